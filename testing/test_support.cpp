@@ -1,0 +1,81 @@
+#include "testing/test_support.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace zqtest {
+
+std::vector<uint8_t> FromHex(std::string_view hex)
+{
+    std::vector<uint8_t> out;
+    int high = -1;
+    for (char c : hex) {
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c == ' ' || c == '\n' || c == '\t' || c == '|' || c == '\r')
+            continue;
+        else
+            throw std::invalid_argument("bad hex digit in golden bytes");
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(static_cast<uint8_t>(high << 4 | v));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        throw std::invalid_argument("odd number of hex digits in golden bytes");
+    return out;
+}
+
+std::string ToHex(const uint8_t* data, size_t size)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(size * 3);
+    for (size_t i = 0; i < size; ++i) {
+        if (i)
+            out += ' ';
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+    return out;
+}
+
+TempHome::TempHome()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "zqhome.XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+    if (const char* previous = std::getenv("ZQ_HOME")) {
+        m_previous = previous;
+        m_hadPrevious = true;
+    }
+    setenv("ZQ_HOME", m_path.c_str(), 1);
+}
+
+TempHome::~TempHome()
+{
+    if (m_hadPrevious)
+        setenv("ZQ_HOME", m_previous.c_str(), 1);
+    else
+        unsetenv("ZQ_HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::filesystem::path SourceDir()
+{
+    if (const char* dir = std::getenv("ZQ_SOURCE_DIR"))
+        return dir;
+    return std::filesystem::current_path();
+}
+
+} // namespace zqtest

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zqtest {
+
+// "01 02 ab" or "0102AB" -> bytes. Spaces, newlines and '|' separators are ignored,
+// so golden bytes can be laid out as the format describes them.
+std::vector<uint8_t> FromHex(std::string_view hex);
+
+// bytes -> "01 02 ab" (for readable failure messages).
+std::string ToHex(const uint8_t* data, size_t size);
+inline std::string ToHex(const std::vector<uint8_t>& bytes) { return ToHex(bytes.data(), bytes.size()); }
+
+// A fresh folder that ZQ_HOME points at for the life of the object; removed after.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    std::string m_previous;
+    bool m_hadPrevious { false };
+};
+
+// The project's source folder (for test data kept in the repository).
+std::filesystem::path SourceDir();
+
+} // namespace zqtest
