@@ -1,3 +1,4 @@
+find_package(PkgConfig REQUIRED)
 # Build helpers shared by every folder.
 #
 #   zq_library(zq_stream DEPS zq_os)
@@ -18,6 +19,9 @@ function(zq_library target)
   cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/(tests|bench|fuzz)/")
+  if(NOT sources)
+    return() # a folder whose first sources have not arrived yet
+  endif()
   if(ARG_SHARED)
     add_library(${target} SHARED ${sources})
   else()
