@@ -1,7 +1,9 @@
 #include "os/base/paths.h"
 
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace os {
 
@@ -42,6 +44,7 @@ fs::path UserFolderPath(UserFolder folder)
         case UserFolder::Documents: return redirected / "Documents";
         case UserFolder::Desktop: return redirected / "Desktop";
         case UserFolder::Temp: return redirected / "tmp";
+        case UserFolder::Runtime: return redirected / "run/zelvoquil";
         }
     }
     switch (folder) {
@@ -55,6 +58,13 @@ fs::path UserFolderPath(UserFolder folder)
     case UserFolder::Temp: {
         fs::path tmp = Env("TMPDIR");
         return tmp.empty() ? fs::path("/tmp") : tmp;
+    }
+    case UserFolder::Runtime: {
+        fs::path run = Env("XDG_RUNTIME_DIR");
+        if (!run.empty())
+            return run / "zelvoquil";
+        fs::path tmp = Env("TMPDIR");
+        return (tmp.empty() ? fs::path("/tmp") : tmp) / ("zelvoquil-" + std::to_string(::getuid()));
     }
     }
     return {};

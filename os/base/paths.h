@@ -7,14 +7,15 @@ namespace os {
 // Per-user locations. Each follows the XDG variables; when ZQ_HOME is set every one
 // of them moves under that folder instead, so tests never touch the real home.
 enum class UserFolder {
-    Data,       // $XDG_DATA_HOME/zelvoquil
+    Data, // $XDG_DATA_HOME/zelvoquil
     SharedData, // $XDG_DATA_HOME/zelvo (the maker's shared folder)
-    Config,     // $XDG_CONFIG_HOME/zelvoquil
-    Autostart,  // $XDG_CONFIG_HOME/autostart
-    Cache,      // $XDG_CACHE_HOME/zelvoquil
-    Documents,  // $XDG_DOCUMENTS_DIR or ~/Documents
-    Desktop,    // $XDG_DESKTOP_DIR or ~/Desktop
-    Temp,       // $TMPDIR or /tmp
+    Config, // $XDG_CONFIG_HOME/zelvoquil
+    Autostart, // $XDG_CONFIG_HOME/autostart
+    Cache, // $XDG_CACHE_HOME/zelvoquil
+    Documents, // $XDG_DOCUMENTS_DIR or ~/Documents
+    Desktop, // $XDG_DESKTOP_DIR or ~/Desktop
+    Temp, // $TMPDIR or /tmp
+    Runtime, // $XDG_RUNTIME_DIR/zelvoquil, or $TMPDIR/zelvoquil-<uid> (sockets, per-session state)
 };
 
 // The folder's path; it is not created.
