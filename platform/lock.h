@@ -1,0 +1,171 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class CSLockWatcher;
+
+// The 20-byte state of a CSLock. A named lock keeps it in shared memory, so every
+// process that opens the name reads and writes the same words.
+struct CSLockState {
+    std::atomic<uint32_t> watchId; // id given by the lock watcher; 0 = not registered
+    std::atomic<int32_t> spinCount; // extra attempts before blocking
+    std::atomic<int32_t> lockCount; // owner's holds plus threads that wait or are about to
+    std::atomic<uint32_t> owner; // owner thread id; 0 while free
+    std::atomic<int32_t> recursion; // written and read only by the owner
+};
+static_assert(sizeof(CSLockState) == 20);
+static_assert(offsetof(CSLockState, spinCount) == 4 && offsetof(CSLockState, lockCount) == 8);
+static_assert(offsetof(CSLockState, owner) == 12 && offsetof(CSLockState, recursion) == 16);
+static_assert(std::atomic<int32_t>::is_always_lock_free);
+
+// The object a blocked thread sleeps on: auto-reset, one Set wakes one waiter.
+class CSLockEvent {
+public:
+    virtual ~CSLockEvent() = default;
+    virtual void Set() = 0;
+    // True when signalled within timeoutMs (negative: no time limit).
+    virtual bool Wait(int timeoutMs) = 0;
+};
+
+// Recursive mutual-exclusion lock. Uncontended, an enter is one compare-exchange and a
+// leave one decrement; a contended enter spins, then blocks until the lock is handed to it.
+class CSLock {
+public:
+    static constexpr uint32_t kDefaultSpinCount = 4000;
+    static constexpr int kLongWaitSliceMs = 300'000;
+    static constexpr int kShortWaitSliceMs = 10'000;
+
+    explicit CSLock(uint32_t spinCount = kDefaultSpinCount, bool registerWithWatcher = false, bool shortWait = false);
+    // Named: shared by every process of this user that opens the same name. A null name
+    // makes an unnamed lock.
+    explicit CSLock(const char16_t* name, uint32_t spinCount = kDefaultSpinCount, bool registerWithWatcher = false,
+        bool shortWait = false);
+    ~CSLock();
+    CSLock(const CSLock&) = delete;
+    CSLock& operator=(const CSLock&) = delete;
+
+    void Lock();
+    // Called only by the owner, once per Lock or successful TryLock.
+    void Unlock();
+    bool TryLock();
+    void SetSpinCount(uint32_t count);
+    bool RegisterWithWatcher();
+    bool IsLocal() const { return m_local; }
+    // False for a named lock whose shared objects could not be made; such a lock
+    // still excludes within this process, but not across processes.
+    bool IsValid() const { return m_valid; }
+
+    const CSLockState& State() const { return *m_state; }
+
+    // Where registered locks report; null puts the process-wide watcher back.
+    static void SetWatchers(CSLockWatcher* local, CSLockWatcher* global);
+
+protected:
+    // Used by CSRWLock for its own writer wake-up.
+    static std::unique_ptr<CSLockEvent> MakeLocalEvent();
+
+private:
+    void Init(const char16_t* name, uint32_t spinCount, bool registerWithWatcher, bool shortWait);
+    void TakeOwnership(uint32_t self);
+    CSLockWatcher* Watcher() const;
+
+    std::unique_ptr<CSLockEvent> m_event;
+    std::shared_ptr<void> m_mapping; // named form: keeps the shared state mapped
+    CSLockState* m_state { nullptr };
+    std::unique_ptr<CSLockState> m_ownState;
+    int32_t m_shortWait { 0 };
+    bool m_local { true };
+    bool m_valid { true };
+};
+
+// Many readers or one writer, built on CSLock: a writer keeps the base lock for its
+// whole turn, so new readers queue behind it.
+class CSRWLock : public CSLock {
+public:
+    CSRWLock();
+
+    void LockRead();
+    void UnlockRead();
+    void LockWrite();
+    void UnlockWrite();
+
+private:
+    void TakeBusy();
+    void ReleaseBusy();
+
+    std::atomic<uint32_t> m_busy { 0 };
+    std::atomic<bool> m_writerWaiting { false };
+    int32_t m_readers { 0 }; // guarded by m_busy
+    std::unique_ptr<CSLockEvent> m_writerEvent;
+};
+
+class CSAutoLock {
+public:
+    explicit CSAutoLock(CSLock* lock)
+        : m_lock(lock)
+    {
+        m_lock->Lock();
+    }
+    ~CSAutoLock() { m_lock->Unlock(); }
+    CSAutoLock(const CSAutoLock&) = delete;
+    CSAutoLock& operator=(const CSAutoLock&) = delete;
+
+private:
+    CSLock* m_lock;
+};
+
+// Tries once; leaves on destruction only when it took the lock.
+class CSAutoTryLock {
+public:
+    explicit CSAutoTryLock(CSLock* lock)
+        : m_lock(lock)
+    {
+        m_taken = m_lock->TryLock();
+    }
+    ~CSAutoTryLock()
+    {
+        if (m_taken)
+            m_lock->Unlock();
+    }
+    CSAutoTryLock(const CSAutoTryLock&) = delete;
+    CSAutoTryLock& operator=(const CSAutoTryLock&) = delete;
+
+    bool IsLocked() const { return m_taken; }
+
+private:
+    bool m_taken { false };
+    CSLock* m_lock;
+};
+
+class CSAutoReadLock {
+public:
+    explicit CSAutoReadLock(CSRWLock* lock)
+        : m_lock(lock)
+    {
+        m_lock->LockRead();
+    }
+    ~CSAutoReadLock() { m_lock->UnlockRead(); }
+    CSAutoReadLock(const CSAutoReadLock&) = delete;
+    CSAutoReadLock& operator=(const CSAutoReadLock&) = delete;
+
+private:
+    CSRWLock* m_lock;
+};
+
+class CSAutoWriteLock {
+public:
+    explicit CSAutoWriteLock(CSRWLock* lock)
+        : m_lock(lock)
+    {
+        m_lock->LockWrite();
+    }
+    ~CSAutoWriteLock() { m_lock->UnlockWrite(); }
+    CSAutoWriteLock(const CSAutoWriteLock&) = delete;
+    CSAutoWriteLock& operator=(const CSAutoWriteLock&) = delete;
+
+private:
+    CSRWLock* m_lock;
+};
