@@ -2,10 +2,7 @@
 
 #include "os/base/process.h"
 #include "platform/lock_watcher.h"
-
-#include <cerrno>
-#include <ctime>
-#include <semaphore.h>
+#include "platform/object_name.h"
 
 namespace {
 
@@ -22,58 +19,10 @@ bool SingleProcessor()
     return single;
 }
 
-// A semaphore used as an auto-reset event: the lock never sets it twice without a
-// wait in between, since only the owner sets it and ownership passes to the woken one.
-class LocalEvent final : public CSLockEvent {
-public:
-    LocalEvent() { sem_init(&m_sem, 0, 0); }
-    ~LocalEvent() override { sem_destroy(&m_sem); }
-
-    void Set() override { sem_post(&m_sem); }
-
-    bool Wait(int timeoutMs) override
-    {
-        if (timeoutMs < 0) {
-            while (sem_wait(&m_sem) != 0) {
-                if (errno != EINTR)
-                    return false;
-            }
-            return true;
-        }
-        timespec deadline {};
-        clock_gettime(CLOCK_REALTIME, &deadline);
-        deadline.tv_sec += timeoutMs / 1000;
-        deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1'000'000;
-        if (deadline.tv_nsec >= 1'000'000'000) {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1'000'000'000;
-        }
-        while (sem_timedwait(&m_sem, &deadline) != 0) {
-            if (errno != EINTR)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    sem_t m_sem;
-};
-
-// Named form: the event "CSLock_Event_" + name and the 20-byte state "CSLock_MMF_" + name.
-bool OpenNamedLockObjects(const char16_t*, std::unique_ptr<CSLockEvent>&, std::shared_ptr<void>&, CSLockState*&)
-{
-    return false;
-}
-
 std::atomic<CSLockWatcher*> g_localWatcher { nullptr };
 std::atomic<CSLockWatcher*> g_globalWatcher { nullptr };
 
 } // namespace
-
-std::unique_ptr<CSLockEvent> CSLock::MakeLocalEvent()
-{
-    return std::make_unique<LocalEvent>();
-}
 
 CSLock::CSLock(uint32_t spinCount, bool registerWithWatcher, bool shortWait)
 {
@@ -93,16 +42,37 @@ void CSLock::Init(const char16_t* name, uint32_t spinCount, bool registerWithWat
     SingleProcessor();
     if (name) {
         m_local = false;
-        m_valid = OpenNamedLockObjects(name, m_event, m_mapping, m_state);
+        m_valid = OpenNamed(name);
     }
     if (!m_state) {
-        m_event = MakeLocalEvent();
+        m_namedEvent.reset();
+        m_mapping.reset();
+        m_event = std::make_unique<os::Event>(false, false);
         m_ownState = std::make_unique<CSLockState>();
         m_state = m_ownState.get();
     }
     SetSpinCount(spinCount);
     if (registerWithWatcher)
         RegisterWithWatcher();
+}
+
+template <class Report> void CSLock::Tell(Report report)
+{
+    if (const uint32_t id = m_state->watchId.load(std::memory_order_relaxed)) {
+        if (CSLockWatcher* watcher = Watcher())
+            (watcher->*report)(id);
+    }
+}
+
+bool CSLock::OpenNamed(const char16_t* name)
+{
+    m_namedEvent = os::NamedEvent::Open(ObjectName("CSLock_Event_", name), false, false);
+    m_mapping = std::make_unique<os::SharedMemory>();
+    if (!m_namedEvent || m_mapping->Open(ObjectName("CSLock_MMF_", name), sizeof(CSLockState)) < 0)
+        return false;
+    // A new block comes zeroed, which is a free, unregistered lock; an existing one is used as it stands.
+    m_state = reinterpret_cast<CSLockState*>(m_mapping->Data());
+    return true;
 }
 
 void CSLock::SetSpinCount(uint32_t count)
@@ -116,10 +86,7 @@ void CSLock::TakeOwnership(uint32_t self)
 {
     m_state->owner.store(self, std::memory_order_relaxed);
     m_state->recursion.store(1, std::memory_order_relaxed);
-    if (const uint32_t id = m_state->watchId.load(std::memory_order_relaxed)) {
-        if (CSLockWatcher* watcher = Watcher())
-            watcher->EnterLock(id);
-    }
+    Tell(&CSLockWatcher::EnterLock);
 }
 
 bool CSLock::TryLock()
@@ -155,10 +122,7 @@ void CSLock::Lock()
         m_state->recursion.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    if (const uint32_t id = m_state->watchId.load(std::memory_order_relaxed)) {
-        if (CSLockWatcher* watcher = Watcher())
-            watcher->WaitLock(id);
-    }
+    Tell(&CSLockWatcher::WaitLock);
     // The lock never gives up: a slice that ends unsignalled is followed by the next.
     const int slice = m_shortWait ? kShortWaitSliceMs : kLongWaitSliceMs;
     while (!m_event->Wait(slice)) { }
@@ -172,13 +136,14 @@ void CSLock::Unlock()
         return;
     }
     m_state->owner.store(0, std::memory_order_relaxed);
-    if (const uint32_t id = m_state->watchId.load(std::memory_order_relaxed)) {
-        if (CSLockWatcher* watcher = Watcher())
-            watcher->LeaveLock(id);
-    }
+    Tell(&CSLockWatcher::LeaveLock);
     // A count still above 0 means someone waits: hand the lock straight to one of them.
-    if (m_state->lockCount.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0)
-        m_event->Set();
+    if (m_state->lockCount.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0) {
+        if (m_namedEvent)
+            m_namedEvent->Set();
+        else
+            m_event->Set();
+    }
 }
 
 bool CSLock::RegisterWithWatcher()
@@ -213,7 +178,7 @@ CSLockWatcher* CSLock::Watcher() const
 
 CSRWLock::CSRWLock()
     : CSLock(kDefaultSpinCount, false, false)
-    , m_writerEvent(MakeLocalEvent())
+    , m_writerEvent(false, false)
 {
 }
 
@@ -241,7 +206,7 @@ void CSRWLock::UnlockRead()
 {
     TakeBusy();
     if (m_readers-- == 1 && m_writerWaiting.load(std::memory_order_relaxed))
-        m_writerEvent->Set();
+        m_writerEvent.Set();
     ReleaseBusy();
 }
 
@@ -253,7 +218,7 @@ void CSRWLock::LockWrite()
         m_writerWaiting.store(true, std::memory_order_relaxed);
     ReleaseBusy();
     if (m_writerWaiting.load(std::memory_order_relaxed))
-        m_writerEvent->Wait(-1);
+        m_writerEvent.Wait(os::kInfinite);
 }
 
 void CSRWLock::UnlockWrite()

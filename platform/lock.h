@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "os/sync/named.h"
+#include "os/sync/wait.h"
+
 class CSLockWatcher;
 
 // The 20-byte state of a CSLock. A named lock keeps it in shared memory, so every
@@ -20,15 +23,6 @@ static_assert(sizeof(CSLockState) == 20);
 static_assert(offsetof(CSLockState, spinCount) == 4 && offsetof(CSLockState, lockCount) == 8);
 static_assert(offsetof(CSLockState, owner) == 12 && offsetof(CSLockState, recursion) == 16);
 static_assert(std::atomic<int32_t>::is_always_lock_free);
-
-// The object a blocked thread sleeps on: auto-reset, one Set wakes one waiter.
-class CSLockEvent {
-public:
-    virtual ~CSLockEvent() = default;
-    virtual void Set() = 0;
-    // True when signalled within timeoutMs (negative: no time limit).
-    virtual bool Wait(int timeoutMs) = 0;
-};
 
 // Recursive mutual-exclusion lock. Uncontended, an enter is one compare-exchange and a
 // leave one decrement; a contended enter spins, then blocks until the lock is handed to it.
@@ -63,17 +57,17 @@ public:
     // Where registered locks report; null puts the process-wide watcher back.
     static void SetWatchers(CSLockWatcher* local, CSLockWatcher* global);
 
-protected:
-    // Used by CSRWLock for its own writer wake-up.
-    static std::unique_ptr<CSLockEvent> MakeLocalEvent();
-
 private:
     void Init(const char16_t* name, uint32_t spinCount, bool registerWithWatcher, bool shortWait);
+    bool OpenNamed(const char16_t* name);
     void TakeOwnership(uint32_t self);
     CSLockWatcher* Watcher() const;
+    template <class Report> void Tell(Report report);
 
-    std::unique_ptr<CSLockEvent> m_event;
-    std::shared_ptr<void> m_mapping; // named form: keeps the shared state mapped
+    // Auto-reset; the unnamed form's is private, the named form's is shared by name.
+    std::unique_ptr<os::Event> m_event;
+    std::unique_ptr<os::NamedEvent> m_namedEvent;
+    std::unique_ptr<os::SharedMemory> m_mapping; // named form: holds the shared state
     CSLockState* m_state { nullptr };
     std::unique_ptr<CSLockState> m_ownState;
     int32_t m_shortWait { 0 };
@@ -99,7 +93,7 @@ private:
     std::atomic<uint32_t> m_busy { 0 };
     std::atomic<bool> m_writerWaiting { false };
     int32_t m_readers { 0 }; // guarded by m_busy
-    std::unique_ptr<CSLockEvent> m_writerEvent;
+    os::Event m_writerEvent; // auto-reset: the last reader wakes the waiting writer
 };
 
 class CSAutoLock {

@@ -47,7 +47,7 @@ TEST(Lock, NestedEntersFromManyThreadsKeepAnExactCount)
 
 TEST(Lock, EveryEnterNeedsItsOwnLeaveBeforeAnotherThreadGetsIn)
 {
-    CSLock lock(0);
+    CSLock lock(0u);
     const uint32_t self = os::CurrentThreadId();
     lock.Lock();
     ASSERT_TRUE(lock.TryLock());
@@ -77,7 +77,7 @@ TEST(Lock, EveryEnterNeedsItsOwnLeaveBeforeAnotherThreadGetsIn)
 
 TEST(Lock, UnlockHandsTheLockToTheWaiterBeforeItRuns)
 {
-    CSLock lock(0);
+    CSLock lock(0u);
     lock.Lock();
     std::atomic<uint32_t> waiterId { 0 };
     std::atomic<bool> release { false };

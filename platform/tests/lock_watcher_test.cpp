@@ -243,7 +243,7 @@ TEST_F(WatchedLocks, CrosswiseLocksAreReportedAsADeadlock)
 
 TEST_F(WatchedLocks, ALongWaitIsReportedAsStarvingOnEveryCheck)
 {
-    CSLock lock(0, true);
+    CSLock lock(0u, true);
     lock.Lock();
     std::atomic<uint32_t> waiterId { 0 };
     std::thread waiter([&] {
