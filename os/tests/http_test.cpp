@@ -1,0 +1,206 @@
+#include "os/base/clock.h"
+#include "os/http/cookie_jar.h"
+#include "os/http/http_client.h"
+#include "testing/http_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Http, GetReadsStatusHeadersAndBody)
+{
+    zqtest::HttpServer server;
+    server.Route(
+        "/file.xml", zqtest::HttpReply { 200, { { "Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT" } }, "<a/>" });
+
+    os::HttpRequest request;
+    request.url = server.Url("/file.xml?x=1");
+    request.userAgent = "agent/1";
+    request.headers = { "X-Extra: yes" };
+    request.referrer = "http://ref.example/";
+    const os::HttpResponse response = os::HttpGet(request);
+    ASSERT_TRUE(response.Ok()) << response.errorText;
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "<a/>");
+    EXPECT_EQ(response.lastModified, 784111777);
+    EXPECT_EQ(response.Header("last-modified"), "Sun, 06 Nov 1994 08:49:37 GMT");
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, "/file.xml");
+    EXPECT_EQ(requests[0].query, "x=1");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "agent/1");
+    EXPECT_EQ(requests[0].Header("X-Extra"), "yes");
+    EXPECT_EQ(requests[0].Header("Referer"), "http://ref.example/");
+
+    // An unknown path is a 404 with a body: a completed transfer, not a failure.
+    request.url = server.Url("/missing");
+    const os::HttpResponse missing = os::HttpGet(request);
+    EXPECT_TRUE(missing.Ok());
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.lastModified, -1);
+}
+
+TEST(Http, FailuresAreBounded)
+{
+    zqtest::HttpServer server;
+    server.Route("/silent", zqtest::HttpReply { .neverAnswer = true });
+    server.Route("/big", zqtest::HttpReply { .body = std::string(5000, 'x') });
+
+    os::HttpRequest request;
+    request.url = server.Url("/silent");
+    request.totalTimeoutMs = 300;
+    const auto start = std::chrono::steady_clock::now();
+    os::HttpResponse response = os::HttpGet(request);
+    EXPECT_EQ(response.error, os::HttpError::Timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(response.errorText.empty());
+
+    request.url = server.Url("/big");
+    request.maxBodyBytes = 4999;
+    EXPECT_EQ(os::HttpGet(request).error, os::HttpError::TooLarge);
+    request.maxBodyBytes = 5000;
+    EXPECT_EQ(os::HttpGet(request).body.size(), 5000u);
+
+    // A port nobody listens on: the server's own port after it stopped.
+    uint16_t closedPort;
+    {
+        zqtest::HttpServer gone;
+        closedPort = gone.Port();
+    }
+    request.url = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+    EXPECT_EQ(os::HttpGet(request).error, os::HttpError::Connect);
+
+    for (const char* url : { "ftp://127.0.0.1/x", "file:///etc/passwd", "not a url" }) {
+        request.url = url;
+        const os::HttpError error = os::HttpGet(request).error;
+        EXPECT_TRUE(error == os::HttpError::BadUrl || error == os::HttpError::Connect) << url;
+    }
+}
+
+TEST(Http, AbortFromAnotherThread)
+{
+    zqtest::HttpServer server;
+    server.Route("/silent", zqtest::HttpReply { .neverAnswer = true });
+    os::HttpTransfer transfer;
+    os::HttpResponse response;
+    std::thread worker([&] {
+        os::HttpRequest request;
+        request.url = server.Url("/silent");
+        response = transfer.Get(request);
+    });
+    ASSERT_TRUE(server.WaitForRequests(1));
+    const auto start = std::chrono::steady_clock::now();
+    transfer.Abort();
+    worker.join();
+    EXPECT_EQ(response.error, os::HttpError::Aborted);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s); // far below the 30 s time-out
+
+    os::HttpRequest again;
+    again.url = server.Url("/other");
+    EXPECT_EQ(transfer.Get(again).error, os::HttpError::Aborted);
+    transfer.Reset();
+    EXPECT_EQ(transfer.Get(again).status, 404);
+}
+
+TEST(Http, RedirectsAndCookiesPerHop)
+{
+    os::ProcessCookies().Clear();
+    zqtest::HttpServer server;
+    server.Route("/start", zqtest::HttpReply { 302, { { "Location", "/end" }, { "Set-Cookie", "sid=abc; Path=/" } } });
+    server.Route("/end", zqtest::HttpReply { 200, {}, "done" });
+
+    os::HttpRequest request;
+    request.url = server.Url("/start");
+    request.useCookies = true;
+    EXPECT_EQ(os::HttpGet(request).status, 302); // not followed unless asked
+
+    request.followRedirects = true;
+    const os::HttpResponse response = os::HttpGet(request);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, "done");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].path, "/end");
+    EXPECT_EQ(requests[1].cookies.at("sid"), "abc"); // set by the first answer
+    EXPECT_EQ(requests[2].cookies.at("sid"), "abc");
+
+    // Without the jar nothing is sent.
+    request.useCookies = false;
+    os::HttpGet(request);
+    EXPECT_TRUE(server.Requests().back().cookies.empty());
+    os::ProcessCookies().Clear();
+}
+
+TEST(Http, StopAfterHeadersDoesNotWaitForTheBody)
+{
+    zqtest::HttpServer server;
+    server.Route("/hit", zqtest::HttpReply { 200, { { "Content-Length", "100000" } }, "only a little" });
+    os::HttpRequest request;
+    request.url = server.Url("/hit");
+    request.stopAfterHeaders = true;
+    const os::HttpResponse response = os::HttpGet(request);
+    EXPECT_TRUE(response.Ok()) << response.errorText;
+    EXPECT_EQ(response.status, 200);
+}
+
+TEST(CookieJar, MatchingRules)
+{
+    os::VirtualClock clock(1'000'000, 1'767'225'600'000); // 2026-01-01
+    os::CookieJar jar;
+    struct Set {
+        const char* url;
+        const char* cookie;
+        bool accepted;
+    } const sets[] = {
+        { "http://www.game.example/a/page.aspx", "host=1", true }, // host only, path /a
+        { "http://www.game.example/", "wide=2; Domain=.game.example", true },
+        { "http://www.game.example/", "deep=3; Path=/a/b", true },
+        { "http://www.game.example/", "safe=4; Secure", true },
+        { "http://www.game.example/", "foreign=5; Domain=other.example", false },
+        { "http://www.game.example/", "novalue", false },
+        { "http://www.game.example/", "old=6; Expires=Thu, 01 Jan 2015 00:00:00 GMT", true },
+        { "http://www.game.example/", "brief=7; Max-Age=60", true },
+        { "http://127.0.0.1/", "ip=8; Domain=0.0.1", false },
+    };
+    for (const auto& s : sets)
+        EXPECT_EQ(jar.Set(s.url, s.cookie), s.accepted) << s.cookie;
+
+    struct Get {
+        const char* url;
+        const char* name;
+        const char* expected;
+    } const gets[] = {
+        { "http://www.game.example/a/b/c", "", "deep=3; host=1; wide=2; brief=7" },
+        { "http://www.game.example/ab", "", "wide=2; brief=7" }, // /a does not cover /ab
+        { "http://news.game.example/a/", "", "wide=2" }, // host-only cookies stay home
+        { "https://WWW.game.example/", "", "wide=2; safe=4; brief=7" },
+        { "http://www.game.example/a/", "host", "host=1" },
+        { "http://other.example/", "", "" },
+        { "garbage", "", "" },
+    };
+    for (const auto& g : gets)
+        EXPECT_EQ(jar.Get(g.url, g.name), g.expected) << g.url;
+
+    clock.Advance(61'000); // wall time moves with the virtual clock
+    EXPECT_EQ(jar.Get("http://www.game.example/", ""), "wide=2");
+    jar.Set("http://www.game.example/", "wide=gone; Domain=game.example; Max-Age=0");
+    EXPECT_EQ(jar.Get("http://www.game.example/", ""), "");
+}
+
+TEST(Http, ParseHttpDate)
+{
+    EXPECT_EQ(os::ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
+    EXPECT_EQ(os::ParseHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), 784111777);
+    EXPECT_EQ(os::ParseHttpDate("Sun Nov  6 08:49:37 1994"), 784111777);
+    EXPECT_EQ(os::ParseHttpDate(""), -1);
+    EXPECT_EQ(os::ParseHttpDate("yesterday"), -1);
+}
+
+} // namespace
