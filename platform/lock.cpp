@@ -125,7 +125,8 @@ void CSLock::Lock()
     Tell(&CSLockWatcher::WaitLock);
     // The lock never gives up: a slice that ends unsignalled is followed by the next.
     const int slice = m_shortWait ? kShortWaitSliceMs : kLongWaitSliceMs;
-    while (!m_event->Wait(slice)) { }
+    os::Waitable& event = m_namedEvent ? static_cast<os::Waitable&>(*m_namedEvent) : *m_event;
+    while (!event.Wait(slice)) { }
     TakeOwnership(self);
 }
 

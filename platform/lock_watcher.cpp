@@ -391,7 +391,37 @@ CSLockWatcher* GetLocalLockWatcher()
     return &watcher;
 }
 
+CSLockWatchTable* CSGlobalLockWatcher::OpenTable(os::SharedMemory& mapping)
+{
+    if (mapping.Open("CSGlobalLockWatcher_MMF", sizeof(CSLockWatchTable)) < 0)
+        return nullptr;
+    auto* table = reinterpret_cast<CSLockWatchTable*>(mapping.Data());
+    // The first process to get here starts the ids; the others keep what they find.
+    uint32_t unset = 0;
+    table->lastId.compare_exchange_strong(unset, 1, std::memory_order_acq_rel);
+    return table;
+}
+
+CSGlobalLockWatcher::CSGlobalLockWatcher(std::unique_ptr<CSLockWatchLog> log)
+    : CSGlobalLockWatcher(std::make_unique<os::SharedMemory>(), std::move(log))
+{
+}
+
+CSGlobalLockWatcher::CSGlobalLockWatcher(std::unique_ptr<os::SharedMemory> mapping, std::unique_ptr<CSLockWatchLog> log)
+    : CSLockWatcher(OpenTable(*mapping), std::move(log))
+    , m_mapping(std::move(mapping))
+{
+    if (IsOpen())
+        StartWatchThread();
+}
+
+CSGlobalLockWatcher::~CSGlobalLockWatcher()
+{
+    StopWatchThread();
+}
+
 CSLockWatcher* GetGlobalLockWatcher()
 {
-    return nullptr;
+    static CSGlobalLockWatcher watcher;
+    return watcher.IsOpen() ? &watcher : nullptr;
 }

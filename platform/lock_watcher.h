@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "os/sync/named.h"
+
 // One record of the watch table: who owns or waits for which lock since when.
 struct CSLockWatchRecord {
     uint32_t lockId; // 0 marks a free record
@@ -129,6 +131,25 @@ private:
     static CSLockWatchTable* NewTable();
 };
 
-// Both start their watch thread when built, on first use.
+// The watcher of named locks: its table lives in the shared block
+// "CSGlobalLockWatcher_MMF", so the processes of this user see one table and
+// draw lock ids from one counter.
+class CSGlobalLockWatcher final : public CSLockWatcher {
+public:
+    explicit CSGlobalLockWatcher(std::unique_ptr<CSLockWatchLog> log = nullptr);
+    ~CSGlobalLockWatcher() override;
+
+    // False when the shared table could not be opened; such a watcher records nothing.
+    bool IsOpen() const { return Table() != nullptr; }
+
+private:
+    CSGlobalLockWatcher(std::unique_ptr<os::SharedMemory> mapping, std::unique_ptr<CSLockWatchLog> log);
+    static CSLockWatchTable* OpenTable(os::SharedMemory& mapping);
+
+    std::unique_ptr<os::SharedMemory> m_mapping;
+};
+
+// Both start their watch thread when built, on first use. The global one is null
+// when its shared table cannot be opened.
 CSLockWatcher* GetLocalLockWatcher();
 CSLockWatcher* GetGlobalLockWatcher();
