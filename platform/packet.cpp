@@ -2,6 +2,7 @@
 
 #include "os/base/atomic_file.h"
 #include "os/base/clock.h"
+#include "os/text/encoding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -561,7 +562,7 @@ const uint8_t* CSPacketReader::ReadBytes(uint8_t* dest, uint32_t* length)
 
 // ---------------------------------------------------------------- "ssi3" files
 
-int SavePacketFile(const std::filesystem::path& path, const CSPacketWriter& writer)
+int SavePacketFile(std::u16string_view path, const CSPacketWriter& writer)
 {
     if (!writer.IsPacked())
         return 0;
@@ -570,7 +571,7 @@ int SavePacketFile(const std::filesystem::path& path, const CSPacketWriter& writ
     std::memcpy(file.data(), kFileMagic, 4);
     PutLE(file.data() + 4, PacketAdler32(writer.GetPackedData(), size), 4);
     std::memcpy(file.data() + 8, writer.GetPackedData(), size);
-    return os::WriteFileAtomically(path, file.data(), file.size()) ? 1 : 0;
+    return os::WriteFileAtomically(os::Utf16ToUtf8(path), file.data(), file.size()) ? 1 : 0;
 }
 
 int UnpackPacketFile(const uint8_t* data, size_t size, CSPacketReader& reader)
@@ -582,12 +583,12 @@ int UnpackPacketFile(const uint8_t* data, size_t size, CSPacketReader& reader)
     return reader.Unpack(data + 8, nullptr, 0, size - 8);
 }
 
-int LoadPacketFile(const std::filesystem::path& path, CSPacketReader& reader)
+int LoadPacketFile(std::u16string_view path, CSPacketReader& reader)
 {
     // The largest well-formed file: magic, check, a 4-byte prefix and a 24-bit length.
     constexpr size_t kMaxFile = 8 + 4 + size_t(PacketHeader::kMaxLength);
     std::vector<uint8_t> bytes;
-    if (!os::ReadWholeFile(path, bytes, kMaxFile))
+    if (!os::ReadWholeFile(os::Utf16ToUtf8(path), bytes, kMaxFile))
         return 0;
     return UnpackPacketFile(bytes.data(), bytes.size(), reader);
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,8 +177,8 @@ private:
 
 // Writes "ssi3", the block's Adler-32 and the packed block, through a temporary file
 // that replaces the old one only when complete. 1 on success, else 0.
-int SavePacketFile(const std::filesystem::path& path, const CSPacketWriter& writer);
+int SavePacketFile(std::u16string_view path, const CSPacketWriter& writer);
 // 1 when the file was read, its check matched and its block unpacked into the reader.
-int LoadPacketFile(const std::filesystem::path& path, CSPacketReader& reader);
+int LoadPacketFile(std::u16string_view path, CSPacketReader& reader);
 // The same check and unpacking for the file's bytes already in memory.
 int UnpackPacketFile(const uint8_t* data, size_t size, CSPacketReader& reader);

@@ -2,6 +2,7 @@
 
 #include "os/base/atomic_file.h"
 #include "os/base/paths.h"
+#include "os/text/ascii.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,14 +43,7 @@ struct Key {
 
 using Tree = std::map<std::u16string, Key>; // by folded path; "" is the root
 
-std::u16string Fold(std::u16string_view text)
-{
-    std::u16string out(text);
-    for (char16_t& c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c + 32);
-    return out;
-}
+std::u16string Fold(std::u16string_view text) { return AsciiLower(text); }
 
 // "a\\b\" -> "a\b": empty parts are dropped.
 std::u16string Normalise(std::u16string_view path)

@@ -353,7 +353,7 @@ TEST_F(PacketFile, GoldenFileAndRoundTrip)
 {
     CSPacketWriter empty;
     ASSERT_EQ(empty.Pack(false, false, false, 0x11223344), 1);
-    ASSERT_EQ(SavePacketFile(m_path, empty), 1);
+    ASSERT_EQ(SavePacketFile(m_path.u16string(), empty), 1);
     std::vector<uint8_t> bytes;
     {
         std::ifstream in(m_path, std::ios::binary);
@@ -366,9 +366,9 @@ TEST_F(PacketFile, GoldenFileAndRoundTrip)
     writer.WriteString(u"옵션");
     writer.WriteDword(31);
     ASSERT_EQ(writer.Pack(true, true, true, 0), 1);
-    ASSERT_EQ(SavePacketFile(m_path, writer), 1);
+    ASSERT_EQ(SavePacketFile(m_path.u16string(), writer), 1);
     CSPacketReader reader;
-    ASSERT_EQ(LoadPacketFile(m_path, reader), 1);
+    ASSERT_EQ(LoadPacketFile(m_path.u16string(), reader), 1);
     std::u16string text;
     EXPECT_TRUE(reader.ReadString(text));
     EXPECT_EQ(text, u"옵션");
@@ -383,7 +383,7 @@ TEST_F(PacketFile, AnyChangedByteIsRefused)
     writer.WriteString(u"abc");
     writer.WriteInt64(12345);
     ASSERT_EQ(writer.Pack(false, false, false, 9), 1); // no block checksum: only the file's guards it
-    ASSERT_EQ(SavePacketFile(m_path, writer), 1);
+    ASSERT_EQ(SavePacketFile(m_path.u16string(), writer), 1);
     std::vector<uint8_t> bytes;
     {
         std::ifstream in(m_path, std::ios::binary);
@@ -403,8 +403,8 @@ TEST_F(PacketFile, AnyChangedByteIsRefused)
         std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
-    EXPECT_EQ(LoadPacketFile(m_path, reader), 0);
-    EXPECT_EQ(LoadPacketFile(m_home.Path() / "missing.cfg", reader), 0);
+    EXPECT_EQ(LoadPacketFile(m_path.u16string(), reader), 0);
+    EXPECT_EQ(LoadPacketFile((m_home.Path() / "missing.cfg").u16string(), reader), 0);
 }
 
 TEST_F(PacketFile, FailedSavesKeepTheOldFile)
@@ -412,14 +412,14 @@ TEST_F(PacketFile, FailedSavesKeepTheOldFile)
     CSPacketWriter writer;
     writer.WriteByte(1);
     ASSERT_EQ(writer.Pack(false, false, false, 1), 1);
-    ASSERT_EQ(SavePacketFile(m_path, writer), 1);
+    ASSERT_EQ(SavePacketFile(m_path.u16string(), writer), 1);
 
     CSPacketWriter unpacked;
     unpacked.WriteByte(2);
-    EXPECT_EQ(SavePacketFile(m_path, unpacked), 0);
-    EXPECT_EQ(SavePacketFile(m_home.Path() / "no/such/folder/Config.cfg", writer), 0);
+    EXPECT_EQ(SavePacketFile(m_path.u16string(), unpacked), 0);
+    EXPECT_EQ(SavePacketFile((m_home.Path() / "no/such/folder/Config.cfg").u16string(), writer), 0);
     CSPacketReader reader;
-    ASSERT_EQ(LoadPacketFile(m_path, reader), 1);
+    ASSERT_EQ(LoadPacketFile(m_path.u16string(), reader), 1);
     EXPECT_EQ(reader.ReadByte(), 1);
 }
 
