@@ -79,3 +79,11 @@ std::filesystem::path SourceDir()
 }
 
 } // namespace zqtest
+
+// Read by LeakSanitizer in every test program linking this file. Fontconfig keeps its
+// caches behind encoded offsets that the leak checker cannot follow, so everything it
+// holds looks leaked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

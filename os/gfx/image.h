@@ -1,0 +1,51 @@
+#pragma once
+
+#include "os/gfx/bitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace os {
+
+// A decoded picture: one frame for PNG, JPEG and BMP; for a GIF every frame as it
+// shows on screen (earlier frames composed beneath) with its delay. One frame is
+// the active one, the frame that "the image" means to its users.
+class Image {
+public:
+    // Null when the bytes are not a picture we can read, are damaged, or are too large.
+    static std::unique_ptr<Image> Decode(const uint8_t* data, size_t size);
+    static std::unique_ptr<Image> Load(const std::filesystem::path& path);
+    // A single-frame image holding the bitmap.
+    static std::unique_ptr<Image> FromBitmap(Bitmap bitmap);
+
+    std::unique_ptr<Image> Clone() const;
+
+    int Width() const { return m_frames.front().Width(); }
+    int Height() const { return m_frames.front().Height(); }
+    size_t FrameCount() const { return m_frames.size(); }
+    const Bitmap& Frame(size_t index) const { return m_frames.at(index); }
+    // Milliseconds: the GIF's delay (hundredths of a second) times 10, 0 for a still picture.
+    const std::vector<uint32_t>& FrameDelays() const { return m_delays; }
+
+    size_t ActiveFrame() const { return m_active; }
+    // Ignored for an index beyond the last frame.
+    void SelectActiveFrame(size_t index);
+    const Bitmap& Current() const { return m_frames[m_active]; }
+
+private:
+    Image() = default;
+
+    std::vector<Bitmap> m_frames;
+    std::vector<uint32_t> m_delays;
+    size_t m_active { 0 };
+};
+
+// The delays, in hundredths of a second, of the images of a GIF in stream order (0 for an
+// image without a graphic control block). Empty when the bytes are not a GIF; a damaged
+// stream yields the images before the damage.
+std::vector<uint16_t> ReadGifDelays(const uint8_t* data, size_t size);
+
+} // namespace os
