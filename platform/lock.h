@@ -96,20 +96,25 @@ private:
     os::Event m_writerEvent; // auto-reset: the last reader wakes the waiting writer
 };
 
-class CSAutoLock {
+// Takes a lock for the life of the holder; the holder does not own the lock.
+template <class LockType, void (LockType::*Take)(), void (LockType::*Release)()> class CSScopedHold {
 public:
-    explicit CSAutoLock(CSLock* lock)
+    explicit CSScopedHold(LockType* lock)
         : m_lock(lock)
     {
-        m_lock->Lock();
+        (m_lock->*Take)();
     }
-    ~CSAutoLock() { m_lock->Unlock(); }
-    CSAutoLock(const CSAutoLock&) = delete;
-    CSAutoLock& operator=(const CSAutoLock&) = delete;
+    ~CSScopedHold() { (m_lock->*Release)(); }
+    CSScopedHold(const CSScopedHold&) = delete;
+    CSScopedHold& operator=(const CSScopedHold&) = delete;
 
 private:
-    CSLock* m_lock;
+    LockType* m_lock;
 };
+
+using CSAutoLock = CSScopedHold<CSLock, &CSLock::Lock, &CSLock::Unlock>;
+using CSAutoReadLock = CSScopedHold<CSRWLock, &CSRWLock::LockRead, &CSRWLock::UnlockRead>;
+using CSAutoWriteLock = CSScopedHold<CSRWLock, &CSRWLock::LockWrite, &CSRWLock::UnlockWrite>;
 
 // Tries once; leaves on destruction only when it took the lock.
 class CSAutoTryLock {
@@ -132,34 +137,4 @@ public:
 private:
     bool m_taken { false };
     CSLock* m_lock;
-};
-
-class CSAutoReadLock {
-public:
-    explicit CSAutoReadLock(CSRWLock* lock)
-        : m_lock(lock)
-    {
-        m_lock->LockRead();
-    }
-    ~CSAutoReadLock() { m_lock->UnlockRead(); }
-    CSAutoReadLock(const CSAutoReadLock&) = delete;
-    CSAutoReadLock& operator=(const CSAutoReadLock&) = delete;
-
-private:
-    CSRWLock* m_lock;
-};
-
-class CSAutoWriteLock {
-public:
-    explicit CSAutoWriteLock(CSRWLock* lock)
-        : m_lock(lock)
-    {
-        m_lock->LockWrite();
-    }
-    ~CSAutoWriteLock() { m_lock->UnlockWrite(); }
-    CSAutoWriteLock(const CSAutoWriteLock&) = delete;
-    CSAutoWriteLock& operator=(const CSAutoWriteLock&) = delete;
-
-private:
-    CSRWLock* m_lock;
 };

@@ -31,6 +31,23 @@ void Record(CSLockWatchRecord& record, uint32_t lockId, uint32_t threadId)
     record = { lockId, threadId, os::TickCount(), 0 };
 }
 
+// One walk over a list: the first free record receives {lock, caller, now}; every used
+// record is shown to clash (which may free it). False when no record was free.
+template <class Clash>
+bool Place(CSLockWatchRecord (&list)[CSLockWatchTable::kRecords], uint32_t lockId, uint32_t self, Clash clash)
+{
+    bool placed = false;
+    for (CSLockWatchRecord& record : list) {
+        if (record.lockId)
+            clash(record);
+        else if (!placed) {
+            Record(record, lockId, self);
+            placed = true;
+        }
+    }
+    return placed;
+}
+
 void Free(CSLockWatchRecord& record)
 {
     record = {};
@@ -123,23 +140,17 @@ bool CSLockWatcher::WaitLock(uint32_t lockId)
 {
     const uint32_t self = os::CurrentThreadId();
     LockTable();
-    CSLockWatchRecord* placed = nullptr;
-    for (CSLockWatchRecord& record : m_table->waits) {
-        if (!record.lockId) {
-            if (!placed) {
-                Record(record, lockId, self);
-                placed = &record;
-            }
-        } else if (&record != placed && record.lockId == lockId && record.threadId == self) {
+    const bool placed = Place(m_table->waits, lockId, self, [&](CSLockWatchRecord& record) {
+        if (record.lockId == lockId && record.threadId == self) {
             m_log->Write(
                 Format("This thread already waits lock! ThreadID = %d, CSLockID = %d", AsInt(self), AsInt(lockId)));
             Free(record);
         }
-    }
+    });
     if (!placed)
         m_log->Write("There is no space to register this item! (Function WaitLock())");
     UnlockTable();
-    return placed != nullptr;
+    return placed;
 }
 
 bool CSLockWatcher::EnterLock(uint32_t lockId)
@@ -152,24 +163,18 @@ bool CSLockWatcher::EnterLock(uint32_t lockId)
             break;
         }
     }
-    CSLockWatchRecord* placed = nullptr;
-    for (CSLockWatchRecord& record : m_table->owners) {
-        if (!record.lockId) {
-            if (!placed) {
-                Record(record, lockId, self);
-                placed = &record;
-            }
-        } else if (&record != placed && record.lockId == lockId) {
+    const bool placed = Place(m_table->owners, lockId, self, [&](CSLockWatchRecord& record) {
+        if (record.lockId == lockId) {
             m_log->Write(Format("Attempt to enter lock which is already owned! ThreadID = %d, CSLockID = %d",
                 AsInt(self), AsInt(lockId)));
             if (record.threadId != self)
                 Free(record);
         }
-    }
+    });
     if (!placed)
         m_log->Write("There is no space to register this item! (Function EnterLock())");
     UnlockTable();
-    return placed != nullptr;
+    return placed;
 }
 
 bool CSLockWatcher::LeaveLock(uint32_t lockId)
