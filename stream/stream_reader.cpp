@@ -1,5 +1,7 @@
 #include "stream/stream_reader.h"
 
+#include "os/text/encoding.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -162,4 +164,39 @@ uint32_t CRZStreamReader::ReadBlob(void* buffer, uint32_t capacity)
         std::memcpy(buffer, At(), copied);
     Advance(count);
     return copied;
+}
+
+char* CRZStreamReader::ReadAString(char* buffer, uint32_t capacity)
+{
+    const char16_t* text = ReadWString();
+    if (!text)
+        return nullptr;
+    if (!buffer || capacity == 0)
+        return buffer;
+    const std::u16string_view wide(text);
+    std::string narrow = os::Utf16ToAnsi(wide);
+    if (narrow.size() >= capacity) {
+        // Too long: keep whole characters only, so that no double-byte one is split.
+        narrow.clear();
+        for (size_t i = 0; i < wide.size();) {
+            const size_t units = (i + 1 < wide.size() && wide[i] >= 0xD800 && wide[i] < 0xDC00) ? 2 : 1;
+            const std::string piece = os::Utf16ToAnsi(wide.substr(i, units));
+            if (narrow.size() + piece.size() >= capacity)
+                break;
+            narrow += piece;
+            i += units;
+        }
+    }
+    std::memcpy(buffer, narrow.data(), narrow.size());
+    buffer[narrow.size()] = 0;
+    return buffer;
+}
+
+const char* CRZStreamReader::ReadAString()
+{
+    const char16_t* text = ReadWString();
+    if (!text)
+        return nullptr;
+    m_narrowCopy = os::Utf16ToAnsi(text);
+    return m_narrowCopy.c_str();
 }

@@ -33,6 +33,12 @@ public:
     // Text owned by the reader, valid until the next ReadWString() or the reader's end;
     // "" for an empty string, null when there is no stream or the units do not fit.
     virtual const char16_t* ReadWString();
+    // The next string converted to the ANSI code page. Into a buffer of `capacity` bytes:
+    // cut between characters and always terminated (capacity 0 copies nothing); null,
+    // with the buffer untouched, when ReadWString() gives null. The owned form is valid
+    // until the next ReadAString() or the reader's end. Both replace the wide copy.
+    char* ReadAString(char* buffer, uint32_t capacity);
+    const char* ReadAString();
     // Text characters are UTF-16 units: the same as the ReadWString forms.
     char16_t* ReadString(char16_t* buffer, uint32_t capacity) { return ReadWString(buffer, capacity); }
     const char16_t* ReadString() { return ReadWString(); }
@@ -64,4 +70,5 @@ protected:
 
     CRZStreamBuffer* m_stream;
     std::u16string m_wideCopy;
+    std::string m_narrowCopy;
 };

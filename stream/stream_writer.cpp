@@ -2,6 +2,8 @@
 
 #include "stream/wide_text.h"
 
+#include "os/text/encoding.h"
+
 #include <bit>
 
 static_assert(std::endian::native == std::endian::little, "UTF-16 units are copied as little-endian bytes");
@@ -85,4 +87,16 @@ void CRZStreamWriter::WriteBlob(const void* data, uint32_t count)
     WriteVarUInt(count);
     if (count)
         m_stream->Write(data, count);
+}
+
+void CRZStreamWriter::WriteAString(const char* text)
+{
+    if (!m_stream)
+        return;
+    if (!text) {
+        WriteVarUInt(0);
+        return;
+    }
+    const std::u16string wide = os::AnsiToUtf16(text);
+    WriteWString(wide.data(), wide.size());
 }

@@ -28,6 +28,8 @@ public:
     // Null or empty text writes the count 0 alone.
     void WriteWString(const char16_t* text);
     void WriteWString(const char16_t* units, size_t count);
+    // ANSI-code-page text, converted to UTF-16 and written as a wide string.
+    void WriteAString(const char* text);
     // Null data writes the count 0, so that a reader stays in step.
     void WriteBlob(const void* data, uint32_t count);
 

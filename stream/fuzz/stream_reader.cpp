@@ -15,6 +15,7 @@ void ReadEverything(CRZStreamBuffer& stream, const uint8_t* plan, size_t planSiz
     CRZStreamReader reader(&stream);
     char16_t text[8];
     uint8_t blob[8];
+    char narrow[8];
     // The plan bytes choose the next read until the stream stops moving.
     for (size_t step = 0; step < planSize * 2 + 8; ++step) {
         const uint8_t op = plan[step % planSize];
@@ -25,8 +26,18 @@ void ReadEverything(CRZStreamBuffer& stream, const uint8_t* plan, size_t planSiz
         case 2: reader.ReadU16(); break;
         case 3: reader.ReadU32(); break;
         case 4: reader.ReadU64(); break;
-        case 5: reader.ReadWString(text, op % 9); break;
-        case 6: reader.ReadString(); break;
+        case 5:
+            if (op & 0x20)
+                reader.ReadAString(narrow, op % 9);
+            else
+                reader.ReadWString(text, op % 9);
+            break;
+        case 6:
+            if (op & 0x20)
+                reader.ReadAString();
+            else
+                reader.ReadString();
+            break;
         case 7: reader.ReadBlob(blob, op % 9); break;
         case 8: {
             const uint16_t tags[] = { RZTag('u', 'i'), RZTag('G', 'r'), RZTag('c', 'i') };

@@ -304,3 +304,33 @@ TEST(StreamBuffer, AttachingItsOwnFrameCopiesItFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StreamBuffer, AnsiStringsTravelAsWideStrings)
+{
+    // "가" is B0 A1 in the default code page and U+AC00 on the wire.
+    CRZStreamBuffer stream;
+    CRZStreamWriter writer(&stream);
+    writer.WriteAString("a\xB0\xA1");
+    writer.WriteAString(nullptr);
+    writer.WriteAString("\xB0\xA1\xB0\xA1z");
+    writer.WriteAString("xyz");
+    EXPECT_EQ(ToHex(Payload(stream)), ToHex(FromHex("08 61 00 00 AC  00  0C 00 AC 00 AC 7A 00  0C 78 00 79 00 7A 00")));
+    stream.Rewind();
+    CRZStreamReader reader(&stream);
+    EXPECT_EQ(std::string(reader.ReadAString()), "a\xB0\xA1");
+    EXPECT_EQ(std::string(reader.ReadAString()), "");
+    char small[4] = "old";
+    EXPECT_EQ(reader.ReadAString(small, 4), small);
+    EXPECT_EQ(std::string(small), "\xB0\xA1") << "cut between characters, never inside one";
+    EXPECT_EQ(reader.ReadAString(small, 0), small);
+    EXPECT_EQ(std::string(small), "\xB0\xA1") << "capacity 0 copies nothing";
+
+    Attached missing(Frame("0C 61 00"));
+    char kept[4] = "old";
+    EXPECT_EQ(CRZStreamReader(&missing.stream).ReadAString(kept, 4), nullptr);
+    EXPECT_EQ(std::string(kept), "old");
+}
+
+} // namespace
