@@ -3,6 +3,9 @@
 #include "os/base/clock.h"
 #include "os/http/http_client.h"
 
+#include "os/http/http_text.h"
+#include "os/text/ascii.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -37,28 +40,10 @@ bool SplitUrl(std::string_view url, UrlParts& parts)
     take(CURLUPART_HOST, parts.host);
     take(CURLUPART_PATH, parts.path);
     curl_url_cleanup(handle);
-    for (char& c : parts.host)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    parts.host = AsciiLower(parts.host);
     if (parts.path.empty() || parts.path[0] != '/')
-        parts.path = "/";
+        parts.path.assign(1, '/'); // not = "/": GCC 12 -O3 warns falsely (-Wrestrict) on that
     return ok && !parts.host.empty();
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    return out;
 }
 
 bool IsIpAddress(const std::string& host)
@@ -97,29 +82,29 @@ bool CookieJar::Set(std::string_view url, std::string_view setCookie)
         return false;
     std::string_view rest = setCookie;
     const size_t end = rest.find(';');
-    const std::string_view pair = Trim(rest.substr(0, end));
+    const std::string_view pair = TrimHttpBlanks(rest.substr(0, end));
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     const size_t equals = pair.find('=');
-    if (equals == std::string_view::npos || Trim(pair.substr(0, equals)).empty())
+    if (equals == std::string_view::npos || TrimHttpBlanks(pair.substr(0, equals)).empty())
         return false;
 
     Cookie cookie;
-    cookie.name = std::string(Trim(pair.substr(0, equals)));
-    cookie.value = std::string(Trim(pair.substr(equals + 1)));
+    cookie.name = std::string(TrimHttpBlanks(pair.substr(0, equals)));
+    cookie.value = std::string(TrimHttpBlanks(pair.substr(equals + 1)));
     cookie.domain = parts.host;
     cookie.path = DefaultPath(parts.path);
     bool haveMaxAge = false;
     const int64_t now = UnixMs();
     while (!rest.empty()) {
         const size_t next = rest.find(';');
-        const std::string_view attribute = Trim(rest.substr(0, next));
+        const std::string_view attribute = TrimHttpBlanks(rest.substr(0, next));
         rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
         const size_t eq = attribute.find('=');
-        const std::string key = Lower(Trim(attribute.substr(0, eq)));
+        const std::string key = AsciiLower(TrimHttpBlanks(attribute.substr(0, eq)));
         const std::string_view value
-            = eq == std::string_view::npos ? std::string_view() : Trim(attribute.substr(eq + 1));
+            = eq == std::string_view::npos ? std::string_view() : TrimHttpBlanks(attribute.substr(eq + 1));
         if (key == "domain" && !value.empty()) {
-            std::string domain = Lower(value);
+            std::string domain = AsciiLower(value);
             if (domain.front() == '.')
                 domain.erase(0, 1);
             if (domain.empty() || !DomainMatches(parts.host, domain))

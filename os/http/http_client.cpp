@@ -2,6 +2,9 @@
 
 #include "os/http/cookie_jar.h"
 
+#include "os/http/http_text.h"
+#include "os/text/ascii.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -17,21 +20,6 @@ void EnsureCurl()
     // curl_global_init is not thread-safe in every build; a function-local static is.
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) { return (x >= 'A' && x <= 'Z' ? x + 32 : x) == (y >= 'A' && y <= 'Z' ? y + 32 : y); });
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
 }
 
 bool IsRedirect(int status)
@@ -51,7 +39,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     auto& state = *static_cast<TransferState*>(user);
     const size_t length = size * count;
-    const std::string_view line = Trim(std::string_view(data, length));
+    const std::string_view line = TrimHttpBlanks(std::string_view(data, length));
     if (line.substr(0, 5) == "HTTP/") {
         state.response->headers.clear(); // a new response (after 100 Continue)
         return length;
@@ -69,9 +57,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos)
         return length;
-    std::string name(Trim(line.substr(0, colon)));
-    std::string value(Trim(line.substr(colon + 1)));
-    if (state.request->useCookies && EqualNoCase(name, "Set-Cookie")) {
+    std::string name(TrimHttpBlanks(line.substr(0, colon)));
+    std::string value(TrimHttpBlanks(line.substr(colon + 1)));
+    if (state.request->useCookies && AsciiEqualNoCase(name, "Set-Cookie")) {
         const char* url = nullptr;
         curl_easy_getinfo(state.easy, CURLINFO_EFFECTIVE_URL, &url);
         if (url)
@@ -122,14 +110,14 @@ struct ListDeleter {
 std::string HttpResponse::Header(std::string_view name) const
 {
     for (const auto& [key, value] : headers)
-        if (EqualNoCase(key, name))
+        if (AsciiEqualNoCase(key, name))
             return value;
     return {};
 }
 
 int64_t ParseHttpDate(std::string_view text)
 {
-    const std::string copy(Trim(text));
+    const std::string copy(TrimHttpBlanks(text));
     if (copy.empty())
         return -1;
     const time_t parsed = curl_getdate(copy.c_str(), nullptr);
