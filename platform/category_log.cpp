@@ -5,9 +5,9 @@
 #include "os/base/paths.h"
 #include "os/base/process.h"
 #include "os/text/encoding.h"
+#include "platform/app_util.h"
+#include "platform/security_attributes.h"
 #include "platform/system_info.h"
-
-#include <system_error>
 
 CRZCategoryLog& CRZCategoryLog::GetInstance()
 {
@@ -80,8 +80,7 @@ std::filesystem::path CRZCategoryLog::DumpFolder()
     if (shared.empty())
         return {};
     const std::filesystem::path folder = shared / "Common" / "ExData";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    EnsureDirectory(os::Utf8ToUtf16(folder.string()));
     return folder;
 }
 
@@ -115,7 +114,8 @@ void CRZCategoryLog::Dump(uint16_t category, bool notify)
                 bytes.push_back(static_cast<uint8_t>(unit >> 8));
             }
         }
-        if (os::WriteFileAtomically(file, bytes.data(), bytes.size())) {
+        const CSSecurityAttribute* attributes = CSSecurityAttributes::GetInstance()->GetFileSA();
+        if (os::WriteFileAtomically(file, bytes.data(), bytes.size(), attributes ? attributes->mode : 0600)) {
             record->lines.clear();
             record->bytes = 0;
         }

@@ -3,12 +3,11 @@
 #include "os/base/process.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
+#include "platform/app_util.h"
 
 #include <arpa/inet.h>
-#include <dlfcn.h>
 #include <ifaddrs.h>
 #include <langinfo.h>
-#include <link.h>
 #include <linux/if_packet.h>
 #include <locale.h>
 #include <netinet/in.h>
@@ -250,18 +249,10 @@ uint64_t GetFileVersion64(const char16_t* path)
     return version;
 }
 
-uint64_t GetModuleVersion64(void* module)
+uint64_t GetModuleVersion64(const void* module)
 {
-    std::string path;
-    if (module) {
-        link_map* map = nullptr;
-        if (::dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
-            path = map->l_name;
-    }
-    // The program's own entry has an empty name.
-    if (path.empty())
-        path = os::ProgramPath().string();
-    return GetFileVersion64(os::Utf8ToUtf16(path).c_str());
+    const std::u16string path = GetModulePath(module);
+    return GetFileVersion64(path.c_str());
 }
 
 uint32_t GetSystemVolumeSerial()

@@ -50,9 +50,9 @@ static_assert(sizeof(CSFileVersionNote) == 12);
 // The file version of a file: 0 when it is not an ELF file carrying the version
 // section.
 uint64_t GetFileVersion64(const char16_t* path);
-// The file version of a loaded module: a handle from dlopen, or null for the
-// program itself.
-uint64_t GetModuleVersion64(void* module);
+// The file version of a loaded module's file: any address inside the module, or
+// null for the program itself (as GetModulePath takes it).
+uint64_t GetModuleVersion64(const void* module);
 
 // The version section's reader over any byte source: readAt(offset, size, dest)
 // fills dest and answers true, or answers false when those bytes do not exist.
