@@ -110,9 +110,9 @@ int WaitAny(std::span<Waitable* const> handles, uint32_t timeoutMs, bool alsoQue
         // Real time to sleep at most; a virtual clock wakes us through its listener instead.
         uint64_t sleepMs = UINT64_MAX;
         if (!IsClockVirtual()) {
-            sleepMs = deadline - now;
-            if (queue)
-                sleepMs = std::min(sleepMs, queue->WakeAtMs() > now ? queue->WakeAtMs() - now : 0);
+            const uint64_t wakeAt = std::min(deadline, queue ? queue->WakeAtMs() : UINT64_MAX);
+            if (wakeAt != UINT64_MAX)
+                sleepMs = wakeAt > now ? wakeAt - now : 0;
         }
         if (polled) {
             sleepMs = std::min(sleepMs, pollMs);

@@ -14,7 +14,7 @@ TEST(Clock, CalendarConversionRoundTrips)
     const Case cases[] = {
         { 0, 0, { 1970, 1, 4, 1, 0, 0, 0, 0 } },
         { 951'782'400'000 + 86'399'999, 0, { 2000, 2, 2, 29, 23, 59, 59, 999 } }, // leap day, last ms
-        { 1'767'225'600'000, 9 * 60, { 2026, 1, 4, 1, 9, 0, 0, 0 } },            // Korean local time
+        { 1'767'225'600'000, 9 * 60, { 2026, 1, 4, 1, 9, 0, 0, 0 } }, // Korean local time
         { -1, 0, { 1969, 12, 3, 31, 23, 59, 59, 999 } },
     };
     for (const auto& c : cases) {

@@ -1,11 +1,380 @@
-#include "os/sync/wait.h"
+#include "os/ui/message_queue.h"
 
-namespace os::detail {
+#include "os/base/clock.h"
+#include "os/base/process.h"
+#include "os/ui/thread_queue.h"
+#include "os/ui/window.h"
+#include "os/ui/window_registry.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace os {
+
+namespace detail {
+
+namespace {
+
+// Timers fire no faster than this, so that a zero interval cannot starve the thread.
+constexpr uint32_t kShortestTimerMs = 10;
+
+std::mutex g_queuesLock;
+std::unordered_map<uint32_t, std::shared_ptr<MessageQueue>> g_queues;
+
+std::mutex g_dropHooksLock;
+std::map<uint32_t, DropHook> g_dropHooks;
+
+// Ends the thread's os/ services when a thread not started by os::Thread exits.
+struct ThreadQueueHolder {
+    std::shared_ptr<MessageQueue> queue;
+    ~ThreadQueueHolder() { EndThreadServices(); }
+};
+thread_local ThreadQueueHolder t_holder;
+
+} // namespace
+
+MessageQueue::~MessageQueue() = default;
+
+void MessageQueue::Wake()
+{
+    Notify();
+}
+
+bool MessageQueue::Post(const Message& message, const WindowRecord* window)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_closed || (window && !window->alive))
+            return false;
+        m_posted.push_back(message);
+    }
+    Wake();
+    return true;
+}
+
+bool MessageQueue::Send(SentMessage* sent, const WindowRecord* window)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_closed || (window && !window->alive))
+            return false;
+        m_sent.push_back(sent);
+    }
+    Wake();
+    m_sentSignal.Wake();
+    return true;
+}
+
+void MessageQueue::PostQuit(int exitCode)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_quit = true;
+        m_quitCode = exitCode;
+    }
+    Wake();
+}
+
+void MessageQueue::ServeSent()
+{
+    for (;;) {
+        SentMessage* sent = nullptr;
+        {
+            std::lock_guard lock(m_lock);
+            if (m_sent.empty())
+                return;
+            sent = m_sent.front();
+            m_sent.pop_front();
+        }
+        const Message& m = sent->message;
+        auto window = FindWindow(m.window);
+        sent->result
+            = window && window->threadId == m_threadId ? CallHandler(*window, m.message, m.wParam, m.lParam) : 0;
+        sent->done.Set(); // the sender's stack may unwind from here on
+    }
+}
+
+bool MessageQueue::Next(Message& out, bool remove)
+{
+    ServeSent();
+    std::lock_guard lock(m_lock);
+    if (!m_posted.empty()) {
+        out = m_posted.front();
+        if (remove)
+            m_posted.pop_front();
+        return true;
+    }
+    if (m_quit) {
+        out = Message { 0, kMsgQuit, static_cast<WParam>(m_quitCode), 0, TickCount() };
+        if (remove)
+            m_quit = false;
+        return true;
+    }
+    if (!m_paint.empty()) {
+        out = Message { m_paint.front(), kMsgPaint, 0, 0, TickCount() };
+        if (remove)
+            m_paint.erase(m_paint.begin());
+        return true;
+    }
+    const uint64_t now = SteadyMs();
+    if (Timer* due = DueTimerLocked(now)) {
+        out = Message { due->window, kMsgTimer, due->id, 0, static_cast<uint32_t>(now) };
+        if (remove)
+            due->dueMs = now + due->intervalMs; // no catching up on missed beats
+        return true;
+    }
+    return false;
+}
+
+MessageQueue::Timer* MessageQueue::DueTimerLocked(uint64_t now)
+{
+    Timer* first = nullptr;
+    for (Timer& timer : m_timers) {
+        if (timer.dueMs <= now && (!first || timer.dueMs < first->dueMs))
+            first = &timer;
+    }
+    return first;
+}
+
+bool MessageQueue::HasInputLocked(uint64_t now)
+{
+    return !m_sent.empty() || !m_posted.empty() || m_quit || !m_paint.empty() || DueTimerLocked(now);
+}
+
+bool MessageQueue::TryAcquire()
+{
+    const uint64_t now = SteadyMs();
+    std::lock_guard lock(m_lock);
+    return HasInputLocked(now);
+}
+
+uint64_t MessageQueue::WakeAtMs() const
+{
+    std::lock_guard lock(m_lock);
+    uint64_t first = UINT64_MAX;
+    for (const Timer& timer : m_timers)
+        first = std::min(first, timer.dueMs);
+    return first;
+}
+
+bool MessageQueue::SentSignalImpl::TryAcquire()
+{
+    std::lock_guard lock(m_queue.m_lock);
+    return !m_queue.m_sent.empty();
+}
+
+void MessageQueue::Invalidate(const WindowRecord& window)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!window.alive || std::find(m_paint.begin(), m_paint.end(), window.id) != m_paint.end())
+            return;
+        m_paint.push_back(window.id);
+    }
+    Wake();
+}
+
+bool MessageQueue::SetTimer(const WindowRecord& window, uint32_t id, uint32_t intervalMs)
+{
+    intervalMs = std::max(intervalMs, kShortestTimerMs);
+    const uint64_t due = SteadyMs() + intervalMs;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_closed || !window.alive)
+            return false;
+        auto it = std::find_if(
+            m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.window == window.id && t.id == id; });
+        if (it != m_timers.end()) {
+            it->intervalMs = intervalMs;
+            it->dueMs = due;
+        } else {
+            m_timers.push_back(Timer { window.id, id, intervalMs, due });
+        }
+    }
+    Wake(); // a wait in progress may now have to end sooner
+    return true;
+}
+
+bool MessageQueue::KillTimer(WindowId window, uint32_t id)
+{
+    std::lock_guard lock(m_lock);
+    auto it = std::find_if(
+        m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (it == m_timers.end())
+        return false;
+    m_timers.erase(it);
+    return true;
+}
+
+void MessageQueue::DropWindow(WindowRecord& window)
+{
+    std::vector<Message> dropped;
+    {
+        std::lock_guard lock(m_lock);
+        window.alive = false;
+        auto kept = std::stable_partition(
+            m_posted.begin(), m_posted.end(), [&](const Message& m) { return m.window != window.id; });
+        dropped.assign(kept, m_posted.end());
+        m_posted.erase(kept, m_posted.end());
+        std::erase(m_paint, window.id);
+        std::erase_if(m_timers, [&](const Timer& t) { return t.window == window.id; });
+    }
+    DropMessages(dropped);
+}
+
+void MessageQueue::Close()
+{
+    std::deque<SentMessage*> sent;
+    std::vector<Message> dropped;
+    {
+        std::lock_guard lock(m_lock);
+        m_closed = true;
+        sent.swap(m_sent);
+        dropped.assign(m_posted.begin(), m_posted.end());
+        m_posted.clear();
+        m_paint.clear();
+        m_timers.clear();
+        m_quit = false;
+    }
+    for (SentMessage* message : sent) {
+        message->result = 0;
+        message->done.Set();
+    }
+    DropMessages(dropped);
+}
+
+std::shared_ptr<MessageQueue> CurrentQueue()
+{
+    if (!t_holder.queue) {
+        auto queue = std::make_shared<MessageQueue>(CurrentThreadId());
+        std::lock_guard lock(g_queuesLock);
+        g_queues[queue->ThreadId()] = queue;
+        t_holder.queue = std::move(queue);
+    }
+    return t_holder.queue;
+}
+
+std::shared_ptr<MessageQueue> QueueOfThread(uint32_t threadId)
+{
+    std::lock_guard lock(g_queuesLock);
+    auto it = g_queues.find(threadId);
+    return it == g_queues.end() ? nullptr : it->second;
+}
+
+void DropMessages(const std::vector<Message>& messages)
+{
+    for (const Message& message : messages) {
+        DropHook hook;
+        {
+            std::lock_guard lock(g_dropHooksLock);
+            auto it = g_dropHooks.find(message.message);
+            if (it == g_dropHooks.end())
+                continue;
+            hook = it->second;
+        }
+        hook(message);
+    }
+}
 
 Waitable* CurrentThreadQueue()
 {
-    return nullptr;
+    return CurrentQueue().get();
 }
-void EndThreadServices() { }
 
-} // namespace os::detail
+void EndThreadServices()
+{
+    std::shared_ptr<MessageQueue> queue = t_holder.queue;
+    if (!queue)
+        return;
+    for (WindowId window : WindowsOfThread(queue->ThreadId()))
+        DestroyWindow(window);
+    queue->Close();
+    {
+        std::lock_guard lock(g_queuesLock);
+        auto it = g_queues.find(queue->ThreadId());
+        if (it != g_queues.end() && it->second == queue)
+            g_queues.erase(it);
+    }
+    t_holder.queue.reset();
+}
+
+} // namespace detail
+
+bool Post(WindowId window, uint32_t message, WParam wParam, LParam lParam)
+{
+    const Message m { window, message, wParam, lParam, TickCount() };
+    if (window == 0)
+        return detail::CurrentQueue()->Post(m, nullptr);
+    auto record = detail::FindWindow(window);
+    return record && record->queue->Post(m, record.get());
+}
+
+bool PostToThread(uint32_t threadId, uint32_t message, WParam wParam, LParam lParam)
+{
+    auto queue = detail::QueueOfThread(threadId);
+    return queue && queue->Post(Message { 0, message, wParam, lParam, TickCount() }, nullptr);
+}
+
+LResult Send(WindowId window, uint32_t message, WParam wParam, LParam lParam)
+{
+    auto record = detail::FindWindow(window);
+    if (!record)
+        return 0;
+    if (record->threadId == CurrentThreadId())
+        return detail::CallHandler(*record, message, wParam, lParam);
+
+    auto mine = detail::CurrentQueue();
+    detail::SentMessage sent;
+    sent.message = Message { window, message, wParam, lParam, TickCount() };
+    if (!record->queue->Send(&sent, record.get()))
+        return 0;
+    Waitable* handles[] = { &sent.done, &mine->SentSignal() };
+    // Whoever we wait for may be sending to us meanwhile: serve it, or both would stand still.
+    while (WaitAny(handles, kInfinite) != 0)
+        mine->ServeSent();
+    return sent.result;
+}
+
+void PostQuit(int exitCode)
+{
+    detail::CurrentQueue()->PostQuit(exitCode);
+}
+
+bool Get(Message& out)
+{
+    auto queue = detail::CurrentQueue();
+    while (!queue->Next(out, true))
+        WaitAny({}, kInfinite, true);
+    return out.message != kMsgQuit;
+}
+
+bool Peek(Message& out, PeekMode mode)
+{
+    return detail::CurrentQueue()->Next(out, mode == PeekMode::Remove);
+}
+
+LResult Dispatch(const Message& message)
+{
+    if (message.window == 0)
+        return 0;
+    auto record = detail::FindWindow(message.window);
+    if (!record) {
+        detail::DropMessages({ message });
+        return 0;
+    }
+    if (record->threadId != CurrentThreadId())
+        return 0;
+    return detail::CallHandler(*record, message.message, message.wParam, message.lParam);
+}
+
+void SetDropHook(uint32_t message, DropHook hook)
+{
+    std::lock_guard lock(detail::g_dropHooksLock);
+    if (hook)
+        detail::g_dropHooks[message] = std::move(hook);
+    else
+        detail::g_dropHooks.erase(message);
+}
+
+} // namespace os

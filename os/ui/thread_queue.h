@@ -1,0 +1,105 @@
+#pragma once
+
+// One thread's message queue, for os/ui's own use: message_queue.h holds the
+// public calls.
+
+#include "os/sync/wait.h"
+#include "os/ui/messages.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace os::detail {
+
+struct WindowRecord;
+
+// A message sent from another thread, waiting on the sender's stack for its result.
+struct SentMessage {
+    Message message;
+    LResult result { 0 };
+    Event done;
+};
+
+// Waitable while anything is there to take (a message, the quit, a paint, a due
+// timer), so that a thread can wait on its queue beside other handles.
+class MessageQueue final : public Waitable {
+public:
+    explicit MessageQueue(uint32_t threadId)
+        : m_threadId(threadId)
+    {
+    }
+    ~MessageQueue() override;
+
+    uint32_t ThreadId() const { return m_threadId; }
+
+    // False once the thread has ended, or when the window (if any) is destroyed.
+    bool Post(const Message& message, const WindowRecord* window);
+    bool Send(SentMessage* sent, const WindowRecord* window);
+    void PostQuit(int exitCode);
+
+    // Owner thread: handles every message that other threads sent so far.
+    void ServeSent();
+    // Owner thread: the next message in order (sent ones are served first).
+    bool Next(Message& out, bool remove);
+    // Signalled while sent messages wait, for a thread blocked in a send.
+    Waitable& SentSignal() { return m_sentSignal; }
+
+    void Invalidate(const WindowRecord& window);
+    bool SetTimer(const WindowRecord& window, uint32_t id, uint32_t intervalMs);
+    bool KillTimer(WindowId window, uint32_t id);
+
+    // Forgets a destroyed window: its queued messages go to the drop hooks, its
+    // timers and paint go.
+    void DropWindow(WindowRecord& window);
+    // The thread ends: pending sends return 0, queued messages go to the drop hooks.
+    void Close();
+
+private:
+    struct Timer {
+        WindowId window { 0 };
+        uint32_t id { 0 };
+        uint32_t intervalMs { 0 };
+        uint64_t dueMs { 0 };
+    };
+    class SentSignalImpl final : public Waitable {
+    public:
+        explicit SentSignalImpl(MessageQueue& queue)
+            : m_queue(queue)
+        {
+        }
+        void Wake() { Notify(); }
+
+    private:
+        bool TryAcquire() override;
+        MessageQueue& m_queue;
+    };
+
+    bool TryAcquire() override;
+    uint64_t WakeAtMs() const override;
+    bool HasInputLocked(uint64_t now);
+    Timer* DueTimerLocked(uint64_t now);
+    void Wake();
+
+    const uint32_t m_threadId;
+    mutable std::mutex m_lock;
+    std::deque<SentMessage*> m_sent;
+    std::deque<Message> m_posted;
+    bool m_quit { false };
+    int m_quitCode { 0 };
+    std::vector<WindowId> m_paint;
+    std::vector<Timer> m_timers;
+    bool m_closed { false };
+    SentSignalImpl m_sentSignal { *this };
+};
+
+// The calling thread's queue, created on first use.
+std::shared_ptr<MessageQueue> CurrentQueue();
+// A thread's queue, or null when the thread has none.
+std::shared_ptr<MessageQueue> QueueOfThread(uint32_t threadId);
+// Calls the drop hook for each message (outside every lock).
+void DropMessages(const std::vector<Message>& messages);
+
+} // namespace os::detail

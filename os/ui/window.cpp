@@ -1,0 +1,143 @@
+#include "os/ui/window.h"
+
+#include "os/base/process.h"
+#include "os/ui/thread_queue.h"
+#include "os/ui/window_registry.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace os {
+
+namespace detail {
+
+namespace {
+
+std::mutex g_windowsLock;
+std::unordered_map<WindowId, std::shared_ptr<WindowRecord>> g_windows;
+WindowId g_nextId = 0x0001'0000;
+
+// Ids are not reused while a window holds them; 0 is never one.
+WindowId AddWindowLocked(std::shared_ptr<WindowRecord> record)
+{
+    while (g_nextId == 0 || g_windows.contains(g_nextId))
+        ++g_nextId;
+    record->id = g_nextId++;
+    g_windows.emplace(record->id, record);
+    return record->id;
+}
+
+} // namespace
+
+std::shared_ptr<WindowRecord> FindWindow(WindowId id)
+{
+    std::lock_guard lock(g_windowsLock);
+    auto it = g_windows.find(id);
+    return it == g_windows.end() ? nullptr : it->second;
+}
+
+std::vector<WindowId> WindowsOfThread(uint32_t threadId)
+{
+    std::vector<WindowId> result;
+    std::lock_guard lock(g_windowsLock);
+    for (const auto& [id, record] : g_windows) {
+        if (record->threadId == threadId)
+            result.push_back(id);
+    }
+    return result;
+}
+
+std::vector<WindowId> ChildWindows(WindowId parent)
+{
+    std::vector<WindowId> result;
+    std::lock_guard lock(g_windowsLock);
+    for (const auto& [id, record] : g_windows) {
+        if (record->parent == parent)
+            result.push_back(id);
+    }
+    return result;
+}
+
+LResult CallHandler(const WindowRecord& window, uint32_t message, WParam wParam, LParam lParam)
+{
+    return window.handler->OnMessage(window.id, message, wParam, lParam);
+}
+
+} // namespace detail
+
+WindowId CreateWindow(WindowHandler& handler, const CreateParams& params)
+{
+    auto record = std::make_shared<detail::WindowRecord>();
+    record->threadId = CurrentThreadId();
+    record->queue = detail::CurrentQueue();
+    record->handler = &handler;
+    record->parent = params.parent;
+    WindowId id;
+    {
+        std::lock_guard lock(detail::g_windowsLock);
+        id = detail::AddWindowLocked(record);
+    }
+    if (detail::CallHandler(*record, kMsgCreate, 0, reinterpret_cast<LParam>(&params)) == -1) {
+        DestroyWindow(id);
+        return 0;
+    }
+    return id;
+}
+
+bool DestroyWindow(WindowId window)
+{
+    auto record = detail::FindWindow(window);
+    if (!record || record->threadId != CurrentThreadId() || record->destroying)
+        return false;
+    record->destroying = true;
+    detail::CallHandler(*record, kMsgDestroy, 0, 0);
+    for (WindowId child : detail::ChildWindows(window))
+        DestroyWindow(child);
+    {
+        std::lock_guard lock(detail::g_windowsLock);
+        detail::g_windows.erase(window);
+    }
+    record->queue->DropWindow(*record);
+    detail::CallHandler(*record, kMsgNcDestroy, 0, 0);
+    return true;
+}
+
+bool IsWindow(WindowId window)
+{
+    return detail::FindWindow(window) != nullptr;
+}
+
+uint32_t WindowThreadId(WindowId window)
+{
+    auto record = detail::FindWindow(window);
+    return record ? record->threadId : 0;
+}
+
+WindowId GetParent(WindowId window)
+{
+    auto record = detail::FindWindow(window);
+    return record ? record->parent : 0;
+}
+
+bool InvalidateWindow(WindowId window)
+{
+    auto record = detail::FindWindow(window);
+    if (!record)
+        return false;
+    record->queue->Invalidate(*record);
+    return true;
+}
+
+bool SetTimer(WindowId window, uint32_t id, uint32_t intervalMs)
+{
+    auto record = detail::FindWindow(window);
+    return record && record->queue->SetTimer(*record, id, intervalMs);
+}
+
+bool KillTimer(WindowId window, uint32_t id)
+{
+    auto record = detail::FindWindow(window);
+    return record && record->queue->KillTimer(window, id);
+}
+
+} // namespace os
