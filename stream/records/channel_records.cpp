@@ -1,0 +1,153 @@
+#include "stream/records/channel_records.h"
+
+#include <algorithm>
+
+void CRZChannelInfoRecord::Transfer(CRZArchive& ar)
+{
+    ar.U32(m_channelWord1);
+    ar.U32(m_channelWord2);
+    ar.U32(m_channelWord3);
+    ar.U32(m_channelWord4);
+    ar.U32(m_channelIdHigh);
+    ar.Text(m_channelText);
+    ar.Text(m_shortText2);
+    ar.U32(m_channelWord6);
+    ar.U32(m_channelWord7);
+    ar.U32(m_channelWord8);
+    ar.U32(m_channelWord9);
+    ar.U32(m_channelIdLow);
+    ar.Text(m_shortText1);
+}
+
+CRZChannelInfo2Record::CRZChannelInfo2Record(const CRZChannelInfoRecord& channel)
+    : CRZChannelInfo2Record()
+{
+    *this = channel;
+}
+
+CRZChannelInfo2Record::CRZChannelInfo2Record(const CRZChatRoomInfoExRecord& room)
+    : CRZChannelInfo2Record()
+{
+    FillFrom(room);
+}
+
+CRZChannelInfo2Record& CRZChannelInfo2Record::operator=(const CRZChannelInfoRecord& channel)
+{
+    // The base assignment copies the members and keeps this record's tag, version and flag.
+    CRZChannelInfoRecord::operator=(channel);
+    return *this;
+}
+
+void CRZChannelInfo2Record::FillFrom(const CRZChatRoomInfoExRecord& room)
+{
+    m_channelWord3 = room.m_roomWord1;
+    m_channelWord4 = room.m_roomWord3b;
+    m_channelIdHigh = room.m_roomSerial.GetHigh();
+    m_channelIdLow = room.m_roomSerial.GetLow();
+    m_shortText1 = room.m_shortText1;
+    m_channelText = room.m_longText;
+    m_shortText2 = room.m_password;
+    m_channelWord6 = room.m_roomWord5;
+    m_channelWord7 = room.m_roomWord6;
+    m_channelWord8 = RZHigh32(room.m_roomValue);
+    m_extensionWord1 = room.m_roomWord7;
+    m_extensionWord2 = room.m_roomWord8;
+}
+
+void CRZChannelInfo2Record::Transfer(CRZArchive& ar)
+{
+    ar.Base<CRZChannelInfoRecord>(*this);
+    ar.U32(m_extensionWord1);
+    ar.U32(m_extensionWord2);
+}
+
+// The low half that a room value made from a channel carries.
+constexpr uint32_t kRZChannelRoomValueLow = 0x10000;
+
+CRZChatRoomInfoExRecord::CRZChatRoomInfoExRecord(const CRZChannelInfo2Record& channel)
+    : CRZChatRoomInfoExRecord()
+{
+    FillFrom(channel);
+}
+
+void CRZChatRoomInfoExRecord::FillFrom(const CRZChannelInfo2Record& channel)
+{
+    m_roomWord1 = channel.m_channelWord3;
+    m_roomWord3 = channel.m_channelWord1;
+    m_roomWord3b = channel.m_channelWord4;
+    m_roomSerial = CRZSerial64(channel.m_channelIdHigh, channel.m_channelIdLow);
+    RZCopyWide(m_shortText1, channel.m_shortText1.Get());
+    RZCopyWide(m_longText, channel.m_channelText.Get());
+    RZCopyWide(m_password, channel.m_shortText2.Get());
+    m_roomWord5 = channel.m_channelWord6;
+    m_roomWord6 = channel.m_channelWord7;
+    m_roomValue = RZMake64(channel.m_channelWord8, kRZChannelRoomValueLow);
+    m_roomWord7 = channel.m_extensionWord1;
+    m_roomWord8 = channel.m_extensionWord2;
+}
+
+void CRZChannelMemberRecord::Transfer(CRZArchive& ar)
+{
+    ar.U32(m_memberId);
+    ar.U32(m_memberWord2);
+    ar.Text(m_memberName);
+    ar.Text(m_memberText);
+    ar.U32(m_memberWord3);
+}
+
+namespace {
+
+struct SenderKind {
+    const char16_t* name;
+    RZChannelMessageKind kind;
+};
+
+// In the order the names are tried.
+constexpr SenderKind kSenderKinds[] = {
+    { kRZSystemSender, kRZChannelMessageSystem },
+    { kRZNoticeSender, kRZChannelMessageNotice },
+    { kRZOpenNoticeSender, kRZChannelMessageNotice },
+};
+
+bool SameText(const char16_t* a, const char16_t* b)
+{
+    return std::u16string_view(a) == std::u16string_view(b);
+}
+
+} // namespace
+
+RZChannelMessageKind RZChannelMessageKindOf(const char16_t* senderName)
+{
+    if (!senderName)
+        return kRZChannelMessageOrdinary;
+    const auto* match = std::find_if(std::begin(kSenderKinds), std::end(kSenderKinds),
+        [senderName](const SenderKind& entry) { return SameText(entry.name, senderName); });
+    return match == std::end(kSenderKinds) ? kRZChannelMessageOrdinary : match->kind;
+}
+
+const char16_t* RZChannelMessageSender(uint32_t kind)
+{
+    switch (kind) {
+    case kRZChannelMessageNotice: return kRZNoticeSender;
+    case kRZChannelMessageSystem: return kRZSystemSender;
+    default: return nullptr;
+    }
+}
+
+void CRZChannelMessageRecord::Transfer(CRZArchive& ar)
+{
+    ar.U32(m_kind);
+    ar.U32(m_messageWord2);
+    ar.U32(m_messageWord3);
+    ar.Text(m_senderName);
+    ar.U32(m_messageWord4);
+    ar.U32(m_messageWord5);
+    ar.Text(m_text);
+    ar.Text(m_text2);
+    ar.U32(m_messageWord6);
+}
+
+void CRZChannelMemberListRecord::Transfer(CRZArchive& ar)
+{
+    ar.List(m_members);
+}
