@@ -80,10 +80,21 @@ std::filesystem::path SourceDir()
 
 } // namespace zqtest
 
-// Read by LeakSanitizer in every test program linking this file. Fontconfig keeps its
+// Read by the sanitizers in every test program linking this file. Fontconfig keeps its
 // caches behind encoded offsets that the leak checker cannot follow, so everything it
-// holds looks leaked.
+// holds looks leaked. The text stack (glib's slices and locks, pango's shared cairo
+// renderer, harfbuzz's and fontconfig's lazily published tables) synchronises with
+// futexes and atomics inside uninstrumented libraries, which the thread checker cannot
+// see; our own code that calls them is still checked.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
+}
+
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so\n"
+           "race:libcairo.so\n"
+           "called_from_lib:libglib-2.0.so\n"
+           "called_from_lib:libharfbuzz.so\n";
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,32 @@ TEST(Text, DrawsInsideItsRectangleOnly)
         }
     EXPECT_GT(inside, 100);
     EXPECT_EQ(outside, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Each window's thread lays out text at the same time as the others.
+TEST(Text, ThreadsMeasureAlike)
+{
+    const os::Font font(u"돋움", 11);
+    const os::RectF expected = os::MeasureString(kLong, font, { 0, 0, 150, 0 }, {});
+    std::vector<os::RectF> results(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&, t] {
+            os::Bitmap target(160, 80);
+            os::Graphics graphics(target);
+            for (int i = 0; i < 20; ++i) {
+                results[t] = os::MeasureString(kLong, font, { 0, 0, 150, 0 }, {});
+                graphics.DrawString(kLong, font, { 0, 0, 150, 80 }, {}, os::Brush());
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (const os::RectF& result : results)
+        EXPECT_EQ(result, expected);
 }
 
 } // namespace
