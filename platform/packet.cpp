@@ -186,7 +186,7 @@ uint8_t* CSPacketWriter::Append(uint32_t n)
 
 void CSPacketWriter::Store(uint32_t offset, uint32_t value, int width)
 {
-    int bytes = width == 0 ? 1 : width == 1 ? 2 : 4;
+    const int bytes = 1 << width;
     if (!m_valid || offset > m_size || m_size - offset < static_cast<uint32_t>(bytes))
         return;
     PutLE(m_buffer.data() + offset, value, bytes);
@@ -266,37 +266,32 @@ void CSPacketWriter::WriteBytes(const void* data, uint32_t length)
     }
 }
 
+PacketPlaceholder CSPacketWriter::Reserve(int width)
+{
+    static constexpr CheckKind kKinds[] = { CheckKind::Byte, CheckKind::Word, CheckKind::Dword };
+    const uint32_t bytes = 1u << width;
+    const uint32_t offset = m_size;
+    uint8_t* at = Append(bytes);
+    if (!at)
+        return {};
+    std::memset(at, 0, bytes);
+    m_checkValue = Step(m_checkValue, kKinds[width]);
+    return PacketPlaceholder(this, width, offset);
+}
+
 PacketPlaceholder CSPacketWriter::ReserveByte()
 {
-    uint32_t offset = m_size;
-    if (uint8_t* at = Append(1)) {
-        *at = 0;
-        m_checkValue = Step(m_checkValue, CheckKind::Byte);
-        return PacketPlaceholder(this, 0, offset);
-    }
-    return {};
+    return Reserve(0);
 }
 
 PacketPlaceholder CSPacketWriter::ReserveWord()
 {
-    uint32_t offset = m_size;
-    if (uint8_t* at = Append(2)) {
-        PutLE(at, 0, 2);
-        m_checkValue = Step(m_checkValue, CheckKind::Word);
-        return PacketPlaceholder(this, 1, offset);
-    }
-    return {};
+    return Reserve(1);
 }
 
 PacketPlaceholder CSPacketWriter::ReserveDword()
 {
-    uint32_t offset = m_size;
-    if (uint8_t* at = Append(4)) {
-        PutLE(at, 0, 4);
-        m_checkValue = Step(m_checkValue, CheckKind::Dword);
-        return PacketPlaceholder(this, 2, offset);
-    }
-    return {};
+    return Reserve(2);
 }
 
 int CSPacketWriter::Pack(bool checksum, bool compress, bool scramble, uint32_t key)
@@ -382,7 +377,9 @@ bool CSPacketReader::DecodeBody(const PacketHeader& header, const uint8_t* store
     if (header.flags & PacketHeader::kScrambled)
         Scramble(body.data(), body.size(), header.key);
     if (header.flags & PacketHeader::kCompressed) {
-        if (header.uncompressedSize == 0)
+        // Deflate gives at most 1032 bytes per stored byte; a larger claim is not worth
+        // the allocation it would cost.
+        if (header.uncompressedSize == 0 || header.uncompressedSize / 1032 > storedSize)
             return false;
         out.resize(header.uncompressedSize);
         uLongf produced = header.uncompressedSize;
@@ -431,10 +428,12 @@ int CSPacketReader::ReadFrom(int fd)
         return 0;
     std::vector<uint8_t> block(4);
     bool ok = ReadExactly(own, block.data(), 4) && block[0] == PacketHeader::kMagic;
-    if (ok) {
-        uint32_t length = GetBE(block.data() + 1, 3);
-        block.resize(4 + size_t(length));
-        ok = ReadExactly(own, block.data() + 4, length);
+    // Grow with what arrives rather than trusting the length up front.
+    for (uint32_t left = ok ? GetBE(block.data() + 1, 3) : 0; ok && left > 0;) {
+        const uint32_t chunk = std::min<uint32_t>(left, 1u << 16);
+        block.resize(block.size() + chunk);
+        ok = ReadExactly(own, block.data() + block.size() - chunk, chunk);
+        left -= chunk;
     }
     ::close(own);
     if (!ok || !Unpack(block.data(), nullptr, 0, block.size()))

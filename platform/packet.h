@@ -108,6 +108,7 @@ private:
     friend class PacketPlaceholder;
 
     uint8_t* Append(uint32_t n); // null when the writer is or becomes invalid
+    PacketPlaceholder Reserve(int width);
     void Store(uint32_t offset, uint32_t value, int width);
 
     std::vector<uint8_t> m_buffer; // its size is the capacity
