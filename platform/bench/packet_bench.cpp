@@ -23,8 +23,10 @@ void BM_Pack(benchmark::State& state)
 {
     const bool compress = state.range(1) != 0;
     CSPacketWriter writer = MakePayload(static_cast<size_t>(state.range(0)));
+    PacketPlaceholder stamp = writer.ReserveByte();
+    uint32_t round = 0;
     for (auto _ : state) {
-        writer.WriteByte(0); // drops the current block so that every round packs
+        stamp.Set(++round); // drops the current block, so that every round packs
         benchmark::DoNotOptimize(writer.Pack(true, compress, true, 0x1234));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * writer.GetSize());
@@ -68,7 +70,7 @@ void BM_ZlibUncompress(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Pack)->ArgsProduct({ { 16, 1024 }, { 0, 1 } });
-BENCHMARK(BM_Unpack)->ArgsProduct({ { 16, 1024 }, { 0, 1 } });
-BENCHMARK(BM_ZlibCompress2)->Arg(16)->Arg(1024);
-BENCHMARK(BM_ZlibUncompress)->Arg(16)->Arg(1024);
+BENCHMARK(BM_Pack)->ArgsProduct({ { 32, 1024 }, { 0, 1 } });
+BENCHMARK(BM_Unpack)->ArgsProduct({ { 32, 1024 }, { 0, 1 } });
+BENCHMARK(BM_ZlibCompress2)->Arg(32)->Arg(1024);
+BENCHMARK(BM_ZlibUncompress)->Arg(32)->Arg(1024);
