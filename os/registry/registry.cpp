@@ -43,7 +43,10 @@ struct Key {
 
 using Tree = std::map<std::u16string, Key>; // by folded path; "" is the root
 
-std::u16string Fold(std::u16string_view text) { return AsciiLower(text); }
+std::u16string Fold(std::u16string_view text)
+{
+    return AsciiLower(text);
+}
 
 // "a\\b\" -> "a\b": empty parts are dropped.
 std::u16string Normalise(std::u16string_view path)
@@ -155,7 +158,7 @@ Tree Load(const fs::path& file)
     return tree;
 }
 
-bool Save(const fs::path& file, const Tree& tree)
+bool Save(const fs::path& file, const Tree& tree, unsigned mode)
 {
     std::string out(kHeader);
     out += '\n';
@@ -168,7 +171,7 @@ bool Save(const fs::path& file, const Tree& tree)
                 + Hex(value.data.data(), value.data.size()) + '\n';
         }
     }
-    return WriteFileAtomically(file, out.data(), out.size());
+    return WriteFileAtomically(file, out.data(), out.size(), mode);
 }
 
 // Holds the root's lock file exclusively. flock locks belong to the open file, so two
@@ -200,7 +203,7 @@ private:
 };
 
 // Runs a change under the lock on a freshly read tree; saves when it reports a change.
-template <typename Change> bool Modify(const fs::path& file, Change change)
+template <typename Change> bool Modify(const fs::path& file, unsigned mode, Change change)
 {
     FileLock lock(file);
     if (!lock.Held())
@@ -209,7 +212,7 @@ template <typename Change> bool Modify(const fs::path& file, Change change)
     bool changed = false;
     if (!change(tree, changed))
         return false;
-    return !changed || Save(file, tree);
+    return !changed || Save(file, tree, mode);
 }
 
 Value* FindValue(Key& key, std::u16string_view name)
@@ -285,7 +288,7 @@ bool RegistryStore::KeyExists(std::u16string_view subKey) const
 bool RegistryStore::CreateKey(std::u16string_view subKey)
 {
     const std::u16string path = Normalise(subKey);
-    return Modify(m_file, [&](Tree& tree, bool& changed) {
+    return Modify(m_file, m_mode, [&](Tree& tree, bool& changed) {
         Ensure(tree, path, changed);
         return true;
     });
@@ -310,7 +313,7 @@ bool RegistryStore::SetValue(
     }
     const std::u16string path = Normalise(subKey);
     const auto* bytes = static_cast<const uint8_t*>(data);
-    return Modify(m_file, [&](Tree& tree, bool& changed) {
+    return Modify(m_file, m_mode, [&](Tree& tree, bool& changed) {
         Key& key = Ensure(tree, path, changed);
         Value* value = FindValue(key, name);
         if (!value) {
@@ -352,7 +355,7 @@ bool RegistryStore::QueryValue(
 bool RegistryStore::DeleteValue(std::u16string_view subKey, std::u16string_view name)
 {
     const std::u16string folded = Fold(Normalise(subKey));
-    return Modify(m_file, [&](Tree& tree, bool& changed) {
+    return Modify(m_file, m_mode, [&](Tree& tree, bool& changed) {
         auto key = tree.find(folded);
         if (key == tree.end())
             return false;
@@ -370,7 +373,7 @@ bool RegistryStore::DeleteKey(std::u16string_view subKey)
     const std::u16string folded = Fold(Normalise(subKey));
     if (folded.empty())
         return false;
-    return Modify(m_file, [&](Tree& tree, bool& changed) {
+    return Modify(m_file, m_mode, [&](Tree& tree, bool& changed) {
         auto key = tree.find(folded);
         if (key == tree.end())
             return false;

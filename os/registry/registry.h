@@ -28,8 +28,10 @@ std::filesystem::path RegistryRootFile(RegistryRoot root);
 
 class RegistryStore {
 public:
+    // The machine's file is readable by every user; the others only by their owner.
     explicit RegistryStore(RegistryRoot root)
         : m_file(RegistryRootFile(root))
+        , m_mode(root == RegistryRoot::LocalMachine ? 0644 : 0600)
     {
     }
     explicit RegistryStore(std::filesystem::path file)
@@ -57,6 +59,7 @@ public:
 
 private:
     std::filesystem::path m_file;
+    unsigned m_mode { 0600 };
 };
 
 } // namespace os

@@ -38,6 +38,7 @@ TEST_F(Registry, RootsLiveInSeparateFilesUnderTheHome)
 
     const uint32_t one = 1;
     ASSERT_TRUE(m_store.SetValue(kKey, u"v", RegistryType::Dword, &one, 4));
+    EXPECT_EQ(std::filesystem::status(m_store.File()).permissions(), std::filesystem::perms(0600));
     EXPECT_FALSE(RegistryStore(RegistryRoot::LocalMachine).KeyExists(kKey));
     EXPECT_FALSE(RegistryStore(RegistryRoot::ClassesRoot).KeyExists(kKey));
 }
@@ -173,6 +174,8 @@ TEST_F(Registry, ReadOnlyMachineFolderReadsButRefusesWrites)
     RegistryStore machine(RegistryRoot::LocalMachine);
     const char16_t shared[] = u"/opt/zelvo";
     ASSERT_TRUE(machine.SetValue(u"SOFTWARE\\Zelvo\\Shared", u"", RegistryType::String, shared, sizeof shared));
+    EXPECT_EQ(std::filesystem::status(machine.File()).permissions(), std::filesystem::perms(0644))
+        << "every user reads the machine's values";
     // File modes do not bind root: there a directory in the lock file's place stops writes.
     const bool root = ::geteuid() == 0;
     const std::filesystem::path lock = machine.File().string() + ".lock";
