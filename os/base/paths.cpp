@@ -44,6 +44,8 @@ fs::path UserFolderPath(UserFolder folder)
         case UserFolder::Documents: return redirected / "Documents";
         case UserFolder::Desktop: return redirected / "Desktop";
         case UserFolder::Temp: return redirected / "tmp";
+        case UserFolder::CommonData: return redirected / "data";
+        case UserFolder::Programs: return redirected / "programs";
         case UserFolder::Runtime: return redirected / "run/zelvoquil";
         }
     }
@@ -55,6 +57,8 @@ fs::path UserFolderPath(UserFolder folder)
     case UserFolder::Cache: return XdgOr("XDG_CACHE_HOME", ".cache") / "zelvoquil";
     case UserFolder::Documents: return XdgOr("XDG_DOCUMENTS_DIR", "Documents");
     case UserFolder::Desktop: return XdgOr("XDG_DESKTOP_DIR", "Desktop");
+    case UserFolder::CommonData: return XdgOr("XDG_DATA_HOME", ".local/share");
+    case UserFolder::Programs: return Home() / ".local/lib";
     case UserFolder::Temp: {
         fs::path tmp = Env("TMPDIR");
         return tmp.empty() ? fs::path("/tmp") : tmp;

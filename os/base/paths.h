@@ -15,6 +15,8 @@ enum class UserFolder {
     Documents, // $XDG_DOCUMENTS_DIR or ~/Documents
     Desktop, // $XDG_DESKTOP_DIR or ~/Desktop
     Temp, // $TMPDIR or /tmp
+    CommonData, // $XDG_DATA_HOME (the application data folder the maker's folders live in)
+    Programs, // ~/.local/lib (where other programs of the maker would be installed)
     Runtime, // $XDG_RUNTIME_DIR/zelvoquil, or $TMPDIR/zelvoquil-<uid> (sockets, per-session state)
 };
 
