@@ -133,6 +133,12 @@ public:
     template <class T> void U8(T& value) { Integer<uint8_t>(value); }
     template <class T> void U16(T& value) { Integer<uint16_t>(value); }
     template <class T> void U32(T& value) { Integer<uint32_t>(value); }
+    // For a member preset to a "nothing read" value: reading leaves it untouched unless
+    // the body still holds all of the field's bytes, so that a body cut short keeps the
+    // preset instead of storing 0. Writing is the plain write.
+    template <class T> void U8IfPresent(T& value) { IntegerIfPresent<uint8_t>(value); }
+    template <class T> void U16IfPresent(T& value) { IntegerIfPresent<uint16_t>(value); }
+    template <class T> void U32IfPresent(T& value) { IntegerIfPresent<uint32_t>(value); }
     template <class T> void VarUInt(T& value)
     {
         static_assert(std::is_integral_v<T>);
@@ -277,6 +283,12 @@ private:
                 wire = m_reader->ReadU32();
             value = static_cast<T>(wire);
         }
+    }
+    template <class Wire, class T> void IntegerIfPresent(T& value)
+    {
+        if (m_reader && m_reader->Remaining() < sizeof(Wire))
+            return;
+        Integer<Wire>(value);
     }
 
     // Reads one string into a buffer of `capacity` units obtained from getBuffer (only

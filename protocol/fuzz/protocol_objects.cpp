@@ -1,0 +1,50 @@
+// Reads arbitrary bytes, as a received frame and as the payload of a valid frame, into
+// every request (as a reply) and every event the factories build, then writes each
+// object back out.
+#include "protocol/event.h"
+#include "protocol/func.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+void ReadInto(CRZSerializable& object, const uint8_t* frame, size_t size)
+{
+    CRZStreamBuffer stream;
+    if (!stream.Attach(frame, size, 1))
+        return;
+    object.Deserialize(stream);
+    CRZStreamBuffer out;
+    object.Serialize(out);
+    out.Finalize();
+}
+
+void ReadEverything(const uint8_t* frame, size_t size)
+{
+    for (const RZFuncCodeEntry& entry : RZFuncCodes()) {
+        if (std::unique_ptr<CRZFunc> func = CreateFuncByCode(entry.code)) {
+            func->SetReply();
+            ReadInto(*func, frame, size);
+        }
+    }
+    for (const RZEventCodeEntry& entry : RZEventCodes()) {
+        if (std::unique_ptr<CRZEvent> event = CreateEventByCode(entry.code))
+            ReadInto(*event, frame, size);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ReadEverything(data, size);
+    std::vector<uint8_t> frame(size + kRZStreamFrameExtra);
+    RZStore32(frame.data(), kRZStreamStartMark);
+    RZStore32(frame.data() + 4, static_cast<uint32_t>(size));
+    std::copy(data, data + size, frame.begin() + kRZStreamHeaderSize);
+    RZStore32(frame.data() + kRZStreamHeaderSize + size, kRZStreamEndMark);
+    ReadEverything(frame.data(), frame.size());
+    return 0;
+}

@@ -1,0 +1,29 @@
+// Families whose classes are not written yet: their codes build nothing for now. A family
+// that lands defines its creator in its own file and removes its line here.
+#include "protocol/families.h"
+
+// clang-format off
+std::unique_ptr<CRZFunc> CreateLoginFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateMyInfoFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateFriendFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateSessionFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateGameSessionFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateChatSessionFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateChatRoomFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateP2PFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateGameLaunchFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateNoteFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateGuildFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateChannelFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateGameLogFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateUserInfoFunc(RZFuncCode) { return nullptr; }
+std::unique_ptr<CRZFunc> CreateUtilityFunc(RZFuncCode) { return nullptr; }
+
+std::unique_ptr<CRZEvent> CreateMessengerEvent(RZEventCode) { return nullptr; }
+std::unique_ptr<CRZEvent> CreateChatRoomEvent(RZEventCode) { return nullptr; }
+std::unique_ptr<CRZEvent> CreateGameSessionEvent(RZEventCode) { return nullptr; }
+std::unique_ptr<CRZEvent> CreateChatSessionEvent(RZEventCode) { return nullptr; }
+std::unique_ptr<CRZEvent> CreateChannelEvent(RZEventCode) { return nullptr; }
+std::unique_ptr<CRZEvent> CreateGameLogEvent(RZEventCode) { return nullptr; }
+std::unique_ptr<CRZEvent> CreateP2PEvent(RZEventCode) { return nullptr; }
+// clang-format on
