@@ -42,7 +42,21 @@ std::mutex g_listenerMutex;
 std::map<int, std::function<void()>> g_listeners;
 int g_nextListener = 1;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+void NotifyClockListeners()
+{
+    std::map<int, std::function<void()>> listeners;
+    {
+        std::lock_guard lock(g_listenerMutex);
+        listeners = g_listeners;
+    }
+    for (auto& [id, listener] : listeners)
+        listener();
+}
+
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Days since 1970-01-01 from a civil date (proleptic Gregorian).
 int64_t DaysFromCivil(int64_t y, int m, int d)
@@ -57,12 +71,27 @@ int64_t DaysFromCivil(int64_t y, int m, int d)
 
 } // namespace
 
-Clock& CurrentClock() { return *g_clock.load(std::memory_order_acquire); }
-bool IsClockVirtual() { return g_clock.load(std::memory_order_acquire) != &g_systemClock; }
+Clock& CurrentClock()
+{
+    return *g_clock.load(std::memory_order_acquire);
+}
+bool IsClockVirtual()
+{
+    return g_clock.load(std::memory_order_acquire) != &g_systemClock;
+}
 
-uint64_t SteadyMs() { return CurrentClock().SteadyMs(); }
-uint32_t TickCount() { return static_cast<uint32_t>(CurrentClock().SteadyMs()); }
-int64_t UnixMs() { return CurrentClock().UnixMs(); }
+uint64_t SteadyMs()
+{
+    return CurrentClock().SteadyMs();
+}
+uint32_t TickCount()
+{
+    return static_cast<uint32_t>(CurrentClock().SteadyMs());
+}
+int64_t UnixMs()
+{
+    return CurrentClock().UnixMs();
+}
 
 CalendarTime ToCalendar(int64_t unixMs, int offsetMinutes)
 {
@@ -96,12 +125,15 @@ CalendarTime ToCalendar(int64_t unixMs, int offsetMinutes)
 int64_t FromCalendar(const CalendarTime& t, int offsetMinutes)
 {
     const int64_t days = DaysFromCivil(t.year, t.month, t.day);
-    const int64_t ms = days * 86'400'000 + static_cast<int64_t>(t.hour) * 3'600'000 + t.minute * 60'000LL +
-                       t.second * 1000LL + t.milliseconds;
+    const int64_t ms = days * 86'400'000 + static_cast<int64_t>(t.hour) * 3'600'000 + t.minute * 60'000LL
+        + t.second * 1000LL + t.milliseconds;
     return ms - static_cast<int64_t>(offsetMinutes) * 60'000;
 }
 
-CalendarTime UtcTime() { return ToCalendar(UnixMs(), 0); }
+CalendarTime UtcTime()
+{
+    return ToCalendar(UnixMs(), 0);
+}
 
 CalendarTime LocalTime()
 {
@@ -132,7 +164,11 @@ VirtualClock::VirtualClock(uint64_t steadyStartMs, int64_t unixStartMs, int loca
     m_previous = g_clock.exchange(this, std::memory_order_acq_rel);
 }
 
-VirtualClock::~VirtualClock() { g_clock.store(m_previous, std::memory_order_release); }
+VirtualClock::~VirtualClock()
+{
+    g_clock.store(m_previous, std::memory_order_release);
+    NotifyClockListeners(); // waits that slept on virtual time look at the real clock again
+}
 
 void VirtualClock::Advance(uint64_t ms)
 {
@@ -141,13 +177,7 @@ void VirtualClock::Advance(uint64_t ms)
         m_steady += ms;
         m_unix += static_cast<int64_t>(ms);
     }
-    std::map<int, std::function<void()>> listeners;
-    {
-        std::lock_guard lock(g_listenerMutex);
-        listeners = g_listeners;
-    }
-    for (auto& [id, listener] : listeners)
-        listener();
+    NotifyClockListeners();
 }
 
 void VirtualClock::SetUnixMs(int64_t unixMs)

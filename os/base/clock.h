@@ -8,9 +8,9 @@ namespace os {
 // A calendar time with milliseconds, as the program's logs and file names use it.
 struct CalendarTime {
     int year { 1970 };
-    int month { 1 };     // 1-12
+    int month { 1 }; // 1-12
     int dayOfWeek { 4 }; // 0 = Sunday
-    int day { 1 };       // 1-31
+    int day { 1 }; // 1-31
     int hour { 0 };
     int minute { 0 };
     int second { 0 };
@@ -23,7 +23,7 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual uint64_t SteadyMs() = 0; // monotonic, arbitrary origin
-    virtual int64_t UnixMs() = 0;    // wall time, milliseconds since 1970-01-01 UTC
+    virtual int64_t UnixMs() = 0; // wall time, milliseconds since 1970-01-01 UTC
     virtual int LocalOffsetMinutes(int64_t unixMs) = 0; // local time minus UTC
 };
 
@@ -39,7 +39,7 @@ int64_t FromCalendar(const CalendarTime& time, int offsetMinutes = 0);
 Clock& CurrentClock();
 bool IsClockVirtual();
 
-// Called (on the advancing thread) after a virtual clock moved, so that anything
+// Called (on the advancing thread) after a virtual clock moved or went away, so that anything
 // waiting for a time can look again. Returns an id for RemoveClockListener.
 int AddClockListener(std::function<void()> listener);
 void RemoveClockListener(int id);
@@ -49,7 +49,7 @@ void RemoveClockListener(int id);
 class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(uint64_t steadyStartMs = 1'000'000, int64_t unixStartMs = 1'767'225'600'000 /* 2026-01-01 */,
-                          int localOffsetMinutes = 9 * 60);
+        int localOffsetMinutes = 9 * 60);
     ~VirtualClock() override;
     VirtualClock(const VirtualClock&) = delete;
     VirtualClock& operator=(const VirtualClock&) = delete;

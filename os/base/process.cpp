@@ -14,7 +14,10 @@ std::filesystem::path ProgramPath()
     return ec ? std::filesystem::path() : path;
 }
 
-std::filesystem::path ProgramFolder() { return ProgramPath().parent_path(); }
+std::filesystem::path ProgramFolder()
+{
+    return ProgramPath().parent_path();
+}
 
 const std::vector<std::string>& CommandLineArgs()
 {
@@ -29,8 +32,16 @@ const std::vector<std::string>& CommandLineArgs()
     return args;
 }
 
-uint32_t CurrentThreadId() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
-uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+uint32_t CurrentThreadId()
+{
+    // Asked on every message; the kernel is asked once per thread.
+    thread_local const uint32_t id = static_cast<uint32_t>(syscall(SYS_gettid));
+    return id;
+}
+uint32_t CurrentProcessId()
+{
+    return static_cast<uint32_t>(getpid());
+}
 
 unsigned ProcessorCount()
 {

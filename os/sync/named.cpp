@@ -64,9 +64,12 @@ bool StillNamed(int fd, const std::string& name)
 
 std::string NamedObjectName(std::string_view kind, std::string_view name)
 {
-    std::string result = "/zq" + std::to_string(::getuid());
-    if (const char* home = std::getenv("ZQ_HOME"); home && *home)
-        result += "-" + Hex(Fnv1a(home)).substr(0, 8);
+    std::string result = "/zq";
+    result += std::to_string(::getuid());
+    if (const char* home = std::getenv("ZQ_HOME"); home && *home) {
+        result += '-';
+        result.append(Hex(Fnv1a(home)), 0, 8);
+    }
     result += "-";
     result += kind;
     result += "-";
