@@ -1,0 +1,83 @@
+// Reads every data record from arbitrary bytes (as a received frame, and as a payload
+// inside a valid frame), then checks that what was read writes and reads back to the
+// same bytes, so the two directions of each record cannot drift apart.
+//
+// To add a family: include its header and add one ReadAll<...> line to ReadRecords.
+#include "stream/records/category_records.h"
+#include "stream/records/note_records.h"
+#include "stream/records/session_records.h"
+#include "stream/records/user_records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Bytes(CRZSerializable& record)
+{
+    CRZStreamBuffer stream;
+    record.Serialize(stream);
+    if (!stream.IsValid())
+        std::abort();
+    return std::vector<uint8_t>(stream.GetData() + 8, stream.GetData() + 8 + stream.GetPayloadLength());
+}
+
+template <class R> void ReadOne(CRZStreamBuffer& stream)
+{
+    stream.Rewind();
+    // On the heap: some records hold tens of kilobytes of text.
+    auto record = std::make_unique<R>();
+    while (record->Deserialize(stream)) {
+        const std::vector<uint8_t> written = Bytes(*record);
+        CRZStreamBuffer again;
+        again.Write(written.data(), written.size());
+        again.Rewind();
+        auto copy = std::make_unique<R>();
+        if (!copy->Deserialize(again) || Bytes(*copy) != written)
+            std::abort(); // a field that travels only one way
+        if (stream.GetCursor() == stream.GetPayloadEnd())
+            break;
+    }
+}
+
+template <class... Records> void ReadAll(CRZStreamBuffer& stream)
+{
+    (ReadOne<Records>(stream), ...);
+}
+
+void ReadRecords(CRZStreamBuffer& stream)
+{
+    ReadAll<CRZExtraInfoRecord, CRZExtraInfo2Record, CRZUserInfoRecord, CRZRealFriendInfoRecord, CRZFriendInfoRecord,
+        CRZUserDetailRecord, CRZUserDetailRecord2, CRZChatRoomMemberRecord, CRZVirtualFriendInfoRecord,
+        CRZVirtualUserRecord, CRZUserRefRecord, CRZRejectedUserRecord>(stream);
+    ReadAll<CRZCategoryInfoRecord, CRZCategoryFriendsRecord, CRZFriendListRecord, CRZNewFriendRequestRecord,
+        CRZFindUserRequestRecord, CRZFindUserResultRecord, CRZShortUserRecord>(stream);
+    ReadAll<CRZNoteInfoRecord, CRZNoteInfo2Record, CRZNoteExRecord, CRZReportRecord, CRZServerMessageRecord,
+        CRZCustomNotifyRecord>(stream);
+    ReadAll<CRZChatMessageRecord, CRZSessionInfoRecord, CRZSessionMemberRecord, CRZSessionMemberListRecord,
+        CRZFileEventRecord, CRZFilePathRecord, CRZRawMessageRecord>(stream);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    CRZStreamBuffer received;
+    if (received.Attach(data, size, 1))
+        ReadRecords(received);
+    std::vector<uint8_t> frame(size + kRZStreamFrameExtra);
+    RZStore32(frame.data(), kRZStreamStartMark);
+    RZStore32(frame.data() + 4, static_cast<uint32_t>(size));
+    std::memcpy(frame.data() + kRZStreamHeaderSize, data, size);
+    RZStore32(frame.data() + kRZStreamHeaderSize + size, kRZStreamEndMark);
+    CRZStreamBuffer wrapped;
+    if (wrapped.Attach(frame.data(), frame.size(), 1))
+        ReadRecords(wrapped);
+    return 0;
+}
