@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -26,18 +25,26 @@ std::vector<uint8_t> Bytes(CRZSerializable& record)
     return std::vector<uint8_t>(stream.GetData() + 8, stream.GetData() + 8 + stream.GetPayloadLength());
 }
 
+// Two records of each kind in static storage: some hold tens of kilobytes of text, and
+// fresh heap blocks of that size would make every run slow.
+template <class R> R& Scratch(int which)
+{
+    static R records[2];
+    return records[which];
+}
+
 template <class R> void ReadOne(CRZStreamBuffer& stream)
 {
     stream.Rewind();
-    // On the heap: some records hold tens of kilobytes of text.
-    auto record = std::make_unique<R>();
-    while (record->Deserialize(stream)) {
-        const std::vector<uint8_t> written = Bytes(*record);
+    R& record = Scratch<R>(0);
+    record = R();
+    while (record.Deserialize(stream)) {
+        const std::vector<uint8_t> written = Bytes(record);
         CRZStreamBuffer again;
         again.Write(written.data(), written.size());
         again.Rewind();
-        auto copy = std::make_unique<R>();
-        if (!copy->Deserialize(again) || Bytes(*copy) != written)
+        R& copy = Scratch<R>(1);
+        if (!copy.Deserialize(again) || Bytes(copy) != written)
             std::abort(); // a field that travels only one way
         if (stream.GetCursor() == stream.GetPayloadEnd())
             break;
