@@ -9,7 +9,11 @@ namespace {
 // Thread ids are asked for on every enter; the kernel call is made once per thread.
 uint32_t SelfId()
 {
-    thread_local const uint32_t id = os::CurrentThreadId();
+    // Constant-initialised and in the executable's own TLS block, so that reading it
+    // is one load: no initialisation check and no TLS lookup call.
+    __attribute__((tls_model("initial-exec"))) thread_local uint32_t id = 0;
+    if (!id)
+        id = os::CurrentThreadId();
     return id;
 }
 
@@ -82,6 +86,14 @@ void CSLock::SetSpinCount(uint32_t count)
     m_state->spinCount.store(static_cast<int32_t>(count), std::memory_order_relaxed);
 }
 
+int32_t CSLock::AddRecursion(int32_t delta)
+{
+    // Only the owner touches the recursion count, so no interlocked operation is needed.
+    const int32_t value = m_state->recursion.load(std::memory_order_relaxed) + delta;
+    m_state->recursion.store(value, std::memory_order_relaxed);
+    return value;
+}
+
 void CSLock::TakeOwnership(uint32_t self)
 {
     m_state->owner.store(self, std::memory_order_relaxed);
@@ -101,7 +113,7 @@ bool CSLock::TryLock()
         }
         if (m_state->owner.load(std::memory_order_relaxed) == self) {
             m_state->lockCount.fetch_add(1, std::memory_order_relaxed);
-            m_state->recursion.fetch_add(1, std::memory_order_relaxed);
+            AddRecursion(1);
             return true;
         }
     }
@@ -119,7 +131,7 @@ void CSLock::Lock()
         return;
     }
     if (m_state->owner.load(std::memory_order_relaxed) == self) {
-        m_state->recursion.fetch_add(1, std::memory_order_relaxed);
+        AddRecursion(1);
         return;
     }
     Tell(&CSLockWatcher::WaitLock);
@@ -132,7 +144,7 @@ void CSLock::Lock()
 
 void CSLock::Unlock()
 {
-    if (m_state->recursion.fetch_sub(1, std::memory_order_relaxed) - 1 > 0) {
+    if (AddRecursion(-1) > 0) {
         m_state->lockCount.fetch_sub(1, std::memory_order_release);
         return;
     }

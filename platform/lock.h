@@ -61,6 +61,7 @@ private:
     void Init(const char16_t* name, uint32_t spinCount, bool registerWithWatcher, bool shortWait);
     bool OpenNamed(const char16_t* name);
     void TakeOwnership(uint32_t self);
+    int32_t AddRecursion(int32_t delta);
     CSLockWatcher* Watcher() const;
     template <class Report> void Tell(Report report);
 

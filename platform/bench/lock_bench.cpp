@@ -3,8 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <mutex>
+#include <thread>
 
 namespace {
+
+// glibc skips the atomic operations of its mutexes while a process has a single
+// thread; the client always runs several, so the comparison starts one first.
+const bool g_multiThreaded = [] {
+    std::thread([] {}).join();
+    return true;
+}();
 
 // The uncontended path: one compare-exchange in, one decrement out.
 void CSLockUncontended(benchmark::State& state)
