@@ -2,29 +2,14 @@
 
 #include "os/base/clock.h"
 #include "os/base/process.h"
+#include "os/text/format.h"
 
 #include <chrono>
-#include <cstdarg>
 #include <cstring>
 #include <sched.h>
 #include <system_error>
 
 namespace {
-
-__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return n < 0 ? std::string() : std::string(buffer, std::min<size_t>(static_cast<size_t>(n), sizeof buffer - 1));
-}
-
-int AsInt(uint32_t value)
-{
-    return static_cast<int>(value);
-}
 
 void Record(CSLockWatchRecord& record, uint32_t lockId, uint32_t threadId)
 {
@@ -53,62 +38,15 @@ void Free(CSLockWatchRecord& record)
     record = {};
 }
 
-std::string DailyFileName(const std::string& baseName, const os::CalendarTime& date)
-{
-    return Format("%s.%04d.%02d.%02d.log", baseName.c_str(), date.year, date.month, date.day);
-}
-
 } // namespace
 
-CSLockWatchFileLog::CSLockWatchFileLog(std::string baseName)
-    : m_baseName(std::move(baseName))
-{
-    const os::CalendarTime today = os::LocalTime();
-    m_day = today.day;
-    m_file = std::fopen(DailyFileName(m_baseName, today).c_str(), "w");
-}
-
-CSLockWatchFileLog::~CSLockWatchFileLog()
-{
-    if (m_file)
-        std::fclose(m_file);
-}
-
-void CSLockWatchFileLog::Write(const std::string& line)
-{
-    std::lock_guard lock(m_mutex);
-    const os::CalendarTime today = os::LocalTime();
-    if (today.day != m_day) {
-        if (m_file)
-            std::fclose(m_file);
-        m_file = std::fopen(DailyFileName(m_baseName, today).c_str(), "w");
-        m_day = today.day;
-    }
-    Emit(line + "\n");
-}
-
-void CSLockWatchFileLog::WriteRaw(const std::string& text)
-{
-    std::lock_guard lock(m_mutex);
-    Emit(text);
-}
-
-void CSLockWatchFileLog::Emit(const std::string& text)
-{
-    if (!m_file)
-        return;
-    std::fputs(text.c_str(), m_file);
-    std::fflush(m_file);
-    std::fputs(text.c_str(), stderr);
-}
-
-CSLockWatcher::CSLockWatcher(CSLockWatchTable* table, std::unique_ptr<CSLockWatchLog> log)
+CSLockWatcher::CSLockWatcher(CSLockWatchTable* table, std::unique_ptr<CSLog> log)
     : m_log(std::move(log))
     , m_table(table)
     , m_singleProcessor(os::ProcessorCount() == 1)
 {
     if (!m_log)
-        m_log = std::make_unique<CSLockWatchFileLog>("CSLockWatch");
+        m_log = std::make_unique<CSFileLog>(u"CSLockWatch", true, true, false, false, false);
 }
 
 CSLockWatcher::~CSLockWatcher()
@@ -142,13 +80,12 @@ bool CSLockWatcher::WaitLock(uint32_t lockId)
     LockTable();
     const bool placed = Place(m_table->waits, lockId, self, [&](CSLockWatchRecord& record) {
         if (record.lockId == lockId && record.threadId == self) {
-            m_log->Write(
-                Format("This thread already waits lock! ThreadID = %d, CSLockID = %d", AsInt(self), AsInt(lockId)));
+            m_log->Write(u"This thread already waits lock! ThreadID = %d, CSLockID = %d", self, lockId);
             Free(record);
         }
     });
     if (!placed)
-        m_log->Write("There is no space to register this item! (Function WaitLock())");
+        m_log->Write(u"There is no space to register this item! (Function WaitLock())");
     UnlockTable();
     return placed;
 }
@@ -165,14 +102,13 @@ bool CSLockWatcher::EnterLock(uint32_t lockId)
     }
     const bool placed = Place(m_table->owners, lockId, self, [&](CSLockWatchRecord& record) {
         if (record.lockId == lockId) {
-            m_log->Write(Format("Attempt to enter lock which is already owned! ThreadID = %d, CSLockID = %d",
-                AsInt(self), AsInt(lockId)));
+            m_log->Write(u"Attempt to enter lock which is already owned! ThreadID = %d, CSLockID = %d", self, lockId);
             if (record.threadId != self)
                 Free(record);
         }
     });
     if (!placed)
-        m_log->Write("There is no space to register this item! (Function EnterLock())");
+        m_log->Write(u"There is no space to register this item! (Function EnterLock())");
     UnlockTable();
     return placed;
 }
@@ -189,7 +125,7 @@ bool CSLockWatcher::LeaveLock(uint32_t lockId)
         }
     }
     if (!found)
-        m_log->Write(Format("Attemp to leave not owned lock! CSLockID = %d", AsInt(lockId)));
+        m_log->Write(u"Attemp to leave not owned lock! CSLockID = %d", lockId);
     UnlockTable();
     return found;
 }
@@ -200,13 +136,13 @@ void CSLockWatcher::UnregisterLock(uint32_t lockId)
     LockTable();
     for (CSLockWatchRecord& record : m_table->owners) {
         if (record.lockId == lockId && record.threadId == self) {
-            m_log->Write(Format("Unregister lock which is currently working! (CSLockID:%u ThreadId:%u)", lockId, self));
+            m_log->Write(u"Unregister lock which is currently working! (CSLockID:%u ThreadId:%u)", lockId, self);
             record.flag = 1;
         }
     }
     for (CSLockWatchRecord& record : m_table->waits) {
         if (record.lockId == lockId && record.threadId == self) {
-            m_log->Write(Format("Unregister lock which is currently waiting! (CSLockID:%u ThreadId:%u)", lockId, self));
+            m_log->Write(u"Unregister lock which is currently waiting! (CSLockID:%u ThreadId:%u)", lockId, self);
             record.flag = 1;
         }
     }
@@ -215,18 +151,18 @@ void CSLockWatcher::UnregisterLock(uint32_t lockId)
 
 void CSLockWatcher::Dump()
 {
-    m_log->Write(Format("Dumping Current LockWatcherInfo! ( Current Tick = %d )", AsInt(os::TickCount())));
-    m_log->Write("\t[Ownership List]");
+    m_log->Write(u"Dumping Current LockWatcherInfo! ( Current Tick = %d )", os::TickCount());
+    m_log->Write(u"\t[Ownership List]");
     for (const CSLockWatchRecord& r : m_table->owners) {
         if (r.lockId)
-            m_log->Write(Format("\tCSLockID : %d, ThreadID : %d, Start Tick : %d, Flag : %d", AsInt(r.lockId),
-                AsInt(r.threadId), AsInt(r.startTick), AsInt(r.flag)));
+            m_log->Write(u"\tCSLockID : %d, ThreadID : %d, Start Tick : %d, Flag : %d", r.lockId, r.threadId,
+                r.startTick, r.flag);
     }
-    m_log->Write("\t[Wait List]");
+    m_log->Write(u"\t[Wait List]");
     for (const CSLockWatchRecord& r : m_table->waits) {
         if (r.lockId)
-            m_log->Write(Format("\tThreadID : %d, CSLockID : %d, Wait Start Tick : %d, Flag : %d", AsInt(r.threadId),
-                AsInt(r.lockId), AsInt(r.startTick), AsInt(r.flag)));
+            m_log->Write(u"\tThreadID : %d, CSLockID : %d, Wait Start Tick : %d, Flag : %d", r.threadId, r.lockId,
+                r.startTick, r.flag);
     }
 }
 
@@ -250,7 +186,7 @@ int CSLockWatcher::StartWatchThread()
     } catch (const std::system_error&) {
         os::RemoveClockListener(m_clockListener);
         m_clockListener = 0;
-        m_log->Write("Cannot make WatchThread!");
+        m_log->Write(u"Cannot make WatchThread!");
         return 0;
     }
     return 1;
@@ -330,11 +266,12 @@ void CSLockWatcher::Follow(const CSLockWatchTable& copy, std::vector<const CSLoc
     const CSLockWatchRecord& last = *chain.back();
     for (size_t i = 0; i + 1 < chain.size(); ++i) {
         if (chain[i]->lockId == last.lockId) {
-            std::string text = "\t";
+            // The chain goes out in one piece, so that other reports cannot split it.
+            std::u16string text = u"\t";
             for (const CSLockWatchRecord* record : chain)
-                text += Format("[%d:%d]->", AsInt(record->lockId), AsInt(record->threadId));
-            m_log->Write("DeadLock Detected!");
-            m_log->WriteRaw(text + "\n");
+                text += os::Format(u"[%d:%d]->", record->lockId, record->threadId);
+            m_log->Write(u"DeadLock Detected!");
+            m_log->WriteRaw(u"%s", text + u"\n");
             return;
         }
     }
@@ -349,7 +286,7 @@ void CSLockWatcher::Follow(const CSLockWatchTable& copy, std::vector<const CSLoc
             }
         }
         if (!owner) {
-            m_log->Write(Format("Thread %d is waiting lock which is not owned by anyone!", AsInt(last.threadId)));
+            m_log->Write(u"Thread %d is waiting lock which is not owned by anyone!", last.threadId);
             continue;
         }
         chain.push_back(owner);
@@ -366,8 +303,8 @@ void CSLockWatcher::CheckStarvation(const CSLockWatchTable& copy)
             continue;
         const uint32_t age = now - wait.startTick;
         if (age > kStarvingMs)
-            m_log->Write(Format("Thread %d which waits CSLock %d is starving now! (waits for %d ms)",
-                AsInt(wait.threadId), AsInt(wait.lockId), AsInt(age)));
+            m_log->Write(
+                u"Thread %d which waits CSLock %d is starving now! (waits for %d ms)", wait.threadId, wait.lockId, age);
     }
 }
 
@@ -378,7 +315,7 @@ CSLockWatchTable* CSLocalLockWatcher::NewTable()
     return table;
 }
 
-CSLocalLockWatcher::CSLocalLockWatcher(std::unique_ptr<CSLockWatchLog> log)
+CSLocalLockWatcher::CSLocalLockWatcher(std::unique_ptr<CSLog> log)
     : CSLockWatcher(NewTable(), std::move(log))
 {
     StartWatchThread();
@@ -407,12 +344,12 @@ CSLockWatchTable* CSGlobalLockWatcher::OpenTable(os::SharedMemory& mapping)
     return table;
 }
 
-CSGlobalLockWatcher::CSGlobalLockWatcher(std::unique_ptr<CSLockWatchLog> log)
+CSGlobalLockWatcher::CSGlobalLockWatcher(std::unique_ptr<CSLog> log)
     : CSGlobalLockWatcher(std::make_unique<os::SharedMemory>(), std::move(log))
 {
 }
 
-CSGlobalLockWatcher::CSGlobalLockWatcher(std::unique_ptr<os::SharedMemory> mapping, std::unique_ptr<CSLockWatchLog> log)
+CSGlobalLockWatcher::CSGlobalLockWatcher(std::unique_ptr<os::SharedMemory> mapping, std::unique_ptr<CSLog> log)
     : CSLockWatcher(OpenTable(*mapping), std::move(log))
     , m_mapping(std::move(mapping))
 {

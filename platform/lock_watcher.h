@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "os/sync/named.h"
+#include "platform/file_log.h"
 
 // One record of the watch table: who owns or waits for which lock since when.
 struct CSLockWatchRecord {
@@ -37,34 +37,6 @@ static_assert(sizeof(CSLockWatchTable) == 64'012);
 static_assert(offsetof(CSLockWatchTable, lastId) == 4 && offsetof(CSLockWatchTable, reserved) == 8);
 static_assert(offsetof(CSLockWatchTable, owners) == 12 && offsetof(CSLockWatchTable, waits) == 32'012);
 
-// Where a watcher writes its reports. Any thread may write.
-class CSLockWatchLog {
-public:
-    virtual ~CSLockWatchLog() = default;
-    virtual void Write(const std::string& line) = 0; // one line
-    virtual void WriteRaw(const std::string& text) = 0; // as it stands, no line end
-};
-
-// The watcher's own report file: "<base>.YYYY.MM.DD.log" in the current folder, one
-// per local day, emptied when opened; lines carry no time stamp and are echoed to
-// the standard error stream.
-class CSLockWatchFileLog final : public CSLockWatchLog {
-public:
-    explicit CSLockWatchFileLog(std::string baseName);
-    ~CSLockWatchFileLog() override;
-
-    void Write(const std::string& line) override;
-    void WriteRaw(const std::string& text) override;
-
-private:
-    void Emit(const std::string& text);
-
-    std::mutex m_mutex;
-    std::string m_baseName;
-    std::FILE* m_file { nullptr };
-    int m_day { 0 };
-};
-
 // Diagnostic companion of registered CSLocks: records who owns and who waits for which
 // lock, and every 2 seconds looks at a copy of the table for wait-for cycles, waits for
 // locks nobody owns and waits longer than 5 seconds.
@@ -73,8 +45,9 @@ public:
     static constexpr int kWatchIntervalMs = 2000;
     static constexpr uint32_t kStarvingMs = 5000;
 
-    // The table must outlive the watcher; the log is the watcher's own.
-    CSLockWatcher(CSLockWatchTable* table, std::unique_ptr<CSLockWatchLog> log);
+    // The table must outlive the watcher. Without a log of its own the watcher writes
+    // "CSLockWatch.YYYY.MM.DD.log" in the current folder, emptied when opened.
+    CSLockWatcher(CSLockWatchTable* table, std::unique_ptr<CSLog> log);
     virtual ~CSLockWatcher();
     CSLockWatcher(const CSLockWatcher&) = delete;
     CSLockWatcher& operator=(const CSLockWatcher&) = delete;
@@ -106,7 +79,7 @@ private:
     void Follow(const CSLockWatchTable& copy, std::vector<const CSLockWatchRecord*>& chain);
     void CheckStarvation(const CSLockWatchTable& copy);
 
-    std::unique_ptr<CSLockWatchLog> m_log;
+    std::unique_ptr<CSLog> m_log;
     CSLockWatchTable* m_table;
     bool m_singleProcessor;
     std::thread m_thread;
@@ -124,7 +97,7 @@ private:
 // The watcher of unnamed locks: its table lives on the heap.
 class CSLocalLockWatcher final : public CSLockWatcher {
 public:
-    explicit CSLocalLockWatcher(std::unique_ptr<CSLockWatchLog> log = nullptr);
+    explicit CSLocalLockWatcher(std::unique_ptr<CSLog> log = nullptr);
     ~CSLocalLockWatcher() override;
 
 private:
@@ -136,14 +109,14 @@ private:
 // draw lock ids from one counter.
 class CSGlobalLockWatcher final : public CSLockWatcher {
 public:
-    explicit CSGlobalLockWatcher(std::unique_ptr<CSLockWatchLog> log = nullptr);
+    explicit CSGlobalLockWatcher(std::unique_ptr<CSLog> log = nullptr);
     ~CSGlobalLockWatcher() override;
 
     // False when the shared table could not be opened; such a watcher records nothing.
     bool IsOpen() const { return Table() != nullptr; }
 
 private:
-    CSGlobalLockWatcher(std::unique_ptr<os::SharedMemory> mapping, std::unique_ptr<CSLockWatchLog> log);
+    CSGlobalLockWatcher(std::unique_ptr<os::SharedMemory> mapping, std::unique_ptr<CSLog> log);
     static CSLockWatchTable* OpenTable(os::SharedMemory& mapping);
 
     std::unique_ptr<os::SharedMemory> m_mapping;

@@ -2,6 +2,8 @@
 
 #include "os/base/clock.h"
 #include "os/base/process.h"
+#include "os/text/encoding.h"
+#include "os/text/format.h"
 #include "platform/lock.h"
 #include "testing/test_support.h"
 
@@ -13,10 +15,21 @@
 
 namespace {
 
-class CaptureLog final : public CSLockWatchLog {
+// Keeps what the watcher writes, and lets the test wait for a report.
+class CaptureLog final : public CSLog {
 public:
-    void Write(const std::string& line) override { Append(line + "\n"); }
-    void WriteRaw(const std::string& text) override { Append(text); }
+    CaptureLog()
+        : CSLog(false, false, false, false)
+    {
+    }
+    void Write(std::u16string_view format, std::span<const os::FormatArg> args) override
+    {
+        Append(os::FormatArgs(format, args) + u"\n");
+    }
+    void WriteRaw(std::u16string_view format, std::span<const os::FormatArg> args) override
+    {
+        Append(os::FormatArgs(format, args));
+    }
 
     std::string Text()
     {
@@ -37,10 +50,10 @@ public:
     }
 
 private:
-    void Append(const std::string& text)
+    void Append(const std::u16string& text)
     {
         std::lock_guard lock(m_mutex);
-        m_text += text;
+        m_text += os::Utf16ToUtf8(text);
         m_changed.notify_all();
     }
 

@@ -1,5 +1,6 @@
 #include "os/base/process.h"
 #include "os/sync/named.h"
+#include "os/text/encoding.h"
 #include "platform/lock.h"
 #include "platform/lock_watcher.h"
 #include "platform/security_attributes.h"
@@ -98,6 +99,12 @@ template <class Predicate> bool WaitWhileRunning(ChildProcess& child, Predicate 
     return true;
 }
 
+std::unique_ptr<CSLog> WatchLog(const zqtest::TempHome& home, const char* name)
+{
+    const std::u16string base = os::Utf8ToUtf16((home.Path() / name).string());
+    return std::make_unique<CSFileLog>(base.c_str(), true, true, false, false, false);
+}
+
 std::u16string Wide(const std::string& text)
 {
     return std::u16string(text.begin(), text.end());
@@ -191,7 +198,7 @@ TEST(SharedObjects, NamedLockExcludesAcrossProcessesAndHandsOver)
 TEST(SharedObjects, NamedLockSharesItsStateAndWatchId)
 {
     zqtest::TempHome home;
-    CSGlobalLockWatcher watcher(std::make_unique<CSLockWatchFileLog>((home.Path() / "watch").string()));
+    CSGlobalLockWatcher watcher(WatchLog(home, "watch"));
     ASSERT_TRUE(watcher.IsOpen());
     CSLock::SetWatchers(nullptr, &watcher);
     {
@@ -204,7 +211,7 @@ TEST(SharedObjects, NamedLockSharesItsStateAndWatchId)
     CSLock::SetWatchers(nullptr, nullptr);
 
     // A second watcher of this user opens the same table and draws from the same ids.
-    CSGlobalLockWatcher other(std::make_unique<CSLockWatchFileLog>((home.Path() / "other").string()));
+    CSGlobalLockWatcher other(WatchLog(home, "other"));
     EXPECT_EQ(other.NewLockId(), 3u);
     EXPECT_TRUE(other.LeaveLock(3));
 }
