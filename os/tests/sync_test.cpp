@@ -1,4 +1,5 @@
 #include "os/base/clock.h"
+#include "os/base/paths.h"
 #include "os/sync/named.h"
 #include "os/sync/single_instance.h"
 #include "os/sync/thread.h"
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,6 +232,28 @@ TEST(SingleInstance, SecondProcessSignalsTheFirst)
     // Once the first has gone, the next one takes its place.
     os::SingleInstanceGuard next(name);
     EXPECT_EQ(next.Claim(), os::SingleInstanceGuard::Role::First);
+}
+
+TEST(SingleInstance, TakesOverTheSocketOfAProcessThatEnded)
+{
+    zqtest::TempHome home;
+    const std::string name = "stale";
+    // What a crashed first instance leaves: a socket file nobody listens on.
+    const std::filesystem::path folder = os::EnsureUserFolder(os::UserFolder::Runtime);
+    const std::string path = (folder / (os::EscapeObjectName(name) + ".sock")).native();
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    os::SingleInstanceGuard guard(name);
+    EXPECT_EQ(guard.Claim(), os::SingleInstanceGuard::Role::First);
+    os::SingleInstanceGuard second(name);
+    EXPECT_EQ(second.Claim(), os::SingleInstanceGuard::Role::Second);
+    EXPECT_TRUE(guard.ForwardEvent().Wait(os::kInfinite));
 }
 
 } // namespace

@@ -27,6 +27,17 @@ WindowId AddWindowLocked(std::shared_ptr<WindowRecord> record)
     return record->id;
 }
 
+template <class Keep> std::vector<WindowId> WindowsWhere(Keep keep)
+{
+    std::vector<WindowId> result;
+    std::lock_guard lock(g_windowsLock);
+    for (const auto& [id, record] : g_windows) {
+        if (keep(*record))
+            result.push_back(id);
+    }
+    return result;
+}
+
 } // namespace
 
 std::shared_ptr<WindowRecord> FindWindow(WindowId id)
@@ -38,24 +49,12 @@ std::shared_ptr<WindowRecord> FindWindow(WindowId id)
 
 std::vector<WindowId> WindowsOfThread(uint32_t threadId)
 {
-    std::vector<WindowId> result;
-    std::lock_guard lock(g_windowsLock);
-    for (const auto& [id, record] : g_windows) {
-        if (record->threadId == threadId)
-            result.push_back(id);
-    }
-    return result;
+    return WindowsWhere([&](const WindowRecord& record) { return record.threadId == threadId; });
 }
 
 std::vector<WindowId> ChildWindows(WindowId parent)
 {
-    std::vector<WindowId> result;
-    std::lock_guard lock(g_windowsLock);
-    for (const auto& [id, record] : g_windows) {
-        if (record->parent == parent)
-            result.push_back(id);
-    }
-    return result;
+    return WindowsWhere([&](const WindowRecord& record) { return record.parent == parent; });
 }
 
 LResult CallHandler(const WindowRecord& window, uint32_t message, WParam wParam, LParam lParam)
