@@ -2,10 +2,10 @@
 
 #include "os/base/atomic_file.h"
 #include "os/base/clock.h"
-#include "os/base/paths.h"
 #include "os/base/process.h"
 #include "os/text/encoding.h"
 #include "platform/app_util.h"
+#include "platform/install_locations.h"
 #include "platform/security_attributes.h"
 #include "platform/system_info.h"
 
@@ -75,11 +75,10 @@ std::u16string CRZCategoryLog::DumpFileName(uint16_t category, uint64_t version,
 
 std::filesystem::path CRZCategoryLog::DumpFolder()
 {
-    // The maker's shared folder with its common level; dumps share it with crash dumps.
-    const std::filesystem::path shared = os::EnsureUserFolder(os::UserFolder::SharedData);
-    if (shared.empty())
+    std::u16string common;
+    if (!GetSharedCommonFolder(common, true))
         return {};
-    const std::filesystem::path folder = shared / "Common" / "ExData";
+    const std::filesystem::path folder = std::filesystem::path(os::Utf16ToUtf8(common)) / "ExData";
     EnsureDirectory(os::Utf8ToUtf16(folder.string()));
     return folder;
 }

@@ -66,8 +66,8 @@ public:
     std::vector<std::u16string> GetLines(uint16_t category) const;
     // The dump's file name for the category, program version and tick count.
     std::u16string DumpFileName(uint16_t category, uint64_t version, uint32_t tick) const;
-    // Where dumps go: the shared common folder's "ExData", created; empty when the
-    // shared common folder cannot be had.
+    // Where dumps go: "ExData" in the shared common folder, both created; empty when
+    // the shared common folder cannot be had.
     static std::filesystem::path DumpFolder();
 
 private:

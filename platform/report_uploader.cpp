@@ -1,5 +1,6 @@
 #include "platform/report_uploader.h"
 
+#include "client/region_table.h"
 #include "os/http/cookie_jar.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
@@ -12,10 +13,6 @@
 #include <string_view>
 
 namespace {
-
-// The home edition's report locations until the regional editions table provides them.
-constexpr char16_t kReportConfigUrl[] = u"http://platform.zelvo.example/common/pfrpt_config.xml";
-constexpr char16_t kReportPostUrl[] = u"http://report.zelvo.example/ifc/msg.aspx";
 
 // Base64 without padding: 6 bytes give 8 characters.
 std::u16string Base64(const uint8_t* data, size_t size)
@@ -80,11 +77,12 @@ CRZReportUploader::~CRZReportUploader()
 
 std::u16string CRZReportUploader::GetReportConfigUrl() const
 {
-    return kReportConfigUrl;
+    return CRZRegionTable::GetInstance().GetReportConfigUrl();
 }
+
 std::u16string CRZReportUploader::GetReportPostUrl() const
 {
-    return kReportPostUrl;
+    return CRZRegionTable::GetInstance().GetReportPostUrl();
 }
 
 const char* CRZReportUploader::UserAgentFor(uint32_t componentType)

@@ -2,8 +2,9 @@
 
 #include "os/base/atomic_file.h"
 #include "os/base/clock.h"
-#include "os/base/paths.h"
 #include "os/base/process.h"
+#include "os/text/encoding.h"
+#include "platform/install_locations.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,12 @@ public:
     std::vector<uint16_t> dumped;
 };
 
+// The shared common folder's "ExData", as the installed client finds it.
 std::filesystem::path ExData()
 {
-    return os::UserFolderPath(os::UserFolder::SharedData) / "Common" / "ExData";
+    std::u16string common;
+    EXPECT_TRUE(GetSharedCommonFolder(common, false));
+    return std::filesystem::path(os::Utf16ToUtf8(common)) / "ExData";
 }
 
 size_t FileCount(const std::filesystem::path& folder)
