@@ -57,7 +57,7 @@ constexpr RZFuncCodeEntry kFuncCodes[] = {
     { 0x2101, u"CRZGetDomainFunc", CreateMyInfoFunc },
     { 0x2102, u"CRZGetVersionFunc", CreateMyInfoFunc },
     { 0x2103, u"CRZSetStatInfoFunc", CreateMyInfoFunc },
-    { 0x2104, u"CRZSetLocaleFunc", CreateLoginFunc },
+    { 0x2104, u"CRZSetLocaleFunc", CreateMyInfoFunc },
     { 0x2105, u"CRZGetZelvoPassportFunc", CreateMyInfoFunc },
     { 0x2106, u"CRZGetMatrixInfoFunc", CreateMyInfoFunc },
     { 0x2107, u"CRZGetZvHWIDFunc", CreateMyInfoFunc },

@@ -145,6 +145,15 @@ void CRZLogoutVirtualFunc::Transfer(CRZArchive& ar)
     }
 }
 
+void CRZGetMyVirtualUserListFunc::Transfer(CRZArchive& ar)
+{
+    ar.Base<CRZFunc>(*this);
+    if (IsRequest())
+        ar.U32(m_gameCode);
+    else
+        ar.List(m_virtualUsers);
+}
+
 CRZChangeMyPositionFunc::CRZChangeMyPositionFunc(uint32_t word1, uint32_t word2, const char16_t* text)
     : CRZFunc(kCode)
     , m_word1(word1)
@@ -359,4 +368,15 @@ void CRZGetGameTokenFunc::Transfer(CRZArchive& ar)
         ar.U32IfPresent(m_tokenResult);
         ar.U32(m_gameToken);
     }
+}
+
+std::unique_ptr<CRZFunc> CreateLoginFunc(RZFuncCode code)
+{
+    return RZCreateOf<CRZFunc, CRZInitFunc, CRZRegisterCallbackFunc, CRZResetCallbackFunc, CRZAttachToRZCOServerFunc,
+        CRZDetachFromRZCOServerFunc, CRZBringForwardStandAloneMsgFunc, CRZStartStandAloneMsgFunc,
+        CRZInitClientObjectFunc, CRZLoginFunc, CRZLogoutFunc, CRZLoginVirtualFunc, CRZLogoutVirtualFunc,
+        CRZGetMyVirtualUserListFunc, CRZChangeMyPositionFunc, CRZSendRefreshMessageFunc, CRZChangeMyLevelFunc,
+        CRZRemoveMyVirtualUserFunc, CRZLoginPassportFunc, CRZLoginZelvoPassportFunc, CRZLoginMessengerFunc,
+        CRZLogoutMessengerFunc, CRZLoginAuthFunc, CRZLogoutAuthFunc, CRZInitializeFunc, CRZLoginAuthMatrixFunc,
+        CRZGetGameTokenFunc>(code);
 }

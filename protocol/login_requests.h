@@ -3,8 +3,10 @@
 // Setting up the core for this client and logging in and out.
 #include "protocol/func.h"
 #include "stream/fixed_string.h"
+#include "stream/records/user_records.h"
 
 #include <cstdint>
+#include <vector>
 
 // The option words whose meaning lies with the core.
 constexpr uint32_t kRZDefaultOptionWord = 0x80000000;
@@ -227,6 +229,26 @@ public:
 
     uint32_t m_word1 { 0 };
     uint32_t m_word2 { 0 };
+};
+
+// The user's virtual users (game characters) for one game.
+class CRZGetMyVirtualUserListFunc : public CRZFunc {
+public:
+    static constexpr RZFuncCode kCode = 0x1105;
+    CRZGetMyVirtualUserListFunc()
+        : CRZFunc(kCode)
+    {
+    }
+    explicit CRZGetMyVirtualUserListFunc(uint32_t gameCode)
+        : CRZFunc(kCode)
+        , m_gameCode(gameCode)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZGetMyVirtualUserListFunc"; }
+    void Transfer(CRZArchive& ar) override;
+
+    uint32_t m_gameCode { 0 };
+    std::vector<CRZVirtualUserRecord> m_virtualUsers;
 };
 
 class CRZChangeMyPositionFunc : public CRZFunc {

@@ -3,7 +3,6 @@
 #include "protocol/families.h"
 
 // clang-format off
-std::unique_ptr<CRZFunc> CreateLoginFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateMyInfoFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateFriendFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateSessionFunc(RZFuncCode) { return nullptr; }

@@ -280,3 +280,40 @@ TEST(LoginRequests, PassportBlobIsCutToFourKilobytes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LoginRequests, VirtualUserListReplyReplacesTheListAndStopsAtWhatIsThere)
+{
+    CRZGetMyVirtualUserListFunc list(0x33);
+    list.SetRequest();
+    EXPECT_EQ(Written(list), Hex("01 01 6F 66  08 00 00 00 | 00 00 00 00 | 33 00 00 00"));
+
+    // Two records, each a whole block, behind a count of 3.
+    CRZVirtualUserRecord first;
+    first.m_characterWord1 = 1;
+    RZCopyWide(first.m_characterName, u"one");
+    CRZVirtualUserRecord second;
+    second.m_characterWord1 = 2;
+    CRZStreamBuffer records;
+    first.Serialize(records);
+    second.Serialize(records);
+    std::vector<uint8_t> payload = zqtest::FromHex("01 01 6F 66  00 00 00 00 | 01 00 00 00 | 03 00 00 00");
+    const std::vector<uint8_t> blocks = PayloadOf(records);
+    payload.insert(payload.end(), blocks.begin(), blocks.end());
+    RZStore32(payload.data() + 4, static_cast<uint32_t>(payload.size() - 8));
+
+    list.m_virtualUsers.resize(5);
+    Received reply(payload);
+    list.SetReply();
+    EXPECT_EQ(list.Deserialize(reply.stream), 1);
+    ASSERT_EQ(list.m_virtualUsers.size(), 2u);
+    EXPECT_EQ(std::u16string(list.m_virtualUsers[0].m_characterName), u"one");
+    EXPECT_EQ(list.m_virtualUsers[1].m_characterWord1, 2u);
+    EXPECT_EQ(list.m_gameCode, 0x33u);
+
+    EXPECT_EQ(ReadReply(list, "01 01 6F 66  08 00 00 00 | 01 00 00 00 | 00 00 00 00"), 1);
+    EXPECT_TRUE(list.m_virtualUsers.empty());
+}
+
+} // namespace
