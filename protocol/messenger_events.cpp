@@ -90,3 +90,51 @@ void CRZAuthSecondaryConnectionClosedEvent::Transfer(CRZArchive& ar)
     ar.Base<CRZEvent>(*this);
     ar.U32(m_reasonCode);
 }
+
+void CRZFriendExtraPart::Transfer(CRZArchive& ar)
+{
+    ar.U8(m_hasExtra);
+    if (m_hasExtra)
+        ar.Record(m_extension);
+}
+
+void CRZRealFriendInfoChangedEvent::Transfer(CRZArchive& ar)
+{
+    ar.Base<CRZEvent>(*this);
+    ar.U32(m_word);
+    ar.Record(m_user);
+    m_extra.Transfer(ar);
+}
+
+void CRZVirtualFriendInfoChangedEvent::Transfer(CRZArchive& ar)
+{
+    ar.Base<CRZEvent>(*this);
+    ar.U32(m_word);
+    ar.Record(m_user);
+}
+
+CRZFriendInfoChangedEvent::CRZFriendInfoChangedEvent(
+    const CRZFriendInfoRecord& friendInfo, uint32_t hasExtra, const CRZExtraInfo2Record* extension)
+    : CRZEvent(kCode)
+    , m_friend(friendInfo)
+{
+    m_extra.m_hasExtra = hasExtra;
+    if (hasExtra && extension)
+        m_extra.m_extension = *extension;
+}
+
+void CRZFriendInfoChangedEvent::Transfer(CRZArchive& ar)
+{
+    ar.Base<CRZEvent>(*this);
+    ar.Record(m_friend);
+    m_extra.Transfer(ar);
+}
+
+void CRZGuildChatMessageEvent::Transfer(CRZArchive& ar)
+{
+    ar.Base<CRZEvent>(*this);
+    ar.U64(m_guildSerial);
+    ar.U64(m_secondSerial);
+    ar.U8(m_flag);
+    ar.Record(m_message);
+}

@@ -3,8 +3,42 @@
 // What the messenger core reports about the user's own connection and account, and about
 // friends, guilds, notes and notices.
 #include "protocol/event.h"
+#include "stream/records/category_records.h"
+#include "stream/records/note_records.h"
+#include "stream/records/session_records.h"
+#include "stream/records/user_records.h"
 
 #include <cstdint>
+
+// An event whose body is one record, with its own header.
+template <class Record> class CRZRecordEvent : public CRZEvent {
+public:
+    explicit CRZRecordEvent(RZEventCode code)
+        : CRZEvent(code)
+    {
+    }
+    CRZRecordEvent(RZEventCode code, const Record& record)
+        : CRZEvent(code)
+        , m_record(record)
+    {
+    }
+    void Transfer(CRZArchive& ar) override
+    {
+        ar.template Base<CRZEvent>(*this);
+        ar.Record(m_record);
+    }
+
+    Record m_record;
+};
+
+// The has-extra byte decides whether an extension record follows.
+class CRZFriendExtraPart {
+public:
+    void Transfer(CRZArchive& ar);
+
+    uint32_t m_hasExtra { 0 }; // one byte on the wire
+    CRZExtraInfo2Record m_extension;
+};
 
 // The reply to the messenger login: 0 and 1 mean logged in, negative codes name a failure.
 class CRZMessengerReplyEvent : public CRZEvent {
@@ -77,6 +111,74 @@ public:
     char16_t m_text[256] {};
 };
 
+class CRZRequestNewFriendEvent : public CRZRecordEvent<CRZNewFriendRequestRecord> {
+public:
+    static constexpr RZEventCode kCode = 0x1005;
+    CRZRequestNewFriendEvent()
+        : CRZRecordEvent(kCode)
+    {
+    }
+    explicit CRZRequestNewFriendEvent(const CRZNewFriendRequestRecord& request)
+        : CRZRecordEvent(kCode, request)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZRequestNewFriendEvent"; }
+};
+
+class CRZServerMessageEvent : public CRZRecordEvent<CRZServerMessageRecord> {
+public:
+    static constexpr RZEventCode kCode = 0x1006;
+    CRZServerMessageEvent()
+        : CRZRecordEvent(kCode)
+    {
+    }
+    explicit CRZServerMessageEvent(const CRZServerMessageRecord& message)
+        : CRZRecordEvent(kCode, message)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZServerMessageEvent"; }
+};
+
+class CRZCustomMessageEvent : public CRZRecordEvent<CRZServerMessageRecord> {
+public:
+    static constexpr RZEventCode kCode = 0x1007;
+    CRZCustomMessageEvent()
+        : CRZRecordEvent(kCode)
+    {
+    }
+    explicit CRZCustomMessageEvent(const CRZServerMessageRecord& message)
+        : CRZRecordEvent(kCode, message)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZCustomMessageEvent"; }
+};
+
+class CRZNoteInstantMsgEvent : public CRZRecordEvent<CRZNoteInfoRecord> {
+public:
+    static constexpr RZEventCode kCode = 0x1008;
+    CRZNoteInstantMsgEvent()
+        : CRZRecordEvent(kCode)
+    {
+    }
+    CRZNoteInstantMsgEvent(const CRZNoteInstantMsgEvent&) = default;
+    explicit CRZNoteInstantMsgEvent(const CRZNoteInfoRecord& note)
+        : CRZRecordEvent(kCode, note)
+    {
+    }
+    // A note of the list form, converted to the flat form.
+    explicit CRZNoteInstantMsgEvent(const CRZNoteInfo2Record& note)
+        : CRZRecordEvent(kCode, CRZNoteInfoRecord(note))
+    {
+    }
+    // Copies the body only, through a stream.
+    CRZNoteInstantMsgEvent& operator=(const CRZNoteInstantMsgEvent& other)
+    {
+        CopyFrom(other);
+        return *this;
+    }
+    const char16_t* GetClassName() const override { return u"CRZNoteInstantMsgEvent"; }
+};
+
 class CRZRefreshMessageEvent : public CRZEvent {
 public:
     static constexpr RZEventCode kCode = 0x1009;
@@ -136,6 +238,79 @@ public:
     uint32_t m_extraValue { 0 };
 };
 
+class CRZUserInfoEvent : public CRZRecordEvent<CRZUserDetailRecord> {
+public:
+    static constexpr RZEventCode kCode = 0x100C;
+    CRZUserInfoEvent()
+        : CRZRecordEvent(kCode)
+    {
+    }
+    explicit CRZUserInfoEvent(const CRZUserDetailRecord& user)
+        : CRZRecordEvent(kCode, user)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZUserInfoEvent"; }
+};
+
+class CRZRealFriendInfoChangedEvent : public CRZEvent {
+public:
+    static constexpr RZEventCode kCode = 0x100E;
+    CRZRealFriendInfoChangedEvent()
+        : CRZEvent(kCode)
+    {
+    }
+    // Carries no extension record.
+    CRZRealFriendInfoChangedEvent(uint32_t word, const CRZRealFriendInfoRecord& user)
+        : CRZEvent(kCode)
+        , m_word(word)
+        , m_user(user)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZRealFriendInfoChangedEvent"; }
+    void Transfer(CRZArchive& ar) override;
+
+    uint32_t m_word { 0 };
+    CRZRealFriendInfoRecord m_user;
+    CRZFriendExtraPart m_extra;
+};
+
+class CRZVirtualFriendInfoChangedEvent : public CRZEvent {
+public:
+    static constexpr RZEventCode kCode = 0x100F;
+    CRZVirtualFriendInfoChangedEvent()
+        : CRZEvent(kCode)
+    {
+    }
+    CRZVirtualFriendInfoChangedEvent(uint32_t word, const CRZVirtualFriendInfoRecord& user)
+        : CRZEvent(kCode)
+        , m_word(word)
+        , m_user(user)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZVirtualFriendInfoChangedEvent"; }
+    void Transfer(CRZArchive& ar) override;
+
+    uint32_t m_word { 0 };
+    CRZVirtualFriendInfoRecord m_user;
+};
+
+class CRZFriendInfoChangedEvent : public CRZEvent {
+public:
+    static constexpr RZEventCode kCode = 0x1010;
+    CRZFriendInfoChangedEvent()
+        : CRZEvent(kCode)
+    {
+    }
+    // The extension record is copied only when hasExtra is set and one is given.
+    CRZFriendInfoChangedEvent(
+        const CRZFriendInfoRecord& friendInfo, uint32_t hasExtra, const CRZExtraInfo2Record* extension);
+    const char16_t* GetClassName() const override { return u"CRZFriendInfoChangedEvent"; }
+    void Transfer(CRZArchive& ar) override;
+
+    CRZFriendInfoRecord m_friend;
+    CRZFriendExtraPart m_extra;
+};
+
 class CRZNotifyEvent : public CRZEvent {
 public:
     static constexpr RZEventCode kCode = 0x1011;
@@ -155,6 +330,46 @@ public:
     char16_t m_text2[1024] {};
 };
 
+// A line of guild chat; the clan chat shows it only for its own guild's serial.
+class CRZGuildChatMessageEvent : public CRZEvent {
+public:
+    static constexpr RZEventCode kCode = 0x1013;
+    CRZGuildChatMessageEvent()
+        : CRZEvent(kCode)
+    {
+    }
+    CRZGuildChatMessageEvent(
+        uint64_t guildSerial, uint64_t secondSerial, uint32_t flag, const CRZChatMessageRecord& message)
+        : CRZEvent(kCode)
+        , m_guildSerial(guildSerial)
+        , m_secondSerial(secondSerial)
+        , m_flag(flag)
+        , m_message(message)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZGuildChatMessageEvent"; }
+    void Transfer(CRZArchive& ar) override;
+
+    uint64_t m_guildSerial { 0 };
+    uint64_t m_secondSerial { 0 };
+    uint32_t m_flag { 0 }; // one byte on the wire
+    CRZChatMessageRecord m_message;
+};
+
+class CRZCustomNotifyEvent : public CRZRecordEvent<CRZCustomNotifyRecord> {
+public:
+    static constexpr RZEventCode kCode = 0x1014;
+    CRZCustomNotifyEvent()
+        : CRZRecordEvent(kCode)
+    {
+    }
+    explicit CRZCustomNotifyEvent(const CRZCustomNotifyRecord& notify)
+        : CRZRecordEvent(kCode, notify)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZCustomNotifyEvent"; }
+};
+
 class CRZRejectedUserListChangedEvent : public CRZEvent {
 public:
     static constexpr RZEventCode kCode = 0x1015;
@@ -164,6 +379,20 @@ public:
     }
     const char16_t* GetClassName() const override { return u"CRZRejectedUserListChangedEvent"; }
     void Transfer(CRZArchive& ar) override { ar.Base<CRZEvent>(*this); }
+};
+
+class CRZNoteInfoEvent : public CRZRecordEvent<CRZNoteInfo2Record> {
+public:
+    static constexpr RZEventCode kCode = 0x1016;
+    CRZNoteInfoEvent()
+        : CRZRecordEvent(kCode)
+    {
+    }
+    explicit CRZNoteInfoEvent(const CRZNoteInfo2Record& note)
+        : CRZRecordEvent(kCode, note)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZNoteInfoEvent"; }
 };
 
 class CRZAuthConnectionClosedEvent : public CRZEvent {

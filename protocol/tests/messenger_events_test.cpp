@@ -125,3 +125,85 @@ TEST(MessengerEvents, BodiesOfTheWordAndTextEvents)
 }
 
 } // namespace
+
+namespace {
+
+std::string BlockOf(CRZSerializable& record)
+{
+    return Written(record);
+}
+
+TEST(MessengerEvents, FriendChangeCarriesTheExtensionOnlyWhenFlagged)
+{
+    CRZFriendInfoRecord friendInfo;
+    RZCopyWide(friendInfo.m_nickname, u"nick");
+    const std::string friendBlock = BlockOf(friendInfo);
+
+    CRZFriendInfoChangedEvent plain(friendInfo, 0, nullptr);
+    const std::string plainBody = friendBlock + " 00";
+    EXPECT_EQ(Written(plain).substr(24), plainBody);
+
+    CRZExtraInfo2Record extension;
+    CRZFriendInfoChangedEvent flagged(friendInfo, 1, &extension);
+    const std::string extensionBlock = BlockOf(extension);
+    EXPECT_EQ(extensionBlock.substr(0, 11), Hex("01 02 69 61")); // 'ai', version 2
+    const std::string flaggedWritten = Written(flagged);
+    EXPECT_EQ(flaggedWritten.substr(24), friendBlock + " 01 " + extensionBlock);
+
+    // Read back, the flag and the record that follows it survive.
+    Received received(flaggedWritten);
+    CRZFriendInfoChangedEvent read;
+    EXPECT_EQ(read.Deserialize(received.stream), 1);
+    EXPECT_EQ(read.m_extra.m_hasExtra, 1u);
+    EXPECT_EQ(std::u16string(read.m_friend.m_nickname), u"nick");
+    EXPECT_EQ(Written(read), flaggedWritten);
+    EXPECT_EQ(received.stream.GetCursor(), received.stream.GetPayloadEnd());
+
+    // A body that stops after the friend record: no flag, nothing more read, still accepted.
+    Received cut(Written(plain).substr(0, Written(plain).size() - 3));
+    CRZFriendInfoChangedEvent shortRead;
+    shortRead.m_extra.m_hasExtra = 1;
+    EXPECT_EQ(shortRead.Deserialize(cut.stream), 1);
+    EXPECT_EQ(shortRead.m_extra.m_hasExtra, 0u);
+
+    CRZRealFriendInfoChangedEvent real(5, CRZRealFriendInfoRecord());
+    EXPECT_EQ(Written(real).substr(24, 11), Hex("05 00 00 00"));
+    EXPECT_EQ(Written(real).substr(Written(real).size() - 2), "00");
+}
+
+TEST(MessengerEvents, GuildChatMessageCarriesTwoSerialsAFlagAndTheMessage)
+{
+    CRZChatMessageRecord message;
+    RZCopyWide(message.m_text, u"hi");
+    CRZGuildChatMessageEvent chat(0x0000000200000001ull, 3, 0x104, message);
+    EXPECT_EQ(Written(chat).substr(24),
+        Hex("01 00 00 00 02 00 00 00 | 03 00 00 00 00 00 00 00 | 04") + " " + BlockOf(message));
+
+    CRZGuildChatMessageEvent read;
+    Received received(Written(chat));
+    EXPECT_EQ(read.Deserialize(received.stream), 1);
+    EXPECT_EQ(read.m_guildSerial, 0x0000000200000001ull);
+    EXPECT_EQ(read.m_flag, 4u);
+    EXPECT_EQ(std::u16string(read.m_message.m_text), u"hi");
+}
+
+TEST(MessengerEvents, NoteInstantMessageFromEitherNoteFormAndAssignedByItsBody)
+{
+    CRZNoteInfoRecord flat;
+    flat.m_noteSerial = 9;
+    RZCopyWide(flat.m_noteText, u"memo");
+    CRZNoteInstantMsgEvent fromFlat(flat);
+    EXPECT_EQ(Written(fromFlat).substr(24), BlockOf(flat));
+
+    CRZNoteInfo2Record list(flat);
+    CRZNoteInstantMsgEvent fromList(list);
+    EXPECT_EQ(std::u16string(fromList.m_record.m_noteText), u"memo");
+
+    CRZNoteInstantMsgEvent assigned;
+    assigned.SetHandled();
+    assigned = fromFlat;
+    EXPECT_EQ(assigned.m_record.m_noteSerial, 9u);
+    EXPECT_EQ(assigned.IsHandled(), 1u);
+}
+
+} // namespace
