@@ -1,6 +1,7 @@
 #include "os/base/process.h"
 
 #include <fstream>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -32,12 +33,27 @@ const std::vector<std::string>& CommandLineArgs()
     return args;
 }
 
+namespace {
+
+// Asked on every message, so the kernel is asked once per thread; a forked child
+// runs on a thread of its own id, so it asks again.
+thread_local uint32_t t_threadId = 0;
+void ForgetThreadId()
+{
+    t_threadId = 0;
+}
+
+} // namespace
+
 uint32_t CurrentThreadId()
 {
-    // Asked on every message; the kernel is asked once per thread.
-    thread_local const uint32_t id = static_cast<uint32_t>(syscall(SYS_gettid));
-    return id;
+    static const bool forgetOnFork = pthread_atfork(nullptr, nullptr, ForgetThreadId) == 0;
+    (void)forgetOnFork;
+    if (!t_threadId)
+        t_threadId = static_cast<uint32_t>(syscall(SYS_gettid));
+    return t_threadId;
 }
+
 uint32_t CurrentProcessId()
 {
     return static_cast<uint32_t>(getpid());

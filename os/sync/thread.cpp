@@ -36,6 +36,8 @@ Thread::~Thread()
 {
     if (!m_state)
         return;
+    if (!m_state->thread.joinable())
+        return;
     if (m_state->IsDone())
         m_state->thread.join();
     else
@@ -87,6 +89,8 @@ int Thread::Join()
     if (!m_state)
         return kStillActive;
     m_state->Wait();
+    if (m_state->thread.joinable())
+        m_state->thread.join(); // it has only its last steps left
     return m_state->Code();
 }
 

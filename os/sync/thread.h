@@ -29,6 +29,7 @@ public:
     // The function's result once finished; kStillActive before.
     int ExitCode() const;
     // Waits for the end and returns the exit code (kStillActive when never started).
+    // One thread at a time.
     int Join();
 
     static constexpr int kStillActive = 259;

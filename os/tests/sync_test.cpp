@@ -1,5 +1,6 @@
 #include "os/base/clock.h"
 #include "os/base/paths.h"
+#include "os/base/process.h"
 #include "os/sync/named.h"
 #include "os/sync/single_instance.h"
 #include "os/sync/thread.h"
@@ -93,6 +94,25 @@ TEST(WaitAny, ReportsTheLowestSignalledHandle)
     EXPECT_EQ(os::WaitAny({ &idle }, 0), os::kWaitTimeout);
     std::vector<os::Waitable*> tooMany(os::kMaxWaitHandles + 1, &idle);
     EXPECT_EQ(os::WaitAny(tooMany, 0), os::kWaitFailed);
+}
+
+TEST(Thread, IdsAreTheKernelsAndAForkedChildHasItsOwn)
+{
+    const uint32_t mine = os::CurrentThreadId();
+    EXPECT_EQ(mine, os::CurrentThreadId());
+    os::Thread other;
+    ASSERT_TRUE(other.Start([] { return static_cast<int>(os::CurrentThreadId()); }));
+    EXPECT_EQ(static_cast<uint32_t>(other.Join()), other.Id());
+    EXPECT_NE(other.Id(), mine);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(os::CurrentThreadId() == static_cast<uint32_t>(getpid()) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(WaitAny, TimeoutRunsOnTheVirtualClock)
