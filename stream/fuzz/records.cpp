@@ -46,6 +46,8 @@ template <class R> void ReadOne(CRZStreamBuffer& stream)
         R& copy = Scratch<R>(1);
         if (!copy.Deserialize(again) || Bytes(copy) != written)
             std::abort(); // a field that travels only one way
+        copy = record;
+        copy.CopyFrom(record);
         if (stream.GetCursor() == stream.GetPayloadEnd())
             break;
     }
@@ -54,6 +56,20 @@ template <class R> void ReadOne(CRZStreamBuffer& stream)
 template <class... Records> void ReadAll(CRZStreamBuffer& stream)
 {
     (ReadOne<Records>(stream), ...);
+}
+
+// The conversions between the note forms, on whatever was read.
+void ConvertNotes(CRZStreamBuffer& stream)
+{
+    stream.Rewind();
+    CRZNoteInfo2Record& list = Scratch<CRZNoteInfo2Record>(0);
+    list = CRZNoteInfo2Record();
+    list.Deserialize(stream);
+    CRZNoteInfoRecord& flat = Scratch<CRZNoteInfoRecord>(0);
+    flat = CRZNoteInfoRecord(list);
+    if (RZWideLength(flat.m_receivers, std::size(flat.m_receivers)) >= std::size(flat.m_receivers))
+        std::abort(); // the joined receivers always fit with their terminator
+    list = flat;
 }
 
 void ReadRecords(CRZStreamBuffer& stream)
@@ -67,6 +83,7 @@ void ReadRecords(CRZStreamBuffer& stream)
         CRZCustomNotifyRecord>(stream);
     ReadAll<CRZChatMessageRecord, CRZSessionInfoRecord, CRZSessionMemberRecord, CRZSessionMemberListRecord,
         CRZFileEventRecord, CRZFilePathRecord, CRZRawMessageRecord>(stream);
+    ConvertNotes(stream);
 }
 
 } // namespace

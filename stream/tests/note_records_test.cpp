@@ -1,3 +1,4 @@
+#include "stream/records/chat_room_records.h"
 #include "stream/records/note_records.h"
 #include "stream/tests/record_checks.h"
 
@@ -153,6 +154,14 @@ TEST(NoteRecords, MemoryOnlyPartsSurviveCopiesButNotReads)
     EXPECT_EQ(
         std::u16string(CRZServerMessageRecord(2, std::u16string(5000, u's').c_str()).m_messageText).size(), 4095u);
     EXPECT_EQ(std::u16string(CRZServerMessageRecord(2, nullptr).m_messageText), u"");
+}
+
+TEST(NoteRecords, AReportBlockPassesTheTagCheckOfAChatRoomRecord)
+{
+    CRZReportRecord report;
+    report.m_reportWord1 = 1;
+    CRZChatRoomInfoRecord room;
+    EXPECT_EQ(ReadHex(room, WrittenHex(report)), 1) << "the tag alone is compared";
 }
 
 } // namespace
