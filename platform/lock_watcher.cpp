@@ -134,16 +134,20 @@ void CSLockWatcher::UnregisterLock(uint32_t lockId)
 {
     const uint32_t self = os::CurrentThreadId();
     LockTable();
-    for (CSLockWatchRecord& record : m_table->owners) {
-        if (record.lockId == lockId && record.threadId == self) {
-            m_log->Write(u"Unregister lock which is currently working! (CSLockID:%u ThreadId:%u)", lockId, self);
-            record.flag = 1;
-        }
-    }
-    for (CSLockWatchRecord& record : m_table->waits) {
-        if (record.lockId == lockId && record.threadId == self) {
-            m_log->Write(u"Unregister lock which is currently waiting! (CSLockID:%u ThreadId:%u)", lockId, self);
-            record.flag = 1;
+    const struct {
+        CSLockWatchRecord* records;
+        const char16_t* report;
+    } lists[] = {
+        { m_table->owners, u"Unregister lock which is currently working! (CSLockID:%u ThreadId:%u)" },
+        { m_table->waits, u"Unregister lock which is currently waiting! (CSLockID:%u ThreadId:%u)" },
+    };
+    for (const auto& list : lists) {
+        for (int i = 0; i < CSLockWatchTable::kRecords; ++i) {
+            CSLockWatchRecord& record = list.records[i];
+            if (record.lockId == lockId && record.threadId == self) {
+                m_log->Write(list.report, lockId, self);
+                record.flag = 1;
+            }
         }
     }
     UnlockTable();

@@ -195,6 +195,26 @@ TEST(SharedObjects, NamedLockExcludesAcrossProcessesAndHandsOver)
     lock.Unlock();
 }
 
+TEST(SharedObjects, NamedLocksMeetByName)
+{
+    zqtest::TempHome home;
+    const std::u16string longName(2000, u'가');
+    for (const std::u16string& name : { std::u16string(u"잠금"), longName }) {
+        CSLock other((u"2" + name).c_str());
+        CSLock first(name.c_str());
+        CSLock second(name.c_str(), 10);
+        ASSERT_TRUE(first.IsValid() && second.IsValid() && other.IsValid());
+        EXPECT_EQ(first.State().spinCount.load(), 10) << "the count stored last holds";
+        first.Lock();
+        EXPECT_EQ(second.State().lockCount.load(), 1);
+        EXPECT_TRUE(second.TryLock()) << "same state, same owner";
+        EXPECT_EQ(first.State().recursion.load(), 2);
+        EXPECT_EQ(other.State().lockCount.load(), 0);
+        second.Unlock();
+        first.Unlock();
+    }
+}
+
 TEST(SharedObjects, NamedLockSharesItsStateAndWatchId)
 {
     zqtest::TempHome home;
