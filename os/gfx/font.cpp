@@ -1,12 +1,14 @@
 #include "os/gfx/font.h"
 
 #include "os/gfx/graphics.h"
+#include "os/text/encoding.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -70,59 +72,29 @@ TextEngine& Engine()
     return engine;
 }
 
-// UTF-16 -> UTF-8, with the byte offset of every code unit (and of the end). Unpaired
-// surrogates become U+FFFD.
+// UTF-8 for pango, with the byte offset of every UTF-16 code unit (and of the end); both
+// units of a surrogate pair start at the same byte.
 std::string ToUtf8(std::u16string_view text, std::vector<int>* byteOf = nullptr)
 {
-    std::string out;
-    out.reserve(text.size() * 3);
-    if (byteOf)
+    std::string out = Utf16ToUtf8(text);
+    // Pango stops at NUL; a space keeps the offsets.
+    std::replace(out.begin(), out.end(), '\0', ' ');
+    if (byteOf) {
         byteOf->assign(text.size() + 1, 0);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (byteOf)
-            (*byteOf)[i] = int(out.size());
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            if (byteOf)
-                (*byteOf)[i + 1] = int(out.size());
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        } else if (c == 0) {
-            c = 0xFFFD; // pango stops at NUL
+        int byte = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            (*byteOf)[i] = byte;
+            const char16_t c = text[i];
+            const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+                && text[i + 1] <= 0xDFFF;
+            if (pair) {
+                (*byteOf)[++i] = byte;
+                byte += 4;
+            } else {
+                byte += c < 0x80 ? 1 : c < 0x800 ? 2 : 3; // a lone surrogate becomes U+FFFD
+            }
         }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    if (byteOf)
-        (*byteOf)[text.size()] = int(out.size());
-    return out;
-}
-
-std::u16string FromUtf8(const char* text)
-{
-    std::u16string out;
-    if (!text)
-        return out;
-    glong written = 0;
-    gunichar2* units = g_utf8_to_utf16(text, -1, nullptr, &written, nullptr);
-    if (units) {
-        out.assign(reinterpret_cast<const char16_t*>(units), size_t(written));
-        g_free(units);
+        (*byteOf)[text.size()] = byte;
     }
     return out;
 }
@@ -203,7 +175,8 @@ std::u16string Font::ResolvedFamily() const
     if (!font)
         return {};
     PangoFontDescription* described = pango_font_describe(font);
-    std::u16string family = FromUtf8(pango_font_description_get_family(described));
+    const char* name = pango_font_description_get_family(described);
+    std::u16string family = name ? Utf8ToUtf16(name) : std::u16string();
     pango_font_description_free(described);
     g_object_unref(font);
     return family;

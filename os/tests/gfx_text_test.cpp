@@ -153,7 +153,7 @@ TEST(Text, AlignmentAndTrailingSpaces)
 TEST(Text, CharacterBoxesFollowTheText)
 {
     const os::Font font(u"굴림", 12);
-    const std::u16string text = u"가나 ab 다Z\U0001D400끝";
+    const std::u16string text = u"가나 ab 다é\U0001D400끝";
     const os::TextLayout layout(text, font, {}, { 5, 7, 0, 0 });
     const auto& boxes = layout.CharacterBoxes();
     ASSERT_EQ(boxes.size(), text.size());
@@ -173,6 +173,12 @@ TEST(Text, CharacterBoxesFollowTheText)
     EXPECT_EQ(
         layout.RangeBounds(3, 2), os::RectF(boxes[3].x, boxes[3].y, boxes[4].Right() - boxes[3].x, boxes[3].height));
     EXPECT_EQ(layout.CharacterBox(text.size()), os::RectF());
+
+    // A lone surrogate is drawn as a replacement character and keeps later boxes in step.
+    const std::u16string broken = u"a" + std::u16string(1, char16_t(0xD800)) + u"b";
+    const os::TextLayout repaired(broken, font, {}, { 0, 0, 0, 0 });
+    EXPECT_GT(repaired.CharacterBox(1).x, repaired.CharacterBox(0).x);
+    EXPECT_NEAR(repaired.CharacterBox(2).x, repaired.CharacterBox(1).Right(), 0.01f);
 
     // Wrapped: a character on the second line starts it again at the left.
     os::StringFormat format;
