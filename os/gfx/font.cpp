@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <optional>
 
 namespace os {
 
@@ -85,8 +85,8 @@ std::string ToUtf8(std::u16string_view text, std::vector<int>* byteOf = nullptr)
         for (size_t i = 0; i < text.size(); ++i) {
             (*byteOf)[i] = byte;
             const char16_t c = text[i];
-            const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-                && text[i + 1] <= 0xDFFF;
+            const bool pair
+                = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
             if (pair) {
                 (*byteOf)[++i] = byte;
                 byte += 4;
@@ -125,6 +125,17 @@ PangoLayout* NewLayout(const Font& font, const char* text, int length)
     }
     pango_layout_set_text(layout, text, length);
     return layout;
+}
+
+// Grows the box to hold another; zero-width boxes (empty lines, line breaks) count.
+void Include(std::optional<RectF>& bounds, const RectF& box)
+{
+    if (!bounds) {
+        bounds = box;
+        return;
+    }
+    const float l = std::min(bounds->x, box.x), t = std::min(bounds->y, box.y);
+    bounds = RectF { l, t, std::max(bounds->Right(), box.Right()) - l, std::max(bounds->Bottom(), box.Bottom()) - t };
 }
 
 bool IsTrailingSpace(char c)
@@ -392,21 +403,10 @@ TextLayout::~TextLayout() = default;
 
 RectF TextLayout::Bounds() const
 {
-    RectF bounds;
-    bool any = false;
-    for (const Impl::Line& line : m->lines) {
-        const RectF box { line.x, line.top + m->shiftY, line.width, line.height };
-        if (!any) {
-            bounds = box;
-            any = true;
-        } else {
-            const float l = std::min(bounds.x, box.x), t = std::min(bounds.y, box.y);
-            bounds = { l, t, std::max(bounds.Right(), box.Right()) - l, std::max(bounds.Bottom(), box.Bottom()) - t };
-        }
-    }
-    if (!any)
-        return { m->rect.x, m->rect.y, 0.0f, 0.0f };
-    return bounds;
+    std::optional<RectF> bounds;
+    for (const Impl::Line& line : m->lines)
+        Include(bounds, { line.x, line.top + m->shiftY, line.width, line.height });
+    return bounds.value_or(RectF { m->rect.x, m->rect.y, 0.0f, 0.0f });
 }
 
 int TextLayout::LineCount() const
@@ -485,21 +485,11 @@ RectF TextLayout::CharacterBox(size_t index) const
 RectF TextLayout::RangeBounds(size_t first, size_t length) const
 {
     const std::vector<RectF>& boxes = CharacterBoxes();
-    RectF bounds;
-    bool any = false;
-    for (size_t i = first; i < boxes.size() && i - first < length; ++i) {
-        const RectF& box = boxes[i];
-        if (box.height <= 0)
-            continue;
-        if (!any) {
-            bounds = box;
-            any = true;
-            continue;
-        }
-        const float l = std::min(bounds.x, box.x), t = std::min(bounds.y, box.y);
-        bounds = { l, t, std::max(bounds.Right(), box.Right()) - l, std::max(bounds.Bottom(), box.Bottom()) - t };
-    }
-    return bounds;
+    std::optional<RectF> bounds;
+    for (size_t i = first; i < boxes.size() && i - first < length; ++i)
+        if (boxes[i].height > 0)
+            Include(bounds, boxes[i]);
+    return bounds.value_or(RectF {});
 }
 
 std::vector<RectF> TextLayout::MeasureRanges() const

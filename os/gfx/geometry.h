@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -58,17 +57,6 @@ struct RectF {
     constexpr float Bottom() const { return y + height; }
     constexpr bool IsEmpty() const { return width <= 0 || height <= 0; }
     constexpr bool operator==(const RectF&) const = default;
-
-    // The smallest rectangle holding both; an empty side is ignored.
-    RectF Union(const RectF& o) const
-    {
-        if (o.IsEmpty())
-            return *this;
-        if (IsEmpty())
-            return o;
-        const float l = std::min(x, o.x), t = std::min(y, o.y);
-        return { l, t, std::max(Right(), o.Right()) - l, std::max(Bottom(), o.Bottom()) - t };
-    }
 };
 
 } // namespace os
