@@ -166,14 +166,29 @@ const char* SniffFormat(const uint8_t* data, size_t size)
         return FitsLimits(width, height) ? "png" : nullptr;
     }
     if (size >= 13 && std::memcmp(data, "GIF8", 4) == 0) {
-        if (!FitsLimits(data[6] | (data[7] << 8), data[8] | (data[9] << 8)))
+        width = data[6] | (data[7] << 8);
+        height = data[8] | (data[9] << 8);
+        if (!FitsLimits(width, height))
             return nullptr;
+        // Every frame becomes a picture of the whole screen.
         bool fits = true;
-        WalkGif(data, size, [&](uint16_t, int w, int h) { fits = fits && (w == 0 || h == 0 || FitsLimits(w, h)); });
-        return fits ? "gif" : nullptr;
+        int64_t frames = 0;
+        WalkGif(data, size, [&](uint16_t, int w, int h) {
+            fits = fits && (w == 0 || h == 0 || FitsLimits(w, h));
+            ++frames;
+        });
+        return fits && frames * width * height <= kMaxAllPixels ? "gif" : nullptr;
     }
     if (size >= 26 && data[0] == 'B' && data[1] == 'M') {
+        // The loader buffers the whole info header and everything up to the pixel data:
+        // both must lie inside the bytes we have.
+        const uint32_t pixelOffset = LittleEndian32(data + 10);
         const uint32_t header = LittleEndian32(data + 14);
+        if (pixelOffset > size || header > size - 14)
+            return nullptr;
+        // So must the palette, which has at most 256 entries.
+        if (header >= 40 && LittleEndian32(data + 46) > 256)
+            return nullptr;
         if (header == 12) { // the old core header: 16-bit sizes
             width = data[18] | (data[19] << 8);
             height = data[20] | (data[21] << 8);
@@ -238,8 +253,6 @@ std::unique_ptr<Image> Image::Decode(const uint8_t* data, size_t size)
         image->m_frames.push_back(ToBitmap(pixbuf));
         image->m_delays.push_back(gifDelays.empty() ? 0 : uint32_t(gifDelays[0]) * 10);
     } else {
-        if (int64_t(gifDelays.size()) * width * height > kMaxAllPixels)
-            return nullptr;
         // Step through the animation's own timeline (it lengthens very short delays) to
         // just after the start of each frame; the delays we report are the file's.
         GTimeVal start { 0, 0 };
