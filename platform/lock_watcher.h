@@ -112,7 +112,7 @@ public:
     explicit CSGlobalLockWatcher(std::unique_ptr<CSLog> log = nullptr);
     ~CSGlobalLockWatcher() override;
 
-    // False when the shared table could not be opened; such a watcher records nothing.
+    // False when the shared table could not be opened; such a watcher must not be used.
     bool IsOpen() const { return Table() != nullptr; }
 
 private:
