@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CRZFunc;
+
+// A lock held for one scope; every exit path, an exception included, releases it.
+class CRZScopedLock {
+public:
+    explicit CRZScopedLock(std::recursive_mutex& lock)
+        : m_lock(lock)
+    {
+        m_lock.lock();
+    }
+    ~CRZScopedLock() { m_lock.unlock(); }
+    CRZScopedLock(const CRZScopedLock&) = delete;
+    CRZScopedLock& operator=(const CRZScopedLock&) = delete;
+
+private:
+    std::recursive_mutex& m_lock;
+};
+
+// The one road to the messenger core: writes a request into a framed stream, makes one
+// synchronous core call, and reads the reply back into the same request. One call at a
+// time in the whole process.
+class CRZCallChannel {
+public:
+    static constexpr uint32_t kReplyBufferSize = 0x100000;
+
+    static CRZCallChannel& GetInstance();
+
+    // The request's result word after the reply was read; 0 for a null request, a
+    // failed core call, or a call made from inside another call on the same thread.
+    // A reply that cannot be read leaves the request as it was written (its presets).
+    uint32_t CallRZFunc(CRZFunc* request);
+
+    // Forwarders to the core library's plain exports; no lock.
+    int MemoryFree(void* block);
+    int SetVersionFileUrl(const char16_t* url);
+    int SetLocale(int locale);
+    int SetLocaleAndRegion(int locale, int region);
+    int SetPatchOption(int value);
+    int SetUseFriendModuleOption(int value);
+    int SetUseQRTOption(int value);
+
+private:
+    CRZCallChannel();
+
+    std::unique_ptr<uint8_t[]> m_replyBuffer;
+    std::recursive_mutex m_lock;
+    // The thread inside a call: a second call from it would overwrite the shared reply
+    // buffer under the first one's feet.
+    std::atomic<uint32_t> m_callingThread { 0 };
+};

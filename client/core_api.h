@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+// The exports of the messenger core library, as the client calls them.
+extern "C" {
+int RZCO_CallRZFunc(uint32_t code, const void* request, void** reply, uint32_t* replyLength);
+int RZCO_MemoryFree(void* block);
+int RZCO_SetVersionFileUrlW(const char16_t* url);
+int RZCO_SetLocale(int locale);
+int RZCO_SetLocaleAndRegion(int locale, int region);
+int RZCO_SetPatchOption(int value);
+int RZCO_SetUseFriendModuleOption(int value);
+int RZCO_SetUseQRTOption(int value);
+}
+
+// The core's exports behind one table, so that tests can put a scripted core in its
+// place. A missing function counts as a failed call.
+struct RZCoreApi {
+    int (*callRZFunc)(uint32_t code, const void* request, void** reply, uint32_t* replyLength) { nullptr };
+    int (*memoryFree)(void* block) { nullptr };
+    int (*setVersionFileUrlW)(const char16_t* url) { nullptr };
+    int (*setLocale)(int locale) { nullptr };
+    int (*setLocaleAndRegion)(int locale, int region) { nullptr };
+    int (*setPatchOption)(int value) { nullptr };
+    int (*setUseFriendModuleOption)(int value) { nullptr };
+    int (*setUseQRTOption)(int value) { nullptr };
+};
+
+// The table in use: the linked core library's exports unless replaced.
+const RZCoreApi& GetCoreApi();
+// Replaces the table (null restores the linked library). Not for use while calls run.
+void SetCoreApi(const RZCoreApi* api);

@@ -1,0 +1,276 @@
+#include "client/call_channel.h"
+#include "client/core_api.h"
+#include "protocol/func.h"
+#include "stream/stream_buffer.h"
+#include "stream/stream_writer.h"
+
+#include "testing/test_support.h"
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A request with a reply field preset to "no reply", as the authentication requests have.
+class CTestAuthFunc : public CRZFunc {
+public:
+    static constexpr RZFuncCode kCode = 0x110F;
+    CTestAuthFunc()
+        : CRZFunc(kCode)
+    {
+    }
+    void Transfer(CRZArchive& ar) override
+    {
+        CRZFunc::Transfer(ar);
+        if (IsRequest())
+            ar.U32(m_input);
+        else
+            ar.U32IfPresent(m_authResult);
+    }
+    uint32_t m_input { 7 };
+    uint32_t m_authResult { 20000 };
+};
+
+// A scripted core: each call runs `answer`, which may write a reply where it likes.
+struct FakeCore {
+    std::function<int(uint32_t, const uint8_t*, void**, uint32_t*)> answer;
+    std::vector<void*> freed;
+    std::vector<std::vector<uint8_t>> requests;
+    std::atomic<int> inside { 0 };
+    std::atomic<int> maxInside { 0 };
+};
+FakeCore* g_fake = nullptr;
+
+int FakeCall(uint32_t code, const void* request, void** reply, uint32_t* replyLength)
+{
+    const int now = ++g_fake->inside;
+    int seen = g_fake->maxInside.load();
+    while (now > seen && !g_fake->maxInside.compare_exchange_weak(seen, now)) { }
+    const auto* frame = static_cast<const uint8_t*>(request);
+    const uint32_t length = frame[4] | frame[5] << 8 | frame[6] << 16 | static_cast<uint32_t>(frame[7]) << 24;
+    g_fake->requests.emplace_back(frame, frame + length + 12);
+    const int result = g_fake->answer ? g_fake->answer(code, frame, reply, replyLength) : 0;
+    --g_fake->inside;
+    return result;
+}
+
+int FakeFree(void* block)
+{
+    g_fake->freed.push_back(block);
+    return 1;
+}
+
+class CallChannel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_fake = &m_fake;
+        RZCoreApi api;
+        api.callRZFunc = FakeCall;
+        api.memoryFree = FakeFree;
+        SetCoreApi(&api);
+    }
+    void TearDown() override
+    {
+        SetCoreApi(nullptr);
+        g_fake = nullptr;
+    }
+
+    // A framed reply: 'fo' block (version 1, flag 1) holding the result and the fields.
+    static std::vector<uint8_t> Reply(const std::string& bodyHex)
+    {
+        const std::vector<uint8_t> body = zqtest::FromHex(bodyHex);
+        std::vector<uint8_t> payload = zqtest::FromHex("01 01 6f 66");
+        const uint32_t n = static_cast<uint32_t>(body.size());
+        for (int i = 0; i < 4; ++i)
+            payload.push_back(static_cast<uint8_t>(n >> (8 * i)));
+        payload.insert(payload.end(), body.begin(), body.end());
+        std::vector<uint8_t> frame = zqtest::FromHex("34 ca 1f 00");
+        const uint32_t p = static_cast<uint32_t>(payload.size());
+        for (int i = 0; i < 4; ++i)
+            frame.push_back(static_cast<uint8_t>(p >> (8 * i)));
+        frame.insert(frame.end(), payload.begin(), payload.end());
+        const std::vector<uint8_t> end = zqtest::FromHex("9e 11 8a 00");
+        frame.insert(frame.end(), end.begin(), end.end());
+        return frame;
+    }
+
+    // Answers 1 with `frame` copied into the offered buffer.
+    void AnswerInPlace(std::vector<uint8_t> frame)
+    {
+        m_fake.answer = [frame](uint32_t, const uint8_t*, void** reply, uint32_t*) {
+            std::memcpy(*reply, frame.data(), frame.size());
+            return 1;
+        };
+    }
+
+    FakeCore m_fake;
+};
+
+TEST_F(CallChannel, NullRequestNeverReachesTheCore)
+{
+    EXPECT_EQ(CRZCallChannel::GetInstance().CallRZFunc(nullptr), 0u);
+    EXPECT_TRUE(m_fake.requests.empty());
+}
+
+TEST_F(CallChannel, WritesTheFramedRequestWithItsCode)
+{
+    uint32_t seenCode = 0;
+    m_fake.answer = [&](uint32_t code, const uint8_t*, void**, uint32_t* length) {
+        seenCode = code;
+        EXPECT_EQ(*length, CRZCallChannel::kReplyBufferSize);
+        return 0;
+    };
+    CTestAuthFunc request;
+    request.m_requestValue = 5;
+    EXPECT_EQ(CRZCallChannel::GetInstance().CallRZFunc(&request), 0u);
+    EXPECT_EQ(seenCode, 0x110Fu);
+    ASSERT_EQ(m_fake.requests.size(), 1u);
+    EXPECT_EQ(zqtest::ToHex(m_fake.requests[0]),
+        "34 ca 1f 00 10 00 00 00 01 01 6f 66 08 00 00 00 05 00 00 00 07 00 00 00 9e 11 8a 00");
+    EXPECT_EQ(request.m_authResult, 20000u) << "a failed call keeps the preset";
+}
+
+TEST_F(CallChannel, ReplyInTheChannelBufferIsReadAndNotFreed)
+{
+    AnswerInPlace(Reply("03 00 00 00 00 00 00 00"));
+    CTestAuthFunc request;
+    EXPECT_EQ(CRZCallChannel::GetInstance().CallRZFunc(&request), 3u);
+    EXPECT_EQ(request.m_authResult, 0u);
+    EXPECT_TRUE(m_fake.freed.empty());
+}
+
+TEST_F(CallChannel, ReplyInTheCoresOwnBlockIsReadAndFreedOnce)
+{
+    std::vector<uint8_t> own = Reply("01 00 00 00 2a 00 00 00");
+    m_fake.answer = [&](uint32_t, const uint8_t*, void** reply, uint32_t* length) {
+        *reply = own.data();
+        *length = static_cast<uint32_t>(own.size());
+        return 1;
+    };
+    CTestAuthFunc request;
+    EXPECT_EQ(CRZCallChannel::GetInstance().CallRZFunc(&request), 1u);
+    EXPECT_EQ(request.m_authResult, 42u);
+    ASSERT_EQ(m_fake.freed.size(), 1u);
+    EXPECT_EQ(m_fake.freed[0], own.data());
+}
+
+TEST_F(CallChannel, DamagedRepliesKeepThePresets)
+{
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>()> frame;
+        int coreAnswer;
+        uint32_t ownLength; // 0: answer in the channel's buffer
+    };
+    const auto good = [] { return Reply("05 00 00 00 00 00 00 00"); };
+    const Case cases[] = {
+        { "core answers 0", good, 0, 0 },
+        { "core answers 2", good, 2, 0 },
+        { "bad end mark",
+            [&] {
+                auto f = good();
+                f.back() ^= 0xFF;
+                return f;
+            },
+            1, 0 },
+        { "wrong tag",
+            [&] {
+                auto f = good();
+                f[10] = 'x';
+                return f;
+            },
+            1, 0 },
+        { "length past the buffer",
+            [&] {
+                auto f = good();
+                f[7] = 0x40;
+                return f;
+            },
+            1, 0 },
+        { "length past the core's block",
+            [&] {
+                auto f = good();
+                f[4] += 4;
+                return f;
+            },
+            1, 1 },
+        { "only the result word", [] { return Reply("05 00 00 00"); }, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> frame = c.frame();
+        m_fake.freed.clear();
+        m_fake.answer = [&](uint32_t, const uint8_t*, void** reply, uint32_t* length) {
+            if (c.ownLength) {
+                *reply = frame.data();
+                *length = static_cast<uint32_t>(frame.size());
+            } else {
+                std::memcpy(*reply, frame.data(), frame.size());
+            }
+            return c.coreAnswer;
+        };
+        CTestAuthFunc request;
+        const uint32_t result = CRZCallChannel::GetInstance().CallRZFunc(&request);
+        EXPECT_EQ(request.m_authResult, 20000u);
+        if (std::string(c.name) == "only the result word")
+            EXPECT_EQ(result, 5u) << "the result word itself was read";
+        else
+            EXPECT_EQ(result, 0u);
+        EXPECT_EQ(m_fake.freed.size(), c.ownLength && c.coreAnswer == 1 ? 1u : 0u);
+    }
+}
+
+TEST_F(CallChannel, ASentAgainRequestDoesNotReportItsOldResult)
+{
+    AnswerInPlace(Reply("09 00 00 00 00 00 00 00"));
+    CTestAuthFunc request;
+    EXPECT_EQ(CRZCallChannel::GetInstance().CallRZFunc(&request), 9u);
+    m_fake.answer = nullptr;
+    EXPECT_EQ(CRZCallChannel::GetInstance().CallRZFunc(&request), 0u);
+    EXPECT_EQ(request.GetResult(), 0u);
+}
+
+TEST_F(CallChannel, ACallFromInsideACallIsRefused)
+{
+    uint32_t inner = 99;
+    m_fake.answer = [&](uint32_t, const uint8_t*, void**, uint32_t*) {
+        if (m_fake.requests.size() == 1) {
+            CTestAuthFunc nested;
+            inner = CRZCallChannel::GetInstance().CallRZFunc(&nested);
+        }
+        return 0;
+    };
+    CTestAuthFunc request;
+    CRZCallChannel::GetInstance().CallRZFunc(&request);
+    EXPECT_EQ(inner, 0u);
+    EXPECT_EQ(m_fake.requests.size(), 1u);
+}
+
+TEST_F(CallChannel, CallsFromTwoThreadsNeverOverlap)
+{
+    const std::vector<uint8_t> frame = Reply("01 00 00 00 00 00 00 00");
+    m_fake.answer = [&](uint32_t, const uint8_t*, void** reply, uint32_t*) {
+        std::this_thread::yield();
+        std::memcpy(*reply, frame.data(), frame.size());
+        return 1;
+    };
+    std::atomic<int> succeeded { 0 };
+    auto caller = [&] {
+        for (int i = 0; i < 200; ++i) {
+            CTestAuthFunc request;
+            succeeded += CRZCallChannel::GetInstance().CallRZFunc(&request) == 1;
+        }
+    };
+    std::thread a(caller), b(caller);
+    a.join();
+    b.join();
+    EXPECT_EQ(succeeded.load(), 400);
+    EXPECT_EQ(m_fake.maxInside.load(), 1);
+}
+
+} // namespace
