@@ -48,8 +48,12 @@ constexpr Reader kReaders[] = {
     ReadOne<CRZChatRoomEntryRecord>,
     ReadOne<CRZChatRoomInfoRecord>,
     ReadOne<CRZChatRoomInfoExRecord>,
+    ReadOne<CRZChatRoomMemberListRecord>,
     ReadOne<CRZGuildInfoRecord>,
     ReadOne<CRZGuildListRecord>,
+    ReadOne<CRZGuildMemberRecord>,
+    ReadOne<CRZGuildOnlineInfoRecord>,
+    ReadOne<CRZGuildOnlineInfoExRecord>,
     ReadOne<CRZGameInfoRecord>,
     ReadOne<CRZGameListRecord>,
     ReadOne<CRZGameCodeRecord>,
@@ -76,9 +80,18 @@ void Convert(CRZStreamBuffer& stream)
     const CRZChannelInfo2Record channel(fromFixed);
     const CRZChatRoomInfoExRecord fromChannel(channel);
     stream.Rewind();
+    CRZChannelMemberListRecord members;
+    members.Deserialize(stream);
+    const CRZGuildOnlineInfoExRecord guild(channel, members);
+    CRZGuildOnlineInfoRecord older;
+    older.FillFrom(guild);
+    const CRZGuildOnlineInfoExRecord fromOlder(older);
+    for (const CRZChannelMemberRecord& member : members.m_members)
+        const CRZChannelMemberRecord back(member.ToChatRoomMember(1));
+    stream.Rewind();
     CRZChannelMessageRecord message;
     message.Deserialize(stream);
-    RZChannelMessageKindOf(message.m_senderName.Get());
+    const CRZChannelMessageRecord back(message.ToChatMessage(1), 2);
 }
 
 } // namespace

@@ -61,9 +61,6 @@ void CRZChannelInfo2Record::Transfer(CRZArchive& ar)
     ar.U32(m_extensionWord2);
 }
 
-// The low half that a room value made from a channel carries.
-constexpr uint32_t kRZChannelRoomValueLow = 0x10000;
-
 CRZChatRoomInfoExRecord::CRZChatRoomInfoExRecord(const CRZChannelInfo2Record& channel)
     : CRZChatRoomInfoExRecord()
 {
@@ -81,9 +78,34 @@ void CRZChatRoomInfoExRecord::FillFrom(const CRZChannelInfo2Record& channel)
     RZCopyWide(m_password, channel.m_shortText2.Get());
     m_roomWord5 = channel.m_channelWord6;
     m_roomWord6 = channel.m_channelWord7;
-    m_roomValue = RZMake64(channel.m_channelWord8, kRZChannelRoomValueLow);
+    m_roomValue = RZMake64(channel.m_channelWord8, kRZChannelSerialLow);
     m_roomWord7 = channel.m_extensionWord1;
     m_roomWord8 = channel.m_extensionWord2;
+}
+
+CRZChannelMemberRecord::CRZChannelMemberRecord(const CRZChatRoomMemberRecord& member)
+    : CRZChannelMemberRecord()
+{
+    FillFrom(member);
+}
+
+void CRZChannelMemberRecord::FillFrom(const CRZChatRoomMemberRecord& member)
+{
+    m_memberId = member.m_serial.GetHigh();
+    m_memberWord2 = member.m_memberWord2;
+    m_memberName = member.m_name;
+    m_memberWord3 = member.m_memberWord4;
+}
+
+CRZChatRoomMemberRecord CRZChannelMemberRecord::ToChatRoomMember(uint32_t word) const
+{
+    CRZChatRoomMemberRecord member;
+    member.m_serial = CRZSerial64(m_memberId, kRZChannelSerialLow);
+    RZCopyWide(member.m_name, m_memberName.Get());
+    member.m_memberWord1 = word;
+    member.m_memberWord2 = m_memberWord2;
+    member.m_memberWord4 = m_memberWord3;
+    return member;
 }
 
 void CRZChannelMemberRecord::Transfer(CRZArchive& ar)
@@ -132,6 +154,29 @@ const char16_t* RZChannelMessageSender(uint32_t kind)
     case kRZChannelMessageSystem: return kRZSystemSender;
     default: return nullptr;
     }
+}
+
+CRZChannelMessageRecord::CRZChannelMessageRecord(const CRZChatMessageRecord& message, uint32_t word)
+    : CRZChannelMessageRecord()
+{
+    m_kind = RZChannelMessageKindOf(message.m_senderName);
+    m_messageWord2 = word;
+    m_messageWord3 = message.m_messageWord2;
+    m_messageWord6 = message.m_messageWord3;
+    m_senderName = message.m_senderName;
+    m_text = message.m_text;
+}
+
+CRZChatMessageRecord CRZChannelMessageRecord::ToChatMessage(uint32_t word) const
+{
+    CRZChatMessageRecord message;
+    message.m_messageWord1 = word;
+    message.m_messageWord2 = m_messageWord3;
+    message.m_messageWord3 = m_messageWord6;
+    const char16_t* sender = RZChannelMessageSender(m_kind);
+    RZCopyWide(message.m_senderName, sender ? sender : m_senderName.Get());
+    RZCopyWide(message.m_text, m_text.Get());
+    return message;
 }
 
 void CRZChannelMessageRecord::Transfer(CRZArchive& ar)

@@ -5,6 +5,8 @@
 // list. Texts are fixed strings, so a channel costs no text buffers until one is filled.
 
 #include "stream/records/chat_room_records.h"
+#include "stream/records/session_records.h"
+#include "stream/records/user_records.h"
 #include "stream/serializable.h"
 
 #include <vector>
@@ -63,6 +65,13 @@ public:
         : CRZSerializable(RZTag('h', 'm'))
     {
     }
+    // See FillFrom.
+    explicit CRZChannelMemberRecord(const CRZChatRoomMemberRecord& member);
+    // The id is the member's serial's high half; the member text is not touched.
+    void FillFrom(const CRZChatRoomMemberRecord& member);
+    // The chat-room member this channel member stands for; `word` becomes its member
+    // word 1, the serial's low half is the constant of channel members.
+    CRZChatRoomMemberRecord ToChatRoomMember(uint32_t word) const;
     void Transfer(CRZArchive& ar) override;
 
     uint32_t m_memberId { 0 };
@@ -71,6 +80,9 @@ public:
     CRZFixedString<1024> m_memberText;
     uint32_t m_memberWord3 { 0 };
 };
+
+// The low half of the 64-bit serials and values that stand for channel members and rooms.
+constexpr uint32_t kRZChannelSerialLow = 0x10000;
 
 // The kinds of a channel message.
 enum RZChannelMessageKind : uint32_t {
@@ -97,6 +109,12 @@ public:
         : CRZSerializable(RZTag('h', 's'))
     {
     }
+    // A chat message posted to a channel; `word` becomes message word 2 and the kind
+    // follows from the sender name.
+    CRZChannelMessageRecord(const CRZChatMessageRecord& message, uint32_t word);
+    // The chat message shown for this one: `word` becomes its message word 1, notices and
+    // system messages carry their sender names.
+    CRZChatMessageRecord ToChatMessage(uint32_t word) const;
     void Transfer(CRZArchive& ar) override;
 
     uint32_t m_kind { kRZChannelMessageOrdinary }; // RZChannelMessageKind

@@ -1,5 +1,25 @@
 #include "stream/records/chat_room_records.h"
 
+namespace {
+
+// The fields that the fixed and the extended form hold under the same names.
+template <class To, class From> void CopySharedFields(To& to, const From& from)
+{
+    to.m_roomWord1 = from.m_roomWord1;
+    to.m_roomWord3 = from.m_roomWord3;
+    RZCopyWide(to.m_shortText1, from.m_shortText1);
+    RZCopyWide(to.m_longText, from.m_longText);
+    RZCopyWide(to.m_password, from.m_password);
+    to.m_roomWord4 = from.m_roomWord4;
+    to.m_roomWord5 = from.m_roomWord5;
+    to.m_roomWord6 = from.m_roomWord6;
+    to.m_roomValue = from.m_roomValue;
+    to.m_roomWord7 = from.m_roomWord7;
+    to.m_roomWord8 = from.m_roomWord8;
+}
+
+} // namespace
+
 CRZChatRoomEntryRecord::CRZChatRoomEntryRecord(uint8_t kind, const char16_t* text)
     : CRZChatRoomEntryRecord()
 {
@@ -34,19 +54,9 @@ void CRZChatRoomInfoRecord::Transfer(CRZArchive& ar)
 
 void CRZChatRoomInfoRecord::FillFrom(const CRZChatRoomInfoExRecord& room)
 {
-    m_roomWord1 = room.m_roomWord1;
+    CopySharedFields(*this, room);
     m_roomWord2 = room.m_roomSerial.GetLow();
-    m_roomWord3 = room.m_roomWord3;
     m_memoryWord = room.m_roomWord3b;
-    RZCopyWide(m_shortText1, room.m_shortText1);
-    RZCopyWide(m_longText, room.m_longText);
-    RZCopyWide(m_password, room.m_password);
-    m_roomWord4 = room.m_roomWord4;
-    m_roomWord5 = room.m_roomWord5;
-    m_roomWord6 = room.m_roomWord6;
-    m_roomValue = room.m_roomValue;
-    m_roomWord7 = room.m_roomWord7;
-    m_roomWord8 = room.m_roomWord8;
     for (const CRZChatRoomEntryRecord& entry : room.m_entries) {
         if (entry.m_kind >= 1 && entry.m_kind <= kRoomTexts)
             RZCopyWide(m_roomTexts[entry.m_kind - 1], entry.m_text);
@@ -56,19 +66,9 @@ void CRZChatRoomInfoRecord::FillFrom(const CRZChatRoomInfoExRecord& room)
 CRZChatRoomInfoExRecord::CRZChatRoomInfoExRecord(const CRZChatRoomInfoRecord& room)
     : CRZChatRoomInfoExRecord()
 {
-    m_roomWord1 = room.m_roomWord1;
+    CopySharedFields(*this, room);
     m_roomSerial = CRZSerial64(0, room.m_roomWord2);
-    m_roomWord3 = room.m_roomWord3;
     m_roomWord3b = room.m_memoryWord;
-    RZCopyWide(m_shortText1, room.m_shortText1);
-    RZCopyWide(m_longText, room.m_longText);
-    RZCopyWide(m_password, room.m_password);
-    m_roomWord4 = room.m_roomWord4;
-    m_roomWord5 = room.m_roomWord5;
-    m_roomWord6 = room.m_roomWord6;
-    m_roomValue = room.m_roomValue;
-    m_roomWord7 = room.m_roomWord7;
-    m_roomWord8 = room.m_roomWord8;
     for (int kind = 1; kind <= CRZChatRoomInfoRecord::kRoomTexts; ++kind)
         m_entries.emplace_back(static_cast<uint8_t>(kind), room.m_roomTexts[kind - 1]);
 }
@@ -89,4 +89,9 @@ void CRZChatRoomInfoExRecord::Transfer(CRZArchive& ar)
     ar.U32(m_roomWord7);
     ar.U32(m_roomWord8);
     ar.List(m_entries);
+}
+
+void CRZChatRoomMemberListRecord::Transfer(CRZArchive& ar)
+{
+    ar.List(m_members);
 }

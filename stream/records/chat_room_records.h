@@ -4,6 +4,7 @@
 // extended form (the room texts travel as a list of kinded entries), one such entry, and
 // the member list of a room.
 
+#include "stream/records/user_records.h"
 #include "stream/serializable.h"
 
 #include <vector>
@@ -87,4 +88,16 @@ public:
     std::vector<CRZChatRoomEntryRecord> m_entries;
     uint32_t m_roomWord7 { 0 };
     uint32_t m_roomWord8 { 0 };
+};
+
+// 'ma': the members of a chat room.
+class CRZChatRoomMemberListRecord : public CRZSerializable {
+public:
+    CRZChatRoomMemberListRecord()
+        : CRZSerializable(RZTag('m', 'a'))
+    {
+    }
+    void Transfer(CRZArchive& ar) override;
+
+    std::vector<CRZChatRoomMemberRecord> m_members;
 };

@@ -248,4 +248,102 @@ TEST(ChannelRecords, MessageKindsFromSenderNames)
     EXPECT_EQ(RZChannelMessageSender(3), nullptr);
 }
 
+TEST(ChannelRecords, ChannelMembersAndChatRoomMembersConvertBothWays)
+{
+    CRZChannelMemberRecord channelMember;
+    channelMember.m_memberId = 7;
+    channelMember.m_memberWord2 = 3;
+    channelMember.m_memberName = u"nick";
+    channelMember.m_memberText = u"not carried";
+    channelMember.m_memberWord3 = 9;
+    const CRZChatRoomMemberRecord member = channelMember.ToChatRoomMember(5);
+    EXPECT_EQ(member.m_serial, CRZSerial64(7, 0x10000));
+    EXPECT_EQ(std::u16string(member.m_name), u"nick");
+    EXPECT_EQ(member.m_memberWord1, 5u);
+    EXPECT_EQ(member.m_memberWord2, 3u);
+    EXPECT_EQ(member.m_memberWord3, 0u);
+    EXPECT_EQ(member.m_memberWord4, 9u);
+    EXPECT_EQ(member.m_memberWord5, 0u);
+    EXPECT_EQ(member.m_memberText1[0], 0);
+    EXPECT_EQ(member.m_memberText2[0], 0);
+    EXPECT_EQ(member.GetVersion(), 3);
+
+    const CRZChannelMemberRecord back(member);
+    EXPECT_EQ(back.m_memberId, 7u);
+    EXPECT_EQ(back.m_memberWord2, 3u);
+    EXPECT_EQ(back.m_memberWord3, 9u);
+    EXPECT_EQ(std::u16string(back.m_memberName.Get()), u"nick");
+    EXPECT_TRUE(back.m_memberText.IsEmpty());
+
+    // The id is the serial's high half, top bit and all; the fill keeps the member text.
+    CRZChatRoomMemberRecord wide;
+    wide.m_serial = CRZSerial64(0x80000007, 0xFFFFFFFF);
+    CRZChannelMemberRecord filled;
+    filled.m_memberText = u"kept";
+    filled.FillFrom(wide);
+    EXPECT_EQ(filled.m_memberId, 0x80000007u);
+    EXPECT_EQ(std::u16string(filled.m_memberText.Get()), u"kept");
+    EXPECT_EQ(CRZChannelMemberRecord().ToChatRoomMember(0).m_name[0], 0); // unfilled name
+}
+
+TEST(ChannelRecords, ChannelMessagesAndChatMessagesConvertBothWays)
+{
+    struct Case {
+        const char16_t* chatSender;
+        uint32_t kind;
+        const char16_t* shownSender; // after the way back
+    };
+    const Case cases[] = {
+        { u"_SYSTEM_", kRZChannelMessageSystem, u"_SYSTEM_" },
+        { u"_NOTICE_", kRZChannelMessageNotice, u"_NOTICE_" },
+        { u"_OPEN_", kRZChannelMessageNotice, u"_NOTICE_" },
+        { u"_system_", kRZChannelMessageOrdinary, u"_system_" },
+        { u"friend", kRZChannelMessageOrdinary, u"friend" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.chatSender, c.chatSender + std::char_traits<char16_t>::length(c.chatSender)));
+        CRZChatMessageRecord chat;
+        chat.m_messageWord1 = 1;
+        chat.m_messageWord2 = 2;
+        chat.m_messageWord3 = 3;
+        RZCopyWide(chat.m_senderName, c.chatSender);
+        RZCopyWide(chat.m_chatHeader, u"header");
+        RZCopyWide(chat.m_fontTag, u"font");
+        RZCopyWide(chat.m_text, u"안녕");
+        const CRZChannelMessageRecord message(chat, 0x77);
+        EXPECT_EQ(message.m_kind, c.kind);
+        EXPECT_EQ(message.m_messageWord2, 0x77u);
+        EXPECT_EQ(message.m_messageWord3, 2u);
+        EXPECT_EQ(message.m_messageWord4, 0u);
+        EXPECT_EQ(message.m_messageWord5, 0u);
+        EXPECT_EQ(message.m_messageWord6, 3u);
+        EXPECT_EQ(std::u16string(message.m_senderName.Get()), c.chatSender);
+        EXPECT_EQ(std::u16string(message.m_text.Get()), u"안녕");
+        EXPECT_TRUE(message.m_text2.IsEmpty());
+
+        const CRZChatMessageRecord back = message.ToChatMessage(0x55);
+        EXPECT_EQ(back.m_messageWord1, 0x55u);
+        EXPECT_EQ(back.m_messageWord2, 2u);
+        EXPECT_EQ(back.m_messageWord3, 3u);
+        EXPECT_EQ(std::u16string(back.m_senderName), c.shownSender);
+        EXPECT_EQ(back.m_chatHeader[0], 0);
+        EXPECT_EQ(back.m_fontTag[0], 0);
+        EXPECT_EQ(std::u16string(back.m_text), u"안녕");
+    }
+
+    // A system message shows the system sender whatever its own sender name; a long text
+    // is cut to what a chat message holds.
+    CRZChannelMessageRecord system;
+    system.m_kind = kRZChannelMessageSystem;
+    system.m_senderName = u"someone";
+    system.m_text = std::u16string(2000, u'x').c_str();
+    const CRZChatMessageRecord shown = system.ToChatMessage(0);
+    EXPECT_EQ(std::u16string(shown.m_senderName), u"_SYSTEM_");
+    EXPECT_EQ(std::u16string(shown.m_text).size(), 1023u);
+    CRZChannelMessageRecord other;
+    other.m_kind = 7;
+    other.m_senderName = u"someone";
+    EXPECT_EQ(std::u16string(other.ToChatMessage(0).m_senderName), u"someone");
+}
+
 } // namespace

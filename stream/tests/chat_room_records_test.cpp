@@ -59,6 +59,8 @@ TEST(ChatRoomRecords, DefaultsWriteTheirFieldsAsLaidOut)
             "00  00 00 00 00 00 00 00 00" // password, room value
             "00 00 00 00  00 00 00 00" // words 7, 8
             "00 00 00 00 00")); // room texts 1 to 5
+    CRZChatRoomMemberListRecord members;
+    EXPECT_EQ(WrittenHex(members), Hex("01 01 61 6D 04 00 00 00  00 00 00 00"));
     CRZChatRoomInfoExRecord ex;
     EXPECT_EQ(WrittenHex(ex),
         Hex("01 01 65 72 37 00 00 00"
@@ -209,6 +211,25 @@ TEST(ChatRoomRecords, ExtendedFromFixedCarriesFiveEntriesAndComesBack)
     back.FillFrom(ex);
     EXPECT_EQ(WrittenHex(back), WrittenHex(room));
     EXPECT_EQ(back.m_memoryWord, room.m_memoryWord);
+}
+
+TEST(ChatRoomRecords, MemberListRoundTrip)
+{
+    CRZChatRoomMemberListRecord list;
+    list.m_members.resize(2);
+    RZCopyWide(list.m_members[0].m_name, u"방장");
+    list.m_members[0].m_serial = CRZSerial64(1, 2);
+    list.m_members[1].m_memberWord4 = 4;
+    const CRZChatRoomMemberListRecord copy = RoundTrip(list);
+    ASSERT_EQ(copy.m_members.size(), 2u);
+    EXPECT_EQ(std::u16string(copy.m_members[0].m_name), u"방장");
+    EXPECT_EQ(copy.m_members[0].m_serial, CRZSerial64(1, 2));
+    EXPECT_EQ(copy.m_members[1].m_memberWord4, 4u);
+
+    list.m_members.clear();
+    CRZChatRoomMemberListRecord emptied = copy;
+    EXPECT_EQ(ReadHex(emptied, WrittenHex(list)), 1);
+    EXPECT_TRUE(emptied.m_members.empty());
 }
 
 } // namespace
