@@ -4,6 +4,10 @@
 //
 // To add a family: include its header and add one ReadAll<...> line to ReadRecords.
 #include "stream/records/category_records.h"
+#include "stream/records/channel_records.h"
+#include "stream/records/chat_room_records.h"
+#include "stream/records/game_records.h"
+#include "stream/records/guild_records.h"
 #include "stream/records/note_records.h"
 #include "stream/records/session_records.h"
 #include "stream/records/user_records.h"
@@ -72,6 +76,37 @@ void ConvertNotes(CRZStreamBuffer& stream)
     list = flat;
 }
 
+// The conversions between the room, channel, guild, member and message forms, run on
+// whatever the first block holds.
+void ConvertRoomsAndChannels(CRZStreamBuffer& stream)
+{
+    stream.Rewind();
+    CRZChatRoomInfoExRecord& room = Scratch<CRZChatRoomInfoExRecord>(0);
+    room = CRZChatRoomInfoExRecord();
+    room.Deserialize(stream);
+    CRZChatRoomInfoRecord& fixed = Scratch<CRZChatRoomInfoRecord>(0);
+    fixed = CRZChatRoomInfoRecord();
+    fixed.FillFrom(room);
+    const CRZChatRoomInfoExRecord fromFixed(fixed);
+    const CRZChannelInfo2Record channel(fromFixed);
+    room.FillFrom(channel);
+
+    stream.Rewind();
+    CRZChannelMemberListRecord members;
+    members.Deserialize(stream);
+    const CRZGuildOnlineInfoExRecord guild(channel, members);
+    CRZGuildOnlineInfoRecord older;
+    older.FillFrom(guild);
+    const CRZGuildOnlineInfoExRecord fromOlder(older);
+    for (const CRZChannelMemberRecord& member : members.m_members)
+        const CRZChannelMemberRecord back(member.ToChatRoomMember(1));
+
+    stream.Rewind();
+    CRZChannelMessageRecord message;
+    message.Deserialize(stream);
+    const CRZChannelMessageRecord back(message.ToChatMessage(1), 2);
+}
+
 void ReadRecords(CRZStreamBuffer& stream)
 {
     ReadAll<CRZExtraInfoRecord, CRZExtraInfo2Record, CRZUserInfoRecord, CRZRealFriendInfoRecord, CRZFriendInfoRecord,
@@ -83,7 +118,16 @@ void ReadRecords(CRZStreamBuffer& stream)
         CRZCustomNotifyRecord>(stream);
     ReadAll<CRZChatMessageRecord, CRZSessionInfoRecord, CRZSessionMemberRecord, CRZSessionMemberListRecord,
         CRZFileEventRecord, CRZFilePathRecord, CRZRawMessageRecord>(stream);
+    ReadAll<CRZChatRoomEntryRecord, CRZChatRoomInfoRecord, CRZChatRoomInfoExRecord, CRZChatRoomMemberListRecord>(
+        stream);
+    ReadAll<CRZGuildInfoRecord, CRZGuildListRecord, CRZGuildMemberRecord, CRZGuildOnlineInfoRecord,
+        CRZGuildOnlineInfoExRecord>(stream);
+    ReadAll<CRZGameInfoRecord, CRZGameListRecord, CRZGameCodeRecord, CRZGameServerRecord, CRZConfigValuesRecord,
+        CRZConnConfigRecord>(stream);
+    ReadAll<CRZChannelInfoRecord, CRZChannelInfo2Record, CRZChannelMemberRecord, CRZChannelMessageRecord,
+        CRZChannelMemberListRecord>(stream);
     ConvertNotes(stream);
+    ConvertRoomsAndChannels(stream);
 }
 
 } // namespace

@@ -83,7 +83,9 @@ CRZGuildOnlineInfoExRecord::CRZGuildOnlineInfoExRecord(
     m_guildWordB = channel.m_channelWord1;
     m_guildWordC = static_cast<uint32_t>(members.m_members.size());
     m_guildWordD = channel.m_channelWord4;
-    m_members.assign(members.m_members.begin(), members.m_members.end());
+    m_members.reserve(members.m_members.size());
+    for (const CRZChannelMemberRecord& member : members.m_members)
+        m_members.emplace_back(member);
 }
 
 void CRZGuildOnlineInfoExRecord::Transfer(CRZArchive& ar)
