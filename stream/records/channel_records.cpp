@@ -126,9 +126,9 @@ struct SenderKind {
 
 // In the order the names are tried.
 constexpr SenderKind kSenderKinds[] = {
-    { kRZSystemSender, kRZChannelMessageSystem },
-    { kRZNoticeSender, kRZChannelMessageNotice },
-    { kRZOpenNoticeSender, kRZChannelMessageNotice },
+    { kRZSystemSender, RZChannelMessageSystem },
+    { kRZNoticeSender, RZChannelMessageNotice },
+    { kRZOpenNoticeSender, RZChannelMessageNotice },
 };
 
 bool SameText(const char16_t* a, const char16_t* b)
@@ -141,17 +141,17 @@ bool SameText(const char16_t* a, const char16_t* b)
 RZChannelMessageKind RZChannelMessageKindOf(const char16_t* senderName)
 {
     if (!senderName)
-        return kRZChannelMessageOrdinary;
+        return RZChannelMessageOrdinary;
     const auto* match = std::find_if(std::begin(kSenderKinds), std::end(kSenderKinds),
         [senderName](const SenderKind& entry) { return SameText(entry.name, senderName); });
-    return match == std::end(kSenderKinds) ? kRZChannelMessageOrdinary : match->kind;
+    return match == std::end(kSenderKinds) ? RZChannelMessageOrdinary : match->kind;
 }
 
 const char16_t* RZChannelMessageSender(uint32_t kind)
 {
     switch (kind) {
-    case kRZChannelMessageNotice: return kRZNoticeSender;
-    case kRZChannelMessageSystem: return kRZSystemSender;
+    case RZChannelMessageNotice: return kRZNoticeSender;
+    case RZChannelMessageSystem: return kRZSystemSender;
     default: return nullptr;
     }
 }

@@ -86,9 +86,9 @@ constexpr uint32_t kRZChannelSerialLow = 0x10000;
 
 // The kinds of a channel message.
 enum RZChannelMessageKind : uint32_t {
-    kRZChannelMessageOrdinary = 0,
-    kRZChannelMessageNotice = 1, // a notice or an open notice
-    kRZChannelMessageSystem = 2,
+    RZChannelMessageOrdinary = 0,
+    RZChannelMessageNotice = 1, // a notice or an open notice
+    RZChannelMessageSystem = 2,
 };
 
 // The sender names that chat messages use for the non-ordinary kinds.
@@ -117,7 +117,7 @@ public:
     CRZChatMessageRecord ToChatMessage(uint32_t word) const;
     void Transfer(CRZArchive& ar) override;
 
-    uint32_t m_kind { kRZChannelMessageOrdinary }; // RZChannelMessageKind
+    uint32_t m_kind { RZChannelMessageOrdinary }; // RZChannelMessageKind
     uint32_t m_messageWord2 { 0 };
     uint32_t m_messageWord3 { 0 };
     CRZFixedString<32> m_senderName;

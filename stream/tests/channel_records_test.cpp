@@ -91,7 +91,7 @@ TEST(ChannelRecords, CopiesAndAssignmentsKeepTheirOwnHeader)
 {
     // Never-filled texts copy to the same bytes.
     CRZChannelMessageRecord message;
-    message.m_kind = kRZChannelMessageSystem;
+    message.m_kind = RZChannelMessageSystem;
     const CRZChannelMessageRecord messageCopy(message);
     CRZChannelMessageRecord m2 = messageCopy;
     EXPECT_EQ(WrittenHex(m2), WrittenHex(message));
@@ -225,26 +225,26 @@ TEST(ChannelRecords, MessageKindsFromSenderNames)
         RZChannelMessageKind kind;
     };
     const Case cases[] = {
-        { u"_SYSTEM_", kRZChannelMessageSystem },
-        { u"_NOTICE_", kRZChannelMessageNotice },
-        { u"_OPEN_", kRZChannelMessageNotice },
-        { u"_system_", kRZChannelMessageOrdinary },
-        { u"_Notice_", kRZChannelMessageOrdinary },
-        { u"_open_", kRZChannelMessageOrdinary },
-        { u"_OPEN_ ", kRZChannelMessageOrdinary },
-        { u"_SYSTEM", kRZChannelMessageOrdinary },
-        { u"", kRZChannelMessageOrdinary },
-        { nullptr, kRZChannelMessageOrdinary },
-        { u"친구", kRZChannelMessageOrdinary },
+        { u"_SYSTEM_", RZChannelMessageSystem },
+        { u"_NOTICE_", RZChannelMessageNotice },
+        { u"_OPEN_", RZChannelMessageNotice },
+        { u"_system_", RZChannelMessageOrdinary },
+        { u"_Notice_", RZChannelMessageOrdinary },
+        { u"_open_", RZChannelMessageOrdinary },
+        { u"_OPEN_ ", RZChannelMessageOrdinary },
+        { u"_SYSTEM", RZChannelMessageOrdinary },
+        { u"", RZChannelMessageOrdinary },
+        { nullptr, RZChannelMessageOrdinary },
+        { u"친구", RZChannelMessageOrdinary },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sender ? std::string(c.sender, c.sender + std::char_traits<char16_t>::length(c.sender))
                               : std::string("null"));
         EXPECT_EQ(RZChannelMessageKindOf(c.sender), c.kind);
     }
-    EXPECT_EQ(std::u16string(RZChannelMessageSender(kRZChannelMessageSystem)), u"_SYSTEM_");
-    EXPECT_EQ(std::u16string(RZChannelMessageSender(kRZChannelMessageNotice)), u"_NOTICE_");
-    EXPECT_EQ(RZChannelMessageSender(kRZChannelMessageOrdinary), nullptr);
+    EXPECT_EQ(std::u16string(RZChannelMessageSender(RZChannelMessageSystem)), u"_SYSTEM_");
+    EXPECT_EQ(std::u16string(RZChannelMessageSender(RZChannelMessageNotice)), u"_NOTICE_");
+    EXPECT_EQ(RZChannelMessageSender(RZChannelMessageOrdinary), nullptr);
     EXPECT_EQ(RZChannelMessageSender(3), nullptr);
 }
 
@@ -294,11 +294,11 @@ TEST(ChannelRecords, ChannelMessagesAndChatMessagesConvertBothWays)
         const char16_t* shownSender; // after the way back
     };
     const Case cases[] = {
-        { u"_SYSTEM_", kRZChannelMessageSystem, u"_SYSTEM_" },
-        { u"_NOTICE_", kRZChannelMessageNotice, u"_NOTICE_" },
-        { u"_OPEN_", kRZChannelMessageNotice, u"_NOTICE_" },
-        { u"_system_", kRZChannelMessageOrdinary, u"_system_" },
-        { u"friend", kRZChannelMessageOrdinary, u"friend" },
+        { u"_SYSTEM_", RZChannelMessageSystem, u"_SYSTEM_" },
+        { u"_NOTICE_", RZChannelMessageNotice, u"_NOTICE_" },
+        { u"_OPEN_", RZChannelMessageNotice, u"_NOTICE_" },
+        { u"_system_", RZChannelMessageOrdinary, u"_system_" },
+        { u"friend", RZChannelMessageOrdinary, u"friend" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.chatSender, c.chatSender + std::char_traits<char16_t>::length(c.chatSender)));
@@ -334,7 +334,7 @@ TEST(ChannelRecords, ChannelMessagesAndChatMessagesConvertBothWays)
     // A system message shows the system sender whatever its own sender name; a long text
     // is cut to what a chat message holds.
     CRZChannelMessageRecord system;
-    system.m_kind = kRZChannelMessageSystem;
+    system.m_kind = RZChannelMessageSystem;
     system.m_senderName = u"someone";
     system.m_text = std::u16string(2000, u'x').c_str();
     const CRZChatMessageRecord shown = system.ToChatMessage(0);
