@@ -1,5 +1,8 @@
 #include "os/sync/named.h"
 
+#include "os/base/clock.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace os {
@@ -219,6 +223,41 @@ void NamedEvent::Set()
 void NamedEvent::Reset()
 {
     while (::sem_trywait(&m_shared->semaphore) == 0) { }
+}
+
+int NamedEvent::WaitAlone(uint32_t timeoutMs)
+{
+    // Waiting takes the count: a manual event would have to put it back, and could
+    // undo a Reset made meanwhile. Those are looked at instead.
+    if (m_shared->manual)
+        return -1;
+    const uint64_t deadline = timeoutMs == kInfinite ? UINT64_MAX : SteadyMs() + timeoutMs;
+    for (;;) {
+        int result;
+        if (deadline == UINT64_MAX) {
+            result = ::sem_wait(&m_shared->semaphore);
+        } else {
+            const uint64_t now = SteadyMs();
+            if (now >= deadline)
+                return TryAcquire() ? 1 : 0;
+            // The system's timed wait runs on the wall clock, which may jump: wait in
+            // slices of at most a second and measure on the steady clock.
+            const uint64_t slice = std::min<uint64_t>(deadline - now, 1000);
+            timespec until {};
+            ::clock_gettime(CLOCK_REALTIME, &until);
+            until.tv_sec += static_cast<time_t>(slice / 1000);
+            until.tv_nsec += static_cast<long>(slice % 1000) * 1'000'000;
+            if (until.tv_nsec >= 1'000'000'000) {
+                until.tv_sec += 1;
+                until.tv_nsec -= 1'000'000'000;
+            }
+            result = ::sem_timedwait(&m_shared->semaphore, &until);
+        }
+        if (result == 0)
+            return 1;
+        if (errno != EINTR && errno != ETIMEDOUT)
+            return -1;
+    }
 }
 
 bool NamedEvent::TryAcquire()

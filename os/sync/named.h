@@ -65,6 +65,7 @@ private:
     NamedEvent() = default;
     bool TryAcquire() override;
     bool IsPolled() const override { return true; }
+    int WaitAlone(uint32_t timeoutMs) override;
 
     SharedMemory m_block;
     Shared* m_shared { nullptr };

@@ -83,6 +83,11 @@ int WaitAny(std::span<Waitable* const> handles, uint32_t timeoutMs, bool alsoQue
     bool polled = false;
     for (Waitable* handle : handles)
         polled = polled || handle->IsPolled();
+    if (polled && handles.size() == 1 && !queue && !IsClockVirtual()) {
+        const int alone = handles[0]->WaitAlone(timeoutMs);
+        if (alone >= 0)
+            return alone ? 0 : kWaitTimeout;
+    }
 
     Waiter waiter;
     std::unique_lock lock(g_waitLock);

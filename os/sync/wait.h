@@ -41,6 +41,9 @@ protected:
     // Objects shared with other processes cannot wake us; a wait that includes
     // one looks at it again at short intervals.
     virtual bool IsPolled() const { return false; }
+    // A polled object waited for alone on the real clock may block in its own way:
+    // 1 signalled (and taken), 0 timed out, -1 when it has no such way.
+    virtual int WaitAlone(uint32_t /*timeoutMs*/) { return -1; }
     // When the object will become signalled by itself (due timers), in SteadyMs.
     virtual uint64_t WakeAtMs() const { return UINT64_MAX; }
 

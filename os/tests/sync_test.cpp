@@ -194,6 +194,13 @@ TEST(NamedObjects, NamedEventsAreSharedByName)
     manual->Reset();
     EXPECT_FALSE(manual->Wait(0));
 
+    // Waited for alone, and set through the other handle meanwhile.
+    os::Thread waiter;
+    ASSERT_TRUE(waiter.Start([&] { return autoB->Wait(os::kInfinite) ? 1 : 0; }));
+    autoA->Set();
+    EXPECT_EQ(waiter.Join(), 1);
+    EXPECT_FALSE(autoA->Wait(0));
+
     // Mixed with a local event, and set from another thread while waiting.
     os::Event local;
     os::Thread setter;
