@@ -306,7 +306,11 @@ PangoLayout* TextLayout::Impl::Trim(PangoLayoutLine* line, float maxWidth, bool 
     int best = longestFit(byWord);
     if (byWord && best == start) // a single word longer than the line is cut by characters
         best = longestFit(false);
-    std::string shown = utf8.substr(size_t(start), size_t(best - start));
+    int cut = best;
+    if (best < end) // a cut between words leaves no space hanging before it (or before the "…")
+        while (cut > start && IsTrailingSpace(utf8[size_t(cut - 1)]))
+            --cut;
+    std::string shown = utf8.substr(size_t(start), size_t(cut - start));
     if (ellipsis && (best < end || more))
         shown += kEllipsis;
     return NewLayout(font, shown.c_str(), int(shown.size()));

@@ -116,6 +116,15 @@ TEST(Text, TrimmingKeepsTheLineInsideTheWidth)
         os::MeasureString(u"가나다", font, {}, plain).width);
     EXPECT_EQ(os::MeasureString(text, font, { 0, 0, cutAt, 20 }, ellipsis).width,
         os::MeasureString(u"가나…", font, {}, plain).width);
+
+    // Word trimming ends at the last whole word; character trimming at the last whole character.
+    const float wordsAt = os::MeasureString(u"alpha bet", font, {}, plain).width + 1;
+    os::StringFormat byWord = plain;
+    byWord.trimming = os::StringTrimming::Word;
+    EXPECT_EQ(os::MeasureString(u"alpha beta gamma", font, { 0, 0, wordsAt, 20 }, byWord).width,
+        os::MeasureString(u"alpha", font, {}, plain).width);
+    EXPECT_EQ(os::MeasureString(u"alpha beta gamma", font, { 0, 0, wordsAt, 20 }, plain).width,
+        os::MeasureString(u"alpha bet", font, {}, plain).width);
 }
 
 TEST(Text, AlignmentAndTrailingSpaces)
