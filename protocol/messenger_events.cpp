@@ -138,3 +138,13 @@ void CRZGuildChatMessageEvent::Transfer(CRZArchive& ar)
     ar.U8(m_flag);
     ar.Record(m_message);
 }
+
+std::unique_ptr<CRZEvent> CreateMessengerEvent(RZEventCode code)
+{
+    return RZCreateOf<CRZEvent, CRZMessengerReplyEvent, CRZMsgConnectionClosedEvent, CRZRefreshEvent, CRZSpecialEvent,
+        CRZRequestNewFriendEvent, CRZServerMessageEvent, CRZCustomMessageEvent, CRZNoteInstantMsgEvent,
+        CRZRefreshMessageEvent, CRZFindUserReplyEvent, CRZInviteVirtualUserEvent, CRZUserInfoEvent,
+        CRZGuildOnlineInfoEvent, CRZRealFriendInfoChangedEvent, CRZVirtualFriendInfoChangedEvent,
+        CRZFriendInfoChangedEvent, CRZNotifyEvent, CRZGuildOnlineInfoExEvent, CRZGuildChatMessageEvent,
+        CRZCustomNotifyEvent, CRZNoteInfoEvent, CRZAuthConnectionClosedEvent>(code);
+}

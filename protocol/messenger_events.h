@@ -4,6 +4,7 @@
 // friends, guilds, notes and notices.
 #include "protocol/event.h"
 #include "stream/records/category_records.h"
+#include "stream/records/guild_records.h"
 #include "stream/records/note_records.h"
 #include "stream/records/session_records.h"
 #include "stream/records/user_records.h"
@@ -252,6 +253,26 @@ public:
     const char16_t* GetClassName() const override { return u"CRZUserInfoEvent"; }
 };
 
+class CRZGuildOnlineInfoEvent : public CRZRecordEvent<CRZGuildOnlineInfoRecord> {
+public:
+    static constexpr RZEventCode kCode = 0x100D;
+    CRZGuildOnlineInfoEvent()
+        : CRZRecordEvent(kCode)
+    {
+    }
+    explicit CRZGuildOnlineInfoEvent(const CRZGuildOnlineInfoRecord& info)
+        : CRZRecordEvent(kCode, info)
+    {
+    }
+    // The extended form, converted to the older one.
+    explicit CRZGuildOnlineInfoEvent(const CRZGuildOnlineInfoExRecord& info)
+        : CRZRecordEvent(kCode)
+    {
+        m_record.FillFrom(info);
+    }
+    const char16_t* GetClassName() const override { return u"CRZGuildOnlineInfoEvent"; }
+};
+
 class CRZRealFriendInfoChangedEvent : public CRZEvent {
 public:
     static constexpr RZEventCode kCode = 0x100E;
@@ -328,6 +349,20 @@ public:
     uint64_t m_value2 { 0 };
     char16_t m_text1[1024] {};
     char16_t m_text2[1024] {};
+};
+
+class CRZGuildOnlineInfoExEvent : public CRZRecordEvent<CRZGuildOnlineInfoExRecord> {
+public:
+    static constexpr RZEventCode kCode = 0x1012;
+    CRZGuildOnlineInfoExEvent()
+        : CRZRecordEvent(kCode)
+    {
+    }
+    explicit CRZGuildOnlineInfoExEvent(const CRZGuildOnlineInfoExRecord& info)
+        : CRZRecordEvent(kCode, info)
+    {
+    }
+    const char16_t* GetClassName() const override { return u"CRZGuildOnlineInfoExEvent"; }
 };
 
 // A line of guild chat; the clan chat shows it only for its own guild's serial.

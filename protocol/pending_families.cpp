@@ -18,7 +18,6 @@ std::unique_ptr<CRZFunc> CreateGameLogFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateUserInfoFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateUtilityFunc(RZFuncCode) { return nullptr; }
 
-std::unique_ptr<CRZEvent> CreateMessengerEvent(RZEventCode) { return nullptr; }
 std::unique_ptr<CRZEvent> CreateChatRoomEvent(RZEventCode) { return nullptr; }
 std::unique_ptr<CRZEvent> CreateGameSessionEvent(RZEventCode) { return nullptr; }
 std::unique_ptr<CRZEvent> CreateChatSessionEvent(RZEventCode) { return nullptr; }

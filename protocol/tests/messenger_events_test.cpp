@@ -207,3 +207,25 @@ TEST(MessengerEvents, NoteInstantMessageFromEitherNoteFormAndAssignedByItsBody)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MessengerEvents, GuildOnlineInfoInBothFormsAndConvertedFromTheExtendedOne)
+{
+    CRZGuildOnlineInfoExRecord extended;
+    extended.m_guildSerial = CRZSerial64(2, 0x11);
+    extended.m_guildWordB = 3;
+    RZCopyWide(extended.m_guildName, u"guild");
+
+    CRZGuildOnlineInfoExEvent exEvent(extended);
+    EXPECT_EQ(Written(exEvent).substr(24), Written(extended));
+
+    // The older form keeps the serial's low half as its word A.
+    CRZGuildOnlineInfoEvent older(extended);
+    EXPECT_EQ(older.m_record.m_guildWordA, 0x11u);
+    EXPECT_EQ(older.m_record.m_guildWordB, 3u);
+    EXPECT_EQ(std::u16string(older.m_record.m_guildName), u"guild");
+    EXPECT_EQ(Written(older).substr(24, 11), Hex("01 01 6F 67")); // a 'go' block
+}
+
+} // namespace
