@@ -3,11 +3,6 @@
 #include "protocol/families.h"
 
 // clang-format off
-std::unique_ptr<CRZFunc> CreateMyInfoFunc(RZFuncCode) { return nullptr; }
-std::unique_ptr<CRZFunc> CreateFriendFunc(RZFuncCode) { return nullptr; }
-std::unique_ptr<CRZFunc> CreateSessionFunc(RZFuncCode) { return nullptr; }
-std::unique_ptr<CRZFunc> CreateGameSessionFunc(RZFuncCode) { return nullptr; }
-std::unique_ptr<CRZFunc> CreateChatSessionFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateChatRoomFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateP2PFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateGameLaunchFunc(RZFuncCode) { return nullptr; }
@@ -19,8 +14,6 @@ std::unique_ptr<CRZFunc> CreateUserInfoFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateUtilityFunc(RZFuncCode) { return nullptr; }
 
 std::unique_ptr<CRZEvent> CreateChatRoomEvent(RZEventCode) { return nullptr; }
-std::unique_ptr<CRZEvent> CreateGameSessionEvent(RZEventCode) { return nullptr; }
-std::unique_ptr<CRZEvent> CreateChatSessionEvent(RZEventCode) { return nullptr; }
 std::unique_ptr<CRZEvent> CreateChannelEvent(RZEventCode) { return nullptr; }
 std::unique_ptr<CRZEvent> CreateGameLogEvent(RZEventCode) { return nullptr; }
 std::unique_ptr<CRZEvent> CreateP2PEvent(RZEventCode) { return nullptr; }

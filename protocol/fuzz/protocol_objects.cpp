@@ -1,6 +1,6 @@
 // Reads arbitrary bytes, as a received frame and as the payload of a valid frame, into
-// every request (as a reply) and every event the factories build, then writes each
-// object back out.
+// every request (as a reply, and as a request read back) and every event the factories
+// build, then writes each object back out.
 #include "protocol/event.h"
 #include "protocol/func.h"
 
@@ -24,9 +24,11 @@ void ReadInto(CRZSerializable& object, const uint8_t* frame, size_t size)
 void ReadEverything(const uint8_t* frame, size_t size)
 {
     for (const RZFuncCodeEntry& entry : RZFuncCodes()) {
-        if (std::unique_ptr<CRZFunc> func = CreateFuncByCode(entry.code)) {
-            func->SetReply();
-            ReadInto(*func, frame, size);
+        for (uint32_t flag : { 0u, 1u }) {
+            if (std::unique_ptr<CRZFunc> func = CreateFuncByCode(entry.code)) {
+                func->SetRequestFlag(flag);
+                ReadInto(*func, frame, size);
+            }
         }
     }
     for (const RZEventCodeEntry& entry : RZEventCodes()) {
