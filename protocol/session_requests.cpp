@@ -2,6 +2,23 @@
 
 #include "protocol/families.h"
 
+namespace {
+
+// The room fields that both create requests take, in their argument order.
+template <class Room>
+void FillCreatedRoom(Room& room, const char16_t* shortText1, const char16_t* longText, uint32_t roomWord4,
+    uint32_t roomWord5, uint32_t roomWord6, const char16_t* password)
+{
+    RZCopyWide(room.m_shortText1, shortText1);
+    RZCopyWide(room.m_longText, longText);
+    room.m_roomWord4 = roomWord4;
+    room.m_roomWord5 = roomWord5;
+    room.m_roomWord6 = roomWord6;
+    RZCopyWide(room.m_password, password);
+}
+
+} // namespace
+
 void CRZReplySessionRequestFunc::Transfer(CRZArchive& ar)
 {
     ar.Base<CRZFunc>(*this);
@@ -19,12 +36,7 @@ CRZCreateChatRoomFunc::CRZCreateChatRoomFunc(uint32_t roomWord1, uint32_t roomWo
 {
     m_room.m_roomWord1 = roomWord1;
     m_room.m_roomWord2 = roomWord2;
-    RZCopyWide(m_room.m_shortText1, shortText1);
-    RZCopyWide(m_room.m_longText, longText);
-    m_room.m_roomWord4 = roomWord4;
-    m_room.m_roomWord5 = roomWord5;
-    m_room.m_roomWord6 = roomWord6;
-    RZCopyWide(m_room.m_password, password);
+    FillCreatedRoom(m_room, shortText1, longText, roomWord4, roomWord5, roomWord6, password);
 }
 
 CRZJoinToChatRoomFunc::CRZJoinToChatRoomFunc(
@@ -43,12 +55,7 @@ CRZCreateChatRoomExFunc::CRZCreateChatRoomExFunc(uint32_t roomWord1, uint32_t se
 {
     m_room.m_roomWord1 = roomWord1;
     m_room.m_roomSerial = CRZSerial64(serialHigh, serialLow);
-    RZCopyWide(m_room.m_shortText1, shortText1);
-    RZCopyWide(m_room.m_longText, longText);
-    m_room.m_roomWord4 = roomWord4;
-    m_room.m_roomWord5 = roomWord5;
-    m_room.m_roomWord6 = roomWord6;
-    RZCopyWide(m_room.m_password, password);
+    FillCreatedRoom(m_room, shortText1, longText, roomWord4, roomWord5, roomWord6, password);
     m_lastWord = lastWord;
 }
 
