@@ -1,6 +1,7 @@
 #pragma once
 
 #include "os/sync/thread.h"
+#include "os/ui/message_queue.h"
 #include "os/ui/messages.h"
 #include "os/ui/window.h"
 
@@ -76,6 +77,55 @@ inline void OnThread(std::function<void()> body)
             return 0;
         }))
         thread.Join();
+}
+
+// A UI thread: runs the setup (which creates its windows), then a message loop until
+// the object goes.
+class UiThread {
+public:
+    explicit UiThread(std::function<void()> setup)
+    {
+        os::Event ready;
+        m_thread.Start([&ready, setup = std::move(setup)] {
+            setup();
+            ready.Set();
+            os::Message message;
+            while (os::Get(message))
+                os::Dispatch(message);
+            return 0;
+        });
+        ready.Wait();
+    }
+    ~UiThread()
+    {
+        os::PostToThread(m_thread.Id(), os::kMsgQuit);
+        m_thread.Join();
+    }
+    uint32_t Id() const { return m_thread.Id(); }
+
+private:
+    os::Thread m_thread;
+};
+
+// Only the messages of these numbers, in order.
+inline std::vector<os::Message> Only(const std::vector<os::Message>& seen, std::vector<uint32_t> numbers)
+{
+    std::vector<os::Message> kept;
+    for (const auto& m : seen) {
+        for (uint32_t n : numbers) {
+            if (m.message == n)
+                kept.push_back(m);
+        }
+    }
+    return kept;
+}
+
+inline std::vector<uint32_t> NumbersOf(const std::vector<os::Message>& seen)
+{
+    std::vector<uint32_t> numbers;
+    for (const auto& m : seen)
+        numbers.push_back(m.message);
+    return numbers;
 }
 
 constexpr uint32_t kU1 = os::kMsgUser + 1;

@@ -7,6 +7,7 @@
 #include "os/ui/window_registry.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
 #include <unordered_map>
 
@@ -32,6 +33,19 @@ struct ThreadQueueHolder {
 };
 thread_local ThreadQueueHolder t_holder;
 
+std::mutex g_activityLock;
+std::condition_variable g_activityChanged;
+uint64_t g_activity = 0;
+
+void NoteActivity()
+{
+    {
+        std::lock_guard lock(g_activityLock);
+        ++g_activity;
+    }
+    g_activityChanged.notify_all();
+}
+
 } // namespace
 
 MessageQueue::~MessageQueue() = default;
@@ -39,6 +53,74 @@ MessageQueue::~MessageQueue() = default;
 void MessageQueue::Wake()
 {
     Notify();
+    NoteActivity();
+}
+
+void MessageQueue::SetWaiting(bool waiting)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_waiting = waiting;
+    }
+    if (waiting)
+        NoteActivity();
+}
+
+bool MessageQueue::IsIdle(bool ownsWindows) const
+{
+    const uint64_t now = SteadyMs();
+    std::lock_guard lock(m_lock);
+    if (m_closed)
+        return true;
+    if (!m_sent.empty() || !m_posted.empty() || !m_paint.empty())
+        return false;
+    for (const Timer& timer : m_timers) {
+        if (timer.dueMs <= now)
+            return false;
+    }
+    return m_waiting || !ownsWindows;
+}
+
+bool AllQueuesIdle(uint32_t exceptThread)
+{
+    std::vector<std::shared_ptr<MessageQueue>> queues;
+    {
+        std::lock_guard lock(g_queuesLock);
+        for (const auto& [thread, queue] : g_queues)
+            queues.push_back(queue);
+    }
+    for (const auto& queue : queues) {
+        const bool self = queue->ThreadId() == exceptThread;
+        if (!queue->IsIdle(!self && !WindowsOfThread(queue->ThreadId()).empty()))
+            return false;
+    }
+    return true;
+}
+
+uint64_t ActivityCount()
+{
+    std::lock_guard lock(g_activityLock);
+    return g_activity;
+}
+
+void WaitForActivity(uint64_t seen, uint32_t realMs)
+{
+    std::unique_lock lock(g_activityLock);
+    g_activityChanged.wait_for(lock, std::chrono::milliseconds(realMs), [&] { return g_activity != seen; });
+}
+
+uint64_t FirstTimerDueMs()
+{
+    std::vector<std::shared_ptr<MessageQueue>> queues;
+    {
+        std::lock_guard lock(g_queuesLock);
+        for (const auto& [thread, queue] : g_queues)
+            queues.push_back(queue);
+    }
+    uint64_t first = UINT64_MAX;
+    for (const auto& queue : queues)
+        first = std::min(first, queue->FirstTimerDueMs());
+    return first;
 }
 
 bool MessageQueue::Post(const Message& message, const WindowRecord* window)
@@ -173,6 +255,16 @@ void MessageQueue::Invalidate(const WindowRecord& window)
         m_paint.push_back(window.id);
     }
     Wake();
+}
+
+bool MessageQueue::TakePaint(WindowId window)
+{
+    std::lock_guard lock(m_lock);
+    auto it = std::find(m_paint.begin(), m_paint.end(), window);
+    if (it == m_paint.end())
+        return false;
+    m_paint.erase(it);
+    return true;
 }
 
 bool MessageQueue::SetTimer(const WindowRecord& window, uint32_t id, uint32_t intervalMs)
@@ -344,8 +436,11 @@ void PostQuit(int exitCode)
 bool Get(Message& out)
 {
     auto queue = detail::CurrentQueue();
-    while (!queue->Next(out, true))
+    while (!queue->Next(out, true)) {
+        queue->SetWaiting(true);
         WaitAny({}, kInfinite, true);
+        queue->SetWaiting(false);
+    }
     return out.message != kMsgQuit;
 }
 

@@ -48,8 +48,17 @@ public:
     Waitable& SentSignal() { return m_sentSignal; }
 
     void Invalidate(const WindowRecord& window);
+    // Removes the window's pending paint; false when there was none.
+    bool TakePaint(WindowId window);
     bool SetTimer(const WindowRecord& window, uint32_t id, uint32_t intervalMs);
     bool KillTimer(WindowId window, uint32_t id);
+
+    // Get marks the time its thread waits for a message.
+    void SetWaiting(bool waiting);
+    // Nothing to take (a quit aside), and the thread waits in Get or owns no window.
+    bool IsIdle(bool ownsWindows) const;
+    // When the first timer is due (SteadyMs), UINT64_MAX without timers.
+    uint64_t FirstTimerDueMs() const { return WakeAtMs(); }
 
     // Forgets a destroyed window: its queued messages go to the drop hooks, its
     // timers and paint go.
@@ -92,6 +101,7 @@ private:
     std::vector<WindowId> m_paint;
     std::vector<Timer> m_timers;
     bool m_closed { false };
+    bool m_waiting { false };
     SentSignalImpl m_sentSignal { *this };
 };
 
@@ -99,6 +109,13 @@ private:
 std::shared_ptr<MessageQueue> CurrentQueue();
 // A thread's queue, or null when the thread has none.
 std::shared_ptr<MessageQueue> QueueOfThread(uint32_t threadId);
+// Settling: every queue idle, counted activity (posts, sends, paints, timers set,
+// threads starting to wait) to see that nothing moved meanwhile.
+bool AllQueuesIdle(uint32_t exceptThread);
+uint64_t ActivityCount();
+// Waits until the count moves past seen, or the real time runs out.
+void WaitForActivity(uint64_t seen, uint32_t realMs);
+uint64_t FirstTimerDueMs();
 // Calls the drop hook for each message (outside every lock).
 void DropMessages(const std::vector<Message>& messages);
 

@@ -1,9 +1,11 @@
 #include "os/ui/window.h"
 
 #include "os/base/process.h"
+#include "os/ui/message_queue.h"
 #include "os/ui/thread_queue.h"
 #include "os/ui/window_registry.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -54,11 +56,24 @@ std::vector<WindowId> WindowsOfThread(uint32_t threadId)
 
 std::vector<WindowId> ChildWindows(WindowId parent)
 {
-    return WindowsWhere([&](const WindowRecord& record) { return record.parent == parent; });
+    auto children = WindowsWhere([&](const WindowRecord& record) { return record.parent == parent; });
+    std::sort(children.begin(), children.end()); // creation order
+    return children;
+}
+
+std::vector<WindowId> OwnedWindows(WindowId owner)
+{
+    return WindowsWhere([&](const WindowRecord& record) { return record.owner == owner; });
 }
 
 LResult CallHandler(const WindowRecord& window, uint32_t message, WParam wParam, LParam lParam)
 {
+    if (message == kMsgRunFunction) {
+        (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 1;
+    }
+    if (message == kMsgPaint)
+        return CallPaintHandler(window);
     return window.handler->OnMessage(window.id, message, wParam, lParam);
 }
 
@@ -71,15 +86,24 @@ WindowId CreateWindow(WindowHandler& handler, const CreateParams& params)
     record->queue = detail::CurrentQueue();
     record->handler = &handler;
     record->parent = params.parent;
+    record->owner = params.parent ? 0 : params.owner;
+    record->layered = params.layered;
+    record->doubleClicks = params.doubleClicks;
+    record->rect = params.rect;
+    record->band = params.band;
+    record->caption = params.caption;
     WindowId id;
     {
         std::lock_guard lock(detail::g_windowsLock);
         id = detail::AddWindowLocked(record);
     }
+    detail::AddToZOrder(*record);
     if (detail::CallHandler(*record, kMsgCreate, 0, reinterpret_cast<LParam>(&params)) == -1) {
         DestroyWindow(id);
         return 0;
     }
+    if (params.visible)
+        ShowWindow(id, params.parent ? ShowCommand::ShowNoActivate : ShowCommand::Show);
     return id;
 }
 
@@ -89,9 +113,12 @@ bool DestroyWindow(WindowId window)
     if (!record || record->threadId != CurrentThreadId() || record->destroying)
         return false;
     record->destroying = true;
+    detail::ForgetWindow(window);
     detail::CallHandler(*record, kMsgDestroy, 0, 0);
     for (WindowId child : detail::ChildWindows(window))
         DestroyWindow(child);
+    for (WindowId owned : detail::OwnedWindows(window))
+        DestroyWindow(owned);
     {
         std::lock_guard lock(detail::g_windowsLock);
         detail::g_windows.erase(window);
@@ -118,13 +145,22 @@ WindowId GetParent(WindowId window)
     return record ? record->parent : 0;
 }
 
-bool InvalidateWindow(WindowId window)
+WindowId GetOwner(WindowId window)
+{
+    auto record = detail::FindWindow(window);
+    return record ? record->owner : 0;
+}
+
+bool RunOnOwnerThread(WindowId window, const std::function<void()>& function)
 {
     auto record = detail::FindWindow(window);
     if (!record)
         return false;
-    record->queue->Invalidate(*record);
-    return true;
+    if (record->threadId == CurrentThreadId()) {
+        function();
+        return true;
+    }
+    return Send(window, detail::kMsgRunFunction, 0, reinterpret_cast<LParam>(&function)) == 1;
 }
 
 bool SetTimer(WindowId window, uint32_t id, uint32_t intervalMs)

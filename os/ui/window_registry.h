@@ -5,13 +5,14 @@
 // record here as they arrive.
 
 #include "os/ui/messages.h"
+#include "os/ui/window.h"
 
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace os {
-
-class WindowHandler;
 
 namespace detail {
 
@@ -23,6 +24,22 @@ struct WindowRecord {
     std::shared_ptr<MessageQueue> queue; // the owner thread's
     WindowHandler* handler { nullptr };
     WindowId parent { 0 };
+    WindowId owner { 0 };
+    bool layered { false };
+    bool doubleClicks { true };
+
+    // Guarded by StateLock(): read by other threads (hit tests, the compositor).
+    Rect rect; // parent coordinates
+    bool visible { false };
+    bool minimized { false };
+    bool maximized { false };
+    bool enabled { true };
+    bool acceptsFiles { false };
+    ZBand band { ZBand::Normal };
+    std::u16string caption;
+    Rect restoreRect; // where a maximised window goes back to
+    Rect dirty; // client coordinates, empty when valid
+    std::shared_ptr<Bitmap> surface; // what it painted, or what a layered window presents
     // Set and read on the owner thread only.
     bool destroying { false };
     // False once the window is destroyed; guarded by the queue's lock, so that
@@ -30,12 +47,31 @@ struct WindowRecord {
     bool alive { true };
 };
 
+// Guards the window state shared across threads, and the z-order. Never held across
+// a call to a handler.
+std::mutex& StateLock();
+
 std::shared_ptr<WindowRecord> FindWindow(WindowId id);
 // The windows of a thread, or the children of a window.
 std::vector<WindowId> WindowsOfThread(uint32_t threadId);
-std::vector<WindowId> ChildWindows(WindowId parent);
+std::vector<WindowId> ChildWindows(WindowId parent); // in creation order, the last one in front
+std::vector<WindowId> OwnedWindows(WindowId owner);
+
+// Runs the std::function<void()> that lParam points at, on the window's thread.
+constexpr uint32_t kMsgRunFunction = 0x03F0;
+// Delivers kMsgPaint; validates the window unless the handler took a PaintContext.
+LResult CallPaintHandler(const WindowRecord& window);
 
 // Calls the window's handler (on its thread).
+// The window's state changed in a way that the display shows.
+void WindowChanged(WindowId window);
+// The window is going: it leaves the z-order, the focus, the capture and activation.
+void ForgetWindow(WindowId window);
+// Top-level windows, the front one first, shown or not.
+std::vector<WindowId> OrderedTopLevels();
+// Adds a new top-level window to the z-order.
+void AddToZOrder(WindowRecord& record);
+
 LResult CallHandler(const WindowRecord& window, uint32_t message, WParam wParam, LParam lParam);
 
 } // namespace detail

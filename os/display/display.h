@@ -1,0 +1,32 @@
+#pragma once
+
+#include "os/ui/system.h"
+
+#include <memory>
+
+namespace os {
+
+// What the windowing runtime needs from the screen it shows on. A backend feeds
+// the input it receives to the routing calls of os/ui/input.h.
+class Display {
+public:
+    virtual ~Display() = default;
+
+    virtual std::vector<MonitorInfo> Monitors() = 0;
+    virtual void SetCursorShape(CursorShape shape) = 0;
+    virtual bool SetClipboardText(std::u16string text) = 0;
+    virtual std::optional<std::u16string> ClipboardText() = 0;
+    virtual bool TrayAdd(const TrayIcon& icon) = 0;
+    virtual bool TrayChange(const TrayIcon& icon) = 0;
+    virtual bool TrayRemove(WindowId window, uint32_t id) = 0;
+    // A window's geometry, visibility, order or picture changed.
+    virtual void WindowChanged(WindowId window) = 0;
+};
+
+// The display in use: the one installed last, else a headless one made on first use
+// (ZQ_DISPLAY=headless, or no other display available yet).
+Display& CurrentDisplay();
+// Installs a display until it is removed with null; returns the one it replaces.
+Display* InstallDisplay(Display* display);
+
+} // namespace os

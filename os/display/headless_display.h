@@ -1,0 +1,84 @@
+#pragma once
+
+#include "os/display/display.h"
+#include "os/gfx/bitmap.h"
+#include "os/ui/input.h"
+
+#include <filesystem>
+#include <mutex>
+
+namespace os {
+
+class VirtualClock;
+
+// A screen in memory, for tests and snapshots: configurable monitors, a compositor
+// that blends the visible top-level windows into one picture, injected input, an
+// in-memory clipboard and tray, and control of time.
+class HeadlessDisplay final : public Display {
+public:
+    // One 1280 x 1024 monitor with a 40-pixel task bar at the bottom.
+    static std::vector<MonitorInfo> DefaultMonitors();
+
+    // Installs itself as the current display until destroyed (unless install is false).
+    // AdvanceTime needs the virtual clock.
+    explicit HeadlessDisplay(
+        VirtualClock* clock = nullptr, std::vector<MonitorInfo> monitors = DefaultMonitors(), bool install = true);
+    ~HeadlessDisplay() override;
+    HeadlessDisplay(const HeadlessDisplay&) = delete;
+    HeadlessDisplay& operator=(const HeadlessDisplay&) = delete;
+
+    void SetMonitors(std::vector<MonitorInfo> monitors);
+
+    // The screen (the area of every monitor) with the visible top-level windows
+    // blended back to front over a black desktop.
+    Bitmap Snapshot();
+    bool SaveSnapshot(const std::filesystem::path& path);
+
+    // Input, as a user would give it.
+    void MouseMove(Point screen) { input::MouseMove(screen); }
+    void MouseDown(Point screen, MouseButton button = MouseButton::Left);
+    void MouseUp(Point screen, MouseButton button = MouseButton::Left);
+    void Click(Point screen, MouseButton button = MouseButton::Left);
+    void Wheel(Point screen, int notches) { input::Wheel(screen, notches * kWheelDelta); }
+    void KeyDown(uint32_t key) { input::Key(key, true); }
+    void KeyUp(uint32_t key) { input::Key(key, false); }
+    void Type(std::u16string_view text) { input::Text(text); }
+    void ImeStart() { input::ImeStart(); }
+    void ImeCompose(std::u16string_view text, bool caretStays = true) { input::ImeCompose(text, caretStays); }
+    void ImeCommit(std::u16string_view text) { input::ImeCommit(text); }
+    bool DropFiles(Point screen, const std::vector<std::u16string>& paths) { return input::DropFiles(screen, paths); }
+    // A mouse event on a tray icon (kMsgLButtonUp, kMsgRButtonUp, ...); false without the icon.
+    bool TrayMouse(WindowId window, uint32_t id, uint32_t mouseMessage);
+    // The tray went away and came back: icons are gone, top-level windows hear of it.
+    void RestartTray();
+    std::vector<TrayIcon> TrayIcons();
+    CursorShape Cursor() const { return GetCursorShape(); }
+
+    // Waits until every UI thread waits in its loop with nothing queued and no timer
+    // due, handling the calling thread's own messages meanwhile. False when that does
+    // not happen within a few seconds of real time.
+    bool Settle();
+    // Moves the virtual clock on, stopping at each timer due on the way to settle.
+    bool AdvanceTime(uint64_t ms);
+
+    // Display
+    std::vector<MonitorInfo> Monitors() override;
+    void SetCursorShape(CursorShape) override { }
+    bool SetClipboardText(std::u16string text) override;
+    std::optional<std::u16string> ClipboardText() override;
+    bool TrayAdd(const TrayIcon& icon) override;
+    bool TrayChange(const TrayIcon& icon) override;
+    bool TrayRemove(WindowId window, uint32_t id) override;
+    void WindowChanged(WindowId) override { }
+
+private:
+    VirtualClock* m_clock;
+    bool m_installed;
+    Display* m_previous { nullptr };
+    std::mutex m_lock;
+    std::vector<MonitorInfo> m_monitors;
+    std::optional<std::u16string> m_clipboard;
+    std::vector<TrayIcon> m_tray;
+};
+
+} // namespace os

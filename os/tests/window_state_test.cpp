@@ -1,0 +1,215 @@
+#include "os/base/process.h"
+#include "os/display/headless_display.h"
+#include "os/gfx/graphics.h"
+#include "os/tests/ui_test_support.h"
+#include "os/ui/system.h"
+#include "os/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace uitest;
+
+constexpr std::initializer_list<uint32_t> kPositionMessages
+    = { os::kMsgWindowPosChanging, os::kMsgWindowPosChanged, os::kMsgMove, os::kMsgSize };
+
+TEST(WindowGeometry, AMoveDeliversChangingChangedMoveAndSizeOnTheOwnersThread)
+{
+    os::HeadlessDisplay display;
+    std::atomic<uint32_t> handledOn { 0 };
+    os::WindowPos changing;
+    Recorder recorder([&](const os::Message& m) -> os::LResult {
+        if (m.message == os::kMsgWindowPosChanging) {
+            handledOn = os::CurrentThreadId();
+            changing = *reinterpret_cast<os::WindowPos*>(m.lParam);
+        }
+        return 0;
+    });
+    os::WindowId window = 0;
+    UiThread ui([&] {
+        os::CreateParams params;
+        params.rect = { 10, 10, 110, 60 };
+        window = os::CreateWindow(recorder, params);
+    });
+
+    ASSERT_TRUE(os::MoveWindow(window, { 20, 30, 220, 130 }));
+    const auto seen = Only(recorder.Seen(), kPositionMessages);
+    ASSERT_EQ(NumbersOf(seen), (std::vector<uint32_t>(kPositionMessages)));
+    EXPECT_EQ(handledOn.load(), ui.Id());
+    EXPECT_EQ(changing.oldRect, (os::Rect { 10, 10, 110, 60 }));
+    EXPECT_EQ(changing.rect, (os::Rect { 20, 30, 220, 130 }));
+    EXPECT_EQ(seen[2].lParam, os::PackPoint(20, 30));
+    EXPECT_EQ(seen[3].wParam, os::kSizeRestored);
+    EXPECT_EQ(os::LowWord(seen[3].lParam), 200);
+    EXPECT_EQ(os::HighWord(seen[3].lParam), 100);
+    EXPECT_EQ(os::GetWindowRect(window), (os::Rect { 20, 30, 220, 130 }));
+    EXPECT_EQ(os::GetClientRect(window), (os::Rect { 0, 0, 200, 100 }));
+
+    // A pure move sends no size; the handler of "changing" may correct the rectangle.
+    Recorder clamping([](const os::Message& m) -> os::LResult {
+        if (m.message == os::kMsgWindowPosChanging)
+            reinterpret_cast<os::WindowPos*>(m.lParam)->rect.right
+                = reinterpret_cast<os::WindowPos*>(m.lParam)->rect.left + 45;
+        return 0;
+    });
+    uitest::OnThread([&] {
+        os::CreateParams params;
+        params.rect = { 0, 0, 40, 40 };
+        const os::WindowId w = os::CreateWindow(clamping, params);
+        os::MoveWindow(w, { 5, 0, 45, 40 });
+        EXPECT_EQ(NumbersOf(Only(clamping.Seen(), kPositionMessages)),
+            (std::vector<uint32_t> {
+                os::kMsgWindowPosChanging, os::kMsgWindowPosChanged, os::kMsgMove, os::kMsgSize }));
+        EXPECT_EQ(os::GetWindowRect(w), (os::Rect { 5, 0, 50, 40 }));
+        os::MoveWindow(w, { 6, 0, 51, 40 });
+        EXPECT_EQ(Only(clamping.Seen(), { os::kMsgSize }).size(), 1u);
+    });
+}
+
+TEST(WindowGeometry, ChildrenLiveInTheirParentsCoordinates)
+{
+    os::HeadlessDisplay display;
+    OnThread([] {
+        Recorder recorder;
+        os::CreateParams params;
+        params.rect = { 100, 200, 300, 400 };
+        const os::WindowId parent = os::CreateWindow(recorder, params);
+        params.parent = parent;
+        params.rect = { 10, 20, 30, 40 };
+        const os::WindowId child = os::CreateWindow(recorder, params);
+        EXPECT_EQ(os::GetWindowRect(child), (os::Rect { 110, 220, 130, 240 }));
+        EXPECT_EQ(os::ClientToScreen(child, { 1, 2 }), (os::Point { 111, 222 }));
+        EXPECT_EQ(os::ScreenToClient(child, { 111, 222 }), (os::Point { 1, 2 }));
+        os::MoveWindow(parent, { 0, 0, 200, 200 });
+        EXPECT_EQ(os::GetWindowRect(child), (os::Rect { 10, 20, 30, 40 }));
+    });
+}
+
+TEST(WindowShow, ActivationAndFocusNameTheOtherWindowAcrossThreads)
+{
+    os::HeadlessDisplay display;
+    Recorder first;
+    Recorder second;
+    os::WindowId a = 0;
+    os::WindowId b = 0;
+    UiThread uiA([&] { a = os::CreateWindow(first, { .rect = { 0, 0, 50, 50 } }); });
+    UiThread uiB([&] { b = os::CreateWindow(second, { .rect = { 60, 0, 110, 50 } }); });
+    const std::vector<uint32_t> notices
+        = { os::kMsgShowWindow, os::kMsgActivate, os::kMsgSetFocus, os::kMsgKillFocus, os::kMsgEnable };
+
+    ASSERT_TRUE(os::ShowWindow(a, os::ShowCommand::Show));
+    ASSERT_TRUE(os::ShowWindow(b, os::ShowCommand::Show));
+    ASSERT_TRUE(display.Settle());
+    const auto seenA = Only(first.Seen(), notices);
+    const auto seenB = Only(second.Seen(), notices);
+    ASSERT_EQ(NumbersOf(seenA),
+        (std::vector<uint32_t> {
+            os::kMsgShowWindow, os::kMsgActivate, os::kMsgSetFocus, os::kMsgActivate, os::kMsgKillFocus }));
+    EXPECT_EQ(seenA[1].wParam, os::kActive);
+    EXPECT_EQ(seenA[3].wParam, os::kInactive);
+    EXPECT_EQ(seenA[3].lParam, static_cast<os::LParam>(b));
+    EXPECT_EQ(seenA[4].wParam, b);
+    ASSERT_EQ(NumbersOf(seenB), (std::vector<uint32_t> { os::kMsgShowWindow, os::kMsgActivate, os::kMsgSetFocus }));
+    EXPECT_EQ(seenB[1].lParam, static_cast<os::LParam>(a));
+    EXPECT_EQ(seenB[2].wParam, a);
+    EXPECT_EQ(os::GetForegroundWindow(), b);
+    EXPECT_EQ(os::GetFocus(), b);
+    EXPECT_EQ(os::TopLevelWindowsInZOrder(), (std::vector<os::WindowId> { b, a }));
+
+    // Showing without activation changes neither; hiding the active window gives it up.
+    ASSERT_TRUE(os::ShowWindow(a, os::ShowCommand::ShowNoActivate));
+    EXPECT_EQ(os::GetForegroundWindow(), b);
+    ASSERT_TRUE(os::ShowWindow(b, os::ShowCommand::Hide));
+    EXPECT_FALSE(os::IsWindowVisible(b));
+    EXPECT_EQ(os::GetForegroundWindow(), 0u);
+    EXPECT_EQ(os::GetFocus(), 0u);
+
+    ASSERT_TRUE(os::EnableWindow(a, false));
+    EXPECT_FALSE(os::IsWindowEnabled(a));
+    EXPECT_EQ(Only(first.Seen(), { os::kMsgEnable }).back().wParam, 0u);
+}
+
+TEST(WindowShow, MinimiseMaximiseAndRestoreReportTheirSizeKinds)
+{
+    os::HeadlessDisplay display(nullptr,
+        { { { 0, 0, 800, 600 }, { 0, 0, 800, 560 }, true }, { { 800, 0, 1600, 600 }, { 800, 0, 1600, 600 }, false } });
+    OnThread([] {
+        Recorder recorder;
+        const os::WindowId w = os::CreateWindow(recorder, { .rect = { 900, 10, 1000, 110 }, .visible = true });
+        ASSERT_TRUE(os::ShowWindow(w, os::ShowCommand::Maximize));
+        EXPECT_TRUE(os::IsMaximized(w));
+        EXPECT_EQ(os::GetWindowRect(w), (os::Rect { 800, 0, 1600, 600 })); // the work area of its monitor
+        ASSERT_TRUE(os::ShowWindow(w, os::ShowCommand::Minimize));
+        EXPECT_TRUE(os::IsMinimized(w));
+        ASSERT_TRUE(os::ShowWindow(w, os::ShowCommand::Restore)); // back to maximised
+        ASSERT_TRUE(os::ShowWindow(w, os::ShowCommand::Restore));
+        EXPECT_EQ(os::GetWindowRect(w), (os::Rect { 900, 10, 1000, 110 }));
+        std::vector<os::WParam> kinds;
+        for (const auto& m : Only(recorder.Seen(), { os::kMsgSize }))
+            kinds.push_back(m.wParam);
+        EXPECT_EQ(kinds,
+            (std::vector<os::WParam> {
+                os::kSizeMaximized, os::kSizeMinimized, os::kSizeMaximized, os::kSizeRestored }));
+    });
+}
+
+TEST(WindowZOrder, TopmostStaysAboveAndOwnedWindowsAboveTheirOwner)
+{
+    os::HeadlessDisplay display;
+    OnThread([] {
+        Recorder recorder;
+        const os::WindowId topmost = os::CreateWindow(recorder, { .visible = true, .band = os::ZBand::Topmost });
+        const os::WindowId owner = os::CreateWindow(recorder, { .visible = true });
+        const os::WindowId owned = os::CreateWindow(recorder, { .owner = owner, .visible = true });
+        const os::WindowId other = os::CreateWindow(recorder, { .visible = true });
+        EXPECT_EQ(os::TopLevelWindowsInZOrder(), (std::vector<os::WindowId> { topmost, other, owned, owner }));
+        os::BringToTop(owner);
+        EXPECT_EQ(os::TopLevelWindowsInZOrder(), (std::vector<os::WindowId> { topmost, owned, owner, other }));
+        os::SetZBand(topmost, os::ZBand::Normal);
+        EXPECT_EQ(os::TopLevelWindowsInZOrder().front(), topmost);
+        os::BringToTop(other);
+        EXPECT_EQ(os::TopLevelWindowsInZOrder().front(), other);
+        os::DestroyWindow(owner);
+        EXPECT_FALSE(os::IsWindow(owned));
+    });
+}
+
+TEST(WindowPaint, InvalidRectanglesCollectAndUpdatePaintsAtOnce)
+{
+    os::HeadlessDisplay display;
+    OnThread([&] {
+        std::vector<os::Rect> dirty;
+        Recorder recorder([&](const os::Message& m) -> os::LResult {
+            if (m.message == os::kMsgPaint) {
+                os::PaintContext paint(m.window);
+                dirty.push_back(paint.Dirty());
+                EXPECT_EQ(paint.Surface().Width(), 100);
+                os::Graphics(paint.Surface()).Clear(0xFFFF0000);
+            }
+            return 0;
+        });
+        const os::WindowId w = os::CreateWindow(recorder, { .rect = { 10, 10, 110, 60 }, .visible = true });
+        ASSERT_TRUE(os::UpdateWindow(w)); // showing made all of it invalid
+        ASSERT_EQ(dirty.size(), 1u);
+        EXPECT_EQ(dirty[0], (os::Rect { 0, 0, 100, 50 }));
+        os::InvalidateRect(w, { 0, 0, 10, 10 });
+        os::InvalidateRect(w, { 50, 20, 200, 30 });
+        ASSERT_TRUE(os::UpdateWindow(w));
+        ASSERT_EQ(dirty.size(), 2u);
+        EXPECT_EQ(dirty[1], (os::Rect { 0, 0, 100, 30 })); // cut to the window
+        os::Message message;
+        EXPECT_FALSE(os::Peek(message, os::PeekMode::Remove)); // the queued paint went with it
+        os::UpdateWindow(w);
+        EXPECT_EQ(dirty.size(), 2u);
+
+        const os::Bitmap screen = display.Snapshot();
+        EXPECT_EQ(screen.ColorAt(10, 10), 0xFFFF0000u);
+        EXPECT_EQ(screen.ColorAt(109, 59), 0xFFFF0000u);
+        EXPECT_EQ(screen.ColorAt(110, 60), 0xFF000000u); // the desktop
+    });
+}
+
+} // namespace

@@ -1,0 +1,410 @@
+#include "os/ui/input.h"
+
+#include "os/base/clock.h"
+#include "os/gfx/bitmap.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/system.h"
+#include "os/ui/window_registry.h"
+
+#include <array>
+#include <cstdlib>
+#include <set>
+
+namespace os {
+
+namespace {
+
+struct KeyState {
+    bool down { false };
+    bool toggled { false };
+    bool pressedSinceAsked { false };
+};
+
+struct LastClick {
+    WindowId window { 0 };
+    MouseButton button { MouseButton::Left };
+    Point point;
+    uint32_t tick { 0 };
+    bool valid { false };
+};
+
+struct InputState {
+    std::mutex lock;
+    std::array<KeyState, 256> keys {};
+    WindowId capture { 0 };
+    WindowId hover { 0 };
+    std::set<WindowId> trackingLeave;
+    LastClick lastClick;
+    Point cursor;
+    uint32_t lastInput { 0 };
+    std::u16string composition;
+    std::u16string result;
+};
+
+InputState& State()
+{
+    static InputState state;
+    return state;
+}
+
+uint32_t ButtonKey(MouseButton button)
+{
+    switch (button) {
+    case MouseButton::Left: return kVkLButton;
+    case MouseButton::Right: return kVkRButton;
+    case MouseButton::Middle: break;
+    }
+    return kVkMButton;
+}
+
+// Down, up and double-click message of each button.
+uint32_t ButtonMessage(MouseButton button, int kind)
+{
+    constexpr uint32_t kBase[] = { kMsgLButtonDown, kMsgRButtonDown, kMsgMButtonDown };
+    return kBase[static_cast<int>(button)] + static_cast<uint32_t>(kind);
+}
+
+// Button and modifier flags of a mouse message; the input lock is held.
+WParam MouseFlagsLocked(const InputState& state)
+{
+    WParam flags = 0;
+    if (state.keys[kVkLButton].down)
+        flags |= kMouseLButton;
+    if (state.keys[kVkRButton].down)
+        flags |= kMouseRButton;
+    if (state.keys[kVkMButton].down)
+        flags |= kMouseMButton;
+    if (state.keys[kVkShift].down)
+        flags |= kMouseShift;
+    if (state.keys[kVkControl].down)
+        flags |= kMouseControl;
+    return flags;
+}
+
+// Where keyboard input goes: the focus, else the active window.
+WindowId KeyTarget()
+{
+    const WindowId focus = GetFocus();
+    return focus ? focus : GetActiveWindow();
+}
+
+WindowId TopLevelOf(WindowId window)
+{
+    for (WindowId parent = GetParent(window); parent; parent = GetParent(window))
+        window = parent;
+    return window;
+}
+
+void PostMouse(WindowId target, uint32_t message, WParam flags, Point screen)
+{
+    const Point client = ScreenToClient(target, screen);
+    Post(target, message, flags, PackPoint(client.x, client.y));
+}
+
+} // namespace
+
+WindowId WindowFromPoint(Point screen)
+{
+    const auto order = detail::OrderedTopLevels();
+    std::lock_guard lock(detail::StateLock());
+    for (WindowId top : order) {
+        auto record = detail::FindWindow(top);
+        if (!record || !record->visible || record->minimized || !record->rect.Contains(screen))
+            continue;
+        if (record->layered) {
+            const uint32_t pixel = record->surface
+                ? record->surface->PixelAt(screen.x - record->rect.left, screen.y - record->rect.top)
+                : 0;
+            if ((pixel >> 24) == 0)
+                continue; // clear pixels let the mouse through
+        }
+        if (!record->enabled)
+            return 0;
+        Point local { screen.x - record->rect.left, screen.y - record->rect.top };
+        WindowId target = top;
+        for (bool deeper = true; deeper;) {
+            deeper = false;
+            const auto children = detail::ChildWindows(target);
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                auto child = detail::FindWindow(*it);
+                if (child && child->visible && child->enabled && child->rect.Contains(local)) {
+                    local = { local.x - child->rect.left, local.y - child->rect.top };
+                    target = child->id;
+                    deeper = true;
+                    break;
+                }
+            }
+        }
+        return target;
+    }
+    return 0;
+}
+
+WindowId SetCapture(WindowId window)
+{
+    if (window && !IsWindow(window))
+        return 0;
+    WindowId old;
+    {
+        std::lock_guard lock(State().lock);
+        old = State().capture;
+        State().capture = window;
+    }
+    if (old && old != window)
+        Send(old, kMsgCaptureChanged, 0, static_cast<LParam>(window));
+    return old;
+}
+
+WindowId ReleaseCapture()
+{
+    return SetCapture(0);
+}
+
+WindowId GetCapture()
+{
+    std::lock_guard lock(State().lock);
+    if (State().capture && !IsWindow(State().capture))
+        State().capture = 0;
+    return State().capture;
+}
+
+bool TrackMouseLeave(WindowId window)
+{
+    if (!IsWindow(window))
+        return false;
+    bool outside;
+    {
+        std::lock_guard lock(State().lock);
+        outside = State().hover != window;
+        if (!outside)
+            State().trackingLeave.insert(window);
+    }
+    if (outside)
+        Post(window, kMsgMouseLeave);
+    return true;
+}
+
+int16_t GetKeyState(uint32_t key)
+{
+    std::lock_guard lock(State().lock);
+    const KeyState& k = State().keys[key & 0xFF];
+    return static_cast<int16_t>((k.down ? 0x8000 : 0) | (k.toggled ? 1 : 0));
+}
+
+int16_t GetAsyncKeyState(uint32_t key)
+{
+    std::lock_guard lock(State().lock);
+    KeyState& k = State().keys[key & 0xFF];
+    const int16_t result = static_cast<int16_t>((k.down ? 0x8000 : 0) | (k.pressedSinceAsked ? 1 : 0));
+    k.pressedSinceAsked = false;
+    return result;
+}
+
+uint32_t LastInputTick()
+{
+    std::lock_guard lock(State().lock);
+    return State().lastInput;
+}
+
+bool DragAcceptFiles(WindowId window, bool accept)
+{
+    auto record = detail::FindWindow(window);
+    if (!record)
+        return false;
+    std::lock_guard lock(detail::StateLock());
+    record->acceptsFiles = accept;
+    return true;
+}
+
+Point GetCursorPos()
+{
+    std::lock_guard lock(State().lock);
+    return State().cursor;
+}
+
+std::u16string ImeCompositionString()
+{
+    std::lock_guard lock(State().lock);
+    return State().composition;
+}
+
+std::u16string ImeResultString()
+{
+    std::lock_guard lock(State().lock);
+    return State().result;
+}
+
+namespace input {
+
+void MouseMove(Point screen)
+{
+    const WindowId capture = GetCapture();
+    const WindowId target = capture ? capture : WindowFromPoint(screen);
+    WParam flags;
+    WindowId left = 0;
+    {
+        InputState& state = State();
+        std::lock_guard lock(state.lock);
+        state.cursor = screen;
+        state.lastInput = TickCount();
+        flags = MouseFlagsLocked(state);
+        if (!capture && state.hover != target) {
+            if (state.trackingLeave.erase(state.hover))
+                left = state.hover;
+            state.hover = target;
+        }
+    }
+    if (left)
+        Post(left, kMsgMouseLeave);
+    if (target)
+        PostMouse(target, kMsgMouseMove, flags, screen);
+}
+
+void MouseButtonEvent(MouseButton button, bool down, Point screen)
+{
+    WindowId capture = GetCapture();
+    const WindowId target = capture ? capture : WindowFromPoint(screen);
+    if (down && !capture && target && GetActiveWindow() != TopLevelOf(target))
+        SetForegroundWindow(target);
+    capture = GetCapture();
+    int kind = down ? 0 : 1;
+    WParam flags;
+    {
+        InputState& state = State();
+        std::lock_guard lock(state.lock);
+        KeyState& key = state.keys[ButtonKey(button)];
+        if (down && !key.down)
+            key.pressedSinceAsked = true;
+        key.down = down;
+        state.cursor = screen;
+        const uint32_t now = TickCount();
+        state.lastInput = now;
+        flags = MouseFlagsLocked(state);
+        if (down) {
+            LastClick& last = state.lastClick;
+            auto record = detail::FindWindow(target);
+            const bool doubled = last.valid && last.window == target && last.button == button
+                && now - last.tick <= kDoubleClickMs && std::abs(screen.x - last.point.x) <= kDoubleClickBox / 2
+                && std::abs(screen.y - last.point.y) <= kDoubleClickBox / 2 && record && record->doubleClicks;
+            if (doubled) {
+                kind = 2;
+                last.valid = false; // a third click starts again
+            } else {
+                last = LastClick { target, button, screen, now, true };
+            }
+        }
+    }
+    if (target)
+        PostMouse(target, ButtonMessage(button, kind), flags, screen);
+}
+
+void Wheel(Point screen, int delta)
+{
+    const WindowId capture = GetCapture();
+    const WindowId target = capture ? capture : WindowFromPoint(screen);
+    WParam flags;
+    {
+        std::lock_guard lock(State().lock);
+        State().lastInput = TickCount();
+        flags = MouseFlagsLocked(State());
+    }
+    if (target)
+        Post(target, kMsgMouseWheel, (static_cast<WParam>(static_cast<uint16_t>(delta)) << 16) | flags,
+            PackPoint(screen.x, screen.y));
+}
+
+void Key(uint32_t key, bool down)
+{
+    bool wasDown;
+    {
+        std::lock_guard lock(State().lock);
+        KeyState& k = State().keys[key & 0xFF];
+        wasDown = k.down;
+        if (down && !wasDown) {
+            k.toggled = !k.toggled;
+            k.pressedSinceAsked = true;
+        }
+        k.down = down;
+        State().lastInput = TickCount();
+    }
+    // Repeat count 1; bit 30: the key was down before; bit 31: it is being released.
+    const LParam lParam = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : static_cast<LParam>(0x8000'0000u));
+    if (const WindowId target = KeyTarget())
+        Post(target, down ? kMsgKeyDown : kMsgKeyUp, key, lParam);
+}
+
+void Text(std::u16string_view text)
+{
+    {
+        std::lock_guard lock(State().lock);
+        State().lastInput = TickCount();
+    }
+    const WindowId target = KeyTarget();
+    for (char16_t unit : text) {
+        if (target)
+            Post(target, kMsgChar, unit);
+    }
+}
+
+void ImeStart()
+{
+    {
+        std::lock_guard lock(State().lock);
+        State().composition.clear();
+        State().result.clear();
+        State().lastInput = TickCount();
+    }
+    if (const WindowId target = KeyTarget())
+        Send(target, kMsgImeStartComposition);
+}
+
+void ImeCompose(std::u16string_view text, bool caretStays)
+{
+    {
+        std::lock_guard lock(State().lock);
+        State().composition = text;
+        State().lastInput = TickCount();
+    }
+    const LParam flags = kImeCompositionString | (caretStays ? kImeInsertChar | kImeCaretStays : 0);
+    if (const WindowId target = KeyTarget())
+        Send(target, kMsgImeComposition, text.empty() ? 0 : text.back(), flags);
+}
+
+void ImeCommit(std::u16string_view text)
+{
+    {
+        std::lock_guard lock(State().lock);
+        State().composition.clear();
+        State().result = text;
+        State().lastInput = TickCount();
+    }
+    const WindowId target = KeyTarget();
+    if (target)
+        Send(target, kMsgImeComposition, text.empty() ? 0 : text.back(), kImeResultString);
+    {
+        std::lock_guard lock(State().lock);
+        State().result.clear();
+    }
+    if (target)
+        Send(target, kMsgImeEndComposition);
+}
+
+bool DropFiles(Point screen, const std::vector<std::u16string>& paths)
+{
+    WindowId target = WindowFromPoint(screen);
+    for (; target; target = GetParent(target)) {
+        auto record = detail::FindWindow(target);
+        std::lock_guard lock(detail::StateLock());
+        if (record && record->acceptsFiles)
+            break;
+    }
+    if (!target)
+        return false;
+    const DroppedFiles files { ScreenToClient(target, screen), paths };
+    Send(target, kMsgDropFiles, reinterpret_cast<WParam>(&files));
+    return true;
+}
+
+} // namespace input
+
+} // namespace os

@@ -1,0 +1,116 @@
+#include "os/ui/system.h"
+
+#include "os/display/display.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+
+namespace os {
+
+namespace {
+
+std::atomic<CursorShape> g_cursor { CursorShape::Arrow };
+std::atomic<bool> g_imeNative { false };
+
+// How far the point lies outside the rectangle, squared; 0 inside.
+long long DistanceSquared(const Rect& rect, Point point)
+{
+    const long long dx = point.x < rect.left ? rect.left - point.x
+        : point.x >= rect.right              ? point.x - rect.right + 1
+                                             : 0;
+    const long long dy = point.y < rect.top ? rect.top - point.y
+        : point.y >= rect.bottom            ? point.y - rect.bottom + 1
+                                            : 0;
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+std::vector<MonitorInfo> GetMonitors()
+{
+    return CurrentDisplay().Monitors();
+}
+
+MonitorInfo MonitorFromPoint(Point point)
+{
+    const auto monitors = GetMonitors();
+    MonitorInfo best;
+    long long bestDistance = LLONG_MAX;
+    for (const MonitorInfo& monitor : monitors) {
+        const long long distance = DistanceSquared(monitor.full, point);
+        if (distance < bestDistance) {
+            best = monitor;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+MonitorInfo MonitorFromRect(const Rect& rect)
+{
+    const auto monitors = GetMonitors();
+    const MonitorInfo* best = nullptr;
+    long long bestArea = 0;
+    for (const MonitorInfo& monitor : monitors) {
+        const Rect common = monitor.full.Intersect(rect);
+        const long long area = static_cast<long long>(common.Width()) * common.Height();
+        if (area > bestArea) {
+            best = &monitor;
+            bestArea = area;
+        }
+    }
+    if (best)
+        return *best;
+    return MonitorFromPoint({ rect.left + rect.Width() / 2, rect.top + rect.Height() / 2 });
+}
+
+CursorShape SetCursorShape(CursorShape shape)
+{
+    const CursorShape old = g_cursor.exchange(shape);
+    if (old != shape)
+        CurrentDisplay().SetCursorShape(shape);
+    return old;
+}
+
+CursorShape GetCursorShape()
+{
+    return g_cursor.load();
+}
+
+bool SetClipboardText(std::u16string text)
+{
+    return CurrentDisplay().SetClipboardText(std::move(text));
+}
+
+std::optional<std::u16string> GetClipboardText()
+{
+    return CurrentDisplay().ClipboardText();
+}
+
+bool TrayAdd(const TrayIcon& icon)
+{
+    return IsWindow(icon.window) && CurrentDisplay().TrayAdd(icon);
+}
+
+bool TrayChange(const TrayIcon& icon)
+{
+    return CurrentDisplay().TrayChange(icon);
+}
+
+bool TrayRemove(WindowId window, uint32_t id)
+{
+    return CurrentDisplay().TrayRemove(window, id);
+}
+
+void ImeSetNativeMode(bool native)
+{
+    g_imeNative = native;
+}
+
+bool ImeIsNativeMode()
+{
+    return g_imeNative;
+}
+
+} // namespace os

@@ -1,0 +1,72 @@
+#pragma once
+
+// Services of the desktop around the windows: monitors, the cursor, the clipboard,
+// the tray and the input method. The display in use provides them.
+
+#include "os/ui/window.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace os {
+
+struct MonitorInfo {
+    Rect full; // the whole monitor, in screen coordinates
+    Rect work; // without the task bar and docks
+    bool primary { false };
+    bool operator==(const MonitorInfo&) const = default;
+};
+
+std::vector<MonitorInfo> GetMonitors(); // the primary one first
+// The monitor holding the point, else the nearest one.
+MonitorInfo MonitorFromPoint(Point point);
+// The monitor sharing the most area with the rectangle, else the nearest one.
+MonitorInfo MonitorFromRect(const Rect& rect);
+
+enum class CursorShape {
+    Arrow,
+    IBeam,
+    Wait,
+    Cross,
+    Hand,
+    SizeWE,
+    SizeNS,
+    SizeNWSE,
+    SizeNESW,
+    SizeAll,
+    No,
+    AppStarting
+};
+// Returns the previous shape.
+CursorShape SetCursorShape(CursorShape shape);
+CursorShape GetCursorShape();
+Point GetCursorPos();
+
+bool SetClipboardText(std::u16string text);
+// Nothing when the clipboard holds no text.
+std::optional<std::u16string> GetClipboardText();
+
+// An icon in the tray. Mouse events on it post callbackMessage to the window, with
+// the id in wParam and the mouse message (kMsgLButtonUp, ...) in lParam.
+struct TrayIcon {
+    WindowId window { 0 };
+    uint32_t id { 0 };
+    uint32_t callbackMessage { 0 };
+    std::u16string tip;
+    std::shared_ptr<const Bitmap> icon;
+};
+// False when the icon exists already (add) or does not (change, remove).
+bool TrayAdd(const TrayIcon& icon);
+bool TrayChange(const TrayIcon& icon);
+bool TrayRemove(WindowId window, uint32_t id);
+
+// The input method: native (Hangul) or alphanumeric input.
+void ImeSetNativeMode(bool native);
+bool ImeIsNativeMode();
+// While a kMsgImeComposition is handled: the text being composed, and the committed text.
+std::u16string ImeCompositionString();
+std::u16string ImeResultString();
+
+} // namespace os

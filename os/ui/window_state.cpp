@@ -1,0 +1,594 @@
+// Geometry, show states, z-order, activation, focus and painting of windows.
+
+#include "os/base/process.h"
+#include "os/display/display.h"
+#include "os/gfx/bitmap.h"
+#include "os/gfx/graphics.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/thread_queue.h"
+#include "os/ui/window.h"
+#include "os/ui/window_registry.h"
+
+#include <algorithm>
+
+namespace os {
+
+namespace {
+
+std::mutex g_state;
+std::vector<WindowId> g_zOrder; // top-level windows, the front one first, both bands
+WindowId g_active = 0;
+WindowId g_focus = 0;
+thread_local int t_paintContexts = 0;
+
+bool OnOwnerThread(const detail::WindowRecord& record)
+{
+    return record.threadId == CurrentThreadId();
+}
+
+// Runs the call on the window's own thread: directly there, by a send from elsewhere.
+template <class F> bool OnOwner(WindowId window, F&& call)
+{
+    auto record = detail::FindWindow(window);
+    if (!record)
+        return false;
+    if (OnOwnerThread(*record))
+        return call(*record);
+    bool result = false;
+    RunOnOwnerThread(window, [&] {
+        if (auto again = detail::FindWindow(window))
+            result = call(*again);
+    });
+    return result;
+}
+
+WindowId TopLevelOf(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    for (;;) {
+        auto record = detail::FindWindow(window);
+        if (!record || !record->parent)
+            return window;
+        window = record->parent;
+    }
+}
+
+// Moves the window to the front of the list, its owned windows before it.
+void RaiseLocked(WindowId window)
+{
+    auto it = std::find(g_zOrder.begin(), g_zOrder.end(), window);
+    if (it == g_zOrder.end())
+        return;
+    g_zOrder.erase(it);
+    g_zOrder.insert(g_zOrder.begin(), window);
+    for (WindowId owned : detail::OwnedWindows(window)) {
+        auto at = std::find(g_zOrder.begin(), g_zOrder.end(), owned);
+        if (at != g_zOrder.end()) {
+            g_zOrder.erase(at);
+            g_zOrder.insert(g_zOrder.begin(), owned);
+        }
+    }
+}
+
+bool SetPos(detail::WindowRecord& record, Rect rect, uint32_t flags, WParam sizeKind)
+{
+    WindowPos pos;
+    pos.window = record.id;
+    pos.flags = flags;
+    {
+        std::lock_guard lock(g_state);
+        pos.oldRect = record.rect;
+    }
+    auto apply = [&](Rect& r) {
+        if (flags & kPosNoMove)
+            r = r.Offset(pos.oldRect.left - r.left, pos.oldRect.top - r.top);
+        if (flags & kPosNoSize) {
+            r.right = r.left + pos.oldRect.Width();
+            r.bottom = r.top + pos.oldRect.Height();
+        }
+    };
+    apply(rect);
+    pos.rect = rect;
+    detail::CallHandler(record, kMsgWindowPosChanging, 0, reinterpret_cast<LParam>(&pos));
+    apply(pos.rect);
+    {
+        std::lock_guard lock(g_state);
+        record.rect = pos.rect;
+    }
+    detail::CallHandler(record, kMsgWindowPosChanged, 0, reinterpret_cast<LParam>(&pos));
+    const bool moved = pos.rect.left != pos.oldRect.left || pos.rect.top != pos.oldRect.top;
+    const bool sized = pos.rect.Width() != pos.oldRect.Width() || pos.rect.Height() != pos.oldRect.Height();
+    if (moved)
+        detail::CallHandler(record, kMsgMove, 0, PackPoint(pos.rect.left, pos.rect.top));
+    if (sized || sizeKind != kSizeRestored) {
+        detail::CallHandler(record, kMsgSize, sizeKind, PackPoint(pos.rect.Width(), pos.rect.Height()));
+        if (!record.layered)
+            InvalidateWindow(record.id);
+    }
+    detail::WindowChanged(record.id);
+    return true;
+}
+
+// The top-level windows in the order they are seen: the topmost band, then the rest.
+std::vector<WindowId> OrderedLocked()
+{
+    std::vector<WindowId> result;
+    for (ZBand band : { ZBand::Topmost, ZBand::Normal }) {
+        for (WindowId window : g_zOrder) {
+            auto record = detail::FindWindow(window);
+            if (record && record->band == band)
+                result.push_back(window);
+        }
+    }
+    return result;
+}
+
+bool IsVisibleLocked(WindowId window)
+{
+    for (auto record = detail::FindWindow(window); record; record = detail::FindWindow(record->parent)) {
+        if (!record->visible)
+            return false;
+        if (!record->parent)
+            break;
+    }
+    return true;
+}
+
+// Activation without touching the focus; the previous active window.
+WindowId Activate(WindowId window)
+{
+    WindowId old;
+    {
+        std::lock_guard lock(g_state);
+        old = g_active;
+        if (old == window) {
+            if (window)
+                RaiseLocked(window);
+            return old;
+        }
+        g_active = window;
+        if (window)
+            RaiseLocked(window);
+    }
+    if (old)
+        Send(old, kMsgActivate, kInactive, static_cast<LParam>(window));
+    if (window)
+        Send(window, kMsgActivate, kActive, static_cast<LParam>(old));
+    detail::WindowChanged(window);
+    return old;
+}
+
+bool IsWithin(WindowId window, WindowId ancestor)
+{
+    std::lock_guard lock(g_state);
+    for (auto record = detail::FindWindow(window); record; record = detail::FindWindow(record->parent)) {
+        if (record->id == ancestor)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace detail {
+
+std::mutex& StateLock()
+{
+    return g_state;
+}
+
+void AddToZOrder(WindowRecord& record)
+{
+    if (record.parent)
+        return;
+    std::lock_guard lock(g_state);
+    g_zOrder.insert(g_zOrder.begin(), record.id);
+}
+
+void ForgetWindow(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    std::erase(g_zOrder, window);
+    if (g_active == window)
+        g_active = 0;
+    if (g_focus == window)
+        g_focus = 0;
+}
+
+void WindowChanged(WindowId window)
+{
+    CurrentDisplay().WindowChanged(window);
+}
+
+LResult CallPaintHandler(const WindowRecord& window)
+{
+    const int before = t_paintContexts;
+    const LResult result = window.handler->OnMessage(window.id, kMsgPaint, 0, 0);
+    if (t_paintContexts == before) {
+        std::lock_guard lock(g_state);
+        const_cast<WindowRecord&>(window).dirty = {};
+    }
+    return result;
+}
+
+std::vector<WindowId> OrderedTopLevels()
+{
+    std::lock_guard lock(g_state);
+    return OrderedLocked();
+}
+
+} // namespace detail
+
+Rect Rect::Intersect(const Rect& o) const
+{
+    Rect r { std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom) };
+    return r.IsEmpty() ? Rect {} : r;
+}
+
+Rect Rect::Union(const Rect& o) const
+{
+    if (IsEmpty())
+        return o;
+    if (o.IsEmpty())
+        return *this;
+    return { std::min(left, o.left), std::min(top, o.top), std::max(right, o.right), std::max(bottom, o.bottom) };
+}
+
+Rect GetWindowRect(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    auto record = detail::FindWindow(window);
+    if (!record)
+        return {};
+    Rect rect = record->rect;
+    for (auto parent = detail::FindWindow(record->parent); parent; parent = detail::FindWindow(parent->parent))
+        rect = rect.Offset(parent->rect.left, parent->rect.top);
+    return rect;
+}
+
+Rect GetClientRect(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    auto record = detail::FindWindow(window);
+    return record ? Rect { 0, 0, record->rect.Width(), record->rect.Height() } : Rect {};
+}
+
+Point ClientToScreen(WindowId window, Point point)
+{
+    const Rect rect = GetWindowRect(window);
+    return { point.x + rect.left, point.y + rect.top };
+}
+
+Point ScreenToClient(WindowId window, Point point)
+{
+    const Rect rect = GetWindowRect(window);
+    return { point.x - rect.left, point.y - rect.top };
+}
+
+bool MoveWindow(WindowId window, const Rect& rect)
+{
+    return OnOwner(window, [&](detail::WindowRecord& record) {
+        {
+            std::lock_guard lock(g_state);
+            record.maximized = false;
+        }
+        return SetPos(record, rect, 0, kSizeRestored);
+    });
+}
+
+bool ShowWindow(WindowId window, ShowCommand command)
+{
+    bool activate = false;
+    const bool ok = OnOwner(window, [&](detail::WindowRecord& record) {
+        bool wasVisible, wasMinimized, wasMaximized;
+        {
+            std::lock_guard lock(g_state);
+            wasVisible = record.visible;
+            wasMinimized = record.minimized;
+            wasMaximized = record.maximized;
+            record.visible = command != ShowCommand::Hide;
+            if (command == ShowCommand::Minimize)
+                record.minimized = true;
+            if (command == ShowCommand::Restore || command == ShowCommand::Maximize)
+                record.minimized = false;
+        }
+        if (wasVisible != (command != ShowCommand::Hide)) {
+            detail::CallHandler(record, kMsgShowWindow, command != ShowCommand::Hide, 0);
+            if (!wasVisible && !record.layered)
+                InvalidateWindow(record.id);
+        }
+        switch (command) {
+        case ShowCommand::Hide:
+        case ShowCommand::ShowNoActivate: break;
+        case ShowCommand::Show: activate = true; break;
+        case ShowCommand::Minimize:
+            if (!wasMinimized)
+                detail::CallHandler(record, kMsgSize, kSizeMinimized, 0);
+            break;
+        case ShowCommand::Restore:
+            activate = true;
+            if (wasMaximized && !wasMinimized) {
+                Rect restored;
+                {
+                    std::lock_guard lock(g_state);
+                    record.maximized = false;
+                    restored = record.restoreRect;
+                }
+                SetPos(record, restored, 0, kSizeRestored);
+            } else if (wasMinimized) {
+                const Rect r = GetClientRect(record.id);
+                detail::CallHandler(
+                    record, kMsgSize, wasMaximized ? kSizeMaximized : kSizeRestored, PackPoint(r.Width(), r.Height()));
+            }
+            break;
+        case ShowCommand::Maximize: {
+            activate = true;
+            Rect current;
+            {
+                std::lock_guard lock(g_state);
+                current = record.rect;
+                if (!record.maximized)
+                    record.restoreRect = record.rect;
+                record.maximized = true;
+            }
+            SetPos(record, MonitorFromRect(current).work, 0, kSizeMaximized);
+            break;
+        }
+        }
+        detail::WindowChanged(record.id);
+        return true;
+    });
+    if (!ok)
+        return false;
+    const bool topLevel = GetParent(window) == 0;
+    if (command == ShowCommand::Hide || command == ShowCommand::Minimize) {
+        if (GetActiveWindow() == window)
+            Activate(0);
+        if (GetFocus() && IsWithin(GetFocus(), window))
+            SetFocus(0);
+    } else if (activate && topLevel) {
+        SetForegroundWindow(window);
+    }
+    return true;
+}
+
+bool IsWindowVisible(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    return detail::FindWindow(window) && IsVisibleLocked(window);
+}
+
+bool IsMinimized(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    auto record = detail::FindWindow(window);
+    return record && record->minimized;
+}
+
+bool IsMaximized(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    auto record = detail::FindWindow(window);
+    return record && record->maximized;
+}
+
+bool SetZBand(WindowId window, ZBand band)
+{
+    auto record = detail::FindWindow(window);
+    if (!record || record->parent)
+        return false;
+    {
+        std::lock_guard lock(g_state);
+        record->band = band;
+        RaiseLocked(window);
+    }
+    detail::WindowChanged(window);
+    return true;
+}
+
+ZBand GetZBand(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    auto record = detail::FindWindow(window);
+    return record ? record->band : ZBand::Normal;
+}
+
+bool BringToTop(WindowId window)
+{
+    if (!IsWindow(window))
+        return false;
+    {
+        std::lock_guard lock(g_state);
+        RaiseLocked(window);
+    }
+    detail::WindowChanged(window);
+    return true;
+}
+
+std::vector<WindowId> TopLevelWindowsInZOrder()
+{
+    std::lock_guard lock(g_state);
+    std::vector<WindowId> result;
+    for (WindowId window : OrderedLocked()) {
+        if (IsVisibleLocked(window))
+            result.push_back(window);
+    }
+    return result;
+}
+
+bool EnableWindow(WindowId window, bool enable)
+{
+    return OnOwner(window, [&](detail::WindowRecord& record) {
+        bool was;
+        {
+            std::lock_guard lock(g_state);
+            was = record.enabled;
+            record.enabled = enable;
+        }
+        if (was != enable)
+            detail::CallHandler(record, kMsgEnable, enable ? 1 : 0, 0);
+        if (!enable && GetFocus() == window)
+            SetFocus(0);
+        return true;
+    });
+}
+
+bool IsWindowEnabled(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    auto record = detail::FindWindow(window);
+    return record && record->enabled;
+}
+
+bool SetCaption(WindowId window, std::u16string caption)
+{
+    auto record = detail::FindWindow(window);
+    if (!record)
+        return false;
+    {
+        std::lock_guard lock(g_state);
+        record->caption = std::move(caption);
+    }
+    detail::WindowChanged(window);
+    return true;
+}
+
+std::u16string GetCaption(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    auto record = detail::FindWindow(window);
+    return record ? record->caption : std::u16string();
+}
+
+bool SetForegroundWindow(WindowId window)
+{
+    window = TopLevelOf(window);
+    if (!IsWindow(window))
+        return false;
+    Activate(window);
+    const WindowId focus = GetFocus();
+    if (!focus || !IsWithin(focus, window))
+        SetFocus(window);
+    return true;
+}
+
+WindowId GetForegroundWindow()
+{
+    std::lock_guard lock(g_state);
+    return g_active;
+}
+
+WindowId GetActiveWindow()
+{
+    return GetForegroundWindow();
+}
+
+WindowId SetFocus(WindowId window)
+{
+    if (window && !IsWindow(window))
+        return 0;
+    if (window) {
+        const WindowId top = TopLevelOf(window);
+        if (GetActiveWindow() != top)
+            Activate(top);
+    }
+    WindowId old;
+    {
+        std::lock_guard lock(g_state);
+        old = g_focus;
+        if (old == window)
+            return old;
+        g_focus = window;
+    }
+    if (old)
+        Send(old, kMsgKillFocus, window, 0);
+    if (window)
+        Send(window, kMsgSetFocus, old, 0);
+    return old;
+}
+
+WindowId GetFocus()
+{
+    std::lock_guard lock(g_state);
+    return g_focus;
+}
+
+bool InvalidateWindow(WindowId window)
+{
+    return InvalidateRect(window, Rect { INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2 });
+}
+
+bool InvalidateRect(WindowId window, const Rect& rect)
+{
+    auto record = detail::FindWindow(window);
+    if (!record)
+        return false;
+    {
+        std::lock_guard lock(g_state);
+        const Rect client { 0, 0, record->rect.Width(), record->rect.Height() };
+        record->dirty = record->dirty.Union(rect.Intersect(client));
+    }
+    record->queue->Invalidate(*record);
+    return true;
+}
+
+bool UpdateWindow(WindowId window)
+{
+    return OnOwner(window, [&](detail::WindowRecord& record) {
+        if (record.queue->TakePaint(window))
+            detail::CallPaintHandler(record);
+        return true;
+    });
+}
+
+PaintContext::PaintContext(WindowId window)
+    : m_window(window)
+{
+    ++t_paintContexts;
+    auto record = detail::FindWindow(window);
+    std::shared_ptr<Bitmap> old;
+    int width = 0, height = 0;
+    if (record) {
+        std::lock_guard lock(g_state);
+        m_dirty = record->dirty;
+        record->dirty = {};
+        old = record->surface;
+        width = record->rect.Width();
+        height = record->rect.Height();
+    }
+    if (m_dirty.IsEmpty())
+        m_dirty = { 0, 0, width, height };
+    // A copy: the compositor may be reading the one presented.
+    m_surface = std::make_shared<Bitmap>(width, height);
+    if (old && !m_surface->IsEmpty()) {
+        Graphics graphics(*m_surface);
+        graphics.DrawImage(*old, 0, 0);
+    }
+}
+
+PaintContext::~PaintContext()
+{
+    if (auto record = detail::FindWindow(m_window)) {
+        std::lock_guard lock(g_state);
+        if (!record->layered)
+            record->surface = std::move(m_surface);
+    }
+    detail::WindowChanged(m_window);
+}
+
+bool UpdateLayeredWindow(WindowId window, const Bitmap& picture, Point position)
+{
+    auto copy = std::make_shared<Bitmap>(picture.Clone());
+    return OnOwner(window, [&](detail::WindowRecord& record) {
+        if (!record.layered)
+            return false;
+        {
+            std::lock_guard lock(g_state);
+            record.surface = copy;
+        }
+        return SetPos(record, { position.x, position.y, position.x + picture.Width(), position.y + picture.Height() },
+            0, kSizeRestored);
+    });
+}
+
+} // namespace os
