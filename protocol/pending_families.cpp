@@ -8,13 +8,7 @@ std::unique_ptr<CRZFunc> CreateP2PFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateGameLaunchFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateNoteFunc(RZFuncCode) { return nullptr; }
 std::unique_ptr<CRZFunc> CreateGuildFunc(RZFuncCode) { return nullptr; }
-std::unique_ptr<CRZFunc> CreateChannelFunc(RZFuncCode) { return nullptr; }
-std::unique_ptr<CRZFunc> CreateGameLogFunc(RZFuncCode) { return nullptr; }
-std::unique_ptr<CRZFunc> CreateUserInfoFunc(RZFuncCode) { return nullptr; }
-std::unique_ptr<CRZFunc> CreateUtilityFunc(RZFuncCode) { return nullptr; }
 
 std::unique_ptr<CRZEvent> CreateChatRoomEvent(RZEventCode) { return nullptr; }
-std::unique_ptr<CRZEvent> CreateChannelEvent(RZEventCode) { return nullptr; }
-std::unique_ptr<CRZEvent> CreateGameLogEvent(RZEventCode) { return nullptr; }
 std::unique_ptr<CRZEvent> CreateP2PEvent(RZEventCode) { return nullptr; }
 // clang-format on
