@@ -40,7 +40,7 @@ CRZChannelMemberRecord SampleMember(uint32_t id)
 CRZChannelMessageRecord SampleMessage()
 {
     CRZChannelMessageRecord message;
-    message.m_kind = kRZChannelMessageNotice;
+    message.m_kind = RZChannelMessageNotice;
     message.m_messageWord2 = 2;
     message.m_senderName = kRZNoticeSender;
     message.m_text = u"안녕";
