@@ -16,8 +16,8 @@ struct CRZShortUserKey {
 };
 
 // Bytes of one key on the wire.
-template <class Key> constexpr uint32_t kRZKeyWireSize = 24;
-template <> constexpr uint32_t kRZKeyWireSize<CRZShortUserKey> = 16;
+template <class Key> inline constexpr uint32_t kRZKeyWireSize = 24;
+template <> inline constexpr uint32_t kRZKeyWireSize<CRZShortUserKey> = 16;
 
 inline void RZTransferKey(CRZArchive& ar, CRZShortUserKey& key)
 {
