@@ -144,9 +144,9 @@ TEST(Conformance, FactoriesBuildTheClassOfEveryCode)
     }
 }
 
-// What an object filled from the pattern writes, a fresh object reads and writes again
-// byte for byte, in each direction.
-TEST(Conformance, EveryBuiltClassRoundTripsPopulatedBothWays)
+// Calls check(code, populated, flag) for every built class in each of its directions (one
+// for an event), with an object filled from a pattern body of `bodySize` bytes.
+template <class Check> void ForEachPopulated(size_t bodySize, Check&& check)
 {
     for (const Code& code : BuildableCodes()) {
         SCOPED_TRACE(Describe(code));
@@ -155,14 +155,22 @@ TEST(Conformance, EveryBuiltClassRoundTripsPopulatedBothWays)
             if (!populated)
                 break;
             SetDirection(*populated, flag);
-            ASSERT_EQ(ReadBytes(*populated, PatternBlock(*populated, 256)), 1);
-            std::unique_ptr<CRZSerializable> fresh = code.make();
-            SetDirection(*fresh, flag);
-            ExpectSameAfterReading(*populated, *fresh, flag);
+            ASSERT_EQ(ReadBytes(*populated, PatternBlock(*populated, bodySize)), 1);
+            check(code, *populated, flag);
             if (!code.isRequest)
                 break;
         }
     }
+}
+
+// What an object filled from the pattern writes, a fresh object reads and writes again
+// byte for byte, in each direction.
+TEST(Conformance, EveryBuiltClassRoundTripsPopulatedBothWays)
+{
+    ForEachPopulated(256, [](const Code& code, CRZSerializable& populated, uint32_t flag) {
+        std::unique_ptr<CRZSerializable> fresh = code.make();
+        ExpectSameAfterReading(populated, *fresh, flag);
+    });
 }
 
 // Every cut of a populated object's bytes: as a block whose header claims the whole body
@@ -170,33 +178,23 @@ TEST(Conformance, EveryBuiltClassRoundTripsPopulatedBothWays)
 // Neither may read outside the bytes; a whole block is accepted on its tag.
 TEST(Conformance, EveryTruncationReadsSafely)
 {
-    for (const Code& code : BuildableCodes()) {
-        SCOPED_TRACE(Describe(code));
-        for (uint32_t flag : { 1u, 0u }) {
-            std::unique_ptr<CRZSerializable> populated = code.make();
-            if (!populated)
-                break;
-            SetDirection(*populated, flag);
-            ReadBytes(*populated, PatternBlock(*populated, 160));
-            const std::vector<uint8_t> bytes = WrittenBytes(*populated);
-            for (size_t size = 0; size < bytes.size(); ++size) {
-                std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
-                std::unique_ptr<CRZSerializable> raw = code.make();
-                SetDirection(*raw, flag);
-                ReadBytes(*raw, cut);
-                WrittenBytes(*raw);
-                if (size < 8)
-                    continue;
-                RZStore32(cut.data() + 4, static_cast<uint32_t>(size - 8));
-                std::unique_ptr<CRZSerializable> shorter = code.make();
-                SetDirection(*shorter, flag);
-                ASSERT_EQ(ReadBytes(*shorter, cut), 1) << "cut at " << size;
-                WrittenBytes(*shorter);
-            }
-            if (!code.isRequest)
-                break;
+    ForEachPopulated(160, [](const Code& code, CRZSerializable& populated, uint32_t flag) {
+        const std::vector<uint8_t> bytes = WrittenBytes(populated);
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+            std::unique_ptr<CRZSerializable> raw = code.make();
+            SetDirection(*raw, flag);
+            ReadBytes(*raw, cut);
+            WrittenBytes(*raw);
+            if (size < 8)
+                continue;
+            RZStore32(cut.data() + 4, static_cast<uint32_t>(size - 8));
+            std::unique_ptr<CRZSerializable> shorter = code.make();
+            SetDirection(*shorter, flag);
+            ASSERT_EQ(ReadBytes(*shorter, cut), 1) << "cut at " << size;
+            WrittenBytes(*shorter);
         }
-    }
+    });
 }
 
 // A reply that carries nothing past its header changes nothing: the reply numbers read as
