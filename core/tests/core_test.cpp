@@ -1,0 +1,368 @@
+#include "client/core_api.h"
+#include "core/test_controls.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/window.h"
+#include "protocol/login_requests.h"
+#include "protocol/messenger_events.h"
+#include "stream/stream_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kEventMessage = 0x49D;
+
+// Sends a request as the client does: framed with the request flag set, into an offered
+// buffer; the reply is read back into the same object. Returns the export's answer.
+struct CallOutcome {
+    int answer { 0 };
+    bool ownBlock { false };
+    bool readBack { false };
+};
+CallOutcome Call(CRZFunc& request, uint32_t offered = 0x10000)
+{
+    CRZStreamBuffer stream;
+    request.SetRequest();
+    request.Serialize(stream);
+    std::vector<uint8_t> buffer(offered);
+    void* reply = buffer.data();
+    uint32_t length = offered;
+    CallOutcome out;
+    out.answer = RZCO_CallRZFunc(request.GetCode(), stream.Finalize(), &reply, &length);
+    if (out.answer != 1)
+        return out;
+    out.ownBlock = reply != buffer.data();
+    CRZStreamBuffer replyStream;
+    if (replyStream.Attach(reply, out.ownBlock ? length : offered, 1)) {
+        request.SetReply();
+        out.readBack = request.Deserialize(replyStream) != 0;
+    }
+    if (out.ownBlock) {
+        EXPECT_EQ(RZCO_MemoryFree(reply), 1);
+    }
+    return out;
+}
+
+// A window that decodes every event it receives and gives the buffer back once.
+struct EventRecorder : os::WindowHandler {
+    std::vector<std::unique_ptr<CRZEvent>> events;
+    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
+    {
+        if (message != kEventMessage)
+            return 0;
+        fprintf(stderr, "got %x\n", unsigned(wParam));
+        std::unique_ptr<CRZEvent> event = CreateEventByCode(static_cast<uint32_t>(wParam));
+        CRZStreamBuffer stream;
+        if (event && stream.Attach(reinterpret_cast<void*>(lParam), 1u << 20, 1) && event->Deserialize(stream))
+            events.push_back(std::move(event));
+        RZCO_MemoryFree(reinterpret_cast<void*>(lParam));
+        return 0;
+    }
+    // Everything the core has posted so far, handled on this thread.
+    void Pump()
+    {
+        zqcore::WaitIdle();
+        os::Message m;
+        while (os::Peek(m, os::PeekMode::Remove))
+            os::Dispatch(m);
+    }
+};
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqcore::Reset();
+        m_outstandingBefore = zqcore::OutstandingBlocks();
+        m_window = os::CreateWindow(m_recorder);
+        ASSERT_NE(m_window, 0u);
+    }
+    void TearDown() override
+    {
+        CRZResetCallbackFunc reset(0);
+        Call(reset);
+        m_recorder.Pump();
+        os::DestroyWindow(m_window);
+        EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstandingBefore);
+        EXPECT_EQ(zqcore::BadFrees(), 0u);
+    }
+    uint32_t Authenticate(const char16_t* id, const char16_t* password)
+    {
+        CRZLoginAuthFunc login(id, password, 0);
+        EXPECT_EQ(Call(login).answer, 1);
+        return login.m_authResult;
+    }
+    void Register()
+    {
+        CRZRegisterCallbackFunc registration(m_window, kEventMessage);
+        ASSERT_EQ(Call(registration).answer, 1);
+        ASSERT_EQ(registration.GetResult(), 1u);
+    }
+
+    EventRecorder m_recorder;
+    os::WindowId m_window { 0 };
+    size_t m_outstandingBefore { 0 };
+};
+
+TEST_F(CoreTest, AuthenticationChecksIdAndPasswordOfTheWorld)
+{
+    const RZWorld world = zqcore::GetWorld();
+    const std::u16string upperId = u"DEMO";
+    EXPECT_EQ(Authenticate(u"nobody", world.m_password.c_str()), 20025u);
+    EXPECT_EQ(Authenticate(world.m_loginId.c_str(), u"wrong"), 20026u);
+    EXPECT_FALSE(zqcore::IsAuthenticated());
+    EXPECT_EQ(Authenticate(upperId.c_str(), world.m_password.c_str()), 0u);
+    EXPECT_TRUE(zqcore::IsAuthenticated());
+    CRZLogoutAuthFunc logout(0, 0);
+    EXPECT_EQ(Call(logout).answer, 1);
+    EXPECT_FALSE(zqcore::IsAuthenticated());
+}
+
+TEST_F(CoreTest, MessengerLoginPostsReplyRefreshAndOnlineFriendsInOrder)
+{
+    Register();
+    const RZWorld world = zqcore::GetWorld();
+    ASSERT_EQ(Authenticate(world.m_loginId.c_str(), world.m_password.c_str()), 0u);
+    CRZLoginMessengerFunc login(0x7FFFFFFF);
+    ASSERT_EQ(Call(login).answer, 1);
+    EXPECT_EQ(login.GetResult(), 1u);
+    // Nothing arrives inside the call: events come through the window's queue.
+    EXPECT_TRUE(m_recorder.events.empty());
+    m_recorder.Pump();
+
+    size_t online = 0;
+    for (const RZWorldFriend& f : world.m_friends)
+        online += f.m_status >= 10 && f.m_status <= 12;
+    ASSERT_EQ(m_recorder.events.size(), 2 + online);
+    ASSERT_EQ(m_recorder.events[0]->GetCode(), CRZMessengerReplyEvent::kCode);
+    EXPECT_EQ(static_cast<CRZMessengerReplyEvent&>(*m_recorder.events[0]).m_replyCode, 0);
+    ASSERT_EQ(m_recorder.events[1]->GetCode(), CRZRefreshEvent::kCode);
+    EXPECT_EQ(static_cast<CRZRefreshEvent&>(*m_recorder.events[1]).m_refreshKind, 1u);
+    bool sawGame = false;
+    for (size_t i = 2; i < m_recorder.events.size(); ++i) {
+        ASSERT_EQ(m_recorder.events[i]->GetCode(), CRZFriendInfoChangedEvent::kCode);
+        const CRZFriendInfoRecord& f = static_cast<CRZFriendInfoChangedEvent&>(*m_recorder.events[i]).m_friend;
+        EXPECT_GE(f.m_status, 10u);
+        EXPECT_LE(f.m_status, 12u);
+        sawGame = sawGame || f.m_key.m_word1 != 0;
+    }
+    EXPECT_TRUE(sawGame);
+    EXPECT_TRUE(zqcore::IsMessengerOnline());
+}
+
+TEST_F(CoreTest, MessengerLoginWithoutAuthenticationFailsInItsReplyEvent)
+{
+    Register();
+    CRZLoginMessengerFunc login(0x7FFFFFFF);
+    ASSERT_EQ(Call(login).answer, 1);
+    m_recorder.Pump();
+    ASSERT_EQ(m_recorder.events.size(), 1u);
+    EXPECT_LT(static_cast<CRZMessengerReplyEvent&>(*m_recorder.events[0]).m_replyCode, 0);
+    EXPECT_FALSE(zqcore::IsMessengerOnline());
+}
+
+TEST_F(CoreTest, DamagedOrUnknownRequestsFail)
+{
+    void* reply = nullptr;
+    uint32_t length = 0;
+    CRZStreamBuffer stream;
+    CRZLogoutMessengerFunc logout;
+    logout.SetRequest();
+    logout.Serialize(stream);
+    std::vector<uint8_t> frame(stream.Finalize(), stream.Finalize() + stream.GetTotalSize());
+    EXPECT_EQ(RZCO_CallRZFunc(0x7777, frame.data(), &reply, &length), 0); // no such code
+    EXPECT_EQ(RZCO_CallRZFunc(CRZLogoutMessengerFunc::kCode, nullptr, &reply, &length), 0);
+    frame[0] ^= 1; // start mark
+    EXPECT_EQ(RZCO_CallRZFunc(CRZLogoutMessengerFunc::kCode, frame.data(), &reply, &length), 0);
+    frame[0] ^= 1;
+    frame[frame.size() - 1] ^= 1; // end mark
+    EXPECT_EQ(RZCO_CallRZFunc(CRZLogoutMessengerFunc::kCode, frame.data(), &reply, &length), 0);
+    EXPECT_EQ(zqcore::Requests().size(), 2u); // neither the null request nor a bad start mark arrives
+}
+
+TEST_F(CoreTest, ScriptedRepliesChangeWhatTheCallerReads)
+{
+    const RZWorld world = zqcore::GetWorld();
+    struct Case {
+        const char* name;
+        zqcore::RZScript script;
+        int answer;
+        bool ownBlock;
+        bool readBack;
+        uint32_t authResult;
+    };
+    auto scripted = std::make_shared<CRZLoginAuthFunc>();
+    scripted->m_result = 1;
+    scripted->m_authResult = 20009;
+    const Case cases[] = {
+        { "fail", { .fail = true, .times = 1 }, 0, false, false, 20000 },
+        { "scripted reply", { .reply = scripted, .times = 1 }, 1, false, true, 20009 },
+        { "own block", { .ownBlock = true, .times = 1 }, 1, true, true, 0 },
+        { "truncated", { .truncateTo = 20, .times = 1 }, 1, false, false, 20000 },
+        { "truncated own block", { .truncateTo = 20, .ownBlock = true, .times = 1 }, 1, true, false, 20000 },
+        { "corrupt", { .corrupt = true, .times = 1 }, 1, false, false, 20000 },
+        { "script used up", {}, 1, false, true, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.script.fail || c.script.reply || c.script.ownBlock || c.script.truncateTo || c.script.corrupt)
+            zqcore::Script(CRZLoginAuthFunc::kCode, c.script);
+        CRZLoginAuthFunc login(world.m_loginId.c_str(), world.m_password.c_str(), 0);
+        const CallOutcome out = Call(login);
+        EXPECT_EQ(out.answer, c.answer);
+        EXPECT_EQ(out.ownBlock, c.ownBlock);
+        EXPECT_EQ(out.readBack, c.readBack);
+        // A reply that cannot be read leaves the preset.
+        EXPECT_EQ(login.m_authResult, c.authResult);
+    }
+}
+
+TEST_F(CoreTest, ReplyTooLargeForTheOfferedBufferComesInABlockOfItsOwn)
+{
+    const RZWorld world = zqcore::GetWorld();
+    CRZLoginAuthFunc login(world.m_loginId.c_str(), world.m_password.c_str(), 0);
+    const CallOutcome out = Call(login, 8);
+    EXPECT_TRUE(out.ownBlock);
+    EXPECT_TRUE(out.readBack);
+    EXPECT_EQ(login.m_authResult, 0u);
+    EXPECT_EQ(RZCO_MemoryFree(nullptr), 0);
+}
+
+TEST_F(CoreTest, FreeingABlockTwiceIsCountedNotRepeated)
+{
+    Register();
+    zqcore::InjectEvent(CRZRefreshEvent(2));
+    zqcore::WaitIdle();
+    os::Message m;
+    ASSERT_TRUE(os::Peek(m, os::PeekMode::Remove));
+    EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstandingBefore + 1);
+    EXPECT_EQ(RZCO_MemoryFree(reinterpret_cast<void*>(m.lParam)), 1);
+    EXPECT_EQ(RZCO_MemoryFree(reinterpret_cast<void*>(m.lParam)), 0);
+    EXPECT_EQ(zqcore::BadFrees(), 1u);
+    zqcore::Reset(); // clears the count for TearDown
+}
+
+TEST_F(CoreTest, SessionEventsWaitForTheSessionWindow)
+{
+    CRZRefreshEvent first(7), second(8);
+    zqcore::InjectEvent(first, zqcore::RZScope::Session, 42);
+    zqcore::InjectEvent(second, zqcore::RZScope::Session, 42);
+    zqcore::InjectEvent(CRZRefreshEvent(9), zqcore::RZScope::Room, 42);
+    zqcore::WaitIdle();
+    EXPECT_EQ(zqcore::HeldEventCount(zqcore::RZScope::Session, 42), 2u);
+    Register(); // a messenger window does not receive a session's events
+    zqcore::RegisterScope(zqcore::RZScope::Session, 42, m_window, kEventMessage);
+    m_recorder.Pump();
+    ASSERT_EQ(m_recorder.events.size(), 2u);
+    EXPECT_EQ(static_cast<CRZRefreshEvent&>(*m_recorder.events[0]).m_refreshKind, 7u);
+    EXPECT_EQ(static_cast<CRZRefreshEvent&>(*m_recorder.events[1]).m_refreshKind, 8u);
+    EXPECT_EQ(zqcore::HeldEventCount(zqcore::RZScope::Room, 42), 1u);
+    zqcore::Reset(); // drops the room's held event
+}
+
+TEST_F(CoreTest, AWindowThatGoesGivesItsQueuedEventsBack)
+{
+    EventRecorder other;
+    const os::WindowId window = os::CreateWindow(other);
+    CRZRegisterCallbackFunc registration(window, kEventMessage);
+    ASSERT_EQ(Call(registration).answer, 1);
+    zqcore::InjectEvent(CRZRefreshEvent(1));
+    zqcore::WaitIdle();
+    EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstandingBefore + 1);
+    os::DestroyWindow(window);
+    EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstandingBefore);
+}
+
+TEST_F(CoreTest, HeldCallWaitsUntilReleased)
+{
+    zqcore::Script(CRZInitializeFunc::kCode, { .hold = true, .times = 1 });
+    int answer = -1;
+    std::thread caller([&] {
+        CRZInitializeFunc init(0x10001, 0x80000000);
+        answer = Call(init).answer;
+    });
+    zqcore::WaitForHeldCalls(1);
+    EXPECT_EQ(answer, -1);
+    zqcore::ReleaseHeld();
+    caller.join();
+    EXPECT_EQ(answer, 1);
+    auto recorded = zqcore::LastRequest(CRZInitializeFunc::kCode);
+    ASSERT_NE(recorded, nullptr);
+    EXPECT_EQ(static_cast<CRZInitializeFunc&>(*recorded).m_startUpWord, 0x10001u);
+}
+
+TEST(CoreWorldFile, ReplacesTheDemoWorld)
+{
+    RZWorld world;
+    std::string error;
+    ASSERT_TRUE(ParseRZWorld("# a small world\n"
+                             "account kim 7 김철수\n"
+                             "password s3cret pass\n"
+                             "status 11\n"
+                             "config 4 0x10\n"
+                             "category 1 친구들\n"
+                             "friend 1 lee 8 10 0x10002 이영희  \n",
+        world, error))
+        << error;
+    EXPECT_EQ(world.m_loginId, u"kim");
+    EXPECT_EQ(world.m_nickname, u"김철수");
+    EXPECT_EQ(world.m_password, u"s3cret pass");
+    EXPECT_EQ(world.m_status, 11u);
+    EXPECT_EQ(world.m_config.at(4), 0x10u);
+    ASSERT_EQ(world.m_friends.size(), 1u);
+    EXPECT_EQ(world.m_friends[0].m_nickname, u"이영희");
+    EXPECT_EQ(world.m_friends[0].m_gameCode, 0x10002u);
+}
+
+TEST(CoreWorldFile, MalformedTextNamesTheLineAndLeavesTheWorld)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        { "account kim 7 K\npassword p\nfriend 1 lee x 10 0 L\n", "line 3: expected friend <category id>" },
+        { "account kim 7 K\nwhatever\n", "line 2: unknown statement \"whatever\"" },
+        { "password p\n", "no account line" },
+        { "account kim 7 K\n", "no password line" },
+        { "account kim 7 K\npassword p\nfriend 3 lee 8 10 0 L\n", "names category 3" },
+        { "account kim 7 K\npassword p\nstatus 10 extra\nconfig 1\n", "line 4: expected config" },
+    };
+    for (const auto& c : cases) {
+        RZWorld world;
+        world.m_loginId = u"untouched";
+        std::string error;
+        EXPECT_FALSE(ParseRZWorld(c.text, world, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(world.m_loginId, u"untouched");
+    }
+    RZWorld world;
+    std::string error;
+    EXPECT_FALSE(LoadRZWorldFile("/nonexistent/world.txt", world, error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos);
+}
+
+TEST_F(CoreTest, WorldFileFromTheSettingIsServed)
+{
+    const auto path = std::filesystem::temp_directory_path() / "zq_core_world_test.txt";
+    {
+        std::ofstream out(path);
+        out << "account kim 7 K\npassword filepass\ncategory 1 c\nfriend 1 lee 8 10 0 L\n";
+    }
+    setenv(kRZWorldFileSetting, path.c_str(), 1);
+    zqcore::Reset();
+    unsetenv(kRZWorldFileSetting);
+    std::filesystem::remove(path);
+    EXPECT_EQ(Authenticate(u"kim", u"filepass"), 0u);
+    zqcore::Reset();
+    EXPECT_EQ(Authenticate(u"kim", u"filepass"), 20025u);
+}
+
+} // namespace
