@@ -3,11 +3,11 @@
 #include "client/core_api.h"
 #include "core/test_controls.h"
 #include "core/world.h"
-#include "protocol/login_requests.h"
-#include "protocol/messenger_events.h"
 #include "os/sync/thread.h"
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
+#include "protocol/login_requests.h"
+#include "protocol/messenger_events.h"
 #include "stream/stream_buffer.h"
 #include "stream/wide_text.h"
 
@@ -363,8 +363,7 @@ bool CRZCoreStandIn::Answer(CRZFunc& request)
     case CRZBringForwardStandAloneMsgFunc::kCode:
     case CRZStartStandAloneMsgFunc::kCode:
     case CRZInitClientObjectFunc::kCode:
-    case CRZInitializeFunc::kCode:
-        return true;
+    case CRZInitializeFunc::kCode: return true;
     case CRZRegisterCallbackFunc::kCode: {
         const auto& r = static_cast<CRZRegisterCallbackFunc&>(request);
         if (!r.m_window) {
@@ -374,9 +373,7 @@ bool CRZCoreStandIn::Answer(CRZFunc& request)
         Register(RZScope::Messenger, 0, r.m_window, r.m_message);
         return true;
     }
-    case CRZResetCallbackFunc::kCode:
-        Unregister(static_cast<CRZResetCallbackFunc&>(request).m_window);
-        return true;
+    case CRZResetCallbackFunc::kCode: Unregister(static_cast<CRZResetCallbackFunc&>(request).m_window); return true;
     case CRZLoginAuthFunc::kCode: {
         auto& r = static_cast<CRZLoginAuthFunc&>(request);
         std::lock_guard lock(m_lock);
@@ -397,17 +394,13 @@ bool CRZCoreStandIn::Answer(CRZFunc& request)
         m_messengerOnline = false;
         return true;
     }
-    case CRZLoginMessengerFunc::kCode:
-        LoginMessenger();
-        return true;
+    case CRZLoginMessengerFunc::kCode: LoginMessenger(); return true;
     case CRZLogoutMessengerFunc::kCode: {
         std::lock_guard lock(m_lock);
         m_messengerOnline = false;
         return true;
     }
-    default:
-        request.m_result = 0;
-        return false;
+    default: request.m_result = 0; return false;
     }
 }
 
@@ -467,9 +460,8 @@ void CRZCoreStandIn::Enqueue(RZScope scope, uint32_t key, CRZEvent& event)
 void CRZCoreStandIn::Register(RZScope scope, uint32_t key, uint32_t window, uint32_t message)
 {
     // A window that goes with events still queued for it gives their buffers back here.
-    os::SetDropHook(message, [](const os::Message& m) {
-        CRZCoreStandIn::Get().FreeBlock(reinterpret_cast<void*>(m.lParam));
-    });
+    os::SetDropHook(
+        message, [](const os::Message& m) { CRZCoreStandIn::Get().FreeBlock(reinterpret_cast<void*>(m.lParam)); });
     std::lock_guard lock(m_queueLock);
     for (const Registration& r : m_registrations)
         if (r.scope == scope && r.key == key && r.window == window)

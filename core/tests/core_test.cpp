@@ -58,7 +58,6 @@ struct EventRecorder : os::WindowHandler {
     {
         if (message != kEventMessage)
             return 0;
-        fprintf(stderr, "got %x\n", unsigned(wParam));
         std::unique_ptr<CRZEvent> event = CreateEventByCode(static_cast<uint32_t>(wParam));
         CRZStreamBuffer stream;
         if (event && stream.Attach(reinterpret_cast<void*>(lParam), 1u << 20, 1) && event->Deserialize(stream))
