@@ -6,11 +6,14 @@
 #include "os/sync/thread.h"
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
+#include "protocol/friend_requests.h"
 #include "protocol/login_requests.h"
 #include "protocol/messenger_events.h"
+#include "protocol/my_info_requests.h"
 #include "stream/stream_buffer.h"
 #include "stream/wide_text.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,7 @@ constexpr uint32_t kAuthWrongPassword = 20026;
 constexpr int32_t kMessengerOk = 0;
 constexpr int32_t kMessengerNotAuthenticated = -3;
 constexpr uint32_t kRefreshAll = 1;
+constexpr uint32_t kStatusOffline = 13;
 // A request frame larger than this is taken for a damaged header.
 constexpr uint32_t kMaxRequestPayload = 64u << 20;
 constexpr size_t kMaxRecordedRequests = 4096;
@@ -209,6 +213,13 @@ private:
     // the stand-in does not serve.
     bool Answer(CRZFunc& request);
     void LoginMessenger();
+    bool ChangeMyInfo(const CRZChangeMyInfoFunc& change);
+    static CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
+
+public:
+    bool SetFriendStatus(const std::u16string& loginId, uint32_t status);
+
+private:
     void HoldCall();
     void RunEvents();
     void Deliver(PendingEvent& event);
@@ -400,6 +411,70 @@ bool CRZCoreStandIn::Answer(CRZFunc& request)
         m_messengerOnline = false;
         return true;
     }
+    case CRZSetLocaleFunc::kCode: return true;
+    case CRZGetMyInfoFunc::kCode: {
+        std::lock_guard lock(m_lock);
+        if (!m_authenticated)
+            return false;
+        CRZUserDetailRecord& info = static_cast<CRZGetMyInfoFunc&>(request).m_info;
+        RZCopyWide(info.m_loginId, m_world.m_loginId.c_str());
+        info.m_serial = CRZSerial64::FromValue(m_world.m_serial);
+        RZCopyWide(info.m_userText, m_world.m_profileText.c_str());
+        RZCopyWide(info.m_name, m_world.m_nickname.c_str());
+        // Offline until the messenger login, whatever the account shows once online.
+        info.m_status = m_messengerOnline ? m_world.m_status : kStatusOffline;
+        return true;
+    }
+    case CRZChangeMyInfoFunc::kCode: return ChangeMyInfo(static_cast<CRZChangeMyInfoFunc&>(request));
+    case CRZGetConfigFunc::kCode: {
+        CRZConfigSelection& config = static_cast<CRZGetConfigFunc&>(request).m_config;
+        std::lock_guard lock(m_lock);
+        for (int i = 0; i < 4; ++i) {
+            auto it = m_world.m_config.find(static_cast<uint32_t>(i));
+            config.m_values[i] = it == m_world.m_config.end() ? 0 : it->second & 0xFF;
+        }
+        config.m_mask &= 0x0F; // the configuration record is not kept
+        return true;
+    }
+    case CRZChangeConfigFunc::kCode: {
+        const CRZConfigSelection& config = static_cast<CRZChangeConfigFunc&>(request).m_config;
+        std::lock_guard lock(m_lock);
+        for (int i = 0; i < 4; ++i)
+            if (config.m_mask & CRZConfigSelection::ValueBit(i))
+                m_world.m_config[static_cast<uint32_t>(i)] = config.m_values[i] & 0xFF;
+        return true;
+    }
+    case CRZGetFriendListFunc::kCode: {
+        auto& list = static_cast<CRZGetFriendListFunc&>(request);
+        std::lock_guard lock(m_lock);
+        if (!m_authenticated)
+            return false;
+        list.m_categories.clear();
+        list.m_friends.clear();
+        for (const RZWorldCategory& c : m_world.m_categories) {
+            CRZCategoryFriendsRecord record;
+            record.m_categoryId = c.m_id;
+            // Words 2 and 3: the owner's serial, the key of the tree.
+            record.m_categoryWord2 = static_cast<uint32_t>(m_world.m_serial);
+            record.m_categoryWord3 = static_cast<uint32_t>(m_world.m_serial >> 32);
+            RZCopyWide(record.m_name, c.m_name.c_str());
+            for (const RZWorldFriend& f : m_world.m_friends)
+                if (f.m_categoryId == c.m_id)
+                    record.m_friends.push_back(FriendRecord(f));
+            list.m_categories.push_back(std::move(record));
+        }
+        return true;
+    }
+    case CRZGetFriendInfoFunc::kCode: {
+        auto& info = static_cast<CRZGetFriendInfoFunc&>(request);
+        std::lock_guard lock(m_lock);
+        for (const RZWorldFriend& f : m_world.m_friends)
+            if (f.m_serial == info.m_key.m_serial.GetValue()) {
+                info.m_friend = FriendRecord(f);
+                return true;
+            }
+        return false;
+    }
     default: request.m_result = 0; return false;
     }
 }
@@ -426,18 +501,66 @@ void CRZCoreStandIn::LoginMessenger()
     CRZRefreshEvent refresh(kRefreshAll);
     Enqueue(RZScope::Messenger, 0, refresh);
     for (const RZWorldFriend& f : online) {
-        CRZFriendInfoRecord record;
-        RZCopyWide(record.m_loginId, f.m_loginId.c_str());
-        record.m_serial = CRZSerial64::FromValue(f.m_serial);
-        record.m_status = f.m_status;
-        record.m_key.m_serial = record.m_serial;
-        // The two words after the serial name the game the friend is in.
-        record.m_key.m_word1 = f.m_gameCode;
-        record.m_key.m_word2 = f.m_gameCode ? 1 : 0;
-        RZCopyWide(record.m_nickname, f.m_nickname.c_str());
-        CRZFriendInfoChangedEvent changed(record, 0, nullptr);
+        CRZFriendInfoChangedEvent changed(FriendRecord(f), 0, nullptr);
         Enqueue(RZScope::Messenger, 0, changed);
     }
+}
+
+// A new status, profile text or name; once online the client hears of it as a refresh.
+bool CRZCoreStandIn::ChangeMyInfo(const CRZChangeMyInfoFunc& change)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_authenticated)
+            return false;
+        if (change.m_mask & CRZChangeMyInfoFunc::kStatusBit) {
+            if (!IsOnline(change.m_status) && change.m_status != kStatusOffline)
+                return false;
+            m_world.m_status = change.m_status;
+        }
+        if (change.m_mask & CRZChangeMyInfoFunc::kText1Bit)
+            m_world.m_profileText = change.m_text1;
+        if (change.m_mask & CRZChangeMyInfoFunc::kText2Bit)
+            m_world.m_nickname = change.m_text2;
+        if (!m_messengerOnline)
+            return true;
+    }
+    CRZRefreshEvent refresh(kRefreshAll);
+    Enqueue(RZScope::Messenger, 0, refresh);
+    return true;
+}
+
+bool CRZCoreStandIn::SetFriendStatus(const std::u16string& loginId, uint32_t status)
+{
+    RZWorldFriend changed;
+    {
+        std::lock_guard lock(m_lock);
+        auto it = std::find_if(m_world.m_friends.begin(), m_world.m_friends.end(),
+            [&](const RZWorldFriend& f) { return f.m_loginId == loginId; });
+        if (it == m_world.m_friends.end())
+            return false;
+        it->m_status = status;
+        changed = *it;
+        if (!m_messengerOnline)
+            return true;
+    }
+    CRZFriendInfoChangedEvent event(FriendRecord(changed), 0, nullptr);
+    Enqueue(RZScope::Messenger, 0, event);
+    return true;
+}
+
+CRZFriendInfoRecord CRZCoreStandIn::FriendRecord(const RZWorldFriend& f)
+{
+    CRZFriendInfoRecord record;
+    RZCopyWide(record.m_loginId, f.m_loginId.c_str());
+    record.m_serial = CRZSerial64::FromValue(f.m_serial);
+    record.m_status = f.m_status;
+    record.m_key.m_serial = record.m_serial;
+    // The two words after the serial name the game the friend is in.
+    record.m_key.m_word1 = f.m_gameCode;
+    record.m_key.m_word2 = f.m_gameCode ? 1 : 0;
+    RZCopyWide(record.m_nickname, f.m_nickname.c_str());
+    return record;
 }
 
 void CRZCoreStandIn::Enqueue(RZScope scope, uint32_t key, CRZEvent& event)
@@ -655,6 +778,10 @@ std::unique_ptr<CRZFunc> LastRequest(uint32_t code)
         return func->Deserialize(stream) ? std::move(func) : nullptr;
     }
     return nullptr;
+}
+bool SetFriendStatus(const std::u16string& loginId, uint32_t status)
+{
+    return CRZCoreStandIn::Get().SetFriendStatus(loginId, status);
 }
 size_t OutstandingBlocks()
 {

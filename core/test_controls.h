@@ -39,6 +39,9 @@ void SetWorld(const RZWorld& world);
 RZWorld GetWorld();
 bool IsAuthenticated();
 bool IsMessengerOnline();
+// A friend's new status; once the messenger is online the client hears of it. False for
+// a login id that is no friend.
+bool SetFriendStatus(const std::u16string& loginId, uint32_t status);
 
 void Script(uint32_t code, const RZScript& script);
 

@@ -24,7 +24,7 @@ RZWorld MakeDemoRZWorld()
     world.m_nickname = u"데모";
     world.m_profileText = u"반갑습니다";
     world.m_status = 10;
-    world.m_config = { { 1, 1 }, { 2, 0 }, { 3, 1 } };
+    world.m_config = { { 0, 1 }, { 1, 0 }, { 2, 1 }, { 3, 0 } };
     world.m_categories = { { 1, u"친구" }, { 2, u"게임 친구" } };
     world.m_friends = {
         { u"haneul", 100002, u"하늘", 1, 10, 0 },

@@ -27,7 +27,7 @@ struct RZWorld {
     std::u16string m_nickname;
     std::u16string m_profileText;
     uint32_t m_status { 10 }; // what the account shows once logged in to the messenger
-    std::map<uint32_t, uint32_t> m_config; // configuration values by index
+    std::map<uint32_t, uint32_t> m_config; // the four one-byte configuration values, index 0 to 3
     std::vector<RZWorldCategory> m_categories;
     std::vector<RZWorldFriend> m_friends;
 };

@@ -2,14 +2,17 @@
 #include "core/test_controls.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
+#include "protocol/friend_requests.h"
 #include "protocol/login_requests.h"
 #include "protocol/messenger_events.h"
+#include "protocol/my_info_requests.h"
 #include "stream/stream_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -155,6 +158,68 @@ TEST_F(CoreTest, MessengerLoginPostsReplyRefreshAndOnlineFriendsInOrder)
     }
     EXPECT_TRUE(sawGame);
     EXPECT_TRUE(zqcore::IsMessengerOnline());
+}
+
+TEST_F(CoreTest, StatusChangesReachTheClientAsRefreshAndFriendEvents)
+{
+    Register();
+    const RZWorld world = zqcore::GetWorld();
+    CRZGetMyInfoFunc before;
+    EXPECT_EQ(Call(before).answer, 0); // nobody is logged in yet
+    ASSERT_EQ(Authenticate(world.m_loginId.c_str(), world.m_password.c_str()), 0u);
+    CRZGetMyInfoFunc offline;
+    ASSERT_EQ(Call(offline).answer, 1);
+    EXPECT_EQ(offline.m_info.m_status, 13u);
+    CRZLoginMessengerFunc login(0x7FFFFFFF);
+    ASSERT_EQ(Call(login).answer, 1);
+    m_recorder.Pump();
+    m_recorder.events.clear();
+
+    CRZChangeMyInfoFunc busy(11, nullptr, u"새 이름", CRZChangeMyInfoFunc::kKeepDisclosure, 0);
+    ASSERT_EQ(Call(busy).answer, 1);
+    CRZChangeMyInfoFunc invalid(77, nullptr, nullptr, CRZChangeMyInfoFunc::kKeepDisclosure, 0);
+    EXPECT_EQ(Call(invalid).answer, 0);
+    ASSERT_TRUE(zqcore::SetFriendStatus(u"dohyun", 10));
+    EXPECT_FALSE(zqcore::SetFriendStatus(u"stranger", 10));
+    m_recorder.Pump();
+    ASSERT_EQ(m_recorder.events.size(), 2u);
+    EXPECT_EQ(static_cast<CRZRefreshEvent&>(*m_recorder.events[0]).m_refreshKind, 1u);
+    const auto& changed = static_cast<CRZFriendInfoChangedEvent&>(*m_recorder.events[1]).m_friend;
+    EXPECT_EQ(std::u16string(changed.m_loginId), u"dohyun");
+    EXPECT_EQ(changed.m_status, 10u);
+
+    CRZGetMyInfoFunc after;
+    ASSERT_EQ(Call(after).answer, 1);
+    EXPECT_EQ(after.m_info.m_status, 11u);
+    EXPECT_EQ(std::u16string(after.m_info.m_name), u"새 이름");
+    EXPECT_EQ(std::u16string(after.m_info.m_loginId), world.m_loginId);
+}
+
+TEST_F(CoreTest, FriendListAndConfigurationComeFromTheWorld)
+{
+    const RZWorld world = zqcore::GetWorld();
+    ASSERT_EQ(Authenticate(world.m_loginId.c_str(), world.m_password.c_str()), 0u);
+    CRZGetFriendListFunc list(0, 0);
+    ASSERT_EQ(Call(list).answer, 1);
+    ASSERT_EQ(list.m_categories.size(), world.m_categories.size());
+    size_t friends = 0;
+    for (const CRZCategoryFriendsRecord& c : list.m_categories)
+        for (const CRZFriendInfoRecord& f : c.m_friends) {
+            ++friends;
+            const auto it = std::find_if(world.m_friends.begin(), world.m_friends.end(),
+                [&](const RZWorldFriend& w) { return w.m_serial == f.m_serial.GetValue(); });
+            ASSERT_NE(it, world.m_friends.end());
+            EXPECT_EQ(it->m_categoryId, c.m_categoryId);
+            EXPECT_EQ(std::u16string(f.m_nickname), it->m_nickname);
+        }
+    EXPECT_EQ(friends, world.m_friends.size());
+
+    CRZChangeConfigFunc change(0, 5, 0, 0, nullptr); // only the second value travels
+    ASSERT_EQ(Call(change).answer, 1);
+    CRZGetConfigFunc config(0x0F);
+    ASSERT_EQ(Call(config).answer, 1);
+    EXPECT_EQ(config.m_config.m_values[0], world.m_config.at(0));
+    EXPECT_EQ(config.m_config.m_values[1], 5u);
 }
 
 TEST_F(CoreTest, MessengerLoginWithoutAuthenticationFailsInItsReplyEvent)
