@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,34 +84,20 @@ std::vector<uint8_t> WrittenBytes(CRZSerializable& object)
     return PayloadOf(stream);
 }
 
-// Pending families build nothing yet; a family that builds some of its codes and not
-// others has lost a class from its creator.
 TEST(Conformance, FactoriesBuildTheClassOfEveryCode)
 {
     EXPECT_EQ(RZFuncCodes().size(), kFuncCodeCount);
     EXPECT_EQ(RZEventCodes().size(), kEventCodeCount);
 
-    std::map<const void*, std::pair<std::vector<std::string>, std::vector<std::string>>> byCreator;
-    size_t built = 0;
-    size_t pending = 0;
+    size_t funcs = 0;
+    size_t events = 0;
     for (const Code& code : BuildableCodes()) {
         SCOPED_TRACE(Describe(code));
         std::unique_ptr<CRZSerializable> object = code.make();
-        const void* creator = nullptr;
-        if (code.isRequest)
-            creator = reinterpret_cast<const void*>(RZFindCode(RZFuncCodes(), code.code)->create);
-        else
-            creator = reinterpret_cast<const void*>(RZFindCode(RZEventCodes(), code.code)->create);
-        auto& [builtNames, missingNames] = byCreator[creator];
-        if (!object) {
-            missingNames.push_back(Describe(code));
-            ++pending;
-            continue;
-        }
-        builtNames.push_back(Describe(code));
-        ++built;
+        ASSERT_NE(object, nullptr) << "the code's family does not build it";
         if (auto* func = dynamic_cast<CRZFunc*>(object.get())) {
             ASSERT_TRUE(code.isRequest);
+            ++funcs;
             EXPECT_EQ(func->GetCode(), code.code);
             EXPECT_EQ(Narrow(func->GetClassName()), Narrow(code.className));
             EXPECT_EQ(func->GetTag(), RZTag('f', 'o'));
@@ -122,6 +107,7 @@ TEST(Conformance, FactoriesBuildTheClassOfEveryCode)
             auto* event = dynamic_cast<CRZEvent*>(object.get());
             ASSERT_NE(event, nullptr);
             ASSERT_FALSE(code.isRequest);
+            ++events;
             EXPECT_EQ(event->GetCode(), code.code);
             EXPECT_EQ(Narrow(event->GetClassName()), Narrow(code.className));
             EXPECT_EQ(event->GetTag(), RZTag('e', 'o'));
@@ -129,19 +115,24 @@ TEST(Conformance, FactoriesBuildTheClassOfEveryCode)
         EXPECT_EQ(object->GetVersion(), 1);
         EXPECT_EQ(object->GetFlag(), 1);
     }
-    EXPECT_EQ(built + pending, kBuiltFuncCodes + kBuiltEventCodes);
+    EXPECT_EQ(funcs, kBuiltFuncCodes);
+    EXPECT_EQ(events, kBuiltEventCodes);
 
-    std::string missing;
-    for (const auto& [creator, names] : byCreator) {
-        EXPECT_TRUE(names.first.empty() || names.second.empty())
-            << "a family builds " << names.first.size() << " of its codes but not " << names.second.front();
-        for (const std::string& name : names.second)
-            missing += "\n  " + name;
+    // The codes without a class, and codes outside the lists, build nothing.
+    for (const RZFuncCodeEntry& entry : RZFuncCodes()) {
+        if (!entry.create) {
+            EXPECT_EQ(CreateFuncByCode(entry.code), nullptr) << Narrow(entry.className);
+        }
     }
-    if (!missing.empty()) {
-        std::printf("[ pending  ] %zu codes whose family is not built yet:%s\n", pending, missing.c_str());
-        RecordProperty("pending", missing);
+    for (const RZEventCodeEntry& entry : RZEventCodes()) {
+        if (!entry.create) {
+            EXPECT_EQ(CreateEventByCode(entry.code), nullptr) << Narrow(entry.className);
+        }
     }
+    for (uint32_t code : { 0u, 0x1000u, 0x8014u, 0xF0FFu, 0x10000u, 0xFFFFFFFFu })
+        EXPECT_EQ(CreateFuncByCode(code), nullptr) << code;
+    for (uint32_t code : { 0u, 0x1000u, 0xFFFFu, 0xFFFFFFFFu })
+        EXPECT_EQ(CreateEventByCode(code), nullptr) << code;
 }
 
 // Calls check(code, populated, flag) for every built class in each of its directions (one
@@ -152,8 +143,7 @@ template <class Check> void ForEachPopulated(size_t bodySize, Check&& check)
         SCOPED_TRACE(Describe(code));
         for (uint32_t flag : { 1u, 0u }) {
             std::unique_ptr<CRZSerializable> populated = code.make();
-            if (!populated)
-                break;
+            ASSERT_NE(populated, nullptr);
             SetDirection(*populated, flag);
             ASSERT_EQ(ReadBytes(*populated, PatternBlock(*populated, bodySize)), 1);
             check(code, *populated, flag);
@@ -205,8 +195,9 @@ TEST(Conformance, AnEmptyBodyKeepsTheConstructorValues)
         SCOPED_TRACE(Describe(code));
         std::unique_ptr<CRZSerializable> expected = code.make();
         std::unique_ptr<CRZSerializable> read = code.make();
-        if (!expected || !code.isRequest)
+        if (!code.isRequest)
             continue;
+        ASSERT_NE(expected, nullptr);
         ASSERT_EQ(ReadBytes(*read, PatternBlock(*read, 0)), 1);
         for (uint32_t direction : { 0u, 1u }) {
             SetDirection(*expected, direction);
