@@ -1,5 +1,6 @@
 #include "client/call_channel.h"
 #include "client/core_api.h"
+#include "client/tests/fake_core.h"
 #include "protocol/func.h"
 #include "stream/stream_buffer.h"
 #include "stream/stream_writer.h"
@@ -35,69 +36,9 @@ public:
     uint32_t m_authResult { 20000 };
 };
 
-// A scripted core: each call runs `answer`, which may write a reply where it likes.
-struct FakeCore {
-    std::function<int(uint32_t, const uint8_t*, void**, uint32_t*)> answer;
-    std::vector<void*> freed;
-    std::vector<std::vector<uint8_t>> requests;
-    std::atomic<int> inside { 0 };
-    std::atomic<int> maxInside { 0 };
-};
-FakeCore* g_fake = nullptr;
-
-int FakeCall(uint32_t code, const void* request, void** reply, uint32_t* replyLength)
-{
-    const int now = ++g_fake->inside;
-    int seen = g_fake->maxInside.load();
-    while (now > seen && !g_fake->maxInside.compare_exchange_weak(seen, now)) { }
-    const auto* frame = static_cast<const uint8_t*>(request);
-    const uint32_t length = frame[4] | frame[5] << 8 | frame[6] << 16 | static_cast<uint32_t>(frame[7]) << 24;
-    g_fake->requests.emplace_back(frame, frame + length + 12);
-    const int result = g_fake->answer ? g_fake->answer(code, frame, reply, replyLength) : 0;
-    --g_fake->inside;
-    return result;
-}
-
-int FakeFree(void* block)
-{
-    g_fake->freed.push_back(block);
-    return 1;
-}
-
 class CallChannel : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_fake = &m_fake;
-        RZCoreApi api;
-        api.callRZFunc = FakeCall;
-        api.memoryFree = FakeFree;
-        SetCoreApi(&api);
-    }
-    void TearDown() override
-    {
-        SetCoreApi(nullptr);
-        g_fake = nullptr;
-    }
-
-    // A framed reply: 'fo' block (version 1, flag 1) holding the result and the fields.
-    static std::vector<uint8_t> Reply(const std::string& bodyHex)
-    {
-        const std::vector<uint8_t> body = zqtest::FromHex(bodyHex);
-        std::vector<uint8_t> payload = zqtest::FromHex("01 01 6f 66");
-        const uint32_t n = static_cast<uint32_t>(body.size());
-        for (int i = 0; i < 4; ++i)
-            payload.push_back(static_cast<uint8_t>(n >> (8 * i)));
-        payload.insert(payload.end(), body.begin(), body.end());
-        std::vector<uint8_t> frame = zqtest::FromHex("34 ca 1f 00");
-        const uint32_t p = static_cast<uint32_t>(payload.size());
-        for (int i = 0; i < 4; ++i)
-            frame.push_back(static_cast<uint8_t>(p >> (8 * i)));
-        frame.insert(frame.end(), payload.begin(), payload.end());
-        const std::vector<uint8_t> end = zqtest::FromHex("9e 11 8a 00");
-        frame.insert(frame.end(), end.begin(), end.end());
-        return frame;
-    }
+    static std::vector<uint8_t> Reply(const char* bodyHex) { return FramedReply(bodyHex); }
 
     // Answers 1 with `frame` copied into the offered buffer.
     void AnswerInPlace(std::vector<uint8_t> frame)
