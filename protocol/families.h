@@ -15,9 +15,6 @@
 //   {
 //       return RZCreateOf<CRZFunc, CRZGetFriendListFunc, CRZGetFriendInfoFunc, ...>(code);
 //   }
-//
-// A family whose classes are not written yet keeps a stub in pending_families.cpp that
-// builds nothing; landing the family removes that one stub line.
 
 // The row of `code` in an ascending code list, or null.
 template <class Entry> const Entry* RZFindCode(std::span<const Entry> codes, uint32_t code)
