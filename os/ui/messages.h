@@ -37,8 +37,6 @@ constexpr uint32_t kMsgPaint = 0x000F; // synthesised while nothing else is queu
 constexpr uint32_t kMsgClose = 0x0010; // a request to close; the handler decides
 constexpr uint32_t kMsgQuit = 0x0012; // wParam: the exit code; never dispatched
 constexpr uint32_t kMsgShowWindow = 0x0018; // wParam: 1 shown, 0 hidden
-constexpr uint32_t kMsgActivateApp
-    = 0x001C; // wParam: 1 when the foreground comes to this thread; lParam: the other thread
 constexpr uint32_t kMsgWindowPosChanging = 0x0046; // lParam: WindowPos*; the handler may change rect
 constexpr uint32_t kMsgWindowPosChanged = 0x0047; // lParam: const WindowPos*
 constexpr uint32_t kMsgNcDestroy = 0x0082; // the last message a window receives

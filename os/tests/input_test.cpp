@@ -1,0 +1,342 @@
+#include "os/base/clock.h"
+#include "os/display/headless_display.h"
+#include "os/gfx/graphics.h"
+#include "os/gfx/image.h"
+#include "os/tests/ui_test_support.h"
+#include "os/ui/input.h"
+#include "os/ui/system.h"
+
+#include "testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace uitest;
+
+constexpr std::initializer_list<uint32_t> kMouse = { os::kMsgMouseMove, os::kMsgLButtonDown, os::kMsgLButtonUp,
+    os::kMsgLButtonDblClk, os::kMsgMouseLeave, os::kMsgCaptureChanged, os::kMsgMouseWheel };
+constexpr std::initializer_list<uint32_t> kButtons = { os::kMsgLButtonDown, os::kMsgLButtonUp, os::kMsgLButtonDblClk };
+
+// A virtual clock, a headless screen and two windows side by side on a UI thread:
+// left (0,0)-(100,100) and right (100,0)-(200,100).
+class InputTest : public ::testing::Test {
+protected:
+    os::VirtualClock clock;
+    os::HeadlessDisplay display { &clock };
+    Recorder left;
+    Recorder right;
+    os::WindowId l = 0;
+    os::WindowId r = 0;
+    std::unique_ptr<UiThread> ui;
+
+    void SetUp() override
+    {
+        ui = std::make_unique<UiThread>([this] {
+            l = os::CreateWindow(left, { .rect = { 0, 0, 100, 100 }, .visible = true });
+            r = os::CreateWindow(right, { .rect = { 100, 0, 200, 100 }, .visible = true });
+        });
+        ASSERT_TRUE(display.Settle());
+    }
+    void TearDown() override { ui.reset(); }
+};
+
+TEST_F(InputTest, DoubleClicksNeedTheSameSpotWithinTheTime)
+{
+    struct Case {
+        uint64_t gapMs;
+        int dx;
+        uint32_t second;
+    };
+    const Case cases[] = {
+        { 100, 0, os::kMsgLButtonDblClk },
+        { os::kDoubleClickMs, 2, os::kMsgLButtonDblClk },
+        { os::kDoubleClickMs + 1, 0, os::kMsgLButtonDown },
+        { 100, 3, os::kMsgLButtonDown },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(display.AdvanceTime(1000)); // forget earlier clicks
+        const size_t before = Only(left.Seen(), kButtons).size();
+        display.Click({ 50, 50 });
+        ASSERT_TRUE(display.AdvanceTime(c.gapMs));
+        display.Click({ 50 + c.dx, 50 });
+        ASSERT_TRUE(display.Settle());
+        const auto seen = Only(left.Seen(), kButtons);
+        ASSERT_EQ(seen.size(), before + 4);
+        EXPECT_EQ(NumbersOf({ seen.begin() + long(before), seen.end() }),
+            (std::vector<uint32_t> { os::kMsgLButtonDown, os::kMsgLButtonUp, c.second, os::kMsgLButtonUp }))
+            << c.gapMs << " ms, " << c.dx << " px";
+    }
+    // A third click starts over; clicks on another window do not pair.
+    display.Click({ 50, 50 });
+    display.Click({ 50, 50 });
+    display.Click({ 50, 50 });
+    display.Click({ 150, 50 });
+    ASSERT_TRUE(display.Settle());
+    const auto seen = Only(left.Seen(), { os::kMsgLButtonDown, os::kMsgLButtonDblClk });
+    EXPECT_EQ(NumbersOf({ seen.end() - 3, seen.end() }),
+        (std::vector<uint32_t> { os::kMsgLButtonDown, os::kMsgLButtonDblClk, os::kMsgLButtonDown }));
+    EXPECT_EQ(Only(right.Seen(), kButtons).back().message, os::kMsgLButtonUp);
+    EXPECT_EQ(Only(right.Seen(), { os::kMsgLButtonDblClk }).size(), 0u);
+}
+
+TEST_F(InputTest, CaptureTakesEveryMouseMessageAndHoldsBackLeave)
+{
+    display.MouseMove({ 10, 10 });
+    ASSERT_TRUE(display.Settle());
+    os::TrackMouseLeave(l);
+    os::SetCapture(l);
+    display.MouseDown({ 10, 10 });
+    display.MouseMove({ 150, 20 }); // over the other window
+    display.MouseMove({ 500, 500 }); // over no window
+    display.Wheel({ 150, 20 }, -1);
+    display.MouseUp({ 500, 500 });
+    ASSERT_TRUE(display.Settle());
+    EXPECT_TRUE(Only(right.Seen(), kMouse).empty());
+    auto seen = Only(left.Seen(), kMouse);
+    ASSERT_EQ(NumbersOf(seen),
+        (std::vector<uint32_t> { os::kMsgMouseMove, os::kMsgLButtonDown, os::kMsgMouseMove, os::kMsgMouseMove,
+            os::kMsgMouseWheel, os::kMsgLButtonUp }));
+    EXPECT_EQ(seen[2].lParam, os::PackPoint(150, 20));
+    EXPECT_EQ(seen[2].wParam, os::kMouseLButton);
+    EXPECT_EQ(os::HighWord(static_cast<os::LParam>(seen[4].wParam)), -os::kWheelDelta);
+    EXPECT_EQ(seen[5].lParam, os::PackPoint(500, 500));
+
+    // Released: the other window gets the mouse, the tracked one hears that it left.
+    EXPECT_EQ(os::ReleaseCapture(), l);
+    display.MouseMove({ 150, 20 });
+    ASSERT_TRUE(display.Settle());
+    seen = Only(left.Seen(), kMouse);
+    ASSERT_EQ(NumbersOf({ seen.end() - 2, seen.end() }),
+        (std::vector<uint32_t> { os::kMsgCaptureChanged, os::kMsgMouseLeave }));
+    ASSERT_EQ(Only(right.Seen(), kMouse).size(), 1u);
+    EXPECT_EQ(Only(right.Seen(), kMouse)[0].lParam, os::PackPoint(50, 20));
+    display.MouseMove({ 20, 20 }); // leave is asked for once
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(Only(left.Seen(), { os::kMsgMouseLeave }).size(), 1u);
+}
+
+TEST_F(InputTest, MouseGoesToTheTopmostEnabledWindowUnderThePoint)
+{
+    Recorder childHandler;
+    Recorder topHandler;
+    os::WindowId child = 0;
+    os::WindowId top = 0;
+    os::RunOnOwnerThread(l, [&] {
+        child = os::CreateWindow(childHandler, { .parent = l, .rect = { 10, 10, 30, 30 }, .visible = true });
+        top = os::CreateWindow(
+            topHandler, { .rect = { 80, 80, 120, 120 }, .visible = true, .band = os::ZBand::Topmost });
+    });
+    os::BringToTop(r);
+    struct Case {
+        os::Point point;
+        os::WindowId expected;
+    };
+    const Case cases[]
+        = { { { 15, 15 }, child }, { { 5, 5 }, l }, { { 110, 90 }, top }, { { 150, 50 }, r }, { { 300, 300 }, 0 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(os::WindowFromPoint(c.point), c.expected) << c.point.x << "," << c.point.y;
+
+    os::EnableWindow(child, false); // its parent gets the click
+    EXPECT_EQ(os::WindowFromPoint({ 15, 15 }), l);
+    os::EnableWindow(r, false); // a disabled top-level window takes nothing
+    EXPECT_EQ(os::WindowFromPoint({ 150, 50 }), 0u);
+    display.Click({ 150, 50 });
+    display.Click({ 15, 15 });
+    ASSERT_TRUE(display.Settle());
+    EXPECT_TRUE(Only(right.Seen(), kButtons).empty());
+    EXPECT_EQ(Only(left.Seen(), kButtons).front().lParam, os::PackPoint(15, 15));
+    EXPECT_EQ(os::GetForegroundWindow(), l); // a click activates
+    os::RunOnOwnerThread(l, [&] {
+        os::DestroyWindow(top);
+        os::DestroyWindow(child);
+    });
+}
+
+TEST_F(InputTest, KeysTextAndKeyState)
+{
+    os::SetFocus(r);
+    display.KeyDown(os::kVkShift);
+    display.KeyDown('A');
+    display.KeyDown('A'); // held: a repeat
+    EXPECT_EQ(os::GetKeyState('A'), static_cast<int16_t>(0x8001));
+    EXPECT_EQ(os::GetAsyncKeyState('A'), static_cast<int16_t>(0x8001));
+    EXPECT_EQ(os::GetAsyncKeyState('A'), static_cast<int16_t>(0x8000)); // asked already
+    display.KeyUp('A');
+    display.KeyUp(os::kVkShift);
+    EXPECT_EQ(os::GetKeyState('A'), 1); // toggled once, not down
+    clock.Advance(70);
+    display.Type(u"a한");
+    EXPECT_EQ(os::LastInputTick(), os::TickCount());
+    ASSERT_TRUE(display.Settle());
+
+    const auto seen = Only(right.Seen(), { os::kMsgKeyDown, os::kMsgKeyUp, os::kMsgChar });
+    ASSERT_EQ(seen.size(), 7u);
+    EXPECT_EQ(seen[1].wParam, os::WParam('A'));
+    EXPECT_EQ(seen[1].lParam, 1);
+    EXPECT_EQ(seen[2].lParam, 1 | (1 << 30));
+    EXPECT_EQ(static_cast<uint32_t>(seen[3].lParam), 0xC000'0001u);
+    EXPECT_EQ(seen[5].wParam, os::WParam(u'a'));
+    EXPECT_EQ(seen[6].wParam, os::WParam(u'한'));
+    EXPECT_TRUE(Only(left.Seen(), { os::kMsgKeyDown, os::kMsgChar }).empty());
+}
+
+TEST_F(InputTest, ImeCompositionArrivesStartComposeCommitEnd)
+{
+    std::vector<std::u16string> texts;
+    Recorder ime([&](const os::Message& m) -> os::LResult {
+        if (m.message == os::kMsgImeComposition)
+            texts.push_back(m.lParam & os::kImeResultString ? os::ImeResultString() : os::ImeCompositionString());
+        return 0;
+    });
+    os::WindowId edit = 0;
+    os::RunOnOwnerThread(l, [&] { edit = os::CreateWindow(ime, { .parent = l, .visible = true }); });
+    os::SetFocus(edit);
+    os::ImeSetNativeMode(true);
+    EXPECT_TRUE(os::ImeIsNativeMode());
+    display.ImeStart();
+    display.ImeCompose(u"가");
+    display.ImeCompose(u"각", false);
+    display.ImeCommit(u"각");
+    ASSERT_TRUE(display.Settle());
+    os::ImeSetNativeMode(false);
+
+    const auto seen = Only(
+        ime.Seen(), { os::kMsgImeStartComposition, os::kMsgImeComposition, os::kMsgImeEndComposition, os::kMsgChar });
+    ASSERT_EQ(NumbersOf(seen),
+        (std::vector<uint32_t> { os::kMsgImeStartComposition, os::kMsgImeComposition, os::kMsgImeComposition,
+            os::kMsgImeComposition, os::kMsgImeEndComposition }));
+    EXPECT_EQ(seen[1].wParam, os::WParam(u'가'));
+    EXPECT_EQ(seen[1].lParam, os::kImeCompositionString | os::kImeInsertChar | os::kImeCaretStays);
+    EXPECT_EQ(seen[2].lParam, os::kImeCompositionString);
+    EXPECT_EQ(seen[3].wParam, os::WParam(u'각'));
+    EXPECT_EQ(seen[3].lParam, os::kImeResultString);
+    EXPECT_EQ(texts, (std::vector<std::u16string> { u"가", u"각", u"각" }));
+    os::RunOnOwnerThread(l, [&] { os::DestroyWindow(edit); });
+}
+
+TEST_F(InputTest, LayeredWindowsBlendAndLetTheMouseThroughClearPixels)
+{
+    os::RunOnOwnerThread(l, [&] {
+        os::PaintContext paint(l);
+        os::Graphics(paint.Surface()).Clear(0xFF0000FF); // opaque blue
+    });
+    Recorder layeredHandler;
+    os::WindowId layered = 0;
+    os::RunOnOwnerThread(l, [&] {
+        layered = os::CreateWindow(layeredHandler, { .visible = true, .layered = true });
+        os::Bitmap picture(20, 10);
+        os::Graphics(picture).Clear(0x80FF0000); // half-transparent red on the left half ...
+        os::Graphics g(picture);
+        g.IntersectClip({ 10, 0, 10, 10 });
+        g.Clear(0); // ... clear on the right
+        os::UpdateLayeredWindow(layered, picture, { 40, 40 });
+    });
+    EXPECT_EQ(os::GetWindowRect(layered), (os::Rect { 40, 40, 60, 50 }));
+    const os::Bitmap screen = display.Snapshot();
+    EXPECT_EQ(screen.PixelAt(45, 45), 0xFF80007Fu); // red 128 over blue: 128, 0, 255 * 127 / 255
+    EXPECT_EQ(screen.PixelAt(55, 45), 0xFF0000FFu);
+    EXPECT_EQ(screen.PixelAt(150, 50), 0xFFFFFFFFu); // the other window never painted
+    zqtest::TempHome home;
+    ASSERT_TRUE(display.SaveSnapshot(home.Path() / "screen.png"));
+    const auto png = os::Image::Load(home.Path() / "screen.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->Current().PixelAt(45, 45), 0xFF80007Fu);
+
+    display.Click({ 45, 45 });
+    display.Click({ 55, 45 });
+    ASSERT_TRUE(display.Settle());
+    ASSERT_EQ(Only(layeredHandler.Seen(), { os::kMsgLButtonDown }).size(), 1u);
+    EXPECT_EQ(Only(left.Seen(), { os::kMsgLButtonDown }).size(), 1u);
+    EXPECT_EQ(Only(left.Seen(), { os::kMsgLButtonDown })[0].lParam, os::PackPoint(55, 45));
+    os::RunOnOwnerThread(l, [&] { os::DestroyWindow(layered); });
+}
+
+TEST_F(InputTest, TimersRunOnceForEachIntervalAsTimeAdvances)
+{
+    os::SetTimer(r, 7, 100);
+    ASSERT_TRUE(display.AdvanceTime(1050));
+    EXPECT_EQ(right.Seen(os::kMsgTimer).size(), 10u);
+    os::KillTimer(r, 7);
+}
+
+TEST_F(InputTest, FilesDropOnTheWindowThatAcceptsThem)
+{
+    std::vector<std::u16string> got;
+    os::Point at;
+    Recorder target([&](const os::Message& m) -> os::LResult {
+        if (m.message == os::kMsgDropFiles) {
+            const auto* files = reinterpret_cast<const os::DroppedFiles*>(m.wParam);
+            got = files->paths;
+            at = files->point;
+        }
+        return 0;
+    });
+    os::WindowId child = 0;
+    os::RunOnOwnerThread(r, [&] {
+        child = os::CreateWindow(target, { .parent = r, .rect = { 10, 10, 50, 50 }, .visible = true });
+    });
+    EXPECT_FALSE(display.DropFiles({ 120, 20 }, { u"/tmp/a.txt" }));
+    os::DragAcceptFiles(r, true);
+    EXPECT_TRUE(display.DropFiles({ 120, 20 }, { u"/tmp/사진.png", u"/tmp/b" })); // over the child
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(Only(right.Seen(), { os::kMsgDropFiles }).size(), 1u);
+    os::DragAcceptFiles(child, true);
+    EXPECT_TRUE(display.DropFiles({ 120, 20 }, { u"/tmp/사진.png", u"/tmp/b" }));
+    EXPECT_EQ(got, (std::vector<std::u16string> { u"/tmp/사진.png", u"/tmp/b" }));
+    EXPECT_EQ(at, (os::Point { 10, 10 }));
+    os::RunOnOwnerThread(r, [&] { os::DestroyWindow(child); });
+}
+
+TEST_F(InputTest, TrayIconsCarryMouseNoticesAndComeBackAfterARestart)
+{
+    constexpr uint32_t kTrayMessage = os::kMsgUser + 77;
+    os::TrayIcon icon { l, 1, kTrayMessage, u"잴보", nullptr };
+    EXPECT_TRUE(os::TrayAdd(icon));
+    EXPECT_FALSE(os::TrayAdd(icon));
+    icon.tip = u"away";
+    EXPECT_TRUE(os::TrayChange(icon));
+    ASSERT_EQ(display.TrayIcons().size(), 1u);
+    EXPECT_EQ(display.TrayIcons()[0].tip, u"away");
+    EXPECT_TRUE(display.TrayMouse(l, 1, os::kMsgRButtonUp));
+    EXPECT_FALSE(display.TrayMouse(l, 2, os::kMsgRButtonUp));
+    display.RestartTray();
+    EXPECT_TRUE(display.TrayIcons().empty());
+    EXPECT_FALSE(os::TrayRemove(l, 1));
+    ASSERT_TRUE(display.Settle());
+    const auto notices = Only(left.Seen(), { kTrayMessage });
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].wParam, 1u);
+    EXPECT_EQ(notices[0].lParam, os::LParam(os::kMsgRButtonUp));
+    EXPECT_EQ(left.Seen(os::kMsgTaskbarCreated).size(), 1u);
+    EXPECT_EQ(right.Seen(os::kMsgTaskbarCreated).size(), 1u);
+}
+
+TEST(Desktop, MonitorsClipboardAndCursor)
+{
+    os::HeadlessDisplay display(nullptr,
+        { { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1040 }, true },
+            { { -1280, 0, 0, 1024 }, { -1280, 0, 0, 1024 }, false } });
+    ASSERT_EQ(os::GetMonitors().size(), 2u);
+    EXPECT_TRUE(os::GetMonitors()[0].primary);
+    struct Case {
+        os::Point point;
+        int left;
+    };
+    for (const Case& c : std::initializer_list<Case> {
+             { { 100, 100 }, 0 }, { { -5, 5 }, -1280 }, { { -2000, 500 }, -1280 }, { { 1930, 1200 }, 0 } })
+        EXPECT_EQ(os::MonitorFromPoint(c.point).full.left, c.left) << c.point.x << "," << c.point.y;
+    EXPECT_EQ(os::MonitorFromRect({ -100, 0, 50, 10 }).full.left, -1280); // more of it on the left one
+    EXPECT_EQ(os::MonitorFromRect({ 3000, 0, 3010, 10 }).work.bottom, 1040); // none: the nearest
+    EXPECT_EQ(display.Snapshot().Width(), 3200);
+
+    EXPECT_FALSE(os::GetClipboardText());
+    EXPECT_TRUE(os::SetClipboardText(u"복사 copy"));
+    EXPECT_EQ(os::GetClipboardText(), u"복사 copy");
+
+    EXPECT_EQ(os::SetCursorShape(os::CursorShape::Hand), os::CursorShape::Arrow);
+    EXPECT_EQ(display.Cursor(), os::CursorShape::Hand);
+    os::SetCursorShape(os::CursorShape::Arrow);
+}
+
+} // namespace
