@@ -156,15 +156,17 @@ TEST_F(InputTest, MouseGoesToTheTopmostEnabledWindowUnderThePoint)
 TEST_F(InputTest, KeysTextAndKeyState)
 {
     os::SetFocus(r);
+    os::GetAsyncKeyState('A');
+    const int toggled = os::GetKeyState('A') & 1; // key state lives as long as the process
     display.KeyDown(os::kVkShift);
     display.KeyDown('A');
     display.KeyDown('A'); // held: a repeat
-    EXPECT_EQ(os::GetKeyState('A'), static_cast<int16_t>(0x8001));
+    EXPECT_EQ(os::GetKeyState('A'), static_cast<int16_t>(0x8000 | (1 - toggled)));
     EXPECT_EQ(os::GetAsyncKeyState('A'), static_cast<int16_t>(0x8001));
     EXPECT_EQ(os::GetAsyncKeyState('A'), static_cast<int16_t>(0x8000)); // asked already
     display.KeyUp('A');
     display.KeyUp(os::kVkShift);
-    EXPECT_EQ(os::GetKeyState('A'), 1); // toggled once, not down
+    EXPECT_EQ(os::GetKeyState('A'), 1 - toggled); // toggled once, not down
     clock.Advance(70);
     display.Type(u"a한");
     EXPECT_EQ(os::LastInputTick(), os::TickCount());
