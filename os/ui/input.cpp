@@ -88,13 +88,6 @@ WindowId KeyTarget()
     return focus ? focus : GetActiveWindow();
 }
 
-WindowId TopLevelOf(WindowId window)
-{
-    for (WindowId parent = GetParent(window); parent; parent = GetParent(window))
-        window = parent;
-    return window;
-}
-
 void PostMouse(WindowId target, uint32_t message, WParam flags, Point screen)
 {
     const Point client = ScreenToClient(target, screen);
@@ -264,7 +257,7 @@ void MouseButtonEvent(MouseButton button, bool down, Point screen)
 {
     WindowId capture = GetCapture();
     const WindowId target = capture ? capture : WindowFromPoint(screen);
-    if (down && !capture && target && GetActiveWindow() != TopLevelOf(target))
+    if (down && !capture && target && GetActiveWindow() != detail::TopLevelOf(target))
         SetForegroundWindow(target);
     capture = GetCapture();
     int kind = down ? 0 : 1;

@@ -67,6 +67,8 @@ LResult CallPaintHandler(const WindowRecord& window);
 void WindowChanged(WindowId window);
 // The window is going: it leaves the z-order, the focus, the capture and activation.
 void ForgetWindow(WindowId window);
+// The window itself when it has no parent, else its farthest parent.
+WindowId TopLevelOf(WindowId window);
 // Top-level windows, the front one first, shown or not.
 std::vector<WindowId> OrderedTopLevels();
 // Adds a new top-level window to the z-order.

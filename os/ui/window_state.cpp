@@ -42,17 +42,6 @@ template <class F> bool OnOwner(WindowId window, F&& call)
     return result;
 }
 
-WindowId TopLevelOf(WindowId window)
-{
-    std::lock_guard lock(g_state);
-    for (;;) {
-        auto record = detail::FindWindow(window);
-        if (!record || !record->parent)
-            return window;
-        window = record->parent;
-    }
-}
-
 // Moves the window to the front of the list, its owned windows before it.
 void RaiseLocked(WindowId window)
 {
@@ -175,6 +164,17 @@ namespace detail {
 std::mutex& StateLock()
 {
     return g_state;
+}
+
+WindowId TopLevelOf(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    for (;;) {
+        auto record = FindWindow(window);
+        if (!record || !record->parent)
+            return window;
+        window = record->parent;
+    }
 }
 
 void AddToZOrder(WindowRecord& record)
@@ -462,7 +462,7 @@ std::u16string GetCaption(WindowId window)
 
 bool SetForegroundWindow(WindowId window)
 {
-    window = TopLevelOf(window);
+    window = detail::TopLevelOf(window);
     if (!IsWindow(window))
         return false;
     Activate(window);
@@ -488,7 +488,7 @@ WindowId SetFocus(WindowId window)
     if (window && !IsWindow(window))
         return 0;
     if (window) {
-        const WindowId top = TopLevelOf(window);
+        const WindowId top = detail::TopLevelOf(window);
         if (GetActiveWindow() != top)
             Activate(top);
     }
