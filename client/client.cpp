@@ -39,6 +39,13 @@ CRZUserDetailRecord& CRZClient::GetMyInfo(CRZUserDetailRecord& info)
     return info;
 }
 
+CRZUserDetailRecord& CRZClient::GetCachedMyInfo(CRZUserDetailRecord& info) const
+{
+    std::lock_guard lock(m_lock);
+    info = m_myInfo;
+    return info;
+}
+
 uint64_t CRZClient::GetMySerial() const
 {
     std::lock_guard lock(m_lock);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "protocol/user_keys.h"
+#include "stream/records/category_records.h"
 #include "stream/records/guild_records.h"
+#include "stream/records/session_records.h"
 #include "stream/records/user_records.h"
 
 #include <cstdint>
@@ -26,6 +29,8 @@ public:
     // My-info cache. GetMyInfo asks the core and caches the reply's record; after a failed
     // call it returns the previous cache (a default record before the first success).
     CRZUserDetailRecord& GetMyInfo(CRZUserDetailRecord& info);
+    // The cached record without asking the core.
+    CRZUserDetailRecord& GetCachedMyInfo(CRZUserDetailRecord& info) const;
     uint64_t GetMySerial() const;
     uint32_t GetMySerialHigh() const;
     CRZFixedString<32> GetMyLoginId() const;
@@ -81,6 +86,73 @@ public:
     // 1 and the caller's list replaced by the reply's, or 0 with the list untouched.
     int GetMyVirtualUserList(uint32_t gameCode, std::vector<CRZVirtualUserRecord>& users);
     uint32_t BringForwardStandAloneMsg();
+
+    // My info, configuration, counter and news. A status of 0, a null text or flags of
+    // kKeepFlags leave that property out of the change; so does a configuration value of 0.
+    static constexpr uint32_t kKeepFlags = 0xFFFFFFFF;
+    uint32_t ChangeMyInfo(uint32_t status, const char16_t* text1, const char16_t* text2, uint32_t flags);
+    uint32_t ChangeMyStatus(uint32_t status);
+    uint32_t ChangeMyInfoFirstText(const char16_t* text);
+    uint32_t ChangeMyInfoSecondText(const char16_t* text);
+    uint32_t ChangeMyInfoFlags(uint32_t flags);
+    uint32_t ChangeNickname(uint32_t word1, uint32_t word2, const char16_t* text);
+    uint32_t ChangeMetaData(uint32_t word1, uint32_t word2, const char16_t* text);
+    uint32_t GetConfig1();
+    uint32_t GetConfig2();
+    uint32_t GetConfig4();
+    uint32_t GetConfig8();
+    uint32_t ChangeConfig1(uint32_t value);
+    uint32_t ChangeConfig2(uint32_t value);
+    uint32_t ChangeConfig4(uint32_t value);
+    uint32_t ChangeConfig8(uint32_t value);
+    int GetLocalConfig(uint32_t key, char16_t* value); // a 1024-unit buffer
+    uint32_t ChangeLocalConfig(uint32_t key, const char16_t* value);
+    uint32_t GetCount();
+    uint32_t RequestNews();
+    uint32_t CheckNews(uint32_t word1, uint32_t word2, uint32_t word3);
+
+    // Friends, categories and rejected users; lists are replaced only after a successful call.
+    int GetFriendList(bool full, std::vector<CRZCategoryFriendsRecord>& categories,
+                      std::vector<CRZFriendInfoRecord>& friends);
+    int GetFriendListByKey(uint32_t word1, uint32_t word2, std::vector<CRZCategoryFriendsRecord>& categories,
+                           std::vector<CRZFriendInfoRecord>& friends);
+    int GetFriendInfo(const CRZUserKey& user, CRZFriendInfoRecord& info);
+    uint32_t RequestNewFriend(const char16_t* id, const char16_t* message, uint32_t unused, uint32_t word4,
+                              uint32_t word5, uint32_t word6, uint32_t word7);
+    uint32_t ConfirmNewFriend(uint32_t requestId, uint32_t answer);
+    uint32_t BlockFriend(const CRZUserKey& user, uint32_t block);
+    uint32_t AddFriendToCategory(const CRZUserKey& user, uint32_t category, uint32_t flag);
+    uint32_t DeleteFriendFromCategory(const CRZUserKey& user, uint32_t category, uint32_t flag);
+    uint32_t MoveFriendCategory(const CRZUserKey& user, uint32_t from, uint32_t to, uint32_t flag);
+    uint32_t ChangeFriendMemoEx(const CRZUserKey& user, const char16_t* memo);
+    uint32_t AddCategory(uint32_t word1, uint32_t word2, const char16_t* name, uint32_t word3, uint32_t word4);
+    uint32_t DeleteCategory(uint32_t category, uint32_t flag);
+    uint32_t ChangeCategoryName(uint32_t category, const char16_t* name, uint32_t flag);
+    uint32_t ChangeCategoryProperty(uint32_t category, uint32_t property, uint32_t flag);
+    uint32_t ChangeCategoryAllowType(uint32_t category, uint32_t allowType, uint32_t flag);
+    int GetRejectedUserList(std::vector<CRZRejectedUserRecord>& users);
+    uint32_t AppendRejectedUser(const CRZRejectedUserRecord& user);
+    uint32_t RemoveRejectedUser(const CRZRejectedUserRecord& user);
+
+    // Opening sessions and chat rooms; the core announces the new one with an event.
+    uint32_t RequestChatSession(uint32_t serialLow, uint32_t serialHigh, uint32_t word1, uint32_t word2);
+    uint32_t RequestChatSessionEx(const CRZUserKey& user);
+    uint32_t RequestMultiChatSession(const std::vector<CRZShortUserKey>& members, uint32_t word1, uint32_t word2);
+    uint32_t RequestMultiChatSessionEx(const std::vector<CRZUserKey>& users, uint32_t word1, uint32_t word2);
+    uint32_t RequestFileUploadSession(uint32_t serialLow, uint32_t serialHigh, uint32_t word1, uint32_t word2,
+                                      const std::vector<CRZFilePathRecord>& files);
+    uint32_t RequestFileUploadSessionEx(const CRZUserKey& user, const std::vector<CRZFilePathRecord>& files);
+    uint32_t RequestSessionToOther(const char16_t* loginId, uint32_t gameCode, uint32_t gameWord);
+    uint32_t RequestFileSessionToOther(const char16_t* loginId, const std::vector<CRZFilePathRecord>& files,
+                                       uint32_t gameCode, uint32_t gameWord);
+    uint32_t CreateChatRoomEx(uint32_t roomWord1, uint32_t serialLow, uint32_t serialHigh, const char16_t* title,
+                              const char16_t* text, uint32_t roomWord4, uint32_t roomWord5, uint32_t roomWord6,
+                              const char16_t* password, const char16_t* address, uint16_t port, uint32_t lastWord);
+    uint32_t JoinToChatRoomEx(uint32_t serialLow, uint32_t serialHigh, uint32_t roomWord3, const char16_t* password,
+                              const char16_t* address, uint16_t port, uint32_t roomWord6, uint32_t lastWord);
+
+    // Game names: 1 and the name in a 128-unit buffer, or 0 with the buffer untouched.
+    int GetGameShortName(uint32_t gameCode, char16_t* name);
 
 private:
     CRZClient() = default;
