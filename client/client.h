@@ -2,7 +2,9 @@
 
 #include "protocol/user_keys.h"
 #include "stream/records/category_records.h"
+#include "stream/records/game_records.h"
 #include "stream/records/guild_records.h"
+#include "stream/records/note_records.h"
 #include "stream/records/session_records.h"
 #include "stream/records/user_records.h"
 
@@ -150,6 +152,63 @@ public:
                               const char16_t* password, const char16_t* address, uint16_t port, uint32_t lastWord);
     uint32_t JoinToChatRoomEx(uint32_t serialLow, uint32_t serialHigh, uint32_t roomWord3, const char16_t* password,
                               const char16_t* address, uint16_t port, uint32_t roomWord6, uint32_t lastWord);
+
+    // Users, custom notices, long notes and reports. SendReportMsg refuses an empty
+    // reporter name without asking the core.
+    uint32_t GetUserInfo(const char16_t* loginId, uint32_t word);
+    uint32_t CustomNotify(uint32_t word1, const char16_t* text, uint32_t lastWord);
+    uint32_t CustomNotifyWithRecord(const CRZCustomNotifyRecord& notification);
+    uint32_t SendReportMsg(uint32_t kind, uint32_t reason, const char16_t* reportedId, const char16_t* text,
+                           const char16_t* evidence, uint32_t word1, uint32_t word2, const char16_t* reporter);
+    uint32_t SendNoteExMsg(uint32_t word, const char16_t* text);
+
+    // Web addresses (1 and the URL in a 1024-unit buffer, or 0), local folders (260-unit
+    // buffers; a failed query leaves them empty), files, settings and restricted words.
+    int GetUrlExByIdText(uint32_t pageId, uint32_t word, const char16_t* text, uint32_t flag1, uint32_t flag2,
+                         uint32_t flag3, uint32_t lastWord, char16_t* url);
+    int GetUrlExById(uint32_t pageId, uint32_t flag1, uint32_t flag2, uint32_t flag3, uint32_t lastWord,
+                     char16_t* url);
+    int GetUrlExBySerial(uint32_t serialLow, uint32_t serialHigh, uint32_t flag1, uint32_t flag2, uint32_t flag3,
+                         uint32_t lastWord, char16_t* url);
+    int GetUrlExByUrl(const char16_t* pageUrl, uint32_t flag2, uint32_t flag3, uint32_t lastWord, char16_t* url);
+    char16_t* GetPath(char16_t* path);
+    char16_t* GetPathKind2(char16_t* path);
+    char16_t* GetBannerFolder(char16_t* path);
+    char16_t* GetBannerFilePath(const char16_t* url, char16_t* path);
+    char16_t* GetGameButtonFolder(char16_t* path);
+    char16_t* GetGameButtonFilePath(const char16_t* url, char16_t* path);
+    uint32_t DownloadFile(const char16_t* url, const char16_t* localPath);
+    int UploadFile(const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t flag,
+                   char16_t* reply);
+    uint32_t DownloadGuildMarkFile(uint32_t word, uint32_t valueLow, uint32_t valueHigh, const char16_t* text);
+    uint32_t SetServerInfo(const std::vector<CRZServerAddress>& servers);
+    uint32_t SetConnConfig(const CRZConnConfigRecord& config);
+    uint32_t CheckRestrictedWords(const char16_t* text);
+    // The filtered text replaces `text` (capacity in units) when the core changed it.
+    int FilterRestrictedWords(char16_t* text, int capacity);
+    uint32_t MinimizeAll(uint32_t flag);
+    uint32_t IsGuestIDPassport(const char16_t* passport);
+    uint32_t WriteToViviroz(const char16_t* text);
+    uint32_t LogReportSync(uint16_t category);
+
+    // Game characters and game logs. The name-changing forms refuse a null name.
+    uint32_t CharacterLogin(const char16_t* name, uint32_t word2, uint32_t word3);
+    uint32_t CharacterLogout(const char16_t* name, uint32_t word2, uint32_t word3);
+    uint32_t CharacterRemove(const uint64_t* id, const char16_t* name, uint32_t word);
+    uint32_t CharacterChangeName(const uint64_t* id, const char16_t* name, uint32_t word);
+    uint32_t CharacterSync(const char16_t* name, uint32_t word2, uint32_t word3);
+    uint32_t CharacterLogin64(const char16_t* name, uint64_t id, uint32_t word);
+    uint32_t CharacterLogout64(const char16_t* name, uint64_t id, uint32_t word);
+    uint32_t CharacterRemove64(const char16_t* name, uint64_t id, uint32_t word);
+    uint32_t CharacterChangeName64(const char16_t* name, uint64_t id, uint32_t word);
+    uint32_t CharacterSync64(const char16_t* name, uint64_t id, uint32_t word);
+    uint32_t GameLogInitialize(const char16_t* text1, const char16_t* text2, const char16_t* text3);
+    uint32_t GameLogFinalize();
+    uint32_t GameLogWriteStageLog(uint32_t word, const char16_t* text);
+    uint32_t GameLogWriteErrorLog(uint32_t word, const char16_t* text);
+    // The session id in a 32-unit buffer, emptied after a failed call; returns the buffer.
+    char16_t* GameLogGetSessionID(char16_t* buffer);
+    uint32_t TessikWritePlayLog(uint32_t word1, uint32_t word2, const char16_t* text);
 
     // Game names: 1 and the name in a 128-unit buffer, or 0 with the buffer untouched.
     int GetGameShortName(uint32_t gameCode, char16_t* name);
