@@ -210,8 +210,60 @@ public:
     char16_t* GameLogGetSessionID(char16_t* buffer);
     uint32_t TessikWritePlayLog(uint32_t word1, uint32_t word2, const char16_t* text);
 
-    // Game names: 1 and the name in a 128-unit buffer, or 0 with the buffer untouched.
+    // Game names (1 and the name in a 128-unit buffer, or 0 with the buffer untouched),
+    // game lists, session values and starting the patcher, launcher and game manager.
+    int GetGameFullName(uint32_t gameCode, char16_t* name);
     int GetGameShortName(uint32_t gameCode, char16_t* name);
+    int GetGameFriendTitle(uint32_t gameCode, char16_t* name);
+    int GetGameServerName(uint32_t gameCode, uint32_t server, char16_t* name);
+    int GetSupportGameList(std::vector<CRZGameCodeRecord>& games);
+    int GetGameServerList(uint32_t gameCode, std::vector<CRZGameServerRecord>& servers);
+    int GetGameList(CRZGameListRecord* games);
+    uint32_t ExecutePatcher(const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t word4,
+                            uint32_t word5);
+    uint32_t ExecuteLauncher(uint32_t gameCode, uint32_t word2, const char16_t* argument, uint32_t word4);
+    uint32_t ExecuteQRTPatcher(uint32_t gameCode, const char16_t* patchData, const char16_t* programFolder,
+                               const char16_t* commandLine, uint32_t word5, uint32_t word6, uint32_t word7,
+                               const char16_t* text8, uint32_t word9);
+    uint32_t ExecuteQRTLauncher(uint32_t gameCode, uint32_t word2, const char16_t* argument, uint32_t word4,
+                                const char16_t* text5, uint32_t word6);
+    uint32_t ExecuteQRTInstaller(uint32_t word1, uint32_t word2, uint32_t word3, const char16_t* text4,
+                                 const char16_t* text5, const char16_t* text6);
+    uint32_t IsQRTInstalled();
+    uint32_t OpenGameSummary();
+    int GetSessionValue(const char16_t* key, char16_t* value); // a 256-unit buffer
+    uint32_t SetSessionValue(const char16_t* key, const char16_t* value, uint32_t flag);
+
+    // Guilds: watching their online members and guild chat.
+    uint32_t MonitorGuildOnlineInfoEx(uint32_t serialLow, uint32_t serialHigh, uint32_t flag);
+    uint32_t MonitorGuildOnlineInfoExByKey(const CRZTripleKey& key, uint32_t word, uint32_t flag);
+    uint32_t SendGuildChatMessage(uint32_t serialLow, uint32_t serialHigh, CRZChatMessageRecord message);
+    // A copy of the reply's list, or an empty list after a failed call.
+    CRZGuildListRecord& GetMyGuildListEx(CRZGuildListRecord& guilds);
+
+    // Notes. GetNoteBox returns an empty list after a failed call; SendNoteMsg reports
+    // nothing (the outcome arrives as note events).
+    std::vector<CRZNoteInfoRecord> GetNoteBox(uint32_t box, uint32_t word);
+    uint32_t GetNoteBox2(uint32_t box, uint32_t word, std::vector<CRZNoteInfo2Record>& notes);
+    void SendNoteMsg(uint32_t word1, uint32_t word2, uint32_t flag, const char16_t* receivers, const char16_t* text,
+                     const char16_t* text2, const char16_t* text3, uint32_t senderLow, uint32_t senderHigh);
+    uint32_t ProcessNoteRead(uint32_t noteSerial);
+    uint32_t ProcessNoteSave(uint32_t noteSerial);
+    uint32_t ProcessNoteDelete(uint32_t noteSerial);
+    uint32_t SendAccuseNoteMsg(uint32_t reasonCode, const char16_t* text, uint32_t word);
+
+    // Peer-to-peer data: the core's reply word, or kP2PNoReply when none was read.
+    // Multi-send keeps at most 32 targets and 4096 bytes and always stores the second
+    // reply word (0 without a reply) through `secondWord`.
+    static constexpr uint32_t kP2PNoReply = 0xFFFFFFFF;
+    uint32_t P2PLogin(const char16_t* text);
+    uint32_t P2PLogout();
+    uint32_t P2PSendData(uint32_t key, const uint64_t* id1, const uint64_t* id2, const void* data, uint32_t length,
+                         uint32_t word);
+    uint32_t P2PMultiSendData(const uint64_t* firstId, const uint64_t* targets, uint32_t targetCount,
+                              const void* data, uint32_t length, uint32_t word, uint32_t* secondWord);
+    uint32_t P2PMultiSendDataSingle(const uint64_t* firstId, const uint64_t* target, const void* data,
+                                    uint32_t length, uint32_t word, uint32_t* secondWord);
 
 private:
     CRZClient() = default;

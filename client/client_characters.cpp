@@ -6,9 +6,15 @@
 
 namespace {
 
-uint32_t Call(CRZFunc& request) { return CRZCallChannel::GetInstance().CallRZFunc(&request); }
+uint32_t Call(CRZFunc& request)
+{
+    return CRZCallChannel::GetInstance().CallRZFunc(&request);
+}
 
-uint64_t IdOf(const uint64_t* id) { return id ? *id : 0; }
+uint64_t IdOf(const uint64_t* id)
+{
+    return id ? *id : 0;
+}
 
 } // namespace
 

@@ -6,18 +6,21 @@
 
 namespace {
 
-uint32_t Call(CRZFunc& request) { return CRZCallChannel::GetInstance().CallRZFunc(&request); }
+uint32_t Call(CRZFunc& request)
+{
+    return CRZCallChannel::GetInstance().CallRZFunc(&request);
+}
 
 } // namespace
 
-int CRZClient::GetFriendList(bool full, std::vector<CRZCategoryFriendsRecord>& categories,
-                             std::vector<CRZFriendInfoRecord>& friends)
+int CRZClient::GetFriendList(
+    bool full, std::vector<CRZCategoryFriendsRecord>& categories, std::vector<CRZFriendInfoRecord>& friends)
 {
     return GetFriendListByKey(full ? 0 : 0xFFFFFFFFu, 0, categories, friends);
 }
 
 int CRZClient::GetFriendListByKey(uint32_t word1, uint32_t word2, std::vector<CRZCategoryFriendsRecord>& categories,
-                                  std::vector<CRZFriendInfoRecord>& friends)
+    std::vector<CRZFriendInfoRecord>& friends)
 {
     CRZGetFriendListFunc request(word1, word2);
     if (!Call(request))
@@ -37,8 +40,8 @@ int CRZClient::GetFriendInfo(const CRZUserKey& user, CRZFriendInfoRecord& info)
     return 1;
 }
 
-uint32_t CRZClient::RequestNewFriend(const char16_t* id, const char16_t* message, uint32_t /*unused*/,
-                                     uint32_t word4, uint32_t word5, uint32_t word6, uint32_t word7)
+uint32_t CRZClient::RequestNewFriend(const char16_t* id, const char16_t* message, uint32_t /*unused*/, uint32_t word4,
+    uint32_t word5, uint32_t word6, uint32_t word7)
 {
     CRZNewFriendRequestRecord record;
     RZCopyWide(record.m_loginId, id);

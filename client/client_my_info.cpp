@@ -6,7 +6,10 @@
 
 namespace {
 
-uint32_t Call(CRZFunc& request) { return CRZCallChannel::GetInstance().CallRZFunc(&request); }
+uint32_t Call(CRZFunc& request)
+{
+    return CRZCallChannel::GetInstance().CallRZFunc(&request);
+}
 
 uint32_t GetConfigValue(int index)
 {
@@ -22,10 +25,22 @@ uint32_t CRZClient::ChangeMyInfo(uint32_t status, const char16_t* text1, const c
     return Call(request);
 }
 
-uint32_t CRZClient::ChangeMyStatus(uint32_t status) { return ChangeMyInfo(status, nullptr, nullptr, kKeepFlags); }
-uint32_t CRZClient::ChangeMyInfoFirstText(const char16_t* text) { return ChangeMyInfo(0, text, nullptr, kKeepFlags); }
-uint32_t CRZClient::ChangeMyInfoSecondText(const char16_t* text) { return ChangeMyInfo(0, nullptr, text, kKeepFlags); }
-uint32_t CRZClient::ChangeMyInfoFlags(uint32_t flags) { return ChangeMyInfo(0, nullptr, nullptr, flags); }
+uint32_t CRZClient::ChangeMyStatus(uint32_t status)
+{
+    return ChangeMyInfo(status, nullptr, nullptr, kKeepFlags);
+}
+uint32_t CRZClient::ChangeMyInfoFirstText(const char16_t* text)
+{
+    return ChangeMyInfo(0, text, nullptr, kKeepFlags);
+}
+uint32_t CRZClient::ChangeMyInfoSecondText(const char16_t* text)
+{
+    return ChangeMyInfo(0, nullptr, text, kKeepFlags);
+}
+uint32_t CRZClient::ChangeMyInfoFlags(uint32_t flags)
+{
+    return ChangeMyInfo(0, nullptr, nullptr, flags);
+}
 
 uint32_t CRZClient::ChangeNickname(uint32_t word1, uint32_t word2, const char16_t* text)
 {
@@ -43,10 +58,22 @@ uint32_t CRZClient::ChangeMetaData(uint32_t word1, uint32_t word2, const char16_
     return Call(request);
 }
 
-uint32_t CRZClient::GetConfig1() { return GetConfigValue(0); }
-uint32_t CRZClient::GetConfig2() { return GetConfigValue(1); }
-uint32_t CRZClient::GetConfig4() { return GetConfigValue(2); }
-uint32_t CRZClient::GetConfig8() { return GetConfigValue(3); }
+uint32_t CRZClient::GetConfig1()
+{
+    return GetConfigValue(0);
+}
+uint32_t CRZClient::GetConfig2()
+{
+    return GetConfigValue(1);
+}
+uint32_t CRZClient::GetConfig4()
+{
+    return GetConfigValue(2);
+}
+uint32_t CRZClient::GetConfig8()
+{
+    return GetConfigValue(3);
+}
 
 // A value of 0 is not sent: the request then carries mask 0 and changes nothing.
 uint32_t CRZClient::ChangeConfig1(uint32_t value)

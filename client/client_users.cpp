@@ -5,7 +5,10 @@
 
 namespace {
 
-uint32_t Call(CRZFunc& request) { return CRZCallChannel::GetInstance().CallRZFunc(&request); }
+uint32_t Call(CRZFunc& request)
+{
+    return CRZCallChannel::GetInstance().CallRZFunc(&request);
+}
 
 } // namespace
 
@@ -28,7 +31,7 @@ uint32_t CRZClient::CustomNotifyWithRecord(const CRZCustomNotifyRecord& notifica
 }
 
 uint32_t CRZClient::SendReportMsg(uint32_t kind, uint32_t reason, const char16_t* reportedId, const char16_t* text,
-                                  const char16_t* evidence, uint32_t word1, uint32_t word2, const char16_t* reporter)
+    const char16_t* evidence, uint32_t word1, uint32_t word2, const char16_t* reporter)
 {
     if (!reporter || !*reporter)
         return 0;

@@ -9,7 +9,10 @@
 
 namespace {
 
-uint32_t Call(CRZFunc& request) { return CRZCallChannel::GetInstance().CallRZFunc(&request); }
+uint32_t Call(CRZFunc& request)
+{
+    return CRZCallChannel::GetInstance().CallRZFunc(&request);
+}
 
 constexpr size_t kPathCapacity = 260;
 constexpr size_t kUrlCapacity = 1024;
@@ -62,7 +65,7 @@ char16_t* FolderPath(char16_t* path, const char16_t* folder, const char16_t* url
 } // namespace
 
 int CRZClient::GetUrlExByIdText(uint32_t pageId, uint32_t word, const char16_t* text, uint32_t flag1, uint32_t flag2,
-                                uint32_t flag3, uint32_t lastWord, char16_t* url)
+    uint32_t flag3, uint32_t lastWord, char16_t* url)
 {
     if (!url)
         return 0;
@@ -75,8 +78,8 @@ int CRZClient::GetUrlExByIdText(uint32_t pageId, uint32_t word, const char16_t* 
     return CallForUrl(request, url);
 }
 
-int CRZClient::GetUrlExById(uint32_t pageId, uint32_t flag1, uint32_t flag2, uint32_t flag3, uint32_t lastWord,
-                            char16_t* url)
+int CRZClient::GetUrlExById(
+    uint32_t pageId, uint32_t flag1, uint32_t flag2, uint32_t flag3, uint32_t lastWord, char16_t* url)
 {
     if (!url)
         return 0;
@@ -87,8 +90,8 @@ int CRZClient::GetUrlExById(uint32_t pageId, uint32_t flag1, uint32_t flag2, uin
     return CallForUrl(request, url);
 }
 
-int CRZClient::GetUrlExBySerial(uint32_t serialLow, uint32_t serialHigh, uint32_t flag1, uint32_t flag2,
-                                uint32_t flag3, uint32_t lastWord, char16_t* url)
+int CRZClient::GetUrlExBySerial(uint32_t serialLow, uint32_t serialHigh, uint32_t flag1, uint32_t flag2, uint32_t flag3,
+    uint32_t lastWord, char16_t* url)
 {
     if (!url)
         return 0;
@@ -99,8 +102,7 @@ int CRZClient::GetUrlExBySerial(uint32_t serialLow, uint32_t serialHigh, uint32_
     return CallForUrl(request, url);
 }
 
-int CRZClient::GetUrlExByUrl(const char16_t* pageUrl, uint32_t flag2, uint32_t flag3, uint32_t lastWord,
-                             char16_t* url)
+int CRZClient::GetUrlExByUrl(const char16_t* pageUrl, uint32_t flag2, uint32_t flag3, uint32_t lastWord, char16_t* url)
 {
     if (!pageUrl || !url)
         return 0;
@@ -111,14 +113,26 @@ int CRZClient::GetUrlExByUrl(const char16_t* pageUrl, uint32_t flag2, uint32_t f
     return CallForUrl(request, url);
 }
 
-char16_t* CRZClient::GetPath(char16_t* path) { return GetPathOfKind(0, path); }
-char16_t* CRZClient::GetPathKind2(char16_t* path) { return GetPathOfKind(CRZGetPathFunc::kBannerFolder, path); }
-char16_t* CRZClient::GetBannerFolder(char16_t* path) { return FolderPath(path, u"\\Banner", nullptr); }
+char16_t* CRZClient::GetPath(char16_t* path)
+{
+    return GetPathOfKind(0, path);
+}
+char16_t* CRZClient::GetPathKind2(char16_t* path)
+{
+    return GetPathOfKind(CRZGetPathFunc::kBannerFolder, path);
+}
+char16_t* CRZClient::GetBannerFolder(char16_t* path)
+{
+    return FolderPath(path, u"\\Banner", nullptr);
+}
 char16_t* CRZClient::GetBannerFilePath(const char16_t* url, char16_t* path)
 {
     return FolderPath(path, u"\\Banner", url ? url : u"");
 }
-char16_t* CRZClient::GetGameButtonFolder(char16_t* path) { return FolderPath(path, u"\\GameButton", nullptr); }
+char16_t* CRZClient::GetGameButtonFolder(char16_t* path)
+{
+    return FolderPath(path, u"\\GameButton", nullptr);
+}
 char16_t* CRZClient::GetGameButtonFilePath(const char16_t* url, char16_t* path)
 {
     return FolderPath(path, u"\\GameButton", url ? url : u"");
@@ -130,8 +144,8 @@ uint32_t CRZClient::DownloadFile(const char16_t* url, const char16_t* localPath)
     return Call(request);
 }
 
-int CRZClient::UploadFile(const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t flag,
-                          char16_t* reply)
+int CRZClient::UploadFile(
+    const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t flag, char16_t* reply)
 {
     CRZUploadFileFunc request(text1, text2, text3, flag);
     const uint32_t result = Call(request);

@@ -12,7 +12,10 @@
 
 namespace {
 
-uint32_t Call(CRZFunc& request) { return CRZCallChannel::GetInstance().CallRZFunc(&request); }
+uint32_t Call(CRZFunc& request)
+{
+    return CRZCallChannel::GetInstance().CallRZFunc(&request);
+}
 
 constexpr char16_t kNoPartner[] = u"없음";
 
@@ -39,7 +42,10 @@ template <class Request, class List> int ReplaceList(Request& request, List& lis
 
 } // namespace
 
-CRZSession::CRZSession(uint32_t kind) { m_sessionInfo.m_sessionKind = kind; }
+CRZSession::CRZSession(uint32_t kind)
+{
+    m_sessionInfo.m_sessionKind = kind;
+}
 
 uint32_t CRZSession::RegisterCallback(uint32_t window, uint32_t message)
 {
@@ -225,7 +231,10 @@ int FileEvents(uint32_t key, std::vector<CRZFileEventRecord>& events)
 
 } // namespace
 
-uint32_t CRZFileUploadSession::ControlFileOp1(uint32_t fileId) { return UploadControl(GetSerialKey(), kRZFileReceive, fileId); }
+uint32_t CRZFileUploadSession::ControlFileOp1(uint32_t fileId)
+{
+    return UploadControl(GetSerialKey(), kRZFileReceive, fileId);
+}
 uint32_t CRZFileUploadSession::CancelFile(uint32_t fileId)
 {
     return UploadControl(GetSerialKey(), kRZFileCancel, fileId);

@@ -1,24 +1,34 @@
 // Every request method against the request the core receives, read back by its class.
+#include "client/chat_room.h"
 #include "client/client.h"
 #include "client/session.h"
 
 #include "client/tests/fake_core.h"
+#include "protocol/chat_room.h"
 #include "protocol/chat_session.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_launch_requests.h"
 #include "protocol/game_log.h"
 #include "protocol/game_session.h"
+#include "protocol/guild_requests.h"
 #include "protocol/my_info_requests.h"
+#include "protocol/note_requests.h"
+#include "protocol/p2p.h"
 #include "protocol/session_requests.h"
 #include "protocol/user_info_requests.h"
 #include "protocol/utility_requests.h"
+#include "stream/stream_buffer.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
-std::u16string Text(const char16_t* text) { return text; }
+std::u16string Text(const char16_t* text)
+{
+    return text;
+}
 
 template <class T> T& As(CRZFunc& request)
 {
@@ -156,7 +166,7 @@ TEST_F(ClientRequests, SessionObjectsSendTheirKey)
         { "SendWBMessage", [&] { board.SendWBMessage(5, data, 3); }, 0xC401, 0x4567,
             [](CRZFunc& r) {
                 EXPECT_EQ(As<CRZWSSendWBMessageFunc>(r).m_messageWord, 5u);
-                EXPECT_EQ(As<CRZWSSendWBMessageFunc>(r).m_data.Size(), 3u);
+                EXPECT_EQ(As<CRZWSSendWBMessageFunc>(r).m_data.GetLength(), 3u);
             } },
     });
     EXPECT_EQ(std::u16string(folder), u"kept") << "a failed call leaves the folder buffer";
@@ -330,7 +340,10 @@ TEST_F(ClientRequests, OpeningSessionsAndRooms)
         { "RequestChatSessionEx", [&] { m_client.RequestChatSessionEx(kUser); }, 0xA00B, 0,
             [](CRZFunc& r) { ExpectUser(As<CRZRequestChatSessionExFunc>(r).m_target); } },
         { "RequestMultiChatSession",
-            [&] { m_client.RequestMultiChatSession({ CRZShortUserKey {}, CRZShortUserKey {} }, 7, 8); }, 0xA002, 0,
+            [&] {
+                m_client.RequestMultiChatSession({ CRZShortUserKey {}, CRZShortUserKey {} }, 7, 8);
+            },
+            0xA002, 0,
             [](CRZFunc& r) {
                 auto& q = As<CRZRequestMultiChatSessionFunc>(r);
                 EXPECT_EQ(q.m_word1, 7u);
@@ -338,8 +351,6 @@ TEST_F(ClientRequests, OpeningSessionsAndRooms)
                 EXPECT_EQ(q.m_word3, 0u);
                 EXPECT_EQ(q.m_keys.size(), 2u);
             } },
-        { "RequestMultiChatSessionEx", [&] { m_client.RequestMultiChatSessionEx({ kUser }, 7, 8); }, 0xA00C, 0,
-            [](CRZFunc& r) { ExpectUser(As<CRZRequestMultiChatSessionExFunc>(r).m_keys.at(0)); } },
         { "RequestFileUploadSession", [&] { m_client.RequestFileUploadSession(1, 2, 3, 4, files); }, 0xA003, 0,
             [](CRZFunc& r) {
                 auto& q = As<CRZRequestFileUploadSessionFunc>(r);
@@ -359,16 +370,14 @@ TEST_F(ClientRequests, OpeningSessionsAndRooms)
                 EXPECT_EQ(Text(q.m_targetId), u"someone");
                 EXPECT_TRUE(q.m_files.empty());
             } },
-        { "RequestFileSessionToOther empty", [&] { m_client.RequestFileSessionToOther(u"someone", {}, 5, 6); },
-            0xA008, 0,
+        { "RequestFileSessionToOther empty", [&] { m_client.RequestFileSessionToOther(u"someone", {}, 5, 6); }, 0xA008,
+            0,
             [](CRZFunc& r) {
                 EXPECT_EQ(As<CRZRequestSessionToOtherFunc>(r).m_kind, 2u);
                 EXPECT_TRUE(As<CRZRequestSessionToOtherFunc>(r).m_files.empty());
             } },
         { "CreateChatRoomEx",
-            [&] {
-                m_client.CreateChatRoomEx(1, 2, 3, u"title", u"text", 4, 5, 6, u"pw", u"127.0.0.1", 7000, 9);
-            },
+            [&] { m_client.CreateChatRoomEx(1, 2, 3, u"title", u"text", 4, 5, 6, u"pw", u"127.0.0.1", 7000, 9); },
             0xA009, 0,
             [](CRZFunc& r) {
                 auto& q = As<CRZCreateChatRoomExFunc>(r);
@@ -376,13 +385,25 @@ TEST_F(ClientRequests, OpeningSessionsAndRooms)
                 EXPECT_EQ(q.m_port, 7000u);
                 EXPECT_EQ(q.m_lastWord, 9u);
             } },
-        { "JoinToChatRoomEx", [&] { m_client.JoinToChatRoomEx(2, 3, 4, u"pw", u"127.0.0.1", 7000, 6, 8); }, 0xA00A,
-            0,
+        { "JoinToChatRoomEx", [&] { m_client.JoinToChatRoomEx(2, 3, 4, u"pw", u"127.0.0.1", 7000, 6, 8); }, 0xA00A, 0,
             [](CRZFunc& r) {
                 EXPECT_EQ(As<CRZJoinToChatRoomExFunc>(r).m_port, 7000u);
                 EXPECT_EQ(As<CRZJoinToChatRoomExFunc>(r).m_lastWord, 8u);
             } },
     });
+
+    // The request factory builds nothing for this code: read it back by its class.
+    m_client.RequestMultiChatSessionEx({ kUser }, 7, 8);
+    ASSERT_EQ(m_core.codes.back(), 0xA00Cu);
+    CRZStreamBuffer in;
+    ASSERT_TRUE(in.Attach(m_core.requests.back().data(), m_core.requests.back().size(), 1));
+    CRZRequestMultiChatSessionExFunc multi;
+    multi.SetRequest();
+    ASSERT_TRUE(multi.Deserialize(in));
+    EXPECT_EQ(multi.m_word1, 7u);
+    EXPECT_EQ(multi.m_word3, 0u);
+    ASSERT_EQ(multi.m_keys.size(), 1u);
+    ExpectUser(multi.m_keys[0]);
 }
 
 TEST_F(ClientRequests, UsersCharactersAndLogs)
@@ -534,6 +555,262 @@ TEST_F(ClientRequests, WebAddressesFilesAndSettings)
     EXPECT_EQ(reply[0], u'\0') << "a failed upload empties its reply buffer";
 }
 
+TEST_F(ClientRequests, ChatRoomSendsItsKey)
+{
+    CRZChatRoom room;
+    room.SetSerialKey(0x777);
+    const std::u16string longText(1100, u't');
+    const uint64_t words[10] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    CRZChatRoomMemberRecord member;
+    CRZChatRoomInfoExRecord info;
+    std::vector<CRZChatRoomMemberRecord> members;
+    Run({
+        { "RegisterCallback", [&] { room.RegisterCallback(3, 0x401); }, 0xB001, 0x777,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZCRRegisterCallbackFunc>(r).m_window, 3u); } },
+        { "Close", [&] { room.Close(); }, 0xB002, 0x777, [](CRZFunc& r) { As<CRZCRCloseFunc>(r); } },
+        { "InviteUser", [&] { room.InviteUser(longText.c_str(), nullptr); }, 0xB007, 0x777,
+            [&](CRZFunc& r) {
+                EXPECT_EQ(Text(As<CRZCRInviteUserFunc>(r).m_text1), longText.substr(0, 1023));
+                EXPECT_EQ(Text(As<CRZCRInviteUserFunc>(r).m_text2), u"");
+            } },
+        { "BanUser", [&] { room.BanUser(0x80000001u, 2); }, 0xB008, 0x777,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZCRBanUserFunc>(r).m_userId, 0x0000000280000001ull); } },
+        { "SendChatMessage", [&] { room.SendChatMessage(words, CRZChatMessageRecord()); }, 0xB009, 0x777,
+            [](CRZFunc& r) {
+                EXPECT_EQ(As<CRZCRSendChatMessageFunc>(r).m_words[0], 1u);
+                EXPECT_EQ(As<CRZCRSendChatMessageFunc>(r).m_words[9], 10u);
+            } },
+        { "SendChatMessage null", [&] { room.SendChatMessage(nullptr, CRZChatMessageRecord()); }, 0xB009, 0x777,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZCRSendChatMessageFunc>(r).m_words[9], 0u); } },
+        { "GetMemberInfo", [&] { EXPECT_EQ(room.GetMemberInfo(member), 0); }, 0xB00A, 0x777,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZCRGetMemberInfoFunc>(r).m_selector, 2u); } },
+        { "GetRoomInfoEx", [&] { EXPECT_EQ(room.GetRoomInfoEx(info), 0); }, 0xB00B, 0x777,
+            [](CRZFunc& r) { As<CRZCRGetRoomInfoExFunc>(r); } },
+        { "GetMemberList", [&] { room.GetMemberList(members); }, 0xB006, 0x777,
+            [](CRZFunc& r) { As<CRZCRGetMemberListFunc>(r); } },
+    });
+}
+
+TEST_F(ClientRequests, ChangeRoomInfoMasksTheGivenItemsInBitOrder)
+{
+    CRZChatRoom room;
+    room.SetSerialKey(9);
+    const uint32_t one = 1, two = 2, three = 3;
+    const uint64_t value = 0x1122334455667788ull;
+    const std::u16string longTitle(1100, u'a');
+    const std::u16string longShort(70, u's');
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        { "nothing", [&] { room.ChangeRoomInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }, 0 },
+        { "third word only", [&] { room.ChangeRoomInfo(nullptr, nullptr, nullptr, &three, nullptr, nullptr); }, 8 },
+        { "everything", [&] { room.ChangeRoomInfo(longTitle.c_str(), &one, &two, &three, &value, longShort.c_str()); },
+            0x3F },
+        { "title and value", [&] { room.ChangeRoomInfo(u"t", nullptr, nullptr, nullptr, &value, nullptr); }, 0x11 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t n = m_core.RequestCount();
+        c.call();
+        auto request = m_core.Request(n);
+        ASSERT_NE(request, nullptr);
+        auto& q = As<CRZCRChangeRoomInfoFunc>(*request);
+        EXPECT_EQ(q.GetRequestValue(), 9u);
+        EXPECT_EQ(q.m_mask, c.mask);
+        if (c.mask & 8) {
+            EXPECT_EQ(q.m_word3, 3u);
+        }
+        if (c.mask == 0x3F) {
+            EXPECT_EQ(Text(q.m_text), longTitle.substr(0, 1023));
+            EXPECT_EQ(q.m_word1, 1u);
+            EXPECT_EQ(q.m_word2, 2u);
+            EXPECT_EQ(q.m_value, value);
+            EXPECT_EQ(Text(q.m_shortText), longShort.substr(0, 63));
+        }
+    }
+}
+
+TEST_F(ClientRequests, GuildsNotesAndGames)
+{
+    char16_t name[128] = u"kept";
+    std::vector<CRZGameCodeRecord> games(1);
+    std::vector<CRZGameServerRecord> servers(1);
+    CRZGameListRecord gameList;
+    std::vector<CRZNoteInfo2Record> notes(3);
+    CRZGuildListRecord guilds;
+    guilds.m_guilds.resize(2);
+    const std::u16string longNote(3000, u'n');
+    CRZChatMessageRecord message;
+    RZCopyWide(message.m_text, u"hi guild");
+    Run({
+        { "MonitorGuildOnlineInfoEx", [&] { m_client.MonitorGuildOnlineInfoEx(0x80000001u, 2, 1); }, 0x7004, 0,
+            [](CRZFunc& r) {
+                auto& q = As<CRZMonitorGuildOnlineInfoExFunc>(r);
+                EXPECT_EQ(q.m_guildSerial, 0x0000000280000001ull);
+                EXPECT_EQ(q.m_flag, 1u);
+                EXPECT_EQ(q.m_word3 | q.m_word4 | q.m_word5, 0u);
+            } },
+        { "MonitorGuildOnlineInfoExByKey",
+            [&] { m_client.MonitorGuildOnlineInfoExByKey(CRZTripleKey(5, 0x80000003u, 7), 6, 1); }, 0x7004, 0,
+            [](CRZFunc& r) {
+                auto& q = As<CRZMonitorGuildOnlineInfoExFunc>(r);
+                EXPECT_EQ(q.m_guildSerial, 0x0000000780000003ull) << "the high half is not sign-extended";
+                EXPECT_EQ(q.m_word3, 0u);
+                EXPECT_EQ(q.m_word4, 5u);
+                EXPECT_EQ(q.m_word5, 6u);
+            } },
+        { "SendGuildChatMessage", [&] { m_client.SendGuildChatMessage(1, 2, message); }, 0x7005, 0,
+            [](CRZFunc& r) {
+                auto& q = As<CRZSendGuildChatMessageFunc>(r);
+                EXPECT_EQ(q.m_guildSerial, 0x0000000200000001ull);
+                EXPECT_EQ(q.m_values[0] | q.m_values[9], 0u);
+                EXPECT_EQ(q.m_flag, 0u);
+                EXPECT_EQ(Text(q.m_message.m_text), u"hi guild");
+            } },
+        { "GetMyGuildListEx", [&] { m_client.GetMyGuildListEx(guilds); }, 0x7003, 0,
+            [](CRZFunc& r) { As<CRZGetMyGuildListExFunc>(r); } },
+        { "GetNoteBox", [&] { EXPECT_TRUE(m_client.GetNoteBox(3, 4).empty()); }, 0x6001, 0,
+            [](CRZFunc& r) {
+                EXPECT_EQ(As<CRZGetNoteBoxFunc>(r).m_box, 3u);
+                EXPECT_EQ(As<CRZGetNoteBoxFunc>(r).m_word2, 4u);
+                EXPECT_EQ(As<CRZGetNoteBoxFunc>(r).m_word3, 0u);
+            } },
+        { "GetNoteBox2", [&] { m_client.GetNoteBox2(2, 5, notes); }, 0x6005, 0,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZGetNoteBox2Func>(r).m_word2, 5u); } },
+        { "SendNoteMsg", [&] { m_client.SendNoteMsg(1, 2, 1, u"to", longNote.c_str(), u"x", u"y", 8, 9); }, 0x6002, 0,
+            [&](CRZFunc& r) {
+                auto& q = As<CRZSendNoteMsgFunc>(r);
+                EXPECT_EQ(q.m_flag, 1u);
+                EXPECT_EQ(q.m_note.m_noteWord2, 1u);
+                EXPECT_EQ(q.m_note.m_senderSerialHigh, 9u);
+                EXPECT_EQ(Text(q.m_note.m_noteText), longNote.substr(0, 2047));
+                EXPECT_EQ(Text(q.m_note.m_noteText3), u"y");
+            } },
+        { "SendNoteMsg without sender", [&] { m_client.SendNoteMsg(1, 2, 0, u"to", u"t", u"x", u"y", 0, 9); }, 0x6002,
+            0, [](CRZFunc& r) { EXPECT_EQ(As<CRZSendNoteMsgFunc>(r).m_note.m_senderSerialHigh, 0u); } },
+        { "ProcessNoteRead", [&] { m_client.ProcessNoteRead(44); }, 0x6003, 0,
+            [](CRZFunc& r) {
+                EXPECT_EQ(As<CRZProcessNoteFunc>(r).m_operation, 0u);
+                EXPECT_EQ(As<CRZProcessNoteFunc>(r).m_noteSerial, 44u);
+            } },
+        { "ProcessNoteSave", [&] { m_client.ProcessNoteSave(44); }, 0x6003, 0,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZProcessNoteFunc>(r).m_operation, 1u); } },
+        { "ProcessNoteDelete", [&] { m_client.ProcessNoteDelete(44); }, 0x6003, 0,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZProcessNoteFunc>(r).m_operation, 2u); } },
+        { "SendAccuseNoteMsg", [&] { m_client.SendAccuseNoteMsg(11, u"spam", 6); }, 0x6006, 0,
+            [](CRZFunc& r) {
+                EXPECT_EQ(As<CRZSendAccuseNoteMsgFunc>(r).m_report.m_reasonCode, 11u);
+                EXPECT_EQ(As<CRZSendAccuseNoteMsgFunc>(r).m_report.m_reportWord3, 6u);
+            } },
+        { "SendNoteExMsg", [&] { m_client.SendNoteExMsg(3, longNote.c_str()); }, 0x9004, 0,
+            [&](CRZFunc& r) {
+                EXPECT_EQ(Text(As<CRZSendNoteExMsgFunc>(r).m_note.m_longText), longNote.substr(0, 2047));
+            } },
+        { "GetGameFullName", [&] { m_client.GetGameFullName(300, name); }, 0x800E, 0,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZGetGameFullNameFunc>(r).m_gameCode, 300u); } },
+        { "GetGameShortName", [&] { m_client.GetGameShortName(300, name); }, 0x800F, 0,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZGetGameShortNameFunc>(r).m_gameCode, 300u); } },
+        { "GetGameFriendTitle", [&] { m_client.GetGameFriendTitle(300, name); }, 0x8010, 0,
+            [](CRZFunc& r) { As<CRZGetGameFriendTitleFunc>(r); } },
+        { "GetGameServerName", [&] { m_client.GetGameServerName(300, 2, name); }, 0x8011, 0,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZGetGameServerNameFunc>(r).m_serverCode, 2u); } },
+        { "GetSupportGameList", [&] { m_client.GetSupportGameList(games); }, 0x800C, 0,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZGetSupportGameListFunc>(r).m_flag, 0u); } },
+        { "GetGameServerList", [&] { m_client.GetGameServerList(300, servers); }, 0x800D, 0,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZGetGameServerListFunc>(r).m_gameCode, 300u); } },
+        { "GetGameList", [&] { m_client.GetGameList(&gameList); }, 0x8008, 0,
+            [](CRZFunc& r) { As<CRZGetGameListFunc>(r); } },
+        { "ExecutePatcher", [&] { m_client.ExecutePatcher(u"a", u"b", u"c", 4, 5); }, 0x8001, 0,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZExecutePatcherFunc>(r).m_word5, 5u); } },
+        { "ExecuteLauncher", [&] { m_client.ExecuteLauncher(300, 2, u"arg", 0); }, 0x8002, 0,
+            [](CRZFunc& r) {
+                EXPECT_EQ(Text(As<CRZExecuteLauncherFunc>(r).m_argument), u"arg");
+                EXPECT_EQ(As<CRZExecuteLauncherFunc>(r).m_word4, 0u);
+            } },
+        { "ExecuteQRTPatcher", [&] { m_client.ExecuteQRTPatcher(300, u"p", u"f", u"c", 5, 6, 7, u"t", 9); }, 0x8015, 0,
+            [](CRZFunc& r) { EXPECT_EQ(As<CRZExecuteQRTPatcherFunc>(r).m_word9, 9u); } },
+        { "ExecuteQRTLauncher", [&] { m_client.ExecuteQRTLauncher(300, 2, u"a", 4, u"e", 6); }, 0x8016, 0,
+            [](CRZFunc& r) { EXPECT_EQ(Text(As<CRZExecuteQRTLauncherFunc>(r).m_text5), u"e"); } },
+        { "ExecuteQRTInstaller", [&] { m_client.ExecuteQRTInstaller(1, 2, 3, u"d", u"e", u"f"); }, 0x8020, 0,
+            [](CRZFunc& r) { EXPECT_EQ(Text(As<CRZExecuteQRTInstallerFunc>(r).m_text6), u"f"); } },
+        { "IsQRTInstalled", [&] { EXPECT_EQ(m_client.IsQRTInstalled(), 0u); }, 0x8017, 0,
+            [](CRZFunc& r) { As<CRZIsQRTInstalledFunc>(r); } },
+        { "OpenGameSummary", [&] { m_client.OpenGameSummary(); }, 0x8021, 0,
+            [](CRZFunc& r) { As<CRZOpenGameSummaryFunc>(r); } },
+        { "GetSessionValue", [&] { m_client.GetSessionValue(u"key", name); }, 0x8007, 0,
+            [](CRZFunc& r) { EXPECT_EQ(Text(As<CRZGetSessionValueFunc>(r).m_key), u"key"); } },
+        { "SetSessionValue", [&] { m_client.SetSessionValue(u"key", u"value", 0); }, 0x8006, 0,
+            [](CRZFunc& r) {
+                EXPECT_EQ(Text(As<CRZSetSessionValueFunc>(r).m_value), u"value");
+                EXPECT_EQ(As<CRZSetSessionValueFunc>(r).m_flag, 0u);
+                EXPECT_EQ(As<CRZSetSessionValueFunc>(r).m_word4, 0u);
+            } },
+    });
+    EXPECT_EQ(std::u16string(name), u"kept") << "failed name requests leave the buffer";
+    EXPECT_EQ(notes.size(), 3u);
+    EXPECT_TRUE(guilds.m_guilds.empty()) << "a failed guild list request yields an empty list";
+}
+
+TEST_F(ClientRequests, PeerToPeerClampsAndNoReplyValues)
+{
+    const uint64_t first = 0x0102030405060708ull;
+    const uint64_t other = 0x1112131415161718ull;
+    std::vector<uint64_t> targets(40);
+    for (size_t i = 0; i < targets.size(); ++i)
+        targets[i] = i + 1;
+    const std::vector<uint8_t> data(5000, 0xAB);
+    uint32_t second = 77;
+    Run({
+        { "P2PLogin", [&] { EXPECT_EQ(m_client.P2PLogin(u"ticket"), CRZClient::kP2PNoReply); }, 0x3001, 0,
+            [](CRZFunc& r) { EXPECT_EQ(std::u16string(As<CRZP2PLoginFunc>(r).m_text.Get()), u"ticket"); } },
+        { "P2PLogout", [&] { EXPECT_EQ(m_client.P2PLogout(), CRZClient::kP2PNoReply); }, 0x3003, 0,
+            [](CRZFunc& r) { As<CRZP2PLogoutFunc>(r); } },
+        { "P2PSendData", [&] { m_client.P2PSendData(0x55, &first, &other, data.data(), 5000, 9); }, 0x3002, 0x55,
+            [&](CRZFunc& r) {
+                auto& q = As<CRZP2PSendDataFunc>(r);
+                EXPECT_EQ(q.m_message.GetId1(), first);
+                EXPECT_EQ(q.m_message.GetId2(), other);
+                EXPECT_EQ(q.m_message.GetLength(), 4096u);
+                EXPECT_EQ(q.m_keyFlag, 1u);
+                EXPECT_EQ(q.m_sendWord, 9u);
+            } },
+        { "P2PMultiSendData",
+            [&] {
+                EXPECT_EQ(m_client.P2PMultiSendData(&first, targets.data(), 40, data.data(), 5000, 9, &second),
+                    CRZClient::kP2PNoReply);
+            },
+            0x3004, 0,
+            [&](CRZFunc& r) {
+                auto& q = As<CRZP2PMultiSendDataFunc>(r);
+                EXPECT_EQ(q.m_firstId, first);
+                EXPECT_EQ(q.GetTargetCount(), 32u);
+                EXPECT_EQ(q.GetTargetId(31), 32u);
+                EXPECT_EQ(q.GetDataLength(), 4096u);
+                EXPECT_EQ(q.m_sendWord, 9u);
+            } },
+        { "P2PMultiSendDataSingle",
+            [&] { m_client.P2PMultiSendDataSingle(&first, &other, data.data(), 10, 9, &second); }, 0x3004, 0,
+            [&](CRZFunc& r) {
+                EXPECT_EQ(As<CRZP2PMultiSendDataFunc>(r).GetTargetCount(), 1u);
+                EXPECT_EQ(As<CRZP2PMultiSendDataFunc>(r).GetTargetId(0), other);
+            } },
+    });
+    EXPECT_EQ(second, 0u) << "no reply stores 0 as the second word";
+
+    m_core.ReplyWith([](CRZFunc& reply) {
+        reply.m_result = 1;
+        if (auto* multi = dynamic_cast<CRZP2PMultiSendDataFunc*>(&reply)) {
+            multi->m_replyWord1 = 4;
+            multi->m_replyWord2 = 5;
+        }
+    });
+    EXPECT_EQ(m_client.P2PMultiSendDataSingle(&first, &other, data.data(), 10, 9, &second), 4u);
+    EXPECT_EQ(second, 5u);
+}
+
 TEST_F(ClientRequests, RefusalsMakeNoCall)
 {
     char16_t text[8] = u"kept";
@@ -546,8 +823,11 @@ TEST_F(ClientRequests, RefusalsMakeNoCall)
         { "CharacterChangeName64", [&] { return m_client.CharacterChangeName64(nullptr, 1, 0); } },
         { "CheckRestrictedWords", [&] { return m_client.CheckRestrictedWords(nullptr); } },
         { "FilterRestrictedWords", [&] { return static_cast<uint32_t>(m_client.FilterRestrictedWords(nullptr, 8)); } },
-        { "GetUrlExByUrl null url", [&] { return static_cast<uint32_t>(m_client.GetUrlExByUrl(nullptr, 0, 0, 0, text)); } },
-        { "GetUrlExById null output", [&] { return static_cast<uint32_t>(m_client.GetUrlExById(1, 0, 0, 0, 0, nullptr)); } },
+        { "GetUrlExByUrl null url",
+            [&] { return static_cast<uint32_t>(m_client.GetUrlExByUrl(nullptr, 0, 0, 0, text)); } },
+        { "GetUrlExById null output",
+            [&] { return static_cast<uint32_t>(m_client.GetUrlExById(1, 0, 0, 0, 0, nullptr)); } },
+        { "GetGameList null", [&] { return static_cast<uint32_t>(m_client.GetGameList(nullptr)); } },
     };
     m_core.ReplyWith([](CRZFunc& reply) { reply.m_result = 1; });
     for (const auto& [name, call] : refusals) {

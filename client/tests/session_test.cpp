@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "client/tests/fake_core.h"
 #include "protocol/chat_session.h"
+#include "protocol/game_launch_requests.h"
 #include "protocol/game_session.h"
 #include "protocol/login_requests.h"
 #include "protocol/my_info_requests.h"
@@ -94,6 +95,14 @@ TEST_F(Session, FailedShortNameKeepsThePreviousDisplayName)
     EXPECT_EQ(std::u16string(m_session.GetMyName(true)), u"me");
     Answer({ Member(42, u"me"), Member(7, u"you") });
     EXPECT_EQ(std::u16string(m_session.GetPartnerName(true)), u"me") << "the partner's name is not shown either";
+
+    m_core.ReplyWith([](CRZFunc& reply) {
+        if (auto* name = dynamic_cast<CRZGetGameShortNameFunc*>(&reply)) {
+            RZCopyWide(name->m_name, u"SG");
+            reply.m_result = 1;
+        }
+    });
+    EXPECT_EQ(std::u16string(m_session.GetMyName(true)), u"me@SG");
 }
 
 TEST_F(Session, GameCharacterNameIsLookedUpUntilFound)
@@ -106,6 +115,7 @@ TEST_F(Session, GameCharacterNameIsLookedUpUntilFound)
     m_session.SetSerialKey(5);
     Answer({}, info);
     ASSERT_EQ(m_session.RefreshSessionInfo(), 1);
+    const size_t before = m_core.RequestCount();
 
     std::vector<CRZVirtualUserRecord> characters(2);
     characters[0].m_characterWord1 = 300;
@@ -124,7 +134,7 @@ TEST_F(Session, GameCharacterNameIsLookedUpUntilFound)
     EXPECT_EQ(std::u16string(m_session.GetMyName(false)), u"me") << "no character of this game and server";
     EXPECT_EQ(std::u16string(m_session.GetMyName(false)), u"me");
     const size_t asked = m_core.RequestCount();
-    EXPECT_EQ(asked, 3u) << "the list is asked for on every call until a character matches";
+    EXPECT_EQ(asked, before + 2) << "the list is asked for on every call until a character matches";
 
     m_core.ReplyWith([&](CRZFunc& reply) {
         if (auto* list = dynamic_cast<CRZGetMyVirtualUserListFunc*>(&reply)) {
@@ -215,8 +225,8 @@ TEST_F(Session, FolderPathsNeverFallBackToTheRoot)
         if (auto* query = dynamic_cast<CRZGetPathFunc*>(&reply))
             RZCopyWide(query->m_path, u"C:\\Data");
     });
-    EXPECT_EQ(std::u16string(m_client.GetBannerFilePath(u"http://127.0.0.1/img/b.png", path)),
-        u"C:\\Data\\Banner\\b.png");
+    EXPECT_EQ(
+        std::u16string(m_client.GetBannerFilePath(u"http://127.0.0.1/img/b.png", path)), u"C:\\Data\\Banner\\b.png");
     EXPECT_EQ(std::u16string(m_client.GetGameButtonFilePath(u"plain.png", path)), u"C:\\Data\\GameButton\\plain.png");
     EXPECT_EQ(std::u16string(m_client.GetBannerFolder(path)), u"C:\\Data\\Banner");
 }

@@ -1,0 +1,65 @@
+// Notes left for users, and abuse reports on them.
+#include "client/call_channel.h"
+#include "client/client.h"
+#include "protocol/note_requests.h"
+
+namespace {
+
+uint32_t Call(CRZFunc& request)
+{
+    return CRZCallChannel::GetInstance().CallRZFunc(&request);
+}
+
+uint32_t ProcessNote(uint32_t operation, uint32_t noteSerial)
+{
+    CRZProcessNoteFunc request(operation, noteSerial);
+    return Call(request);
+}
+
+} // namespace
+
+std::vector<CRZNoteInfoRecord> CRZClient::GetNoteBox(uint32_t box, uint32_t word)
+{
+    CRZGetNoteBoxFunc request(box, word, 0);
+    if (!Call(request))
+        return {};
+    return request.m_notes;
+}
+
+uint32_t CRZClient::GetNoteBox2(uint32_t box, uint32_t word, std::vector<CRZNoteInfo2Record>& notes)
+{
+    CRZGetNoteBox2Func request(box, word, 0);
+    const uint32_t result = Call(request);
+    if (result)
+        notes = request.m_notes;
+    return result;
+}
+
+void CRZClient::SendNoteMsg(uint32_t word1, uint32_t word2, uint32_t flag, const char16_t* receivers,
+    const char16_t* text, const char16_t* text2, const char16_t* text3, uint32_t senderLow, uint32_t senderHigh)
+{
+    // The sender's words travel only with a non-zero first half.
+    if (!senderLow)
+        senderHigh = 0;
+    CRZSendNoteMsgFunc request(word1, word2, senderLow, senderHigh, receivers, text, text2, text3, flag);
+    Call(request);
+}
+
+uint32_t CRZClient::ProcessNoteRead(uint32_t noteSerial)
+{
+    return ProcessNote(CRZProcessNoteFunc::kMarkRead, noteSerial);
+}
+uint32_t CRZClient::ProcessNoteSave(uint32_t noteSerial)
+{
+    return ProcessNote(CRZProcessNoteFunc::kSave, noteSerial);
+}
+uint32_t CRZClient::ProcessNoteDelete(uint32_t noteSerial)
+{
+    return ProcessNote(CRZProcessNoteFunc::kDelete, noteSerial);
+}
+
+uint32_t CRZClient::SendAccuseNoteMsg(uint32_t reasonCode, const char16_t* text, uint32_t word)
+{
+    CRZSendAccuseNoteMsgFunc request(reasonCode, text, word);
+    return Call(request);
+}
