@@ -1,5 +1,8 @@
 #include "platform/helpers.h"
 
+#include "client/call_channel.h"
+#include "protocol/my_info_requests.h"
+
 #include "os/base/process.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
@@ -88,6 +91,15 @@ void SetStatInfoEnabled(uint32_t value)
 uint32_t GetStatInfoEnabled()
 {
     return g_statInfoEnabled.load(std::memory_order_relaxed);
+}
+
+uint32_t SendStatInfo(int32_t statisticId, int32_t gameCode, int32_t value, int32_t extraValue)
+{
+    if (GetStatInfoEnabled() != 1)
+        return 1;
+    const auto word = [](int32_t v) { return static_cast<uint32_t>(v); };
+    CRZSetStatInfoFunc request(word(statisticId), word(gameCode), word(gameCode), word(value), word(extraValue));
+    return CRZCallChannel::GetInstance().CallRZFunc(&request);
 }
 
 std::u16string GetDomainArgument(std::u16string_view commandLine)

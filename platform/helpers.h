@@ -20,6 +20,9 @@ std::u16string FormatDateTime(const os::CalendarTime& time);
 // Usage statistics are sent only while the switch is 1; it is 0 at start-up.
 void SetStatInfoEnabled(uint32_t value);
 uint32_t GetStatInfoEnabled();
+// Sends one statistic through the core while the switch is 1 and returns the core's
+// result; otherwise sends nothing and returns 1.
+uint32_t SendStatInfo(int32_t statisticId, int32_t gameCode, int32_t value, int32_t extraValue);
 
 // The text after the first "-domain:" of the process's command line, up to the next
 // blank; empty when there is none. The second form searches the given line.

@@ -1,5 +1,8 @@
+#include "client/core_api.h"
 #include "platform/crc.h"
 #include "platform/helpers.h"
+#include "testing/test_support.h"
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -183,6 +186,42 @@ TEST(Helpers, Checksums)
     EXPECT_EQ(Crc16(Crc16(0, digits, 3), digits + 3, 6), 0x31C3);
     EXPECT_EQ(Crc16(0xFFFF, digits, 9), 0x29B1) << "the CCITT-FALSE start value";
     EXPECT_EQ(Crc16(0xBEEF, nullptr, 3), 0xBEEF);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::vector<uint8_t>> g_statRequests;
+
+int RecordStatCall(uint32_t code, const void* request, void**, uint32_t*)
+{
+    EXPECT_EQ(code, 0x2103u);
+    const auto* frame = static_cast<const uint8_t*>(request);
+    const uint32_t length = frame[4] | frame[5] << 8 | frame[6] << 16 | static_cast<uint32_t>(frame[7]) << 24;
+    g_statRequests.emplace_back(frame, frame + length + 12);
+    return 0;
+}
+
+TEST(Helpers, StatisticsGoThroughTheCoreOnlyWhileSwitchedOn)
+{
+    RZCoreApi api;
+    api.callRZFunc = RecordStatCall;
+    SetCoreApi(&api);
+    g_statRequests.clear();
+    SetStatInfoEnabled(0);
+    EXPECT_EQ(SendStatInfo(7, 0x10001, 3, 4), 1u);
+    EXPECT_TRUE(g_statRequests.empty());
+
+    SetStatInfoEnabled(1);
+    EXPECT_EQ(SendStatInfo(7, 0x10001, 3, -1), 0u) << "the core's answer: a failed call";
+    SetStatInfoEnabled(0);
+    SetCoreApi(nullptr);
+    ASSERT_EQ(g_statRequests.size(), 1u);
+    // Request value, then statistic id, game code twice, value, extra value.
+    EXPECT_EQ(zqtest::ToHex(g_statRequests[0]),
+        zqtest::ToHex(zqtest::FromHex("34ca1f00 20000000 | 0101 6f66 18000000 | 00000000 07000000 01000100 01000100 "
+                                      "03000000 ffffffff | 9e118a00")));
 }
 
 } // namespace
