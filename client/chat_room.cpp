@@ -1,15 +1,12 @@
 #include "client/chat_room.h"
 
-#include "client/call_channel.h"
 #include "client/event_handler.h"
+#include "client/request_call.h"
 #include "protocol/chat_room.h"
 
-namespace {
+using rzclient::Call;
 
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
+namespace {
 
 // The member the core reports for this selector: the user's own entry of the room.
 constexpr uint32_t kOwnMemberSelector = 2;

@@ -1,22 +1,11 @@
 // Game-character activity and game logs.
-#include "client/call_channel.h"
 #include "client/client.h"
+#include "client/request_call.h"
 #include "protocol/game_log.h"
 #include "stream/wide_text.h"
 
-namespace {
-
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
-
-uint64_t IdOf(const uint64_t* id)
-{
-    return id ? *id : 0;
-}
-
-} // namespace
+using rzclient::Call;
+using rzclient::IdOf;
 
 uint32_t CRZClient::CharacterLogin(const char16_t* name, uint32_t word2, uint32_t word3)
 {

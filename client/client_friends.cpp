@@ -1,17 +1,10 @@
 // Friends, their categories and the rejected users of the note box.
-#include "client/call_channel.h"
 #include "client/client.h"
+#include "client/request_call.h"
 #include "protocol/friend_requests.h"
 #include "stream/wide_text.h"
 
-namespace {
-
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
-
-} // namespace
+using rzclient::Call;
 
 int CRZClient::GetFriendList(
     bool full, std::vector<CRZCategoryFriendsRecord>& categories, std::vector<CRZFriendInfoRecord>& friends)

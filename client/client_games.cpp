@@ -1,16 +1,13 @@
 // Game names and lists, session values, and starting the portal's patcher, launcher and
 // game manager.
-#include "client/call_channel.h"
 #include "client/client.h"
+#include "client/request_call.h"
 #include "protocol/game_launch_requests.h"
 #include "stream/wide_text.h"
 
-namespace {
+using rzclient::Call;
 
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
+namespace {
 
 constexpr size_t kNameCapacity = 128;
 

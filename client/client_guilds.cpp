@@ -1,16 +1,9 @@
 // Watching guilds and sending guild chat.
-#include "client/call_channel.h"
 #include "client/client.h"
+#include "client/request_call.h"
 #include "protocol/guild_requests.h"
 
-namespace {
-
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
-
-} // namespace
+using rzclient::Call;
 
 uint32_t CRZClient::MonitorGuildOnlineInfoEx(uint32_t serialLow, uint32_t serialHigh, uint32_t flag)
 {

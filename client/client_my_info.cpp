@@ -1,20 +1,17 @@
 // The user's own profile and presence, configuration values, counter and news.
-#include "client/call_channel.h"
 #include "client/client.h"
+#include "client/request_call.h"
 #include "protocol/my_info_requests.h"
 #include "stream/wide_text.h"
 
-namespace {
+using rzclient::Call;
 
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
+namespace {
 
 uint32_t GetConfigValue(int index)
 {
     CRZGetConfigFunc request(CRZConfigSelection::ValueBit(index));
-    return CRZCallChannel::GetInstance().CallRZFunc(&request) ? request.m_config.m_values[index] : 0;
+    return Call(request) ? request.m_config.m_values[index] : 0;
 }
 
 } // namespace

@@ -1,14 +1,11 @@
 // Notes left for users, and abuse reports on them.
-#include "client/call_channel.h"
 #include "client/client.h"
+#include "client/request_call.h"
 #include "protocol/note_requests.h"
 
-namespace {
+using rzclient::Call;
 
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
+namespace {
 
 uint32_t ProcessNote(uint32_t operation, uint32_t noteSerial)
 {

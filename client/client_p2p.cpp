@@ -1,22 +1,11 @@
 // Raw data exchanged with other clients through the core's peer service. These answer
 // with the core's reply word, or kP2PNoReply when no reply was read.
-#include "client/call_channel.h"
 #include "client/client.h"
+#include "client/request_call.h"
 #include "protocol/p2p.h"
 
-namespace {
-
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
-
-uint64_t IdOf(const uint64_t* id)
-{
-    return id ? *id : 0;
-}
-
-} // namespace
+using rzclient::Call;
+using rzclient::IdOf;
 
 uint32_t CRZClient::P2PLogin(const char16_t* text)
 {

@@ -1,16 +1,13 @@
 // Asking the core to open conversations, transfers and chat rooms. The new session or
 // room arrives with an event, so the reply words are not copied out.
-#include "client/call_channel.h"
 #include "client/client.h"
+#include "client/request_call.h"
 #include "client/session.h"
 #include "protocol/session_requests.h"
 
-namespace {
+using rzclient::Call;
 
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
+namespace {
 
 CRZShortUserKey ShortKey(uint32_t serialLow, uint32_t serialHigh, uint32_t word1, uint32_t word2)
 {

@@ -1,16 +1,9 @@
 // User look-ups, custom notices, long notes and abuse reports.
-#include "client/call_channel.h"
 #include "client/client.h"
+#include "client/request_call.h"
 #include "protocol/user_info_requests.h"
 
-namespace {
-
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
-
-} // namespace
+using rzclient::Call;
 
 uint32_t CRZClient::GetUserInfo(const char16_t* loginId, uint32_t word)
 {

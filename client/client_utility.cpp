@@ -1,18 +1,15 @@
 // Web addresses, local folders, file transfers through the core, connection settings,
 // restricted words and small notices.
-#include "client/call_channel.h"
 #include "client/client.h"
+#include "client/request_call.h"
 #include "protocol/utility_requests.h"
 #include "stream/wide_text.h"
 
 #include <string>
 
-namespace {
+using rzclient::Call;
 
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
+namespace {
 
 constexpr size_t kPathCapacity = 260;
 constexpr size_t kUrlCapacity = 1024;

@@ -1,8 +1,8 @@
 #include "client/session.h"
 
-#include "client/call_channel.h"
 #include "client/client.h"
 #include "client/event_handler.h"
+#include "client/request_call.h"
 #include "protocol/chat_session.h"
 #include "protocol/game_session.h"
 #include "stream/wide_text.h"
@@ -10,12 +10,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+using rzclient::Call;
 
-uint32_t Call(CRZFunc& request)
-{
-    return CRZCallChannel::GetInstance().CallRZFunc(&request);
-}
+namespace {
 
 constexpr char16_t kNoPartner[] = u"없음";
 
