@@ -580,11 +580,10 @@ void CRZCoreStandIn::Enqueue(RZScope scope, uint32_t key, CRZEvent& event)
     m_queueChanged.notify_all();
 }
 
+// The receiving program gives back the buffers of events its windows never took (its
+// message loop's drop hook), as it does for every other event buffer.
 void CRZCoreStandIn::Register(RZScope scope, uint32_t key, uint32_t window, uint32_t message)
 {
-    // A window that goes with events still queued for it gives their buffers back here.
-    os::SetDropHook(
-        message, [](const os::Message& m) { CRZCoreStandIn::Get().FreeBlock(reinterpret_cast<void*>(m.lParam)); });
     std::lock_guard lock(m_queueLock);
     for (const Registration& r : m_registrations)
         if (r.scope == scope && r.key == key && r.window == window)

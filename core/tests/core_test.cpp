@@ -334,6 +334,8 @@ TEST_F(CoreTest, SessionEventsWaitForTheSessionWindow)
 
 TEST_F(CoreTest, AWindowThatGoesGivesItsQueuedEventsBack)
 {
+    // The receiving program's hook, as the client installs it.
+    os::SetDropHook(kEventMessage, [](const os::Message& m) { RZCO_MemoryFree(reinterpret_cast<void*>(m.lParam)); });
     EventRecorder other;
     const os::WindowId window = os::CreateWindow(other);
     CRZRegisterCallbackFunc registration(window, kEventMessage);
@@ -342,6 +344,7 @@ TEST_F(CoreTest, AWindowThatGoesGivesItsQueuedEventsBack)
     zqcore::WaitIdle();
     EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstandingBefore + 1);
     os::DestroyWindow(window);
+    os::SetDropHook(kEventMessage, {});
     EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstandingBefore);
 }
 
