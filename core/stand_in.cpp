@@ -3,17 +3,22 @@
 #include "client/core_api.h"
 #include "core/test_controls.h"
 #include "core/world.h"
+#include "os/base/clock.h"
 #include "os/sync/thread.h"
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
+#include "protocol/chat_session.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_session.h"
 #include "protocol/login_requests.h"
 #include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
+#include "protocol/session_requests.h"
 #include "stream/stream_buffer.h"
 #include "stream/wide_text.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +46,9 @@ constexpr uint32_t kStatusOffline = 13;
 // A request frame larger than this is taken for a damaged header.
 constexpr uint32_t kMaxRequestPayload = 64u << 20;
 constexpr size_t kMaxRecordedRequests = 4096;
+// How long a demo friend takes to answer a chat message.
+constexpr uint64_t kFriendAnswerDelayMs = 800;
+constexpr char16_t kFriendAnswerSuffix[] = u" 잘 받았어요!";
 
 std::vector<uint8_t> Frame(CRZSerializable& object)
 {
@@ -205,8 +213,24 @@ private:
         uint32_t message;
     };
     using ScopeKey = std::pair<RZScope, uint32_t>;
+    // An open chat with one demo friend.
+    struct ChatSession {
+        uint64_t friendSerial { 0 };
+        CRZSessionInfoRecord info;
+        std::vector<CRZSessionMemberRecord> members;
+    };
 
-    CRZCoreStandIn() { m_world = InitialWorld(); }
+    CRZCoreStandIn()
+    {
+        m_world = InitialWorld();
+        // A virtual clock that moves makes delayed events due at once, so that a test
+        // that advanced it can wait for the core to go idle.
+        os::AddClockListener([this] {
+            std::lock_guard lock(m_queueLock);
+            if (MoveDueEvents())
+                m_queueChanged.notify_all();
+        });
+    }
     static RZWorld InitialWorld();
 
     // The world's answer: fills the reply fields and the result; false for a request
@@ -215,12 +239,21 @@ private:
     void LoginMessenger();
     bool ChangeMyInfo(const CRZChangeMyInfoFunc& change);
     static CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
+    static CRZSessionMemberRecord MemberRecord(
+        uint64_t serial, const std::u16string& loginId, const std::u16string& name);
+    bool OpenChatSession(uint64_t friendSerial, CRZFunc& request);
+    bool SessionRequest(CRZFunc& request);
+    bool SendChatMessage(CRZCSSendChatMessageFunc& request);
+    void CloseSession(uint32_t key);
 
 public:
     bool SetFriendStatus(const std::u16string& loginId, uint32_t status);
 
 private:
     void HoldCall();
+    void StartEventThread();
+    void EnqueueAfter(uint64_t delayMs, RZScope scope, uint32_t key, CRZEvent& event);
+    bool MoveDueEvents();
     void RunEvents();
     void Deliver(PendingEvent& event);
 
@@ -230,6 +263,8 @@ private:
     bool m_messengerOnline { false };
     std::map<uint32_t, RZScript> m_scripts;
     std::deque<zqcore::RZRecordedRequest> m_requests;
+    std::map<uint32_t, ChatSession> m_sessions;
+    uint32_t m_nextSessionKey { 1 };
 
     std::mutex m_blockLock;
     std::set<void*> m_blocks;
@@ -240,6 +275,7 @@ private:
     std::vector<Registration> m_registrations;
     std::deque<PendingEvent> m_queue;
     std::map<ScopeKey, std::deque<PendingEvent>> m_heldEvents;
+    std::multimap<uint64_t, PendingEvent> m_timedEvents; // by the steady time they are due
     bool m_delivering { false };
     std::unique_ptr<os::Thread> m_thread;
 
@@ -272,11 +308,14 @@ void CRZCoreStandIn::Reset()
         m_messengerOnline = false;
         m_scripts.clear();
         m_requests.clear();
+        m_sessions.clear();
+        m_nextSessionKey = 1;
     }
     {
         std::lock_guard lock(m_queueLock);
         m_registrations.clear();
         m_heldEvents.clear();
+        m_timedEvents.clear();
     }
     std::lock_guard lock(m_blockLock);
     m_badFrees = 0;
@@ -412,6 +451,16 @@ bool CRZCoreStandIn::Answer(CRZFunc& request)
         return true;
     }
     case CRZSetLocaleFunc::kCode: return true;
+    case CRZRequestChatSessionFunc::kCode:
+        return OpenChatSession(static_cast<CRZRequestChatSessionFunc&>(request).m_target.m_serial.GetValue(), request);
+    case CRZRequestChatSessionExFunc::kCode:
+        return OpenChatSession(
+            static_cast<CRZRequestChatSessionExFunc&>(request).m_target.m_serial.GetValue(), request);
+    case CRZGSRegisterCallbackFunc::kCode:
+    case CRZGSWantCloseFunc::kCode:
+    case CRZGSGetSessionInfoFunc::kCode:
+    case CRZGSGetMemberListFunc::kCode:
+    case CRZCSSendChatMessageFunc::kCode: return SessionRequest(request);
     case CRZGetMyInfoFunc::kCode: {
         std::lock_guard lock(m_lock);
         if (!m_authenticated)
@@ -549,6 +598,134 @@ bool CRZCoreStandIn::SetFriendStatus(const std::u16string& loginId, uint32_t sta
     return true;
 }
 
+CRZSessionMemberRecord CRZCoreStandIn::MemberRecord(
+    uint64_t serial, const std::u16string& loginId, const std::u16string& name)
+{
+    CRZSessionMemberRecord member;
+    member.m_memberSerial = serial;
+    RZCopyWide(member.m_memberText1, loginId.c_str());
+    RZCopyWide(member.m_displayName, name.c_str());
+    return member;
+}
+
+// A chat with an online friend: the messenger windows hear of the new session, its own
+// windows of its establishment once they register.
+bool CRZCoreStandIn::OpenChatSession(uint64_t friendSerial, CRZFunc& request)
+{
+    uint32_t key = 0;
+    ChatSession session;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_messengerOnline)
+            return false;
+        auto f = std::find_if(m_world.m_friends.begin(), m_world.m_friends.end(),
+            [&](const RZWorldFriend& w) { return w.m_serial == friendSerial; });
+        if (f == m_world.m_friends.end() || !IsOnline(f->m_status)) {
+            request.m_result = 0;
+            return true;
+        }
+        key = m_nextSessionKey++;
+        session.friendSerial = friendSerial;
+        session.info.m_sessionKind = RZSessionChat;
+        session.info.m_sessionKey1 = friendSerial;
+        session.members = { MemberRecord(m_world.m_serial, m_world.m_loginId, m_world.m_nickname),
+            MemberRecord(f->m_serial, f->m_loginId, f->m_nickname) };
+        m_sessions[key] = session;
+    }
+    CRZGSSessionCreatedEvent created(key, session.info, session.members);
+    Enqueue(RZScope::Messenger, 0, created);
+    CRZGSSessionEstablishedEvent established(key, session.info, session.members);
+    Enqueue(RZScope::Session, key, established);
+    return true;
+}
+
+// Requests inside a session name it by their request value; an unknown key is refused.
+bool CRZCoreStandIn::SessionRequest(CRZFunc& request)
+{
+    const uint32_t key = request.GetRequestValue();
+    {
+        std::lock_guard lock(m_lock);
+        auto it = m_sessions.find(key);
+        if (it == m_sessions.end()) {
+            request.m_result = 0;
+            return true;
+        }
+        switch (request.GetCode()) {
+        case CRZGSGetSessionInfoFunc::kCode: {
+            auto& r = static_cast<CRZGSGetSessionInfoFunc&>(request);
+            r.m_info = it->second.info;
+            r.m_members = it->second.members;
+            return true;
+        }
+        case CRZGSGetMemberListFunc::kCode:
+            static_cast<CRZGSGetMemberListFunc&>(request).m_list = it->second.members;
+            return true;
+        default: break;
+        }
+    }
+    switch (request.GetCode()) {
+    case CRZGSRegisterCallbackFunc::kCode: {
+        const auto& r = static_cast<CRZGSRegisterCallbackFunc&>(request);
+        if (!r.m_window)
+            request.m_result = 0;
+        else
+            Register(RZScope::Session, key, r.m_window, r.m_message);
+        return true;
+    }
+    case CRZGSWantCloseFunc::kCode: CloseSession(key); return true;
+    case CRZCSSendChatMessageFunc::kCode: return SendChatMessage(static_cast<CRZCSSendChatMessageFunc&>(request));
+    default: return false;
+    }
+}
+
+// The message comes back to the session's windows under the user's own name, whatever
+// name the request carried; the friend answers a little later while online.
+bool CRZCoreStandIn::SendChatMessage(CRZCSSendChatMessageFunc& request)
+{
+    const uint32_t key = request.GetRequestValue();
+    CRZChatMessageRecord echo = request.m_message;
+    CRZChatMessageRecord answer;
+    bool answers = false;
+    {
+        std::lock_guard lock(m_lock);
+        auto it = m_sessions.find(key);
+        if (it == m_sessions.end()) {
+            request.m_result = 0;
+            return true;
+        }
+        RZCopyWide(echo.m_senderName, m_world.m_nickname.c_str());
+        for (const RZWorldFriend& f : m_world.m_friends) {
+            if (f.m_serial != it->second.friendSerial || !IsOnline(f.m_status))
+                continue;
+            answers = true;
+            RZCopyWide(answer.m_senderName, f.m_nickname.c_str());
+            std::u16string text(echo.m_text, RZWideLength(echo.m_text, std::size(echo.m_text)));
+            RZCopyWide(answer.m_text, (u"\"" + text + u"\"" + kFriendAnswerSuffix).c_str());
+        }
+    }
+    CRZCSChatMessageReceivedEvent echoEvent(key, echo);
+    Enqueue(RZScope::Session, key, echoEvent);
+    if (answers) {
+        CRZCSChatMessageReceivedEvent answerEvent(key, answer);
+        EnqueueAfter(kFriendAnswerDelayMs, RZScope::Session, key, answerEvent);
+    }
+    return true;
+}
+
+// The session's registrations and the events still waiting for it go with it.
+void CRZCoreStandIn::CloseSession(uint32_t key)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_sessions.erase(key);
+    }
+    std::lock_guard lock(m_queueLock);
+    std::erase_if(m_registrations, [&](const Registration& r) { return r.scope == RZScope::Session && r.key == key; });
+    m_heldEvents.erase({ RZScope::Session, key });
+    std::erase_if(m_timedEvents,
+        [&](const auto& timed) { return timed.second.scope == RZScope::Session && timed.second.key == key; });
+}
+
 CRZFriendInfoRecord CRZCoreStandIn::FriendRecord(const RZWorldFriend& f)
 {
     CRZFriendInfoRecord record;
@@ -570,14 +747,45 @@ void CRZCoreStandIn::Enqueue(RZScope scope, uint32_t key, CRZEvent& event)
         return;
     std::lock_guard lock(m_queueLock);
     m_queue.push_back(std::move(pending));
-    if (!m_thread) {
-        m_thread = std::make_unique<os::Thread>();
-        m_thread->Start([this] {
-            RunEvents();
-            return 0;
-        });
-    }
+    StartEventThread();
     m_queueChanged.notify_all();
+}
+
+// Posts the event once the process clock has moved on by the delay.
+void CRZCoreStandIn::EnqueueAfter(uint64_t delayMs, RZScope scope, uint32_t key, CRZEvent& event)
+{
+    PendingEvent pending { scope, key, event.GetCode(), Frame(event) };
+    if (pending.frame.empty())
+        return;
+    std::lock_guard lock(m_queueLock);
+    m_timedEvents.emplace(os::SteadyMs() + delayMs, std::move(pending));
+    StartEventThread();
+    m_queueChanged.notify_all();
+}
+
+// Runs with the queue lock held.
+void CRZCoreStandIn::StartEventThread()
+{
+    if (m_thread)
+        return;
+    m_thread = std::make_unique<os::Thread>();
+    m_thread->Start([this] {
+        RunEvents();
+        return 0;
+    });
+}
+
+// Runs with the queue lock held: queues the delayed events that are due, in time order.
+bool CRZCoreStandIn::MoveDueEvents()
+{
+    const uint64_t now = os::SteadyMs();
+    bool moved = false;
+    while (!m_timedEvents.empty() && m_timedEvents.begin()->first <= now) {
+        m_queue.push_back(std::move(m_timedEvents.begin()->second));
+        m_timedEvents.erase(m_timedEvents.begin());
+        moved = true;
+    }
+    return moved;
 }
 
 // The receiving program gives back the buffers of events its windows never took (its
@@ -615,7 +823,19 @@ void CRZCoreStandIn::RunEvents()
 {
     std::unique_lock lock(m_queueLock);
     for (;;) {
-        m_queueChanged.wait(lock, [&] { return !m_queue.empty(); });
+        MoveDueEvents();
+        if (m_queue.empty()) {
+            // A virtual clock's listener wakes this thread when the clock moves.
+            if (m_timedEvents.empty() || os::IsClockVirtual()) {
+                m_queueChanged.wait(lock);
+            } else {
+                const uint64_t due = m_timedEvents.begin()->first;
+                const uint64_t now = os::SteadyMs();
+                if (due > now)
+                    m_queueChanged.wait_for(lock, std::chrono::milliseconds(due - now));
+            }
+            continue;
+        }
         PendingEvent event = std::move(m_queue.front());
         m_queue.pop_front();
         m_delivering = true;

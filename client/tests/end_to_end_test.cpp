@@ -3,13 +3,18 @@
 #include "client/client.h"
 #include "client/core_api.h"
 #include "client/event_handler.h"
+#include "client/session.h"
 #include "core/test_controls.h"
+#include "os/base/clock.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
+#include "protocol/chat_session.h"
+#include "protocol/game_session.h"
 #include "protocol/messenger_events.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,11 +39,46 @@ public:
         refreshKind = event.m_refreshKind;
     }
     void OnFriendInfoChangedEvent(CRZFriendInfoChangedEvent& event) override { order.push_back(event.GetCode()); }
+    void OnGSSessionCreatedEvent(CRZGSSessionCreatedEvent& event) override
+    {
+        order.push_back(event.GetCode());
+        sessionKey = event.m_serialKey;
+        sessionKind = event.m_info.m_sessionKind;
+    }
 
     std::vector<uint32_t> order;
+    uint32_t sessionKey { 0 };
+    uint32_t sessionKind { 0 };
     int32_t replyCode { 99 };
     uint32_t refreshKind { 0 };
     uint32_t statusWhenReplied { 0 };
+};
+
+class ChatWindow : public os::WindowHandler, public CRZChatSessionEventHandler {
+public:
+    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
+    {
+        if (message == WM_RZ_EVENT)
+            HandleEventMessage(static_cast<uint32_t>(wParam), reinterpret_cast<const void*>(lParam));
+        return 0;
+    }
+    void OnGSSessionEstablishedEvent(CRZGSSessionEstablishedEvent& event) override
+    {
+        establishedKey = event.m_serialKey;
+        members = event.m_members.size();
+    }
+    void OnCSChatMessageReceivedEvent(CRZCSChatMessageReceivedEvent& event) override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), owner);
+        senders.emplace_back(event.m_message.m_senderName);
+        texts.emplace_back(event.m_message.m_text);
+    }
+
+    std::thread::id owner { std::this_thread::get_id() };
+    uint32_t establishedKey { 0 };
+    size_t members { 0 };
+    std::vector<std::u16string> senders;
+    std::vector<std::u16string> texts;
 };
 
 // Handles everything the core has posted to this thread.
@@ -83,6 +123,77 @@ TEST(EndToEnd, LoginWithTheDemoAccount)
     EXPECT_EQ(client.LogoutMessenger(), 1u);
     EXPECT_EQ(client.ResetCallback(window), 1u);
     os::DestroyWindow(window);
+    PumpPostedEvents();
+    client.ResetCaches();
+    EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
+    EXPECT_EQ(zqcore::BadFrees(), 0u);
+}
+
+TEST(EndToEnd, ChatWithAnAnsweringDemoFriend)
+{
+    zqtest::TempHome home;
+    os::VirtualClock clock;
+    SetCoreApi(nullptr);
+    zqcore::Reset();
+    const RZWorld world = zqcore::GetWorld();
+    const RZWorldFriend& buddy = world.m_friends.front(); // online in the demo world
+    ASSERT_EQ(buddy.m_status, 10u);
+    CRZClient& client = CRZClient::GetInstance();
+    client.ResetCaches();
+
+    MessengerWindow messenger;
+    const os::WindowId messengerWindow = os::CreateWindow(messenger);
+    ASSERT_EQ(client.RegisterCallback(messengerWindow, WM_RZ_EVENT), 1u);
+    ASSERT_EQ(client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0), 0u);
+    ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
+    PumpPostedEvents();
+
+    CRZUserKey buddyKey;
+    buddyKey.m_serial = CRZSerial64::FromValue(buddy.m_serial);
+    EXPECT_EQ(client.RequestChatSessionEx(buddyKey), 1u);
+    PumpPostedEvents();
+    ASSERT_NE(messenger.sessionKey, 0u);
+    EXPECT_EQ(messenger.sessionKind, static_cast<uint32_t>(RZSessionChat));
+
+    ChatWindow chat;
+    const os::WindowId chatWindow = os::CreateWindow(chat);
+    CRZChatSession unknown;
+    unknown.SetSerialKey(messenger.sessionKey + 1);
+    EXPECT_EQ(unknown.RegisterCallback(chatWindow, WM_RZ_EVENT), 0u);
+
+    CRZChatSession session;
+    session.SetSerialKey(messenger.sessionKey);
+    ASSERT_EQ(session.RegisterCallback(chatWindow, WM_RZ_EVENT), 1u);
+    PumpPostedEvents(); // the establishment held until the window registered
+    EXPECT_EQ(chat.establishedKey, messenger.sessionKey);
+    EXPECT_EQ(chat.members, 2u);
+    EXPECT_EQ(std::u16string(session.GetPartnerName(false)), buddy.m_nickname);
+
+    CRZChatMessageRecord message;
+    RZCopyWide(message.m_senderName, u"someone else");
+    RZCopyWide(message.m_text, u"안녕");
+    ASSERT_EQ(session.SendChatMessage(message), 1u);
+    PumpPostedEvents();
+    ASSERT_EQ(chat.texts.size(), 1u) << "only the echo before the friend's delay";
+    EXPECT_EQ(chat.senders[0], world.m_nickname) << "the core names the sender";
+    EXPECT_EQ(chat.texts[0], u"안녕");
+
+    clock.Advance(799);
+    PumpPostedEvents();
+    EXPECT_EQ(chat.texts.size(), 1u);
+    clock.Advance(1);
+    PumpPostedEvents();
+    ASSERT_EQ(chat.texts.size(), 2u);
+    EXPECT_EQ(chat.senders[1], buddy.m_nickname);
+    EXPECT_NE(chat.texts[1].find(u"안녕"), std::u16string::npos);
+
+    EXPECT_EQ(session.WantClose(), 1u);
+    EXPECT_EQ(session.SendChatMessage(message), 0u) << "a closed session takes no messages";
+    EXPECT_EQ(client.LogoutMessenger(), 1u);
+    EXPECT_EQ(client.ResetCallback(chatWindow), 1u);
+    EXPECT_EQ(client.ResetCallback(messengerWindow), 1u);
+    os::DestroyWindow(chatWindow);
+    os::DestroyWindow(messengerWindow);
     PumpPostedEvents();
     client.ResetCaches();
     EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
