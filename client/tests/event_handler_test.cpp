@@ -5,12 +5,17 @@
 #include "os/ui/message_loop.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
+#include "protocol/chat_room.h"
+#include "protocol/chat_session.h"
+#include "protocol/game_log.h"
+#include "protocol/game_session.h"
 #include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
+#include "protocol/p2p.h"
 #include "stream/stream_buffer.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -44,8 +49,8 @@ public:
     {
         calls.push_back(event.GetCode());
         CRZGuildOnlineInfoExRecord cached;
-        CRZClient::GetInstance().FindGuildOnlineInfo(event.m_record.m_guildSerial.GetLow(),
-                                                     event.m_record.m_guildSerial.GetHigh(), cached);
+        CRZClient::GetInstance().FindGuildOnlineInfo(
+            event.m_record.m_guildSerial.GetLow(), event.m_record.m_guildSerial.GetHigh(), cached);
         wordDSeen = cached.m_guildWordD;
     }
     void OnMsgConnectionClosedEvent(CRZMsgConnectionClosedEvent& event) override { calls.push_back(event.GetCode()); }
@@ -165,6 +170,87 @@ TEST_F(EventIntake, UnknownUnreadableAndHandlerlessEventsAreReleasedWithoutDispa
     CRZRefreshEvent handled(2);
     m_handler.DispatchEvent(handled);
     EXPECT_TRUE(handled.IsHandled());
+}
+
+// Records the code of every handler that runs, whichever it is.
+class EveryHandler : public CRZEventHandler {
+public:
+#define RECORD(Handler, Event)                                                                                         \
+    void Handler(Event& event) override                                                                                \
+    {                                                                                                                  \
+        calls.push_back(event.GetCode());                                                                              \
+    }
+    RECORD(OnMessengerReplyEvent, CRZMessengerReplyEvent)
+    RECORD(OnAuthConnectionClosedEvent, CRZAuthConnectionClosedEvent)
+    RECORD(OnAuthSecondaryConnectionClosedEvent, CRZAuthSecondaryConnectionClosedEvent)
+    RECORD(OnMsgConnectionClosedEvent, CRZMsgConnectionClosedEvent)
+    RECORD(OnRefreshEvent, CRZRefreshEvent)
+    RECORD(OnSpecialEvent, CRZSpecialEvent)
+    RECORD(OnRequestNewFriendEvent, CRZRequestNewFriendEvent)
+    RECORD(OnServerMessageEvent, CRZServerMessageEvent)
+    RECORD(OnCustomMessageEvent, CRZCustomMessageEvent)
+    RECORD(OnNoteInstantMsgEvent, CRZNoteInstantMsgEvent)
+    RECORD(OnRefreshMessageEvent, CRZRefreshMessageEvent)
+    RECORD(OnFindUserReplyEvent, CRZFindUserReplyEvent)
+    RECORD(OnInviteVirtualUserEvent, CRZInviteVirtualUserEvent)
+    RECORD(OnUserInfoEvent, CRZUserInfoEvent)
+    RECORD(OnGuildOnlineInfoExEvent, CRZGuildOnlineInfoExEvent)
+    RECORD(OnGuildChatMessageEvent, CRZGuildChatMessageEvent)
+    RECORD(OnFriendInfoChangedEvent, CRZFriendInfoChangedEvent)
+    RECORD(OnNotifyEvent, CRZNotifyEvent)
+    RECORD(OnCustomNotifyEvent, CRZCustomNotifyEvent)
+    RECORD(OnNoteInfoEvent, CRZNoteInfoEvent)
+    RECORD(OnAttendanceEventEvent, CRZAttendanceEventEvent)
+    RECORD(OnLogReportSyncEvent, CRZLogReportSyncEvent)
+    RECORD(OnCRChatRoomCreatedExEvent, CRZCRChatRoomCreatedExEvent)
+    RECORD(OnCRChatRoomEstablishedExEvent, CRZCRChatRoomEstablishedExEvent)
+    RECORD(OnCRChatRoomErrorEvent, CRZCRChatRoomErrorEvent)
+    RECORD(OnCRChatRoomMemberEvent, CRZCRChatRoomMemberEvent)
+    RECORD(OnCRChatRoomInfoExEvent, CRZCRChatRoomInfoExEvent)
+    RECORD(OnCRChatRoomMessageReceivedEvent, CRZCRChatRoomMessageReceivedEvent)
+    RECORD(OnGSSessionCreatedEvent, CRZGSSessionCreatedEvent)
+    RECORD(OnGSSessionEstablishedEvent, CRZGSSessionEstablishedEvent)
+    RECORD(OnGSSessionFailedEvent, CRZGSSessionFailedEvent)
+    RECORD(OnGSSessionClosedEvent, CRZGSSessionClosedEvent)
+    RECORD(OnGSSessionInfoChangedEvent, CRZGSSessionInfoChangedEvent)
+    RECORD(OnGSNewMemberJoinedEvent, CRZGSNewMemberJoinedEvent)
+    RECORD(OnGSMemberLeavedEvent, CRZGSMemberLeavedEvent)
+    RECORD(OnGSMemberInfoChangedEvent, CRZGSMemberInfoChangedEvent)
+    RECORD(OnCSChatMessageReceivedEvent, CRZCSChatMessageReceivedEvent)
+    RECORD(OnFUSFileUploadEventReceivedEvent, CRZFUSFileUploadEventReceivedEvent)
+    RECORD(OnFDSFileDownloadEventReceivedEvent, CRZFDSFileDownloadEventReceivedEvent)
+    RECORD(OnWSWhiteBoardMsgReceivedEvent, CRZWSWhiteBoardMsgReceivedEvent)
+    RECORD(OnWSWhiteBoardAckReceivedEvent, CRZWSWhiteBoardAckReceivedEvent)
+    RECORD(OnP2PLoginReplyEvent, CRZP2PLoginReplyEvent)
+    RECORD(OnP2PSendDataReplyEvent, CRZP2PSendDataReplyEvent)
+    RECORD(OnP2PMessageEvent, CRZP2PMessageEvent)
+    RECORD(OnP2PConnectionClosedEvent, CRZP2PConnectionClosedEvent)
+#undef RECORD
+    std::vector<uint32_t> calls;
+};
+
+TEST_F(EventIntake, EachCodeReachesExactlyItsHandler)
+{
+    size_t withHandler = 0;
+    for (const RZEventCodeEntry& entry : RZEventCodes()) {
+        SCOPED_TRACE(entry.code);
+        auto event = CreateEventByCode(entry.code);
+        if (!event)
+            continue;
+        EveryHandler handler;
+        m_core.freed.clear();
+        void* buffer = EventBuffer(*event);
+        handler.HandleEventMessage(entry.code, buffer);
+        EXPECT_EQ(m_core.freed.size(), 1u);
+        delete[] static_cast<uint8_t*>(buffer);
+        if (handler.calls.empty())
+            continue;
+        ++withHandler;
+        ASSERT_EQ(handler.calls.size(), 1u);
+        EXPECT_EQ(handler.calls[0], entry.code);
+    }
+    // 45 handlers, one of them (0x1018) for a code the factory builds no class for.
+    EXPECT_EQ(withHandler, 44u);
 }
 
 // The window side: WM_RZ_EVENT on the window's own thread, and buffers still queued
