@@ -87,3 +87,12 @@ function(zq_bench)
   zq_warnings(${exe})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
+
+# Includes the folder's *.cmake fragments: each area that needs a system library links it
+# in a fragment of its own, so areas never edit the folder's CMakeLists.txt.
+macro(zq_include_fragments)
+  file(GLOB zq_fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  foreach(zq_fragment ${zq_fragments})
+    include(${zq_fragment})
+  endforeach()
+endmacro()
