@@ -2,25 +2,15 @@
 
 #include "client/call_channel.h"
 #include "client/event_handler.h"
+#include "client/request_call.h"
 #include "protocol/login_requests.h"
 #include "protocol/my_info_requests.h"
 #include "stream/wide_text.h"
 
 #include <algorithm>
 
-namespace {
-
-uint32_t Call(CRZFunc& request) { return CRZCallChannel::GetInstance().CallRZFunc(&request); }
-
-// A reply text into a caller's buffer: the text and the buffer after a successful call,
-// an emptied buffer and null after a failed one.
-char16_t* CopyOutText(uint32_t result, char16_t* buffer, size_t capacity, const char16_t* text)
-{
-    RZCopyWide(buffer, capacity, result ? text : u"");
-    return result ? buffer : nullptr;
-}
-
-} // namespace
+using rzclient::Call;
+using rzclient::CopyOutText;
 
 CRZClient& CRZClient::GetInstance()
 {
@@ -52,7 +42,10 @@ uint64_t CRZClient::GetMySerial() const
     return m_myInfo.GetSerial();
 }
 
-uint32_t CRZClient::GetMySerialHigh() const { return static_cast<uint32_t>(GetMySerial() >> 32); }
+uint32_t CRZClient::GetMySerialHigh() const
+{
+    return static_cast<uint32_t>(GetMySerial() >> 32);
+}
 
 CRZFixedString<32> CRZClient::GetMyLoginId() const
 {
@@ -105,9 +98,8 @@ int CRZClient::FindGuildOnlineInfoByKey(const CRZTripleKey& key, CRZGuildOnlineI
 void CRZClient::StoreGuildOnlineInfo(const CRZGuildOnlineInfoExRecord& info)
 {
     std::lock_guard lock(m_lock);
-    auto same = std::find_if(m_guildOnlineInfo.begin(), m_guildOnlineInfo.end(), [&](const auto& entry) {
-        return entry.m_guildSerial.GetValue() == info.m_guildSerial.GetValue();
-    });
+    auto same = std::find_if(m_guildOnlineInfo.begin(), m_guildOnlineInfo.end(),
+        [&](const auto& entry) { return entry.m_guildSerial.GetValue() == info.m_guildSerial.GetValue(); });
     if (same != m_guildOnlineInfo.end())
         *same = info;
     else
@@ -143,7 +135,10 @@ int CRZClient::SetLocaleAndRegion(int locale, int region)
     return static_cast<int>(Call(request));
 }
 
-int CRZClient::SetPatchOption(int value) { return CRZCallChannel::GetInstance().SetPatchOption(value); }
+int CRZClient::SetPatchOption(int value)
+{
+    return CRZCallChannel::GetInstance().SetPatchOption(value);
+}
 
 int CRZClient::SetUseFriendModuleOption(int value)
 {
@@ -205,8 +200,8 @@ uint32_t CRZClient::LogoutMessenger()
     return Call(request);
 }
 
-uint32_t CRZClient::LoginPassport(const char16_t* id, const char16_t* text, const void* data, uint32_t length,
-                                  uint32_t word1, uint32_t word2)
+uint32_t CRZClient::LoginPassport(
+    const char16_t* id, const char16_t* text, const void* data, uint32_t length, uint32_t word1, uint32_t word2)
 {
     // The data block is cut to the request's 4096-byte limit; 0x10000 travels before the
     // caller's two words.
@@ -214,8 +209,8 @@ uint32_t CRZClient::LoginPassport(const char16_t* id, const char16_t* text, cons
     return Call(request);
 }
 
-uint32_t CRZClient::LoginAuth(const char16_t* id, const char16_t* password, uint32_t word, const char16_t* text,
-                              uint32_t word2)
+uint32_t CRZClient::LoginAuth(
+    const char16_t* id, const char16_t* password, uint32_t word, const char16_t* text, uint32_t word2)
 {
     CRZLoginAuthFunc request(id, password, word, text, word2);
     Call(request);

@@ -33,9 +33,7 @@ void SetUrlFlags(CRZGetUrlExFunc& request, uint32_t flag1, uint32_t flag2, uint3
 char16_t* GetPathOfKind(uint32_t kind, char16_t* path)
 {
     CRZGetPathFunc request(kind);
-    const uint32_t result = Call(request);
-    RZCopyWide(path, kPathCapacity, result ? request.m_path : u"");
-    return result ? path : nullptr;
+    return rzclient::CopyOutText(Call(request), path, kPathCapacity, request.m_path);
 }
 
 // The kind-2 folder, a sub-folder and optionally the file part of a URL. Without the
