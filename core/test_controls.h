@@ -12,8 +12,9 @@
 
 namespace zqcore {
 
-// Who an event is for: every messenger window, or the windows of one session or room.
-enum class RZScope { Messenger, Session, Room };
+// Who an event is for: every messenger window, or the windows of one session, chat room
+// or channel.
+enum class RZScope { Messenger, Session, Room, Channel };
 
 // How the next answers to one request code differ from the world's own.
 struct RZScript {

@@ -1,0 +1,191 @@
+#pragma once
+
+// The stand-in core's engine as its answer families see it: the world and its lock, the
+// event queue and the registrations of windows by scope. Each family of requests (account,
+// sessions, rooms, notes, ...) lives in a file of its own and registers itself with
+// ZQ_CORE_ANSWER_FAMILY.
+#include "core/test_controls.h"
+#include "core/world.h"
+#include "os/sync/thread.h"
+#include "protocol/event.h"
+#include "protocol/func.h"
+#include "stream/records/user_records.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+
+namespace zqcore {
+
+class CRZCoreStandIn;
+
+// A handler fills the reply fields and m_result (preset to 1) of a request read back from
+// its frame; false makes the call fail (the export answers 0).
+using RZAnswer = std::function<bool(CRZFunc& request)>;
+
+class RZAnswerTable {
+public:
+    void Add(uint32_t code, RZAnswer answer) { m_answers[code] = std::move(answer); }
+    const RZAnswer* Find(uint32_t code) const
+    {
+        auto it = m_answers.find(code);
+        return it == m_answers.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<uint32_t, RZAnswer> m_answers;
+};
+
+// One family of requests with the state it keeps beyond the world.
+class RZAnswerFamily {
+public:
+    explicit RZAnswerFamily(CRZCoreStandIn& core)
+        : m_core(core)
+    {
+    }
+    virtual ~RZAnswerFamily() = default;
+    virtual void AddAnswers(RZAnswerTable& table) = 0;
+    // Back to the fresh world; runs with the world lock held.
+    virtual void Reset() {}
+    // The messenger went offline (messenger or authentication logout); runs without locks.
+    virtual void MessengerLoggedOut() {}
+
+protected:
+    CRZCoreStandIn& m_core;
+};
+
+using RZFamilyFactory = std::unique_ptr<RZAnswerFamily> (*)(CRZCoreStandIn& core);
+
+// Adds a family to every core; used through ZQ_CORE_ANSWER_FAMILY at namespace scope.
+struct RZFamilyRegistration {
+    explicit RZFamilyRegistration(RZFamilyFactory factory);
+};
+
+#define ZQ_CORE_ANSWER_FAMILY(Class)                                                                                   \
+    static const ::zqcore::RZFamilyRegistration kRegistration##Class(                                                 \
+        [](::zqcore::CRZCoreStandIn& core) -> std::unique_ptr<::zqcore::RZAnswerFamily> {                             \
+            return std::make_unique<Class>(core);                                                                      \
+        })
+
+class CRZCoreStandIn {
+public:
+    static CRZCoreStandIn& Get();
+
+    // The world, the login state and every family's state are guarded by this lock.
+    // A family may enqueue events or register windows while holding it (never the reverse).
+    std::mutex& Lock() { return m_lock; }
+    RZWorld& World() { return m_world; } // with Lock() held
+    bool Authenticated() const { return m_authenticated; } // with Lock() held
+    bool MessengerOnline() const { return m_messengerOnline; } // with Lock() held
+    void SetAuthenticated(bool on) { m_authenticated = on; } // with Lock() held
+    void SetMessengerOnline(bool on) { m_messengerOnline = on; } // with Lock() held
+    // Tells every family that the messenger went offline; call without locks.
+    void NotifyMessengerLoggedOut();
+
+    // Events: queued for the scope's windows and posted from the core's own thread in order;
+    // an event for a session or room whose window has not registered yet is held for it.
+    void Enqueue(RZScope scope, uint32_t key, CRZEvent& event);
+    // Queued once the process clock has moved on by the delay.
+    void EnqueueAfter(uint64_t delayMs, RZScope scope, uint32_t key, CRZEvent& event);
+    void Register(RZScope scope, uint32_t key, uint32_t window, uint32_t message);
+    void Unregister(uint32_t window); // 0: every window
+    // A session or room that ended: its registrations, held and delayed events go.
+    void DropScope(RZScope scope, uint32_t key);
+
+    // Exports and test controls.
+    int Call(uint32_t code, const void* request, void** reply, uint32_t* replyLength);
+    void* NewBlock(const uint8_t* bytes, size_t size);
+    int FreeBlock(void* block);
+    size_t OutstandingBlocks();
+    size_t BadFrees();
+    void Reset();
+    void SetWorld(const RZWorld& world);
+    RZWorld GetWorld();
+    bool IsAuthenticated();
+    bool IsMessengerOnline();
+    void Script(uint32_t code, const RZScript& script);
+    std::vector<RZRecordedRequest> Requests();
+    void WaitIdle();
+    size_t HeldEventCount(RZScope scope, uint32_t key);
+    size_t HeldCallCount();
+    void WaitForHeldCalls(size_t count);
+    void ReleaseHeld();
+    template <class Family> Family* FindFamily()
+    {
+        for (auto& family : m_families)
+            if (auto* f = dynamic_cast<Family*>(family.get()))
+                return f;
+        return nullptr;
+    }
+
+private:
+    struct PendingEvent {
+        RZScope scope;
+        uint32_t key;
+        uint32_t code;
+        std::vector<uint8_t> frame;
+    };
+    struct Registration {
+        RZScope scope;
+        uint32_t key;
+        uint32_t window;
+        uint32_t message;
+    };
+    using ScopeKey = std::pair<RZScope, uint32_t>;
+
+    CRZCoreStandIn();
+    static RZWorld InitialWorld();
+    bool Answer(CRZFunc& request);
+    void HoldCall();
+    void StartEventThread();
+    bool MoveDueEvents();
+    void RunEvents();
+    void Deliver(PendingEvent& event);
+
+    std::mutex m_lock; // world, login state, scripts, recorded requests, family state
+    RZWorld m_world;
+    bool m_authenticated { false };
+    bool m_messengerOnline { false };
+    std::map<uint32_t, RZScript> m_scripts;
+    std::deque<RZRecordedRequest> m_requests;
+    std::vector<std::unique_ptr<RZAnswerFamily>> m_families;
+    RZAnswerTable m_answers;
+
+    std::mutex m_blockLock;
+    std::set<void*> m_blocks;
+    size_t m_badFrees { 0 };
+
+    std::mutex m_queueLock; // registrations, the event queue, held events
+    std::condition_variable m_queueChanged;
+    std::vector<Registration> m_registrations;
+    std::deque<PendingEvent> m_queue;
+    std::map<ScopeKey, std::deque<PendingEvent>> m_heldEvents;
+    std::multimap<uint64_t, PendingEvent> m_timedEvents; // by the steady time they are due
+    bool m_delivering { false };
+    std::unique_ptr<os::Thread> m_thread;
+
+    std::mutex m_holdLock;
+    std::condition_variable m_holdChanged;
+    size_t m_heldCalls { 0 };
+    uint64_t m_releaseGeneration { 0 };
+};
+
+// Small helpers the families share.
+std::vector<uint8_t> FrameOf(CRZSerializable& object);
+bool IsOnlineStatus(uint32_t status);
+bool SameIdIgnoringCase(const std::u16string& a, const char16_t* b);
+std::u16string WideText(const char16_t* text, size_t capacity); // up to the first 0 or the capacity
+CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
+// The world's friend with that serial, or null; with the world lock held.
+RZWorldFriend* FindFriend(RZWorld& world, uint64_t serial);
+
+} // namespace zqcore
