@@ -33,6 +33,15 @@ RZWorld MakeDemoRZWorld()
         { u"seoyeon", 100005, u"서연", 2, 11, 0x10003 },
         { u"dohyun", 100006, u"도현", 1, 13, 0 },
     };
+
+    // Sessions: files and chats.
+
+    // Chat rooms, channels and guilds.
+
+    // Notes and rejected users.
+
+    // Games, servers and addresses.
+
     return world;
 }
 
@@ -121,6 +130,15 @@ bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error)
                 && r.Number(f.m_gameCode) && r.Rest(f.m_nickname);
             f.m_loginId = os::Utf8ToUtf16(id);
             parsed.m_friends.push_back(f);
+
+            // Sessions: files and chats.
+
+            // Chat rooms, channels and guilds.
+
+            // Notes and rejected users.
+
+            // Games, servers and addresses.
+
         } else {
             error = "line " + std::to_string(number) + ": unknown statement \"" + keyword + "\"";
             return false;

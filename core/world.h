@@ -30,6 +30,14 @@ struct RZWorld {
     std::map<uint32_t, uint32_t> m_config; // the four one-byte configuration values, index 0 to 3
     std::vector<RZWorldCategory> m_categories;
     std::vector<RZWorldFriend> m_friends;
+
+    // Sessions: files and chats.
+
+    // Chat rooms, channels and guilds.
+
+    // Notes and rejected users.
+
+    // Games, servers and addresses.
 };
 
 // The environment setting that replaces the demo account's password.
@@ -48,6 +56,10 @@ RZWorld MakeDemoRZWorld();
 //   config <index> <value>
 //   category <id> <name...>
 //   friend <category id> <login id> <serial> <status> <game code> <nickname...>
+// Sessions:
+// Chat rooms, channels and guilds:
+// Notes and rejected users:
+// Games, servers and addresses:
 // False with a message naming the line when the text is malformed.
 bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error);
 bool LoadRZWorldFile(const std::string& path, RZWorld& world, std::string& error);
