@@ -66,10 +66,9 @@ public:
 
     void AddAnswers(RZAnswerTable& table) override
     {
-        for (uint32_t code : { CRZInitFunc::kCode, CRZAttachToRZCOServerFunc::kCode,
-                 CRZDetachFromRZCOServerFunc::kCode, CRZBringForwardStandAloneMsgFunc::kCode,
-                 CRZStartStandAloneMsgFunc::kCode, CRZInitClientObjectFunc::kCode, CRZInitializeFunc::kCode,
-                 CRZSetLocaleFunc::kCode })
+        for (uint32_t code : { CRZInitFunc::kCode, CRZAttachToRZCOServerFunc::kCode, CRZDetachFromRZCOServerFunc::kCode,
+                 CRZBringForwardStandAloneMsgFunc::kCode, CRZStartStandAloneMsgFunc::kCode,
+                 CRZInitClientObjectFunc::kCode, CRZInitializeFunc::kCode, CRZSetLocaleFunc::kCode })
             table.Add(code, [](CRZFunc&) { return true; });
         table.Add(CRZRegisterCallbackFunc::kCode, [this](CRZFunc& request) {
             const auto& r = static_cast<CRZRegisterCallbackFunc&>(request);
@@ -94,9 +93,8 @@ public:
             [this](CRZFunc& request) { return ChangeMyInfo(static_cast<CRZChangeMyInfoFunc&>(request)); });
         table.Add(CRZGetConfigFunc::kCode,
             [this](CRZFunc& request) { return GetConfig(static_cast<CRZGetConfigFunc&>(request).m_config); });
-        table.Add(CRZChangeConfigFunc::kCode, [this](CRZFunc& request) {
-            return ChangeConfig(static_cast<CRZChangeConfigFunc&>(request).m_config);
-        });
+        table.Add(CRZChangeConfigFunc::kCode,
+            [this](CRZFunc& request) { return ChangeConfig(static_cast<CRZChangeConfigFunc&>(request).m_config); });
         table.Add(CRZGetFriendListFunc::kCode,
             [this](CRZFunc& request) { return GetFriendList(static_cast<CRZGetFriendListFunc&>(request)); });
         table.Add(CRZGetFriendInfoFunc::kCode,
@@ -113,7 +111,7 @@ public:
             return false;
         it->m_status = status;
         if (m_core.MessengerOnline()) {
-            CRZFriendInfoChangedEvent event(FriendRecord(*it), 0, nullptr);
+            CRZFriendInfoChangedEvent event(FriendRecord(m_core.World(), *it), 0, nullptr);
             m_core.Enqueue(RZScope::Messenger, 0, event);
         }
         return true;
@@ -167,7 +165,7 @@ private:
         m_core.Enqueue(RZScope::Messenger, 0, refresh);
         for (const RZWorldFriend& f : m_core.World().m_friends)
             if (IsOnlineStatus(f.m_status)) {
-                CRZFriendInfoChangedEvent changed(FriendRecord(f), 0, nullptr);
+                CRZFriendInfoChangedEvent changed(FriendRecord(m_core.World(), f), 0, nullptr);
                 m_core.Enqueue(RZScope::Messenger, 0, changed);
             }
         return true;
@@ -247,9 +245,10 @@ private:
             record.m_categoryWord2 = static_cast<uint32_t>(world.m_serial);
             record.m_categoryWord3 = static_cast<uint32_t>(world.m_serial >> 32);
             RZCopyWide(record.m_name, c.m_name.c_str());
+            FillCategoryBytes(world, record);
             for (const RZWorldFriend& f : world.m_friends)
                 if (f.m_categoryId == c.m_id)
-                    record.m_friends.push_back(FriendRecord(f));
+                    record.m_friends.push_back(FriendRecord(world, f));
             list.m_categories.push_back(std::move(record));
         }
         return true;
@@ -260,7 +259,7 @@ private:
         std::lock_guard lock(m_core.Lock());
         for (const RZWorldFriend& f : m_core.World().m_friends)
             if (f.m_serial == info.m_key.m_serial.GetValue()) {
-                info.m_friend = FriendRecord(f);
+                info.m_friend = FriendRecord(m_core.World(), f);
                 return true;
             }
         return false;

@@ -9,6 +9,7 @@
 #include "os/sync/thread.h"
 #include "protocol/event.h"
 #include "protocol/func.h"
+#include "stream/records/category_records.h"
 #include "stream/records/user_records.h"
 
 #include <condition_variable>
@@ -22,7 +23,6 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-
 
 namespace zqcore {
 
@@ -55,9 +55,9 @@ public:
     virtual ~RZAnswerFamily() = default;
     virtual void AddAnswers(RZAnswerTable& table) = 0;
     // Back to the fresh world; runs with the world lock held.
-    virtual void Reset() {}
+    virtual void Reset() { }
     // The messenger went offline (messenger or authentication logout); runs without locks.
-    virtual void MessengerLoggedOut() {}
+    virtual void MessengerLoggedOut() { }
 
 protected:
     CRZCoreStandIn& m_core;
@@ -71,8 +71,8 @@ struct RZFamilyRegistration {
 };
 
 #define ZQ_CORE_ANSWER_FAMILY(Class)                                                                                   \
-    static const ::zqcore::RZFamilyRegistration kRegistration##Class(                                                 \
-        [](::zqcore::CRZCoreStandIn& core) -> std::unique_ptr<::zqcore::RZAnswerFamily> {                             \
+    static const ::zqcore::RZFamilyRegistration kRegistration##Class(                                                  \
+        [](::zqcore::CRZCoreStandIn& core) -> std::unique_ptr<::zqcore::RZAnswerFamily> {                              \
             return std::make_unique<Class>(core);                                                                      \
         })
 
@@ -185,6 +185,10 @@ bool IsOnlineStatus(uint32_t status);
 bool SameIdIgnoringCase(const std::u16string& a, const char16_t* b);
 std::u16string WideText(const char16_t* text, size_t capacity); // up to the first 0 or the capacity
 CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
+// The same with what the account keeps about the friend (flags, memo); with the world lock held.
+CRZFriendInfoRecord FriendRecord(const RZWorld& world, const RZWorldFriend& f);
+// A category's flag byte and allow type as the world keeps them; with the world lock held.
+void FillCategoryBytes(const RZWorld& world, CRZCategoryInfoRecord& record);
 // The world's friend with that serial, or null; with the world lock held.
 RZWorldFriend* FindFriend(RZWorld& world, uint64_t serial);
 

@@ -1,8 +1,11 @@
 #include "core/world.h"
 
+#include "os/base/clock.h"
 #include "os/text/encoding.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -39,6 +42,29 @@ RZWorld MakeDemoRZWorld()
     // Chat rooms, channels and guilds.
 
     // Notes and rejected users.
+    world.m_users = {
+        { u"yuna", 100007, 10, u"유나" },
+        { u"junho", 100008, 13, u"준호" },
+        { u"sora", 100009, 12, u"소라" },
+    };
+    // Sent in December 2025 (UTC).
+    constexpr int64_t kDecember2025 = 1'764'547'200'000;
+    constexpr int64_t kDay = 86'400'000, kHour = 3'600'000, kMinute = 60'000;
+    world.m_notes = {
+        { 1, false, true, false, 1, kDecember2025 + 19 * kDay + 10 * kHour + 30 * kMinute, 0, { u"haneul" },
+            u"지난번 게임 정말 재미있었어! 다음에 또 같이 하자." },
+        { 2, true, true, false, 1, kDecember2025 + 21 * kDay + 3 * kHour + 12 * kMinute, 0, { u"minsu" },
+            u"민수야, 빌려준 아이템 잘 쓰고 있어. 고마워!" },
+        { 3, false, false, false, 1, kDecember2025 + 26 * kDay + 12 * kHour + 5 * kMinute, 0, { u"jiwoo" },
+            u"주말에 길드 모임 있어요. 시간 되면 들어와요~" },
+        { 4, false, false, false, 1, kDecember2025 + 28 * kDay + 8 * kHour + 47 * kMinute, 0, { u"dohyun" },
+            u"내일 오후에 접속할게. 그때 같이 퀘스트 하자." },
+        { 5, false, true, true, 1, kDecember2025 + 30 * kDay + 14 * kHour + 59 * kMinute, 0, { u"seoyeon" },
+            u"새해 복 많이 받아! 올해도 잘 부탁해." },
+        { 6, true, true, true, 1, kDecember2025 + 30 * kDay + 15 * kHour + 2 * kMinute, 0, { u"haneul", u"jiwoo" },
+            u"다들 새해 복 많이 받으세요!" },
+    };
+    world.m_rejectedUsers = { { 0x10000, 0, u"", u"광고봇", u"광고 쪽지" } };
 
     // Games, servers and addresses.
 
@@ -136,6 +162,60 @@ bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error)
             // Chat rooms, channels and guilds.
 
             // Notes and rejected users.
+        } else if (keyword == "user") {
+            RZWorld::User u;
+            std::string id;
+            expected = "user <login id> <serial> <status> <nickname>";
+            ok = r.Word(id) && r.Number(u.m_serial) && r.Number(u.m_status) && r.Rest(u.m_nickname);
+            u.m_loginId = os::Utf8ToUtf16(id);
+            parsed.m_users.push_back(u);
+        } else if (keyword == "note") {
+            RZWorld::Note n;
+            std::string box, peers, date, time;
+            int read = 0, saved = 0;
+            os::CalendarTime when;
+            expected = "note <serial> <received|sent> <read 0|1> <saved 0|1> <login id>[,<login id>...] "
+                       "<yyyy-mm-dd> <hh:mm> <text>";
+            // Serials name notes in requests: nonzero and each once.
+            ok = r.Number(n.m_serial) && n.m_serial != 0
+                && std::none_of(parsed.m_notes.begin(), parsed.m_notes.end(),
+                    [&](const RZWorld::Note& other) { return other.m_serial == n.m_serial; })
+                && r.Word(box) && (box == "received" || box == "sent") && r.Number(read) && r.Number(saved)
+                && r.Word(peers) && r.Word(date) && r.Word(time)
+                && std::sscanf(date.c_str(), "%d-%d-%d", &when.year, &when.month, &when.day) == 3
+                && std::sscanf(time.c_str(), "%d:%d", &when.hour, &when.minute) == 2 && r.Rest(n.m_text);
+            n.m_sent = box == "sent";
+            n.m_read = read != 0;
+            n.m_saved = saved != 0;
+            n.m_unixMs = os::FromCalendar(when);
+            for (size_t start = 0; start <= peers.size();) {
+                const size_t comma = std::min(peers.find(',', start), peers.size());
+                if (comma > start)
+                    n.m_peers.push_back(os::Utf8ToUtf16(peers.substr(start, comma - start)));
+                start = comma + 1;
+            }
+            parsed.m_notes.push_back(n);
+        } else if (keyword == "rejected") {
+            RZWorld::RejectedUser u;
+            std::string name;
+            expected = "rejected <game code> <nickname> [<memo>]";
+            ok = r.Number(u.m_gameCode) && r.Word(name);
+            u.m_nickname = os::Utf8ToUtf16(name);
+            r.Rest(u.m_memo); // the memo may be empty
+            parsed.m_rejectedUsers.push_back(u);
+        } else if (keyword == "friendflags") {
+            uint64_t serial = 0;
+            expected = "friendflags <serial> <flags>";
+            ok = r.Number(serial) && r.Number(parsed.m_friendFlags[serial]);
+        } else if (keyword == "memo") {
+            uint64_t serial = 0;
+            expected = "memo <serial> <text>";
+            ok = r.Number(serial) && r.Rest(parsed.m_friendMemos[serial]);
+        } else if (keyword == "categorybytes") {
+            uint32_t id = 0;
+            expected = "categorybytes <category id> <property> <allow type>";
+            ok = r.Number(id) && r.Number(parsed.m_categoryBytes[id].first)
+                && r.Number(parsed.m_categoryBytes[id].second);
 
             // Games, servers and addresses.
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The accounts, friends and settings the stand-in core serves.
@@ -36,6 +37,45 @@ struct RZWorld {
     // Chat rooms, channels and guilds.
 
     // Notes and rejected users.
+    // Someone the world knows who is no friend: found by searches, asked to become a friend.
+    struct User {
+        std::u16string m_loginId;
+        uint64_t m_serial { 0 };
+        uint32_t m_status { 13 };
+        std::u16string m_nickname;
+    };
+    // One note of the account's note box. The peers are login ids: the sender of a received
+    // note, the receivers of a sent one.
+    struct Note {
+        uint32_t m_serial { 0 };
+        bool m_sent { false };
+        bool m_read { false };
+        bool m_saved { false }; // in the saved box instead of the received and sent boxes
+        uint32_t m_type { 1 }; // 1 an ordinary note
+        int64_t m_unixMs { 0 }; // when it was sent, UTC
+        uint64_t m_dueSteadyMs { 0 }; // on its way until the process clock reaches this
+        std::vector<std::u16string> m_peers;
+        std::u16string m_text;
+    };
+    // A sender whose notes the account refuses; the login id may be unknown (empty).
+    struct RejectedUser {
+        uint32_t m_gameCode { 0x10000 };
+        uint32_t m_characterKey { 0 };
+        std::u16string m_loginId;
+        std::u16string m_nickname;
+        std::u16string m_memo;
+    };
+    std::vector<User> m_users;
+    std::vector<Note> m_notes;
+    std::vector<RejectedUser> m_rejectedUsers;
+    // Friend management by friend serial: flag bits (1 blocked, 2 not yet confirmed by the
+    // friend), the memo, and when an unconfirmed friend confirms (process clock).
+    std::map<uint64_t, uint32_t> m_friendFlags;
+    std::map<uint64_t, std::u16string> m_friendMemos;
+    std::map<uint64_t, uint64_t> m_friendConfirmSteadyMs;
+    // Category bytes by category id: the property (the friend list's flag byte: 2 cannot be
+    // deleted, 4 cannot be renamed, 8 takes no friends) and the allow type.
+    std::map<uint32_t, std::pair<uint8_t, uint8_t>> m_categoryBytes;
 
     // Games, servers and addresses.
 };
@@ -59,6 +99,12 @@ RZWorld MakeDemoRZWorld();
 // Sessions:
 // Chat rooms, channels and guilds:
 // Notes and rejected users:
+//   user <login id> <serial> <status> <nickname...>
+//   note <serial> <received|sent> <read 0|1> <saved 0|1> <login id>[,<login id>...] <yyyy-mm-dd> <hh:mm> <text...>
+//   rejected <game code> <nickname> [<memo...>]
+//   friendflags <serial> <flags>
+//   memo <serial> <text...>
+//   categorybytes <category id> <property> <allow type>
 // Games, servers and addresses:
 // False with a message naming the line when the text is malformed.
 bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error);

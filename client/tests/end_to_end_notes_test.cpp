@@ -1,0 +1,136 @@
+// The client's note box and rejected-user list against the stand-in core library: requests
+// through the call channel, note events on the registered window's thread.
+#include "client/client.h"
+#include "client/core_api.h"
+#include "client/event_handler.h"
+#include "core/note_controls.h"
+#include "core/test_controls.h"
+#include "os/base/clock.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/window.h"
+#include "protocol/messenger_events.h"
+#include "testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class NoteWindow : public os::WindowHandler, public CRZMessengerEventHandler {
+public:
+    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
+    {
+        if (message == WM_RZ_EVENT)
+            HandleEventMessage(static_cast<uint32_t>(wParam), reinterpret_cast<const void*>(lParam));
+        return 0;
+    }
+    void OnRefreshEvent(CRZRefreshEvent& event) override { refreshKinds.push_back(event.m_refreshKind); }
+    void OnNoteInfoEvent(CRZNoteInfoEvent& event) override
+    {
+        EXPECT_EQ(std::this_thread::get_id(), owner);
+        arrived.push_back(event.m_record);
+    }
+
+    std::thread::id owner { std::this_thread::get_id() };
+    std::vector<uint32_t> refreshKinds;
+    std::vector<CRZNoteInfo2Record> arrived;
+};
+
+void PumpPostedEvents()
+{
+    zqcore::WaitIdle();
+    os::Message message;
+    while (os::Peek(message, os::PeekMode::Remove))
+        os::Dispatch(message);
+}
+
+// The notes of the received (0) or sent (1) tab as the note box sorts box 2 apart.
+std::vector<CRZNoteInfo2Record> Tab(uint32_t sentByte)
+{
+    std::vector<CRZNoteInfo2Record> notes, tab;
+    EXPECT_EQ(CRZClient::GetInstance().GetNoteBox2(2, 0xFFFFFFFF, notes), 1u);
+    for (const CRZNoteInfo2Record& n : notes)
+        if (n.m_sentByte == sentByte)
+            tab.push_back(n);
+    return tab;
+}
+
+TEST(EndToEndNotes, NoteBoxSendReceiveAndRejectedUsers)
+{
+    zqtest::TempHome home;
+    os::VirtualClock clock;
+    SetCoreApi(nullptr); // the linked core library
+    zqcore::Reset();
+    const RZWorld world = zqcore::GetWorld();
+    CRZClient& client = CRZClient::GetInstance();
+    client.ResetCaches();
+
+    NoteWindow window;
+    const os::WindowId id = os::CreateWindow(window);
+    ASSERT_EQ(client.RegisterCallback(id, WM_RZ_EVENT), 1u);
+    ASSERT_EQ(client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0), 0u);
+    ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
+    PumpPostedEvents();
+
+    // The note box as the window reads it.
+    const size_t received = Tab(0).size();
+    const size_t sent = Tab(1).size();
+    ASSERT_GT(received, 0u);
+    ASSERT_GT(sent, 0u);
+    std::vector<CRZNoteInfo2Record> saved;
+    ASSERT_EQ(client.GetNoteBox2(3, 0xFFFFFFFF, saved), 1u);
+    EXPECT_FALSE(saved.empty());
+    const uint32_t unread = client.GetCount();
+    EXPECT_GT(unread, 0u);
+
+    // A note as the compose window sends it: a batch of nicknames, each with ';'.
+    window.refreshKinds.clear();
+    client.SendNoteMsg(1, 0, 0, u"지우;", u"주말 모임 갈게요!", nullptr, nullptr, 0, 0);
+    PumpPostedEvents();
+    EXPECT_EQ(window.refreshKinds, std::vector<uint32_t>({ 4 }));
+    const std::vector<CRZNoteInfo2Record> sentTab = Tab(1);
+    ASSERT_EQ(sentTab.size(), sent + 1);
+    EXPECT_EQ(std::u16string(sentTab.back().m_noteText), u"주말 모임 갈게요!");
+    ASSERT_EQ(sentTab.back().m_receivers.size(), 1u);
+    EXPECT_EQ(std::u16string(sentTab.back().m_receivers[0].m_loginId), u"jiwoo");
+
+    // The friend is online and answers by note.
+    clock.Advance(1500);
+    PumpPostedEvents();
+    ASSERT_EQ(window.arrived.size(), 1u);
+    EXPECT_EQ(std::u16string(window.arrived[0].m_sender.m_nickname), u"지우");
+    EXPECT_EQ(Tab(0).size(), received + 1);
+    EXPECT_EQ(client.GetCount(), unread + 1);
+    EXPECT_EQ(client.ProcessNoteRead(window.arrived[0].m_noteSerial), 1u);
+    EXPECT_EQ(client.GetCount(), unread);
+
+    // The block list: a sender added from the note box form, then taken off again.
+    std::vector<CRZRejectedUserRecord> rejected;
+    ASSERT_EQ(client.GetRejectedUserList(rejected), 1);
+    const size_t listed = rejected.size();
+    ASSERT_EQ(
+        client.AppendRejectedUser(CRZRejectedUserRecord(CRZUserRefRecord(0x10000, u"지우", nullptr, 0), u"")), 1u);
+    ASSERT_EQ(client.GetRejectedUserList(rejected), 1);
+    ASSERT_EQ(rejected.size(), listed + 1);
+    client.SendNoteMsg(1, 0, 0, u"jiwoo;", u"또 답장해 줄래요?", nullptr, nullptr, 0, 0);
+    clock.Advance(1500);
+    PumpPostedEvents();
+    EXPECT_EQ(window.arrived.size(), 1u) << "a refused sender's note never arrives";
+    EXPECT_EQ(client.RemoveRejectedUser(rejected.back()), 1u);
+    ASSERT_EQ(client.GetRejectedUserList(rejected), 1);
+    EXPECT_EQ(rejected.size(), listed);
+    EXPECT_NE(std::count(window.refreshKinds.begin(), window.refreshKinds.end(), 2u), 0);
+
+    EXPECT_EQ(client.LogoutMessenger(), 1u);
+    EXPECT_EQ(client.ResetCallback(id), 1u);
+    os::DestroyWindow(id);
+    PumpPostedEvents();
+    client.ResetCaches();
+    EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
+    EXPECT_EQ(zqcore::BadFrees(), 0u);
+}
+
+} // namespace

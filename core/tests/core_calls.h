@@ -1,0 +1,87 @@
+#pragma once
+
+// Calls into the stand-in core as the client frames them, and a window that records the
+// events it posts.
+#include "client/core_api.h"
+#include "core/test_controls.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/window.h"
+#include "protocol/event.h"
+#include "protocol/func.h"
+#include "stream/stream_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace zqcoretest {
+
+constexpr uint32_t kEventMessage = 0x49D;
+
+struct CallOutcome {
+    int answer { 0 };
+    bool ownBlock { false };
+    bool readBack { false };
+};
+
+// Sends a request as the client does: framed with the request flag set, into an offered
+// buffer; the reply is read back into the same object. Returns the export's answer.
+inline CallOutcome Call(CRZFunc& request, uint32_t offered = 0x10000)
+{
+    CRZStreamBuffer stream;
+    request.SetRequest();
+    request.Serialize(stream);
+    std::vector<uint8_t> buffer(offered);
+    void* reply = buffer.data();
+    uint32_t length = offered;
+    CallOutcome out;
+    out.answer = RZCO_CallRZFunc(request.GetCode(), stream.Finalize(), &reply, &length);
+    if (out.answer != 1)
+        return out;
+    out.ownBlock = reply != buffer.data();
+    CRZStreamBuffer replyStream;
+    if (replyStream.Attach(reply, out.ownBlock ? length : offered, 1)) {
+        request.SetReply();
+        out.readBack = request.Deserialize(replyStream) != 0;
+    }
+    if (out.ownBlock) {
+        EXPECT_EQ(RZCO_MemoryFree(reply), 1);
+    }
+    return out;
+}
+
+// A window that decodes every event it receives and gives the buffer back once.
+struct EventRecorder : os::WindowHandler {
+    std::vector<std::unique_ptr<CRZEvent>> events;
+    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
+    {
+        if (message != kEventMessage)
+            return 0;
+        std::unique_ptr<CRZEvent> event = CreateEventByCode(static_cast<uint32_t>(wParam));
+        CRZStreamBuffer stream;
+        if (event && stream.Attach(reinterpret_cast<void*>(lParam), 1u << 20, 1) && event->Deserialize(stream))
+            events.push_back(std::move(event));
+        RZCO_MemoryFree(reinterpret_cast<void*>(lParam));
+        return 0;
+    }
+    // Everything the core has posted so far, handled on this thread.
+    void Pump()
+    {
+        zqcore::WaitIdle();
+        os::Message m;
+        while (os::Peek(m, os::PeekMode::Remove))
+            os::Dispatch(m);
+    }
+    // The recorded events of one class, in order.
+    template <class Event> std::vector<const Event*> Of() const
+    {
+        std::vector<const Event*> found;
+        for (const auto& event : events)
+            if (event->GetCode() == Event::kCode)
+                found.push_back(static_cast<const Event*>(event.get()));
+        return found;
+    }
+};
+
+} // namespace zqcoretest
