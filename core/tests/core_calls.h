@@ -8,6 +8,7 @@
 #include "os/ui/window.h"
 #include "protocol/event.h"
 #include "protocol/func.h"
+#include "protocol/login_requests.h"
 #include "stream/stream_buffer.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,39 @@ struct EventRecorder : os::WindowHandler {
                 found.push_back(static_cast<const Event*>(event.get()));
         return found;
     }
+};
+
+// A fresh core and a recording window; at the end no block of the core is outstanding and
+// none was freed twice.
+class CoreCallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqcore::Reset();
+        m_outstandingBefore = zqcore::OutstandingBlocks();
+        m_window = os::CreateWindow(m_recorder);
+        ASSERT_NE(m_window, 0u);
+    }
+    void TearDown() override
+    {
+        CRZResetCallbackFunc reset(0);
+        Call(reset);
+        m_recorder.Pump();
+        os::DestroyWindow(m_window);
+        EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstandingBefore);
+        EXPECT_EQ(zqcore::BadFrees(), 0u);
+    }
+    // The window receives the messenger events.
+    void Register()
+    {
+        CRZRegisterCallbackFunc registration(m_window, kEventMessage);
+        ASSERT_EQ(Call(registration).answer, 1);
+        ASSERT_EQ(registration.GetResult(), 1u);
+    }
+
+    EventRecorder m_recorder;
+    os::WindowId m_window { 0 };
+    size_t m_outstandingBefore { 0 };
 };
 
 } // namespace zqcoretest

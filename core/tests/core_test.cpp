@@ -1,7 +1,4 @@
-#include "client/core_api.h"
-#include "core/test_controls.h"
-#include "os/ui/message_queue.h"
-#include "os/ui/window.h"
+#include "core/tests/core_calls.h"
 #include "protocol/friend_requests.h"
 #include "protocol/login_requests.h"
 #include "protocol/messenger_events.h"
@@ -21,97 +18,19 @@
 
 namespace {
 
-constexpr uint32_t kEventMessage = 0x49D;
+using zqcoretest::Call;
+using zqcoretest::CallOutcome;
+using zqcoretest::EventRecorder;
+using zqcoretest::kEventMessage;
 
-// Sends a request as the client does: framed with the request flag set, into an offered
-// buffer; the reply is read back into the same object. Returns the export's answer.
-struct CallOutcome {
-    int answer { 0 };
-    bool ownBlock { false };
-    bool readBack { false };
-};
-CallOutcome Call(CRZFunc& request, uint32_t offered = 0x10000)
-{
-    CRZStreamBuffer stream;
-    request.SetRequest();
-    request.Serialize(stream);
-    std::vector<uint8_t> buffer(offered);
-    void* reply = buffer.data();
-    uint32_t length = offered;
-    CallOutcome out;
-    out.answer = RZCO_CallRZFunc(request.GetCode(), stream.Finalize(), &reply, &length);
-    if (out.answer != 1)
-        return out;
-    out.ownBlock = reply != buffer.data();
-    CRZStreamBuffer replyStream;
-    if (replyStream.Attach(reply, out.ownBlock ? length : offered, 1)) {
-        request.SetReply();
-        out.readBack = request.Deserialize(replyStream) != 0;
-    }
-    if (out.ownBlock) {
-        EXPECT_EQ(RZCO_MemoryFree(reply), 1);
-    }
-    return out;
-}
-
-// A window that decodes every event it receives and gives the buffer back once.
-struct EventRecorder : os::WindowHandler {
-    std::vector<std::unique_ptr<CRZEvent>> events;
-    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
-    {
-        if (message != kEventMessage)
-            return 0;
-        std::unique_ptr<CRZEvent> event = CreateEventByCode(static_cast<uint32_t>(wParam));
-        CRZStreamBuffer stream;
-        if (event && stream.Attach(reinterpret_cast<void*>(lParam), 1u << 20, 1) && event->Deserialize(stream))
-            events.push_back(std::move(event));
-        RZCO_MemoryFree(reinterpret_cast<void*>(lParam));
-        return 0;
-    }
-    // Everything the core has posted so far, handled on this thread.
-    void Pump()
-    {
-        zqcore::WaitIdle();
-        os::Message m;
-        while (os::Peek(m, os::PeekMode::Remove))
-            os::Dispatch(m);
-    }
-};
-
-class CoreTest : public ::testing::Test {
+class CoreTest : public zqcoretest::CoreCallTest {
 protected:
-    void SetUp() override
-    {
-        zqcore::Reset();
-        m_outstandingBefore = zqcore::OutstandingBlocks();
-        m_window = os::CreateWindow(m_recorder);
-        ASSERT_NE(m_window, 0u);
-    }
-    void TearDown() override
-    {
-        CRZResetCallbackFunc reset(0);
-        Call(reset);
-        m_recorder.Pump();
-        os::DestroyWindow(m_window);
-        EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstandingBefore);
-        EXPECT_EQ(zqcore::BadFrees(), 0u);
-    }
     uint32_t Authenticate(const char16_t* id, const char16_t* password)
     {
         CRZLoginAuthFunc login(id, password, 0);
         EXPECT_EQ(Call(login).answer, 1);
         return login.m_authResult;
     }
-    void Register()
-    {
-        CRZRegisterCallbackFunc registration(m_window, kEventMessage);
-        ASSERT_EQ(Call(registration).answer, 1);
-        ASSERT_EQ(registration.GetResult(), 1u);
-    }
-
-    EventRecorder m_recorder;
-    os::WindowId m_window { 0 };
-    size_t m_outstandingBefore { 0 };
 };
 
 TEST_F(CoreTest, AuthenticationChecksIdAndPasswordOfTheWorld)

@@ -24,26 +24,13 @@ using zqcoretest::Call;
 
 constexpr uint32_t kPortal = 0x10000;
 
-class NotesTest : public ::testing::Test {
+class NotesTest : public zqcoretest::CoreCallTest {
 protected:
     void SetUp() override
     {
-        zqcore::Reset();
+        CoreCallTest::SetUp();
         m_world = zqcore::GetWorld();
-        m_outstandingBefore = zqcore::OutstandingBlocks();
-        m_window = os::CreateWindow(m_recorder);
-        ASSERT_NE(m_window, 0u);
-        CRZRegisterCallbackFunc registration(m_window, zqcoretest::kEventMessage);
-        ASSERT_EQ(Call(registration).answer, 1);
-    }
-    void TearDown() override
-    {
-        CRZResetCallbackFunc reset(0);
-        Call(reset);
-        m_recorder.Pump();
-        os::DestroyWindow(m_window);
-        EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstandingBefore);
-        EXPECT_EQ(zqcore::BadFrees(), 0u);
+        Register();
     }
     void Authenticate()
     {
@@ -126,9 +113,6 @@ protected:
 
     os::VirtualClock m_clock; // delayed answers wait for the test to move it
     RZWorld m_world;
-    zqcoretest::EventRecorder m_recorder;
-    os::WindowId m_window { 0 };
-    size_t m_outstandingBefore { 0 };
 };
 
 TEST_F(NotesTest, RequestsWaitForTheMessengerLogin)
