@@ -67,6 +67,32 @@ RZWorld MakeDemoRZWorld()
     world.m_rejectedUsers = { { 0x10000, 0, u"", u"광고봇", u"광고 쪽지" } };
 
     // Games, servers and addresses.
+    // The games the friends play (0x10002, 0x10003) and a few more of the selector's.
+    world.m_games = {
+        { 0x10002, true, u"레이싱", u"별빛 레이싱", u"레이싱 친구", { { 1, u"해오름" }, { 2, u"달빛" } } },
+        { 0x10003, true, u"바람", u"바람의 전설", u"전설 동료", { { 1, u"청룡" }, { 2, u"백호" }, { 3, u"주작" } } },
+        { 0x12101, true, u"농장", u"구름 농장", u"이웃", {} },
+        { 0x1200B, true, u"용사", u"용사의 탑", u"길드원", { { 1, u"태양" }, { 11, u"은하" } } },
+        { 0x17004, false, u"퍼즐", u"퍼즐 왕국", u"퍼즐 친구", {} },
+    };
+    world.m_characters = {
+        { 0x10002, 1, 1, u"별빛질주" },
+        { 0x10003, 1, 1, u"청룡검객" },
+        { 0x10003, 2, 2, u"백호궁수" },
+        { 0x1200B, 1, 11, u"탑오르미" },
+    };
+    world.m_sessionValues = { { u"FullScreenMode", u"0" } };
+    world.m_restrictedWords = { u"바보", u"멍청이", u"badword" };
+    // The home edition's server names and ports.
+    world.m_serverInfo = {
+        { 16, u"login01.zelvo.invalid", 47611 },
+        { 1, u"msg01.zelvo.invalid", 36567 },
+        { 1, u"msg02.zelvo.invalid", 36567 },
+        { 2, u"relay01.zelvo.invalid", 36456 },
+        { 3, u"relay01.zelvo.invalid", 36210 },
+    };
+    world.m_connConfig
+        = { u"msg01.zelvo.invalid", 36567, u"msg02.zelvo.invalid", 36567, 1, u"relay01.zelvo.invalid", 36456 };
 
     return world;
 }
@@ -218,7 +244,96 @@ bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error)
                 && r.Number(parsed.m_categoryBytes[id].second);
 
             // Games, servers and addresses.
-
+            // Texts longer than the records that carry them are refused rather than cut.
+        } else if (keyword == "game") {
+            RZWorld::Game g;
+            uint32_t supported = 0;
+            std::u16string names;
+            expected = "game <code> <supported 0|1> <short name> | <full name> | <friend title>";
+            ok = r.Number(g.m_code) && r.Number(supported) && supported <= 1 && r.Rest(names);
+            const size_t bar1 = names.find(u'|');
+            const size_t bar2 = bar1 == std::u16string::npos ? bar1 : names.find(u'|', bar1 + 1);
+            auto trimmed = [](std::u16string text) {
+                const size_t start = text.find_first_not_of(u" \t");
+                const size_t end = text.find_last_not_of(u" \t");
+                return start == std::u16string::npos ? std::u16string() : text.substr(start, end - start + 1);
+            };
+            if (ok && bar2 != std::u16string::npos) {
+                g.m_shortName = trimmed(names.substr(0, bar1));
+                g.m_fullName = trimmed(names.substr(bar1 + 1, bar2 - bar1 - 1));
+                g.m_friendTitle = trimmed(names.substr(bar2 + 1));
+            }
+            g.m_supported = supported == 1;
+            ok = ok && bar2 != std::u16string::npos && !g.m_shortName.empty() && !g.m_fullName.empty()
+                && g.m_shortName.size() < 128 && g.m_fullName.size() < 128 && g.m_friendTitle.size() < 128;
+            for (const RZWorld::Game& other : parsed.m_games)
+                ok = ok && other.m_code != g.m_code;
+            parsed.m_games.push_back(std::move(g));
+        } else if (keyword == "server") {
+            uint32_t gameCode = 0;
+            RZWorld::GameServer server;
+            expected = "server <game code> <server code> <name> (after its game line)";
+            ok = r.Number(gameCode) && r.Number(server.m_code) && r.Rest(server.m_name) && server.m_name.size() < 128;
+            RZWorld::Game* game = nullptr;
+            for (RZWorld::Game& g : parsed.m_games)
+                game = g.m_code == gameCode ? &g : game;
+            ok = ok && game;
+            if (ok)
+                game->m_servers.push_back(std::move(server));
+        } else if (keyword == "character") {
+            RZWorld::Character c;
+            expected = "character <game code> <number> <server code> <name> (after its game line)";
+            ok = r.Number(c.m_gameCode) && r.Number(c.m_number) && r.Number(c.m_serverCode) && r.Rest(c.m_name)
+                && c.m_name.size() < 32;
+            bool known = false;
+            for (const RZWorld::Game& g : parsed.m_games)
+                known = known || g.m_code == c.m_gameCode;
+            ok = ok && known;
+            parsed.m_characters.push_back(std::move(c));
+        } else if (keyword == "sessionvalue") {
+            std::string key;
+            std::u16string value;
+            expected = "sessionvalue <key> <value>";
+            ok = r.Word(key) && r.Rest(value) && key.size() < 32 && value.size() < 256;
+            parsed.m_sessionValues[os::Utf8ToUtf16(key)] = value;
+        } else if (keyword == "restricted") {
+            std::u16string word;
+            expected = "restricted <word>";
+            ok = r.Rest(word) && word.size() < 1024;
+            parsed.m_restrictedWords.push_back(std::move(word));
+        } else if (keyword == "serverinfo") {
+            RZWorld::ServerEntry entry;
+            std::string host;
+            expected = "serverinfo <type> <host> <port>";
+            ok = r.Number(entry.m_type) && r.Word(host) && r.Number(entry.m_port) && host.size() < 32;
+            entry.m_host = os::Utf8ToUtf16(host);
+            parsed.m_serverInfo.push_back(std::move(entry));
+        } else if (keyword == "connconfig") {
+            RZWorld::ConnConfig& c = parsed.m_connConfig;
+            std::string host1, host2, host3;
+            expected = "connconfig <host 1> <port 1> <host 2> <port 2> <flag> <host 3> <port 3>";
+            ok = r.Word(host1) && r.Number(c.m_port1) && r.Word(host2) && r.Number(c.m_port2) && r.Number(c.m_flag)
+                && r.Word(host3) && r.Number(c.m_port3) && host1.size() < 32 && host2.size() < 32 && host3.size() < 32;
+            c.m_host1 = os::Utf8ToUtf16(host1);
+            c.m_host2 = os::Utf8ToUtf16(host2);
+            c.m_host3 = os::Utf8ToUtf16(host3);
+        } else if (keyword == "gamemanager") {
+            uint32_t installed = 0;
+            expected = "gamemanager <0|1>";
+            ok = r.Number(installed) && installed <= 1;
+            parsed.m_gameManagerInstalled = installed == 1;
+        } else if (keyword == "download") {
+            std::string url, hex;
+            std::vector<uint8_t> bytes;
+            expected = "download <url> <hex bytes>";
+            ok = r.Word(url) && r.Word(hex) && hex.size() % 2 == 0 && url.size() < 256;
+            for (size_t i = 0; ok && i < hex.size(); i += 2) {
+                uint8_t byte = 0;
+                auto [ptr, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
+                ok = ec == std::errc() && ptr == hex.data() + i + 2;
+                bytes.push_back(byte);
+            }
+            parsed.m_downloads[os::Utf8ToUtf16(url)] = std::move(bytes);
         } else {
             error = "line " + std::to_string(number) + ": unknown statement \"" + keyword + "\"";
             return false;

@@ -78,6 +78,48 @@ struct RZWorld {
     std::map<uint32_t, std::pair<uint8_t, uint8_t>> m_categoryBytes;
 
     // Games, servers and addresses.
+    struct GameServer {
+        uint32_t m_code { 0 };
+        std::u16string m_name;
+    };
+    struct Game {
+        uint32_t m_code { 0 };
+        bool m_supported { true }; // among the games the messenger supports (notes, invitations)
+        std::u16string m_shortName;
+        std::u16string m_fullName;
+        std::u16string m_friendTitle;
+        std::vector<GameServer> m_servers;
+    };
+    // One of the account's own game characters; its key is (game code, number).
+    struct Character {
+        uint32_t m_gameCode { 0 };
+        uint32_t m_number { 0 };
+        uint32_t m_serverCode { 0 };
+        std::u16string m_name;
+    };
+    struct ServerEntry {
+        uint32_t m_type { 0 };
+        std::u16string m_host;
+        uint16_t m_port { 0 };
+    };
+    struct ConnConfig {
+        std::u16string m_host1;
+        uint16_t m_port1 { 0 };
+        std::u16string m_host2;
+        uint16_t m_port2 { 0 };
+        uint32_t m_flag { 1 };
+        std::u16string m_host3;
+        uint16_t m_port3 { 0 };
+    };
+    std::vector<Game> m_games;
+    std::vector<Character> m_characters;
+    std::map<std::u16string, std::u16string> m_sessionValues;
+    std::vector<std::u16string> m_restrictedWords;
+    std::vector<ServerEntry> m_serverInfo;
+    ConnConfig m_connConfig;
+    bool m_gameManagerInstalled { true };
+    // Files the core can hand out without a network, by their exact URL.
+    std::map<std::u16string, std::vector<uint8_t>> m_downloads;
 };
 
 // The environment setting that replaces the demo account's password.
@@ -106,6 +148,15 @@ RZWorld MakeDemoRZWorld();
 //   memo <serial> <text...>
 //   categorybytes <category id> <property> <allow type>
 // Games, servers and addresses:
+//   game <code> <supported 0|1> <short name> | <full name> | <friend title>
+//   server <game code> <server code> <name...>          (after its game line)
+//   character <game code> <number> <server code> <name...>
+//   sessionvalue <key> <value...>
+//   restricted <word...>
+//   serverinfo <type> <host> <port>
+//   connconfig <host 1> <port 1> <host 2> <port 2> <flag> <host 3> <port 3>
+//   gamemanager <0|1>
+//   download <url> <hex bytes>
 // False with a message naming the line when the text is malformed.
 bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error);
 bool LoadRZWorldFile(const std::string& path, RZWorld& world, std::string& error);
