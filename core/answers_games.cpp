@@ -1,5 +1,6 @@
 // Games: the game list, names and servers, the launch requests, the values kept for a
 // game's start, the account's game characters and the game log, answered from the world.
+#include "core/locked_answer.h"
 #include "core/stand_in.h"
 #include "os/text/encoding.h"
 #include "protocol/game_launch_requests.h"
@@ -36,6 +37,20 @@ const RZWorld::Game* FindGame(const RZWorld& world, uint32_t code)
 uint64_t CharacterKey(const RZWorld::Character& c)
 {
     return RZMake64(c.m_number, c.m_gameCode);
+}
+
+// The key of a character request: the 32-bit forms carry its halves, the others all 64 bits.
+uint64_t KeyOf(const CRZCharacterKeyFunc& r)
+{
+    return RZMake64(r.m_keyHigh, r.m_keyLow);
+}
+uint64_t KeyOf(const CRZCharacter64Func& r)
+{
+    return r.m_key;
+}
+uint64_t KeyOf(const CRZCharacterSync64Func& r)
+{
+    return r.m_key;
 }
 
 CRZVirtualUserRecord CharacterRecord(const RZWorld& world, const RZWorld::Character& c)
@@ -83,10 +98,7 @@ private:
 
     template <class Request, class Handler> void Add(RZAnswerTable& table, Handler handler)
     {
-        table.Add(Request::kCode, [this, handler](CRZFunc& request) {
-            std::lock_guard lock(m_core.Lock());
-            return (this->*handler)(static_cast<Request&>(request));
-        });
+        AddLockedAnswer<Request>(table, m_core, this, handler);
     }
 
     // The stand-in never starts a program: every launch request is only recorded (as every
@@ -123,10 +135,10 @@ private:
         Add<CRZCharacterLogin64Func>(table, &RZGameAnswers::CharacterByKey<CRZCharacterLogin64Func>);
         Add<CRZCharacterLogout64Func>(table, &RZGameAnswers::CharacterByKey<CRZCharacterLogout64Func>);
         Add<CRZCharacterSync64Func>(table, &RZGameAnswers::CharacterByKey<CRZCharacterSync64Func>);
-        Add<CRZCharacterRemoveFunc>(table, &RZGameAnswers::RemoveCharacter32);
-        Add<CRZCharacterRemove64Func>(table, &RZGameAnswers::RemoveCharacter64);
-        Add<CRZCharacterChangeNameFunc>(table, &RZGameAnswers::RenameCharacter32);
-        Add<CRZCharacterChangeName64Func>(table, &RZGameAnswers::RenameCharacter64);
+        Add<CRZCharacterRemoveFunc>(table, &RZGameAnswers::RemoveCharacter<CRZCharacterRemoveFunc>);
+        Add<CRZCharacterRemove64Func>(table, &RZGameAnswers::RemoveCharacter<CRZCharacterRemove64Func>);
+        Add<CRZCharacterChangeNameFunc>(table, &RZGameAnswers::RenameCharacter<CRZCharacterChangeNameFunc>);
+        Add<CRZCharacterChangeName64Func>(table, &RZGameAnswers::RenameCharacter<CRZCharacterChangeName64Func>);
     }
 
     void AddGameLogAnswers(RZAnswerTable& table)
@@ -279,37 +291,29 @@ private:
 
     template <class Request> bool CharacterByKey(Request& r)
     {
-        const RZWorld::Character* c = FindCharacter(r.m_key);
+        const RZWorld::Character* c = FindCharacter(KeyOf(r));
         r.m_result = c && c->m_name == WideText(r.m_name, std::size(r.m_name)) ? 1 : 0;
         return true;
     }
 
     // Removal needs the key and the name to agree, so that a stale name removes nothing.
-    bool RemoveCharacter(CRZFunc& r, uint64_t key, const char16_t* name, size_t capacity)
+    template <class Request> bool RemoveCharacter(Request& r)
     {
-        const RZWorld::Character* c = FindCharacter(key);
+        const RZWorld::Character* c = FindCharacter(KeyOf(r));
         r.m_result = 0;
-        if (!c || c->m_name != WideText(name, capacity))
+        if (!c || c->m_name != WideText(r.m_name, std::size(r.m_name)))
             return true;
         auto& characters = m_core.World().m_characters;
         characters.erase(characters.begin() + (c - characters.data()));
         r.m_result = 1;
         return true;
     }
-    bool RemoveCharacter32(CRZCharacterRemoveFunc& r)
-    {
-        return RemoveCharacter(r, RZMake64(r.m_keyHigh, r.m_keyLow), r.m_name, std::size(r.m_name));
-    }
-    bool RemoveCharacter64(CRZCharacterRemove64Func& r)
-    {
-        return RemoveCharacter(r, r.m_key, r.m_name, std::size(r.m_name));
-    }
 
     // A new name: not empty and not another character's of the same game.
-    bool RenameCharacter(CRZFunc& r, uint64_t key, const char16_t* name, size_t capacity)
+    template <class Request> bool RenameCharacter(Request& r)
     {
-        RZWorld::Character* c = FindCharacter(key);
-        const std::u16string newName = WideText(name, capacity);
+        RZWorld::Character* c = FindCharacter(KeyOf(r));
+        const std::u16string newName = WideText(r.m_name, std::size(r.m_name));
         r.m_result = 0;
         if (!c || newName.empty())
             return true;
@@ -319,14 +323,6 @@ private:
         c->m_name = newName;
         r.m_result = 1;
         return true;
-    }
-    bool RenameCharacter32(CRZCharacterChangeNameFunc& r)
-    {
-        return RenameCharacter(r, RZMake64(r.m_keyHigh, r.m_keyLow), r.m_name, std::size(r.m_name));
-    }
-    bool RenameCharacter64(CRZCharacterChangeName64Func& r)
-    {
-        return RenameCharacter(r, r.m_key, r.m_name, std::size(r.m_name));
     }
 
     // The game log: opened, written and closed while the messenger is online; its lines

@@ -1,5 +1,6 @@
 // Web addresses, local folders, file transfers, connection and server settings,
 // restricted words and the small one-word requests, answered from the world.
+#include "core/locked_answer.h"
 #include "core/stand_in.h"
 #include "os/base/atomic_file.h"
 #include "os/base/paths.h"
@@ -306,10 +307,7 @@ public:
 private:
     template <class Request, class Handler> void Add(RZAnswerTable& table, Handler handler)
     {
-        table.Add(Request::kCode, [this, handler](CRZFunc& request) {
-            std::lock_guard lock(m_core.Lock());
-            return (this->*handler)(static_cast<Request&>(request));
-        });
+        AddLockedAnswer<Request>(table, m_core, this, handler);
     }
 
     template <class Request> bool AnswerUrl(Request& r, const UrlAsk& ask)
