@@ -40,6 +40,26 @@ RZWorld MakeDemoRZWorld()
     // Sessions: files and chats.
 
     // Chat rooms, channels and guilds.
+    {
+        // Portal guilds carry no launcher code (0x10000000); the clan's game has one.
+        constexpr uint64_t kPortal = uint64_t { 0x10000000 } << 32;
+        constexpr uint64_t kClan = uint64_t { 0x10000003 } << 32;
+        auto friendMember = [&world](const char16_t* loginId) {
+            for (const RZWorldFriend& f : world.m_friends)
+                if (f.m_loginId == loginId)
+                    return RZWorld::GuildMember { f.m_loginId, f.m_serial, f.m_nickname, f.m_status, f.m_gameCode };
+            return RZWorld::GuildMember {};
+        };
+        world.m_guilds = {
+            { kPortal | 0x1001, 0x10000, 1, u"zelvoexp", u"젤보 탐험대",
+                { friendMember(u"haneul"), friendMember(u"minsu"), friendMember(u"dohyun"),
+                    { u"byeol", 200001, u"별빛", 10, 0x10002 }, { u"taeyang", 200002, u"태양", 13, 0 } } },
+            { kPortal | 0x1002, 0x10000, 2, u"weekend", u"주말 낚시회",
+                { friendMember(u"jiwoo"), { u"bada", 200003, u"바다", 10, 0 } } },
+            { kClan | 0x3003, 0x10003, 1, u"bluewolf", u"푸른 늑대",
+                { friendMember(u"seoyeon"), { u"nuri", 200004, u"누리", 10, 0x10003 } } },
+        };
+    }
 
     // Notes and rejected users.
     world.m_users = {
@@ -186,6 +206,32 @@ bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error)
             // Sessions: files and chats.
 
             // Chat rooms, channels and guilds.
+        } else if (keyword == "guild") {
+            RZWorld::Guild g;
+            std::string id;
+            expected = "guild <serial> <game code> <word> <id> <name>";
+            ok = r.Number(g.m_serial) && r.Number(g.m_gameCode) && r.Number(g.m_word) && r.Word(id) && r.Rest(g.m_name);
+            g.m_id = os::Utf8ToUtf16(id);
+            parsed.m_guilds.push_back(g);
+        } else if (keyword == "guildmember") {
+            RZWorld::GuildMember m;
+            uint64_t guildSerial = 0;
+            std::string id;
+            expected = "guildmember <guild serial> <login id> <serial> <status> <game code> <name>";
+            ok = r.Number(guildSerial) && r.Word(id) && r.Number(m.m_serial) && r.Number(m.m_status)
+                && r.Number(m.m_gameCode) && r.Rest(m.m_name);
+            m.m_loginId = os::Utf8ToUtf16(id);
+            RZWorld::Guild* guild = nullptr;
+            for (RZWorld::Guild& g : parsed.m_guilds)
+                if (g.m_serial == guildSerial)
+                    guild = &g;
+            if (ok && !guild) {
+                error = "line " + std::to_string(number) + ": guild " + std::to_string(guildSerial)
+                    + " is named before a guild line defines it";
+                return false;
+            }
+            if (ok)
+                guild->m_members.push_back(m);
 
             // Notes and rejected users.
         } else if (keyword == "user") {

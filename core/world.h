@@ -35,6 +35,24 @@ struct RZWorld {
     // Sessions: files and chats.
 
     // Chat rooms, channels and guilds.
+    // A member of one of the account's guilds; friends who share a guild appear here too.
+    struct GuildMember {
+        std::u16string m_loginId;
+        uint64_t m_serial { 0 };
+        std::u16string m_name;
+        uint32_t m_status { 13 }; // as a friend's status
+        uint32_t m_gameCode { 0 }; // the game the member is in, 0 for none
+    };
+    // A guild the account belongs to. The serial's high half is the launcher code of its game.
+    struct Guild {
+        uint64_t m_serial { 0 };
+        uint32_t m_gameCode { 0x10000 };
+        uint32_t m_word { 0 }; // the guild's first word, the room number its chat room is joined with
+        std::u16string m_id;
+        std::u16string m_name;
+        std::vector<GuildMember> m_members; // the account itself is not listed
+    };
+    std::vector<Guild> m_guilds;
 
     // Notes and rejected users.
     // Someone the world knows who is no friend: found by searches, asked to become a friend.
@@ -140,6 +158,8 @@ RZWorld MakeDemoRZWorld();
 //   friend <category id> <login id> <serial> <status> <game code> <nickname...>
 // Sessions:
 // Chat rooms, channels and guilds:
+//   guild <serial> <game code> <word> <id> <name...>
+//   guildmember <guild serial> <login id> <serial> <status> <game code> <name...>
 // Notes and rejected users:
 //   user <login id> <serial> <status> <nickname...>
 //   note <serial> <received|sent> <read 0|1> <saved 0|1> <login id>[,<login id>...] <yyyy-mm-dd> <hh:mm> <text...>
