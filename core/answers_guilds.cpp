@@ -1,10 +1,9 @@
-// Guilds: the account's guild list, watching who of a guild is online, clan chat and the
-// guild mark, answered from the world's guilds.
+// Guilds: the account's guild list, watching who of a guild is online and clan chat,
+// answered from the world's guilds.
 #include "core/answers_rooms.h"
 #include "core/room_controls.h"
 #include "protocol/guild_requests.h"
 #include "protocol/messenger_events.h"
-#include "protocol/utility_requests.h"
 #include "stream/wide_text.h"
 
 #include <set>
@@ -105,9 +104,6 @@ public:
         });
         table.Add(CRZSendGuildChatMessageFunc::kCode, [this](CRZFunc& request) {
             return SendGuildChatMessage(static_cast<CRZSendGuildChatMessageFunc&>(request));
-        });
-        table.Add(CRZDownloadGuildMarkFileFunc::kCode, [this](CRZFunc& request) {
-            return DownloadGuildMark(static_cast<CRZDownloadGuildMarkFileFunc&>(request));
         });
     }
 
@@ -211,18 +207,6 @@ private:
         RZCopyWide(answer.m_text, MemberAnswerText(said).c_str());
         CRZGuildChatMessageEvent answerEvent(guild->m_serial, online[1].serial, 0, answer);
         m_core.EnqueueAfter(kMemberAnswerDelayMs, RZScope::Messenger, 0, answerEvent);
-        return true;
-    }
-
-    // The stand-in keeps no mark images: it only tells whether the guild is one of the
-    // account's, and never writes the file the request names.
-    bool DownloadGuildMark(CRZDownloadGuildMarkFileFunc& request)
-    {
-        std::lock_guard lock(m_core.Lock());
-        if (!m_core.MessengerOnline())
-            return false;
-        if (!FindGuild(m_core.World(), request.m_value))
-            request.m_result = 0;
         return true;
     }
 
