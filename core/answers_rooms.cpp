@@ -352,14 +352,23 @@ private:
     {
         if (room.kind == RZRoomKind::ChatRoom) {
             CRZCRChatRoomMessageReceivedEvent event(key, message, 0, 0);
-            m_core.EnqueueAfter(delayMs, RZScope::Room, key, event);
+            EnqueueAfter(delayMs, RZScope::Room, key, event);
             return;
         }
         CRZChannelMessageRecord line;
         line.m_senderName = message.m_senderName;
         line.m_text = message.m_text;
         CRZChannelMessageEvent event(key, line);
-        m_core.EnqueueAfter(delayMs, RZScope::Channel, key, event);
+        EnqueueAfter(delayMs, RZScope::Channel, key, event);
+    }
+
+    // What is said now is queued at once, so that it is in order with what follows it.
+    void EnqueueAfter(uint64_t delayMs, RZScope scope, uint32_t key, CRZEvent& event)
+    {
+        if (delayMs)
+            m_core.EnqueueAfter(delayMs, scope, key, event);
+        else
+            m_core.Enqueue(scope, key, event);
     }
 
     // The line comes back to the room's windows under the user's own name, and a header
