@@ -1,6 +1,7 @@
 // Guilds: the account's guild list, watching who of a guild is online and clan chat,
 // answered from the world's guilds.
 #include "core/answers_rooms.h"
+#include "core/locked_answer.h"
 #include "core/room_controls.h"
 #include "protocol/guild_requests.h"
 #include "protocol/messenger_events.h"
@@ -24,9 +25,9 @@ bool InGame(uint32_t gameCode)
 CRZGuildMemberRecord GuildMemberRecord(const RZPerson& person, uint32_t gameCode)
 {
     CRZGuildMemberRecord record;
-    record.m_memberSerial = CRZSerial64::FromValue(person.serial);
-    RZCopyWide(record.m_memberText1, person.loginId.c_str());
-    RZCopyWide(record.m_memberName, person.name.c_str());
+    record.m_memberSerial = CRZSerial64::FromValue(person.m_serial);
+    RZCopyWide(record.m_memberText1, person.m_loginId.c_str());
+    RZCopyWide(record.m_memberName, person.m_nickname.c_str());
     record.m_memberByte1 = InGame(gameCode) ? 1 : 0;
     record.m_memberWord1 = kUnknownClassLevel;
     return record;
@@ -42,6 +43,16 @@ const RZWorld::GuildMember* FindMember(const RZWorld::Guild& guild, uint64_t ser
 
 } // namespace
 
+RZPerson SelfOf(const RZWorld& world)
+{
+    return { world.m_loginId, world.m_serial, world.m_nickname, world.m_status, false, true };
+}
+
+RZPerson PersonOf(const RZWorld::GuildMember& member)
+{
+    return { member.m_loginId, member.m_serial, member.m_name, member.m_status };
+}
+
 RZWorld::Guild* FindGuild(RZWorld& world, uint64_t serial)
 {
     for (RZWorld::Guild& g : world.m_guilds)
@@ -55,10 +66,10 @@ std::vector<RZPerson> OnlineGuildMembers(CRZCoreStandIn& core, const RZWorld::Gu
     const RZWorld& world = core.World();
     std::vector<RZPerson> online;
     if (core.MessengerOnline())
-        online.push_back({ world.m_serial, world.m_loginId, world.m_nickname });
+        online.push_back(SelfOf(world));
     for (const RZWorld::GuildMember& m : guild.m_members)
         if (IsOnlineStatus(m.m_status) && m.m_serial != world.m_serial)
-            online.push_back({ m.m_serial, m.m_loginId, m.m_name });
+            online.push_back(PersonOf(m));
     return online;
 }
 
@@ -71,7 +82,7 @@ CRZGuildOnlineInfoExRecord GuildOnlineInfo(CRZCoreStandIn& core, const RZWorld::
     // Word D with the serial makes the guild's key, as in the guild list.
     info.m_guildWordD = guild.m_gameCode;
     for (const RZPerson& person : OnlineGuildMembers(core, guild)) {
-        const RZWorld::GuildMember* member = FindMember(guild, person.serial);
+        const RZWorld::GuildMember* member = FindMember(guild, person.m_serial);
         info.m_members.push_back(GuildMemberRecord(person, member ? member->m_gameCode : 0));
     }
     info.m_guildWordC = static_cast<uint32_t>(info.m_members.size());
@@ -89,8 +100,7 @@ public:
 
     void AddAnswers(RZAnswerTable& table) override
     {
-        table.Add(CRZGetMyGuildListExFunc::kCode,
-            [this](CRZFunc& request) { return GetMyGuildList(static_cast<CRZGetMyGuildListExFunc&>(request)); });
+        AddLockedAnswer<CRZGetMyGuildListExFunc>(table, m_core, this, &RZGuildAnswers::GetMyGuildList);
         table.Add(CRZMonitorGuildOnlineInfoExFunc::kCode, [this](CRZFunc& request) {
             const uint64_t serial = static_cast<CRZMonitorGuildOnlineInfoExFunc&>(request).m_guildSerial;
             return Monitor(
@@ -102,9 +112,7 @@ public:
             return Monitor(
                 request, [low](const RZWorld::Guild& g) { return RZLow32(g.m_serial) == low; }, true);
         });
-        table.Add(CRZSendGuildChatMessageFunc::kCode, [this](CRZFunc& request) {
-            return SendGuildChatMessage(static_cast<CRZSendGuildChatMessageFunc&>(request));
-        });
+        AddLockedAnswer<CRZSendGuildChatMessageFunc>(table, m_core, this, &RZGuildAnswers::SendGuildChatMessage);
     }
 
     void Reset() override { m_watched.clear(); }
@@ -138,7 +146,6 @@ public:
 private:
     bool GetMyGuildList(CRZGetMyGuildListExFunc& request)
     {
-        std::lock_guard lock(m_core.Lock());
         if (!m_core.Authenticated())
             return false;
         request.m_guilds.m_guilds.clear();
@@ -182,7 +189,6 @@ private:
     // with no header, so nobody can pass it off as a notice; an online member answers.
     bool SendGuildChatMessage(CRZSendGuildChatMessageFunc& request)
     {
-        std::lock_guard lock(m_core.Lock());
         if (!m_core.MessengerOnline())
             return false;
         RZWorld& world = m_core.World();
@@ -203,9 +209,9 @@ private:
         if (said.empty() || online.size() < 2)
             return true;
         CRZChatMessageRecord answer;
-        RZCopyWide(answer.m_senderName, online[1].name.c_str());
+        RZCopyWide(answer.m_senderName, online[1].m_nickname.c_str());
         RZCopyWide(answer.m_text, MemberAnswerText(said).c_str());
-        CRZGuildChatMessageEvent answerEvent(guild->m_serial, online[1].serial, 0, answer);
+        CRZGuildChatMessageEvent answerEvent(guild->m_serial, online[1].m_serial, 0, answer);
         m_core.EnqueueAfter(kMemberAnswerDelayMs, RZScope::Messenger, 0, answerEvent);
         return true;
     }

@@ -89,10 +89,10 @@ CRZChannelInfo2Record ChannelInfo(const RZRoom& room)
 CRZChatRoomMemberRecord RoomMember(const RZPerson& person)
 {
     CRZChatRoomMemberRecord member;
-    RZCopyWide(member.m_loginId, person.loginId.c_str());
-    member.m_serial = CRZSerial64::FromValue(person.serial);
-    member.m_status = 10;
-    RZCopyWide(member.m_name, person.name.c_str());
+    RZCopyWide(member.m_loginId, person.m_loginId.c_str());
+    member.m_serial = CRZSerial64::FromValue(person.m_serial);
+    member.m_status = person.m_status;
+    RZCopyWide(member.m_name, person.m_nickname.c_str());
     return member;
 }
 
@@ -106,8 +106,8 @@ uint32_t ChannelMemberId(uint64_t serial)
 CRZChannelMemberRecord ChannelMember(const RZPerson& person)
 {
     CRZChannelMemberRecord member;
-    member.m_memberId = ChannelMemberId(person.serial);
-    member.m_memberName = person.name.c_str();
+    member.m_memberId = ChannelMemberId(person.m_serial);
+    member.m_memberName = person.m_nickname.c_str();
     return member;
 }
 
@@ -179,10 +179,10 @@ public:
             if (room.guildSerial != guild.m_serial)
                 continue;
             auto it = std::find_if(room.members.begin() + 1, room.members.end(),
-                [&](const RZPerson& p) { return p.serial == member.m_serial; });
+                [&](const RZPerson& p) { return p.m_serial == member.m_serial; });
             const bool present = it != room.members.end();
             if (online && !present) {
-                room.members.push_back({ member.m_serial, member.m_loginId, member.m_name });
+                room.members.push_back(PersonOf(member));
                 MembersChanged(key, room, room.members.back(), kMemberJoined);
             } else if (!online && present) {
                 const RZPerson gone = *it;
@@ -201,7 +201,7 @@ private:
     RZPerson Me()
     {
         const RZWorld& world = m_core.World();
-        return { world.m_serial, world.m_loginId, world.m_nickname };
+        return SelfOf(world);
     }
 
     uint32_t Open(RZRoom room)
@@ -380,9 +380,9 @@ private:
         const RZPerson& me = room.members.front();
         const bool notice = text.empty() && sender == kRZNoticeSender;
         CRZChatMessageRecord echo;
-        RZCopyWide(echo.m_senderName, notice ? kRZNoticeSender : me.name.c_str());
+        RZCopyWide(echo.m_senderName, notice ? kRZNoticeSender : me.m_nickname.c_str());
         const bool typing = notice && header.find(kTyping) != std::u16string::npos;
-        RZCopyWide(echo.m_chatHeader, (Decimal(me.serial) + (typing ? u",typing" : u",idle")).c_str());
+        RZCopyWide(echo.m_chatHeader, (Decimal(me.m_serial) + (typing ? u",typing" : u",idle")).c_str());
         RZCopyWide(echo.m_fontTag, fontTag.c_str());
         RZCopyWide(echo.m_text, text.c_str());
         Say(key, room, echo, 0);
@@ -390,8 +390,8 @@ private:
             return;
         const RZPerson& other = room.members[1];
         CRZChatMessageRecord answer;
-        RZCopyWide(answer.m_senderName, other.name.c_str());
-        RZCopyWide(answer.m_chatHeader, (Decimal(other.serial) + u",idle").c_str());
+        RZCopyWide(answer.m_senderName, other.m_nickname.c_str());
+        RZCopyWide(answer.m_chatHeader, (Decimal(other.m_serial) + u",idle").c_str());
         RZCopyWide(answer.m_text, MemberAnswerText(WideText(echo.m_text, std::size(echo.m_text))).c_str());
         Say(key, room, answer, kMemberAnswerDelayMs);
     }
@@ -408,9 +408,9 @@ private:
             if (room.banned.count(f.m_serial))
                 return false;
             for (const RZPerson& p : room.members)
-                if (p.serial == f.m_serial)
+                if (p.m_serial == f.m_serial)
                     return false;
-            room.members.push_back({ f.m_serial, f.m_loginId, f.m_nickname });
+            room.members.push_back({ f.m_loginId, f.m_serial, f.m_nickname, f.m_status, true });
             MembersChanged(key, room, room.members.back(), kMemberJoined);
             return true;
         }
@@ -426,7 +426,7 @@ private:
         if (it == room.members.end())
             return false;
         const RZPerson gone = *it;
-        room.banned.insert(gone.serial);
+        room.banned.insert(gone.m_serial);
         room.members.erase(it);
         MembersChanged(key, room, gone, kMemberLeft);
         return true;
@@ -437,7 +437,7 @@ private:
     {
         if (name.empty())
             return false;
-        room.members.front().name = name;
+        room.members.front().m_nickname = name;
         MembersChanged(key, room, room.members.front(), kMemberChanged);
         return true;
     }
@@ -503,7 +503,7 @@ private:
         }
         case CRZCRBanUserFunc::kCode: {
             const uint64_t id = static_cast<CRZCRBanUserFunc&>(request).m_userId;
-            return Ban(key, room, [id](const RZPerson& p) { return p.serial == id; });
+            return Ban(key, room, [id](const RZPerson& p) { return p.m_serial == id; });
         }
         case CRZCRSendChatMessageFunc::kCode: {
             const CRZChatMessageRecord& m = static_cast<CRZCRSendChatMessageFunc&>(request).m_message;
@@ -573,7 +573,7 @@ private:
             return Invite(key, room, static_cast<CRZCHInviteUserFunc&>(request).m_inviteText1.Get());
         case CRZCHBanUserFunc::kCode: {
             const uint32_t id = static_cast<CRZCHBanUserFunc&>(request).m_banWord;
-            return Ban(key, room, [id](const RZPerson& p) { return ChannelMemberId(p.serial) == id; });
+            return Ban(key, room, [id](const RZPerson& p) { return ChannelMemberId(p.m_serial) == id; });
         }
         case CRZCHSendChannelMessageFunc::kCode: {
             // Channel lines are always ordinary: a notice or system line is the core's to send.

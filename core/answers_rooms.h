@@ -2,6 +2,7 @@
 
 // What the guild family and the chat-room and channel family of the stand-in core share:
 // the account's guilds and who of them is online, and how demo members answer.
+#include "core/people.h"
 #include "core/stand_in.h"
 #include "stream/records/guild_records.h"
 #include "stream/records/session_records.h"
@@ -14,12 +15,10 @@ namespace zqcore {
 // How long a demo member of a guild, room or channel takes to answer a message.
 constexpr uint64_t kMemberAnswerDelayMs = 1000;
 
-// A person of a guild, room or channel as the families pass them around.
-struct RZPerson {
-    uint64_t serial { 0 };
-    std::u16string loginId;
-    std::u16string name;
-};
+// The account as a member of its guilds, rooms and channels (its status as shown online),
+// and a guild member; the name shown is the nickname.
+RZPerson SelfOf(const RZWorld& world);
+RZPerson PersonOf(const RZWorld::GuildMember& member);
 
 // The world's guild with that serial, or null; with the world lock held.
 RZWorld::Guild* FindGuild(RZWorld& world, uint64_t serial);
