@@ -12,6 +12,7 @@
 #include "stream/wide_text.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace zqcore {
 
@@ -209,7 +210,7 @@ private:
         note.m_unixMs = os::UnixMs() + static_cast<int64_t>(delayMs);
         note.m_dueSteadyMs = os::SteadyMs() + delayMs;
         note.m_peers = { sender.m_loginId };
-        note.m_text = text.substr(0, std::size(CRZNoteInfo2Record().m_noteText) - 1);
+        note.m_text = text.substr(0, std::extent_v<decltype(CRZNoteInfo2Record::m_noteText)> - 1);
         world.m_notes.push_back(note);
         CRZNoteInfoEvent arrived(NoteRecord(world, note));
         if (delayMs)

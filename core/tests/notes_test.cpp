@@ -235,6 +235,18 @@ TEST_F(NotesTest, NoteToTheAccountArrivesAtOnceAndBadNotesAreRefusedWhole)
     for (const auto& c : refused)
         EXPECT_EQ(SendNote(c.receivers, c.text), 0u);
     EXPECT_EQ(Box(2).size(), box.size());
+    // The list form names its receivers by reference; the sender is the account again.
+    CRZNoteInfo2Record listNote;
+    listNote.m_sender = CRZUserRefRecord(kPortal, u"하늘", u"haneul", 1);
+    listNote.SetReceiver(CRZUserRefRecord(kPortal, u"도현", u"dohyun", 1));
+    RZCopyWide(listNote.m_noteText, u"목록으로 보낸 쪽지");
+    CRZSendNoteInfoFunc sendInfo(CRZNoteInfoRecord(listNote), 0);
+    ASSERT_EQ(Result(sendInfo), 1u);
+    const auto sentInfo = FindNote(Box(2), u"목록으로 보낸 쪽지");
+    ASSERT_TRUE(sentInfo.has_value());
+    EXPECT_EQ(std::u16string(sentInfo->m_sender.m_loginId), m_world.m_loginId);
+    ASSERT_EQ(sentInfo->m_receivers.size(), 1u);
+    EXPECT_EQ(std::u16string(sentInfo->m_receivers[0].m_loginId), u"dohyun");
     // A user who is no friend gets the note without answering.
     EXPECT_EQ(SendNote(u"유나;", u"처음 인사드려요"), 1u);
     m_clock.Advance(10'000);
