@@ -1,7 +1,6 @@
 // Games, servers, addresses, folders, files and the small utility requests of the
 // stand-in core, called as the client frames them.
-#include "client/core_api.h"
-#include "core/test_controls.h"
+#include "core/tests/core_calls.h"
 #include "os/base/atomic_file.h"
 #include "os/base/paths.h"
 #include "os/text/encoding.h"
@@ -9,7 +8,6 @@
 #include "protocol/game_log.h"
 #include "protocol/login_requests.h"
 #include "protocol/utility_requests.h"
-#include "stream/stream_buffer.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One request through the export with a small offered buffer, so that long replies come
-// in the core's own block; the reply is read back into the request. The result word, or
-// nothing when the export refused the call.
+// One request framed as the client does, with a small offered buffer so that long replies
+// come in the core's own block. The result word, or nothing when the export refused the call.
 std::optional<uint32_t> Ask(CRZFunc& request)
 {
-    CRZStreamBuffer frame;
-    request.SetRequest();
-    request.Serialize(frame);
-    uint8_t offered[256];
-    void* reply = offered;
-    uint32_t length = sizeof offered;
-    if (RZCO_CallRZFunc(request.GetCode(), frame.Finalize(), &reply, &length) != 1)
+    const zqcoretest::CallOutcome out = zqcoretest::Call(request, 256);
+    if (out.answer != 1)
         return std::nullopt;
-    CRZStreamBuffer in;
-    const bool own = reply != offered;
-    EXPECT_TRUE(in.Attach(reply, own ? length : sizeof offered, 1));
-    request.SetReply();
-    EXPECT_NE(request.Deserialize(in), 0);
-    if (own) {
-        EXPECT_EQ(RZCO_MemoryFree(reply), 1);
-    }
+    EXPECT_TRUE(out.readBack);
     return request.GetResult();
 }
 
@@ -69,19 +54,12 @@ private:
     std::optional<std::string> m_previous;
 };
 
-class GamesTest : public ::testing::Test {
+class GamesTest : public zqcoretest::CoreCallTest {
 protected:
     void SetUp() override
     {
-        zqcore::Reset();
-        m_outstanding = zqcore::OutstandingBlocks();
+        CoreCallTest::SetUp();
         m_world = zqcore::GetWorld();
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstanding);
-        EXPECT_EQ(zqcore::BadFrees(), 0u);
-        zqcore::Reset();
     }
     void LogIn()
     {
@@ -99,7 +77,6 @@ protected:
 
     zqtest::TempHome m_home;
     RZWorld m_world;
-    size_t m_outstanding { 0 };
 };
 
 TEST_F(GamesTest, GameListsNamesAndServersComeFromTheWorld)
