@@ -33,10 +33,14 @@ public:
         EXPECT_EQ(std::this_thread::get_id(), owner);
         arrived.push_back(event.m_record);
     }
+    void OnRequestNewFriendEvent(CRZRequestNewFriendEvent& event) override { friendRequests.push_back(event.m_record); }
+    void OnUserInfoEvent(CRZUserInfoEvent& event) override { users.push_back(event.m_record); }
 
     std::thread::id owner { std::this_thread::get_id() };
     std::vector<uint32_t> refreshKinds;
     std::vector<CRZNoteInfo2Record> arrived;
+    std::vector<CRZNewFriendRequestRecord> friendRequests;
+    std::vector<CRZUserDetailRecord> users;
 };
 
 void PumpPostedEvents()
@@ -58,23 +62,55 @@ std::vector<CRZNoteInfo2Record> Tab(uint32_t sentByte)
     return tab;
 }
 
-TEST(EndToEndNotes, NoteBoxSendReceiveAndRejectedUsers)
-{
+// The client logged in to the demo account with a messenger window on this thread.
+class EndToEndNotes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetCoreApi(nullptr); // the linked core library
+        zqcore::Reset();
+        world = zqcore::GetWorld();
+        client.ResetCaches();
+        id = os::CreateWindow(window);
+        ASSERT_EQ(client.RegisterCallback(id, WM_RZ_EVENT), 1u);
+        ASSERT_EQ(client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0), 0u);
+        ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
+        PumpPostedEvents();
+        window.refreshKinds.clear();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(client.LogoutMessenger(), 1u);
+        EXPECT_EQ(client.ResetCallback(id), 1u);
+        os::DestroyWindow(id);
+        PumpPostedEvents();
+        client.ResetCaches();
+        EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
+        EXPECT_EQ(zqcore::BadFrees(), 0u);
+    }
+    // The friend of the full list with that login id, or an empty record.
+    CRZFriendInfoRecord Friend(const std::u16string& loginId)
+    {
+        std::vector<CRZCategoryFriendsRecord> categories;
+        std::vector<CRZFriendInfoRecord> friends;
+        EXPECT_EQ(client.GetFriendList(true, categories, friends), 1);
+        for (const CRZCategoryFriendsRecord& c : categories)
+            for (const CRZFriendInfoRecord& f : c.m_friends)
+                if (loginId == f.m_loginId)
+                    return f;
+        return {};
+    }
+
     zqtest::TempHome home;
     os::VirtualClock clock;
-    SetCoreApi(nullptr); // the linked core library
-    zqcore::Reset();
-    const RZWorld world = zqcore::GetWorld();
-    CRZClient& client = CRZClient::GetInstance();
-    client.ResetCaches();
-
+    RZWorld world;
+    CRZClient& client { CRZClient::GetInstance() };
     NoteWindow window;
-    const os::WindowId id = os::CreateWindow(window);
-    ASSERT_EQ(client.RegisterCallback(id, WM_RZ_EVENT), 1u);
-    ASSERT_EQ(client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0), 0u);
-    ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
-    PumpPostedEvents();
+    os::WindowId id { 0 };
+};
 
+TEST_F(EndToEndNotes, NoteBoxSendReceiveAndRejectedUsers)
+{
     // The note box as the window reads it.
     const size_t received = Tab(0).size();
     const size_t sent = Tab(1).size();
@@ -87,7 +123,6 @@ TEST(EndToEndNotes, NoteBoxSendReceiveAndRejectedUsers)
     EXPECT_GT(unread, 0u);
 
     // A note as the compose window sends it: a batch of nicknames, each with ';'.
-    window.refreshKinds.clear();
     client.SendNoteMsg(1, 0, 0, u"지우;", u"주말 모임 갈게요!", nullptr, nullptr, 0, 0);
     PumpPostedEvents();
     EXPECT_EQ(window.refreshKinds, std::vector<uint32_t>({ 4 }));
@@ -123,14 +158,35 @@ TEST(EndToEndNotes, NoteBoxSendReceiveAndRejectedUsers)
     ASSERT_EQ(client.GetRejectedUserList(rejected), 1);
     EXPECT_EQ(rejected.size(), listed);
     EXPECT_NE(std::count(window.refreshKinds.begin(), window.refreshKinds.end(), 2u), 0);
+}
 
-    EXPECT_EQ(client.LogoutMessenger(), 1u);
-    EXPECT_EQ(client.ResetCallback(id), 1u);
-    os::DestroyWindow(id);
+TEST_F(EndToEndNotes, FriendRequestsBlocksAndUserInformation)
+{
+    // The add-friend dialog asks a user who is no friend; the answer comes later.
+    EXPECT_EQ(client.RequestNewFriend(u"sora", u"친구 해요", 0, 0x10000, 1, 0, 0), 1u);
+    EXPECT_EQ(client.RequestNewFriend(u"nobody", u"누구?", 0, 0x10000, 1, 0, 0), 0u);
+    EXPECT_EQ(Friend(u"sora").m_userWord1, 2u) << "waiting for the answer";
+    clock.Advance(3000);
     PumpPostedEvents();
-    client.ResetCaches();
-    EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
-    EXPECT_EQ(zqcore::BadFrees(), 0u);
+    EXPECT_EQ(Friend(u"sora").m_userWord1, 0u);
+    EXPECT_EQ(window.refreshKinds, std::vector<uint32_t>({ 1, 1 }));
+
+    // A user asks the account; the confirm dialog answers with the event's request id.
+    ASSERT_NE(zqcore::AskFriendship(u"junho", u"같이 게임해요"), 0u);
+    PumpPostedEvents();
+    ASSERT_EQ(window.friendRequests.size(), 1u);
+    EXPECT_EQ(client.ConfirmNewFriend(window.friendRequests[0].m_requestId, 1), 1u);
+    EXPECT_EQ(std::u16string(Friend(u"junho").m_nickname), u"준호");
+
+    // Blocking shows in the friend's flags.
+    const CRZUserKey key = Friend(u"junho").m_key;
+    EXPECT_EQ(client.BlockFriend(key, 1), 1u);
+    EXPECT_EQ(Friend(u"junho").m_userWord1 & 1, 1u);
+
+    EXPECT_EQ(client.GetUserInfo(u"junho", 0), 1u);
+    PumpPostedEvents();
+    ASSERT_EQ(window.users.size(), 1u);
+    EXPECT_EQ(std::u16string(window.users[0].m_name), u"준호");
 }
 
 } // namespace
