@@ -5,6 +5,7 @@
 #include "os/base/atomic_file.h"
 #include "os/base/paths.h"
 #include "os/text/encoding.h"
+#include "protocol/my_info_requests.h"
 #include "protocol/utility_requests.h"
 #include "stream/wide_text.h"
 
@@ -300,6 +301,8 @@ public:
         Add<CRZIsGuestIDPassportFunc>(table, &RZUtilityAnswers::IsGuestPassport);
         Add<CRZLogReportSyncFunc>(table, &RZUtilityAnswers::WhileOnline<CRZLogReportSyncFunc>);
         Add<CRZWriteToVivirozFunc>(table, &RZUtilityAnswers::WhileOnline<CRZWriteToVivirozFunc>);
+        // Usage statistics are taken (and recorded with every request) but go nowhere.
+        Add<CRZSetStatInfoFunc>(table, &RZUtilityAnswers::WhileOnline<CRZSetStatInfoFunc>);
         // Nothing of the core's own is shown to minimise.
         table.Add(CRZMinimizeAllFunc::kCode, [](CRZFunc&) { return true; });
     }

@@ -7,6 +7,7 @@
 #include "protocol/game_launch_requests.h"
 #include "protocol/game_log.h"
 #include "protocol/login_requests.h"
+#include "protocol/my_info_requests.h"
 #include "protocol/utility_requests.h"
 #include "testing/test_support.h"
 
@@ -416,7 +417,7 @@ TEST_F(GamesTest, ConnectionAndServerSettingsAreKept)
     EXPECT_EQ(all.m_servers.size(), 2u);
 }
 
-TEST_F(GamesTest, LaunchesAreAnsweredAndNeverRun)
+TEST_F(GamesTest, LaunchesStatisticsAndPassportsAreOnlyAnswered)
 {
     CRZExecuteQRTLauncherFunc known(0x10003, 1, u"-server:1", 0, u"", 0);
     EXPECT_EQ(Ask(known), 1u);
@@ -431,6 +432,12 @@ TEST_F(GamesTest, LaunchesAreAnsweredAndNeverRun)
     CRZIsQRTInstalledFunc notInstalled;
     ASSERT_EQ(Ask(notInstalled), 1u);
     EXPECT_EQ(notInstalled.m_installed, 0u);
+
+    CRZSetStatInfoFunc offlineStatistic(1, 0x10002, 0x10002, 5, 0);
+    EXPECT_EQ(Ask(offlineStatistic), 0u);
+    LogIn();
+    CRZSetStatInfoFunc statistic(1, 0x10002, 0x10002, 5, 0);
+    EXPECT_EQ(Ask(statistic), 1u);
 
     CRZIsGuestIDPassportFunc guest(u"guest:1234");
     EXPECT_EQ(Ask(guest), 1u);
