@@ -341,7 +341,7 @@ void CRZCoreStandIn::DropScope(RZScope scope, uint32_t key)
 
 void CRZCoreStandIn::Enqueue(RZScope scope, uint32_t key, CRZEvent& event)
 {
-    PendingEvent pending { scope, key, event.GetCode(), FrameOf(event) };
+    PendingEvent pending { scope, key, event.GetCode(), FrameOf(event), {} };
     if (pending.frame.empty())
         return;
     std::lock_guard lock(m_queueLock);
@@ -353,11 +353,23 @@ void CRZCoreStandIn::Enqueue(RZScope scope, uint32_t key, CRZEvent& event)
 // Posts the event once the process clock has moved on by the delay.
 void CRZCoreStandIn::EnqueueAfter(uint64_t delayMs, RZScope scope, uint32_t key, CRZEvent& event)
 {
-    PendingEvent pending { scope, key, event.GetCode(), FrameOf(event) };
+    PendingEvent pending { scope, key, event.GetCode(), FrameOf(event), {} };
     if (pending.frame.empty())
         return;
     std::lock_guard lock(m_queueLock);
     m_timedEvents.emplace(os::SteadyMs() + delayMs, std::move(pending));
+    StartEventThread();
+    m_queueChanged.notify_all();
+}
+
+void CRZCoreStandIn::RunAfter(uint64_t delayMs, RZScope scope, uint32_t key, std::function<void()> action)
+{
+    PendingEvent pending { scope, key, 0, {}, std::move(action) };
+    std::lock_guard lock(m_queueLock);
+    if (delayMs)
+        m_timedEvents.emplace(os::SteadyMs() + delayMs, std::move(pending));
+    else
+        m_queue.push_back(std::move(pending));
     StartEventThread();
     m_queueChanged.notify_all();
 }
@@ -438,7 +450,14 @@ void CRZCoreStandIn::RunEvents()
         PendingEvent event = std::move(m_queue.front());
         m_queue.pop_front();
         m_delivering = true;
-        Deliver(event);
+        if (event.action) {
+            // Actions take the world lock, which comes before this one.
+            lock.unlock();
+            event.action();
+            lock.lock();
+        } else {
+            Deliver(event);
+        }
         m_delivering = false;
         m_queueChanged.notify_all();
     }

@@ -96,6 +96,10 @@ public:
     void Enqueue(RZScope scope, uint32_t key, CRZEvent& event);
     // Queued once the process clock has moved on by the delay.
     void EnqueueAfter(uint64_t delayMs, RZScope scope, uint32_t key, CRZEvent& event);
+    // Runs the action on the core's thread without locks: after the events queued before it
+    // were posted (delay 0), or once the process clock has moved on by the delay. A DropScope
+    // of its scope cancels a delayed action that is not yet due.
+    void RunAfter(uint64_t delayMs, RZScope scope, uint32_t key, std::function<void()> action);
     void Register(RZScope scope, uint32_t key, uint32_t window, uint32_t message);
     void Unregister(uint32_t window); // 0: every window
     // A session or room that ended: its registrations, held and delayed events go.
@@ -133,6 +137,7 @@ private:
         uint32_t key;
         uint32_t code;
         std::vector<uint8_t> frame;
+        std::function<void()> action; // set for a timed action instead of an event
     };
     struct Registration {
         RZScope scope;

@@ -14,6 +14,7 @@ enum class UserFolder {
     Cache, // $XDG_CACHE_HOME/zelvoquil
     Documents, // $XDG_DOCUMENTS_DIR or ~/Documents
     Desktop, // $XDG_DESKTOP_DIR or ~/Desktop
+    Downloads, // $XDG_DOWNLOAD_DIR or ~/Downloads
     Temp, // $TMPDIR or /tmp
     CommonData, // $XDG_DATA_HOME (the application data folder the maker's folders live in)
     Programs, // ~/.local/lib (where other programs of the maker would be installed)
