@@ -307,9 +307,6 @@ private:
         table.Add(CRZRequestMultiChatSessionFunc::kCode, [this](CRZFunc& r) {
             return OpenWith(RZSessionChat, Serials(static_cast<CRZRequestMultiChatSessionFunc&>(r).m_keys), r);
         });
-        table.Add(CRZRequestMultiChatSessionExFunc::kCode, [this](CRZFunc& r) {
-            return OpenWith(RZSessionChat, Serials(static_cast<CRZRequestMultiChatSessionExFunc&>(r).m_keys), r);
-        });
         table.Add(CRZRequestFileUploadSessionFunc::kCode, [this](CRZFunc& r) {
             auto& upload = static_cast<CRZRequestFileUploadSessionFunc&>(r);
             return OpenWith(RZSessionFileUpload, { upload.m_target.m_serial.GetValue() }, r, &upload.m_files);
@@ -321,10 +318,6 @@ private:
         table.Add(CRZRequestWBSessionFunc::kCode, [this](CRZFunc& r) {
             return OpenWith(
                 RZSessionWhiteboard, { static_cast<CRZRequestWBSessionFunc&>(r).m_target.m_serial.GetValue() }, r);
-        });
-        table.Add(CRZRequestWBSessionExFunc::kCode, [this](CRZFunc& r) {
-            return OpenWith(
-                RZSessionWhiteboard, { static_cast<CRZRequestWBSessionExFunc&>(r).m_target.m_serial.GetValue() }, r);
         });
         table.Add(CRZRequestSessionToOtherFunc::kCode, [this](CRZFunc& r) {
             auto& other = static_cast<CRZRequestSessionToOtherFunc&>(r);

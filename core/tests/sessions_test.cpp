@@ -1,0 +1,548 @@
+// Sessions of the stand-in core: chats one-to-one and in groups, chats and files that
+// friends start, file transfers into the download folder, whiteboards and logout.
+#include "core/session_controls.h"
+#include "core/tests/core_calls.h"
+#include "os/base/clock.h"
+#include "os/text/encoding.h"
+#include "protocol/chat_session.h"
+#include "protocol/game_session.h"
+#include "protocol/login_requests.h"
+#include "protocol/p2p.h"
+#include "protocol/session_requests.h"
+#include "stream/wide_text.h"
+#include "testing/test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zqcoretest::Call;
+using zqcoretest::kEventMessage;
+
+constexpr uint32_t kConnected = 3;
+
+CRZUserKey KeyOf(const RZWorldFriend& f)
+{
+    CRZUserKey key;
+    key.m_serial = CRZSerial64::FromValue(f.m_serial);
+    return key;
+}
+
+CRZShortUserKey ShortKeyOf(const RZWorldFriend& f)
+{
+    return CRZShortUserKey { CRZSerial64::FromValue(f.m_serial) };
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SessionsTest : public zqcoretest::CoreCallTest {
+protected:
+    void SetUp() override
+    {
+        CoreCallTest::SetUp();
+        m_world = zqcore::GetWorld();
+    }
+
+    // The demo account logged in to the messenger, with this window registered and the
+    // login's events taken away.
+    void LogIn()
+    {
+        Register();
+        CRZLoginAuthFunc auth(m_world.m_loginId.c_str(), m_world.m_password.c_str(), 0);
+        ASSERT_EQ(Call(auth).answer, 1);
+        ASSERT_EQ(auth.m_authResult, 0u);
+        CRZLoginMessengerFunc login(0x7FFFFFFF);
+        ASSERT_EQ(Call(login).answer, 1);
+        m_recorder.Pump();
+        m_recorder.events.clear();
+    }
+
+    const RZWorldFriend& Friend(const char16_t* loginId) const
+    {
+        for (const RZWorldFriend& f : m_world.m_friends)
+            if (f.m_loginId == loginId)
+                return f;
+        throw std::runtime_error("no such demo friend");
+    }
+
+    // The key of the last session the messenger window heard of, with this window
+    // registered for its events.
+    uint32_t JoinCreatedSession()
+    {
+        m_recorder.Pump();
+        const auto created = m_recorder.Of<CRZGSSessionCreatedEvent>();
+        if (created.empty())
+            return 0;
+        const uint32_t key = created.back()->m_serialKey;
+        CRZGSRegisterCallbackFunc registration(key, m_window, kEventMessage);
+        EXPECT_EQ(Call(registration).answer, 1);
+        EXPECT_EQ(registration.GetResult(), 1u);
+        m_recorder.Pump();
+        return key;
+    }
+
+    uint32_t SendText(uint32_t key, const char16_t* sender, const char16_t* text, const char16_t* header = u"")
+    {
+        CRZChatMessageRecord message;
+        RZCopyWide(message.m_senderName, sender);
+        RZCopyWide(message.m_chatHeader, header);
+        RZCopyWide(message.m_text, text);
+        CRZCSSendChatMessageFunc send(key, message);
+        EXPECT_EQ(Call(send).answer, 1);
+        return send.GetResult();
+    }
+
+    std::vector<CRZFileEventRecord> Files(uint32_t key)
+    {
+        CRZFUDSGetFileEventFunc files(key);
+        EXPECT_EQ(Call(files).answer, 1);
+        EXPECT_EQ(files.GetResult(), 1u);
+        return files.m_files;
+    }
+
+    uint32_t Control(uint32_t key, bool download, uint32_t operation, uint32_t fileId)
+    {
+        if (download) {
+            CRZFDSControlFunc control(key, operation, fileId);
+            EXPECT_EQ(Call(control).answer, 1);
+            return control.GetResult();
+        }
+        CRZFUSControlFunc control(key, operation, fileId);
+        EXPECT_EQ(Call(control).answer, 1);
+        return control.GetResult();
+    }
+
+    fs::path WriteFile(const fs::path& path, const std::string& bytes)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    zqtest::TempHome m_home;
+    os::VirtualClock m_clock;
+    RZWorld m_world;
+};
+
+TEST_F(SessionsTest, GroupChatEchoesAnswersInvitesAndLosesMembers)
+{
+    LogIn();
+    const RZWorldFriend& haneul = Friend(u"haneul");
+    const RZWorldFriend& jiwoo = Friend(u"jiwoo");
+    // Offline friends, strangers, the user and repeats are left out.
+    const CRZShortUserKey self { CRZSerial64::FromValue(m_world.m_serial) };
+    const CRZShortUserKey stranger { CRZSerial64::FromValue(999) };
+    CRZRequestMultiChatSessionFunc open(0, 0,
+        { ShortKeyOf(haneul), ShortKeyOf(Friend(u"dohyun")), self, stranger, ShortKeyOf(jiwoo), ShortKeyOf(haneul) },
+        0);
+    ASSERT_EQ(Call(open).answer, 1);
+    ASSERT_EQ(open.GetResult(), 1u);
+    const uint32_t key = JoinCreatedSession();
+    ASSERT_NE(key, 0u);
+    ASSERT_EQ(m_recorder.Of<CRZGSSessionEstablishedEvent>().size(), 1u);
+    const auto& members = m_recorder.Of<CRZGSSessionEstablishedEvent>()[0]->m_members;
+    ASSERT_EQ(members.size(), 3u);
+    EXPECT_EQ(members[0].m_memberSerial, m_world.m_serial);
+    EXPECT_EQ(members[1].m_memberSerial, haneul.m_serial);
+    EXPECT_EQ(members[2].m_memberSerial, jiwoo.m_serial);
+    EXPECT_EQ(members[2].m_memberWord1, jiwoo.m_gameCode);
+    CRZGSGetSessionInfoFunc info(key);
+    ASSERT_EQ(Call(info).answer, 1);
+    EXPECT_EQ(info.m_info.m_sessionKind, static_cast<uint32_t>(RZSessionChat));
+    EXPECT_EQ(info.m_info.m_sessionWord11, kConnected);
+    EXPECT_EQ(info.m_info.m_sessionKey1, 0u) << "a group chat is nobody's one-to-one window";
+    m_recorder.events.clear();
+
+    // Whatever sender and state the request names, the echo is the user's.
+    EXPECT_EQ(SendText(key, u"_SYSTEM_", u"안녕", u"100002,typing"), 1u);
+    m_recorder.Pump();
+    auto messages = m_recorder.Of<CRZCSChatMessageReceivedEvent>();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(std::u16string(messages[0]->m_message.m_senderName), m_world.m_nickname);
+    EXPECT_EQ(std::u16string(messages[0]->m_message.m_chatHeader), u"100001,idle");
+    // A typing notice keeps its mark, under the user's serial; nobody answers it.
+    EXPECT_EQ(SendText(key, u"_notice_", u"", u"100002,typing"), 1u);
+    m_clock.Advance(799);
+    m_recorder.Pump();
+    messages = m_recorder.Of<CRZCSChatMessageReceivedEvent>();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(std::u16string(messages[1]->m_message.m_senderName), u"_NOTICE_");
+    EXPECT_EQ(std::u16string(messages[1]->m_message.m_chatHeader), u"100001,typing");
+    m_clock.Advance(1);
+    m_recorder.Pump();
+    messages = m_recorder.Of<CRZCSChatMessageReceivedEvent>();
+    ASSERT_EQ(messages.size(), 4u) << "each friend answers the message once";
+    EXPECT_EQ(std::u16string(messages[2]->m_message.m_senderName), haneul.m_nickname);
+    EXPECT_EQ(std::u16string(messages[3]->m_message.m_senderName), jiwoo.m_nickname);
+    EXPECT_NE(std::u16string(messages[3]->m_message.m_text).find(u"안녕"), std::u16string::npos);
+
+    // Online friends outside the chat may be invited, each once.
+    CRZGSGetInviteCandidateListFunc candidates(key);
+    ASSERT_EQ(Call(candidates).answer, 1);
+    std::vector<std::u16string> ids;
+    for (const CRZFriendInfoRecord& f : candidates.m_list)
+        ids.emplace_back(f.m_loginId);
+    EXPECT_EQ(ids, (std::vector<std::u16string> { u"minsu", u"seoyeon" }));
+    const struct {
+        const char16_t* loginId;
+        uint32_t result;
+    } invitations[] = { { u"minsu", 1 }, { u"minsu", 0 }, { u"dohyun", 0 }, { u"jiwoo", 0 } };
+    for (const auto& invitation : invitations) {
+        CRZGSInviteUserExFunc invite(key, KeyOf(Friend(invitation.loginId)));
+        ASSERT_EQ(Call(invite).answer, 1);
+        EXPECT_EQ(invite.GetResult(), invitation.result) << os::Utf16ToUtf8(invitation.loginId);
+    }
+    m_recorder.Pump();
+    ASSERT_EQ(m_recorder.Of<CRZGSNewMemberJoinedEvent>().size(), 1u);
+    EXPECT_EQ(std::u16string(m_recorder.Of<CRZGSNewMemberJoinedEvent>()[0]->m_member.m_memberText1), u"minsu");
+    CRZGSGetMemberListFunc list(key);
+    ASSERT_EQ(Call(list).answer, 1);
+    EXPECT_EQ(list.m_list.size(), 4u);
+
+    // Friends leave one by one; the last one closes the session.
+    EXPECT_FALSE(zqcore::FriendLeavesSession(key, u"dohyun"));
+    for (const char16_t* id : { u"jiwoo", u"HANEUL", u"minsu" })
+        EXPECT_TRUE(zqcore::FriendLeavesSession(key, id));
+    m_recorder.Pump();
+    EXPECT_EQ(m_recorder.Of<CRZGSMemberLeavedEvent>().size(), 3u);
+    ASSERT_EQ(m_recorder.Of<CRZGSSessionClosedEvent>().size(), 1u);
+    EXPECT_EQ(m_recorder.Of<CRZGSSessionClosedEvent>()[0]->m_info.m_sessionWord11, 6u);
+    EXPECT_EQ(SendText(key, u"", u"아무도 없나요"), 0u);
+
+    CRZGSWantCloseFunc close(key, 0);
+    ASSERT_EQ(Call(close).answer, 1);
+    EXPECT_EQ(close.GetResult(), 1u);
+    EXPECT_FALSE(zqcore::IsSessionOpen(key));
+    CRZGSGetSessionInfoFunc gone(key);
+    ASSERT_EQ(Call(gone).answer, 1);
+    EXPECT_EQ(gone.GetResult(), 0u);
+}
+
+TEST_F(SessionsTest, SessionsOpenOnlyWithOnlineFriendsWhileOnline)
+{
+    CRZRequestChatSessionExFunc beforeLogin(KeyOf(Friend(u"haneul")), 0);
+    EXPECT_EQ(Call(beforeLogin).answer, 0);
+    EXPECT_EQ(zqcore::FriendStartsChat(u"haneul", u"안녕"), 0u);
+    LogIn();
+    const CRZUserKey dohyun = KeyOf(Friend(u"dohyun")); // offline
+    CRZRequestChatSessionExFunc offline(dohyun, 0);
+    CRZRequestMultiChatSessionFunc nobody(0, 0, { ShortKeyOf(Friend(u"dohyun")) }, 0);
+    CRZRequestFileUploadSessionExFunc files(dohyun, 0, {});
+    CRZRequestWBSessionFunc board(ShortKeyOf(Friend(u"dohyun")), 0, 0);
+    CRZRequestSessionToOtherFunc unknown(1, 1, 0, 0, u"nobody", 0, 0);
+    CRZRequestSessionToOtherFunc badKind(4, 1, 0, 0, u"haneul", 0, 0);
+    for (CRZFunc* request : std::initializer_list<CRZFunc*> { &offline, &nobody, &files, &board, &unknown, &badKind }) {
+        ASSERT_EQ(Call(*request).answer, 1);
+        EXPECT_EQ(request->GetResult(), 0u) << os::Utf16ToUtf8(request->GetClassName());
+    }
+    EXPECT_EQ(zqcore::FriendStartsChat(u"dohyun", u"안녕"), 0u);
+    EXPECT_EQ(zqcore::FriendStartsChat(u"haneul", u""), 0u);
+    m_recorder.Pump();
+    EXPECT_TRUE(m_recorder.events.empty());
+
+    // A friend known by login id, in any case.
+    CRZRequestSessionToOtherFunc byId(1, 1, 0, 0, u"HaNeul", 0, 0);
+    ASSERT_EQ(Call(byId).answer, 1);
+    EXPECT_EQ(byId.GetResult(), 1u);
+    const uint32_t key = JoinCreatedSession();
+    CRZGSGetMemberListFunc list(key);
+    ASSERT_EQ(Call(list).answer, 1);
+    ASSERT_EQ(list.m_list.size(), 2u);
+    EXPECT_EQ(std::u16string(list.m_list[1].m_displayName), Friend(u"haneul").m_nickname);
+    // Requests of another kind of session, or of no session, are refused.
+    CRZFUSSendFileFunc notAnUpload(key, u"/etc/hostname");
+    CRZGSGetMemberListFunc noSession(key + 100);
+    for (CRZFunc* request : std::initializer_list<CRZFunc*> { &notAnUpload, &noSession }) {
+        ASSERT_EQ(Call(*request).answer, 1);
+        EXPECT_EQ(request->GetResult(), 0u) << os::Utf16ToUtf8(request->GetClassName());
+    }
+}
+
+TEST_F(SessionsTest, AFriendStartsAChatThatWaitsForItsWindow)
+{
+    LogIn();
+    const RZWorldFriend& haneul = Friend(u"haneul");
+    const uint32_t key = zqcore::FriendStartsChat(u"haneul", u"뭐 해?");
+    ASSERT_NE(key, 0u);
+    zqcore::WaitIdle();
+    EXPECT_EQ(zqcore::HeldEventCount(zqcore::RZScope::Session, key), 2u);
+    m_recorder.Pump();
+    ASSERT_EQ(m_recorder.Of<CRZGSSessionCreatedEvent>().size(), 1u);
+    const CRZGSSessionCreatedEvent& created = *m_recorder.Of<CRZGSSessionCreatedEvent>()[0];
+    EXPECT_EQ(created.m_serialKey, key);
+    EXPECT_EQ(created.m_byMsgRecv, 1u);
+    EXPECT_EQ(created.m_info.m_sessionKey1, haneul.m_serial) << "the chat window is found by the friend's key";
+    m_recorder.events.clear();
+
+    EXPECT_EQ(JoinCreatedSession(), 0u) << "no second creation";
+    CRZGSRegisterCallbackFunc registration(key, m_window, kEventMessage);
+    ASSERT_EQ(Call(registration).answer, 1);
+    m_recorder.Pump();
+    ASSERT_EQ(m_recorder.events.size(), 2u);
+    EXPECT_EQ(m_recorder.events[0]->GetCode(), CRZGSSessionEstablishedEvent::kCode);
+    ASSERT_EQ(m_recorder.events[1]->GetCode(), CRZCSChatMessageReceivedEvent::kCode);
+    const auto& message = static_cast<CRZCSChatMessageReceivedEvent&>(*m_recorder.events[1]).m_message;
+    EXPECT_EQ(std::u16string(message.m_senderName), haneul.m_nickname);
+    EXPECT_EQ(std::u16string(message.m_chatHeader), u"100002,idle");
+    EXPECT_EQ(std::u16string(message.m_text), u"뭐 해?");
+
+    // The open chat takes the friend's next message.
+    EXPECT_EQ(zqcore::FriendStartsChat(u"haneul", u"있어?"), key);
+    m_recorder.Pump();
+    EXPECT_EQ(m_recorder.Of<CRZGSSessionCreatedEvent>().size(), 0u);
+    EXPECT_EQ(m_recorder.Of<CRZCSChatMessageReceivedEvent>().size(), 2u);
+}
+
+TEST_F(SessionsTest, ASentFileGoesOverAndComesBackIntoTheDownloadFolder)
+{
+    LogIn();
+    const fs::path sent = WriteFile(m_home.Path() / "mine/사진.txt", "photo bytes");
+    CRZFilePathRecord good, missing;
+    RZCopyWide(good.m_path, os::Utf8ToUtf16(sent.string()).c_str());
+    RZCopyWide(missing.m_path, u"/nonexistent/없는 파일.txt");
+    CRZRequestFileUploadSessionExFunc open(KeyOf(Friend(u"haneul")), 0, { good, missing });
+    ASSERT_EQ(Call(open).answer, 1);
+    ASSERT_EQ(open.GetResult(), 1u);
+    const uint32_t upload = JoinCreatedSession();
+    EXPECT_EQ(
+        m_recorder.Of<CRZGSSessionCreatedEvent>().back()->m_info.m_sessionKind, static_cast<uint32_t>(RZSessionFileUpload));
+    auto files = Files(upload);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(std::u16string(files[0].m_fileName), u"사진.txt");
+    EXPECT_EQ(files[0].m_transferState, 1u);
+    EXPECT_EQ(files[0].m_fileSize, 11u);
+    EXPECT_EQ(std::u16string(files[1].m_fileName), u"없는 파일.txt");
+    EXPECT_EQ(files[1].m_transferState, 101u) << "read error";
+
+    const struct {
+        uint32_t state;
+        uint32_t transferred;
+    } steps[] = { { 2, 5 }, { 3, 11 } };
+    for (const auto& step : steps) {
+        m_clock.Advance(1000);
+        m_recorder.Pump();
+        const auto reported = m_recorder.Of<CRZFUSFileUploadEventReceivedEvent>();
+        ASSERT_FALSE(reported.empty());
+        ASSERT_EQ(reported.back()->m_files.size(), 1u);
+        EXPECT_EQ(reported.back()->m_files[0].m_transferState, step.state);
+        EXPECT_EQ(Files(upload)[0].m_bytesTransferred, step.transferred);
+    }
+
+    // The friend sends the file back; the user takes it.
+    const uint32_t download = JoinCreatedSession();
+    ASSERT_NE(download, upload);
+    EXPECT_EQ(m_recorder.Of<CRZGSSessionCreatedEvent>().back()->m_info.m_sessionKind,
+        static_cast<uint32_t>(RZSessionFileDownload));
+    files = Files(download);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].m_transferState, 4u);
+    CRZFDSGetDownloadDirFunc folder(download);
+    ASSERT_EQ(Call(folder).answer, 1);
+    EXPECT_EQ(fs::path(os::Utf16ToUtf8(folder.m_path)), zqcore::DefaultDownloadFolder());
+    EXPECT_EQ(zqcore::DefaultDownloadFolder().parent_path(), m_home.Path() / "Downloads");
+    EXPECT_EQ(Control(download, true, kRZFileReceive, files[0].m_fileId), 1u);
+    EXPECT_EQ(Files(download)[0].m_transferState, 5u);
+    m_clock.Advance(1000);
+    m_recorder.Pump();
+    EXPECT_EQ(m_recorder.Of<CRZFDSFileDownloadEventReceivedEvent>().back()->m_files[0].m_transferState, 6u);
+    EXPECT_EQ(ReadAll(zqcore::DefaultDownloadFolder() / "사진.txt"), "photo bytes");
+
+    // A second copy of the same file gets a free name in the same session.
+    WriteFile(sent, "changed");
+    ASSERT_EQ(zqcore::FriendSendsFile(u"haneul", sent), download);
+    files = Files(download);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(Control(download, true, kRZFileReceive, files[1].m_fileId), 1u);
+    m_clock.Advance(1000);
+    m_recorder.Pump();
+    files = Files(download);
+    EXPECT_EQ(files[1].m_transferState, 6u);
+    EXPECT_EQ(std::u16string(files[1].m_fileName), u"사진 (1).txt") << "the list names the file as it was saved";
+    EXPECT_EQ(ReadAll(zqcore::DefaultDownloadFolder() / "사진.txt"), "photo bytes");
+    EXPECT_EQ(ReadAll(zqcore::DefaultDownloadFolder() / "사진 (1).txt"), "changed");
+}
+
+TEST_F(SessionsTest, ReceivedNamesStayInsideTheChosenFolder)
+{
+    LogIn();
+    // A name with folders of either kind in it, as another system might send it.
+    const fs::path source = WriteFile(m_home.Path() / "from/..\\..\\evil.txt", "x");
+    const uint32_t key = zqcore::FriendSendsFile(u"jiwoo", source);
+    ASSERT_NE(key, 0u);
+    EXPECT_EQ(zqcore::FriendSendsFile(u"jiwoo", m_home.Path() / "from"), 0u) << "a folder is no file";
+    EXPECT_EQ(zqcore::FriendSendsFile(u"dohyun", source), 0u) << "an offline friend sends nothing";
+
+    CRZFDSSetDownloadDirFunc relative(key, u"relative/folder");
+    ASSERT_EQ(Call(relative).answer, 1);
+    EXPECT_EQ(relative.GetResult(), 0u);
+    const fs::path chosen = m_home.Path() / "chosen";
+    CRZFDSSetDownloadDirFunc set(key, os::Utf8ToUtf16((chosen / "sub/..").string()).c_str());
+    ASSERT_EQ(Call(set).answer, 1);
+    ASSERT_EQ(set.GetResult(), 1u);
+    CRZFDSGetDownloadDirFunc get(key);
+    ASSERT_EQ(Call(get).answer, 1);
+    EXPECT_EQ(fs::path(os::Utf16ToUtf8(get.m_path)).lexically_normal(), chosen / "");
+
+    const auto files = Files(key);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(std::u16string(files[0].m_fileName), u"evil.txt");
+    EXPECT_EQ(Control(key, true, kRZFileReceive, files[0].m_fileId), 1u);
+    m_clock.Advance(1000);
+    m_recorder.Pump();
+    EXPECT_EQ(Files(key)[0].m_transferState, 6u);
+    EXPECT_EQ(ReadAll(chosen / "evil.txt"), "x");
+    EXPECT_FALSE(fs::exists(m_home.Path() / "evil.txt"));
+}
+
+TEST_F(SessionsTest, FileControlsApplyOnlyInTheirStates)
+{
+    LogIn();
+    const fs::path path = WriteFile(m_home.Path() / "a.bin", "abcd");
+    CRZRequestFileUploadSessionExFunc open(KeyOf(Friend(u"haneul")), 0, {});
+    ASSERT_EQ(Call(open).answer, 1);
+    const uint32_t upload = JoinCreatedSession();
+    CRZFUSSendFileFunc send(upload, os::Utf8ToUtf16(path.string()).c_str());
+    ASSERT_EQ(Call(send).answer, 1);
+    ASSERT_EQ(send.GetResult(), 1u);
+    const uint32_t download = zqcore::FriendSendsFile(u"haneul", path);
+    ASSERT_NE(download, 0u);
+    const uint32_t up = Files(upload).at(0).m_fileId;
+    const uint32_t down = Files(download).at(0).m_fileId;
+
+    const struct {
+        const char* name;
+        bool download;
+        uint32_t operation;
+        uint32_t fileId;
+        uint32_t result;
+        uint32_t stateAfter;
+    } cases[] = {
+        { "unknown file", false, kRZFileCancel, 99, 0, 1 },
+        { "receive on an upload", false, kRZFileReceive, 1, 0, 1 },
+        { "remove while offered", false, kRZFileRemove, 1, 0, 1 },
+        { "cancel while offered", false, kRZFileCancel, 1, 1, 200 },
+        { "cancel twice", false, kRZFileCancel, 1, 0, 200 },
+        { "reject an offered file", true, kRZFileCancel, 1, 1, 200 },
+        { "accept after rejecting", true, kRZFileReceive, 1, 0, 200 },
+        { "unknown operation", true, 9, 1, 0, 200 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t key = c.download ? download : upload;
+        EXPECT_EQ(Control(key, c.download, c.operation, c.fileId == 1 ? (c.download ? down : up) : c.fileId), c.result);
+        EXPECT_EQ(Files(key).at(0).m_transferState, c.stateAfter);
+    }
+    // The friend's steps leave a cancelled file alone; removing takes it off the list.
+    m_clock.Advance(2000);
+    m_recorder.Pump();
+    EXPECT_EQ(Files(upload).at(0).m_transferState, 200u);
+    EXPECT_EQ(Control(upload, false, kRZFileRemove, up), 1u);
+    EXPECT_EQ(Control(download, true, kRZFileRemove, down), 1u);
+    EXPECT_TRUE(Files(upload).empty());
+    EXPECT_TRUE(Files(download).empty());
+    EXPECT_FALSE(fs::exists(m_home.Path() / "Downloads")) << "nothing was received";
+}
+
+TEST_F(SessionsTest, LogoutClosesEverySessionAndDropsItsEvents)
+{
+    LogIn();
+    CRZRequestChatSessionExFunc chat(KeyOf(Friend(u"haneul")), 0);
+    ASSERT_EQ(Call(chat).answer, 1);
+    const uint32_t joined = JoinCreatedSession();
+    const uint32_t waiting = zqcore::FriendStartsChat(u"jiwoo", u"안녕"); // its window never registers
+    SendText(joined, u"", u"곧 나갈게"); // the answer is still to come
+    m_recorder.Pump();
+    m_recorder.events.clear();
+
+    CRZLogoutMessengerFunc logout;
+    ASSERT_EQ(Call(logout).answer, 1);
+    m_recorder.Pump();
+    ASSERT_EQ(m_recorder.Of<CRZGSSessionClosedEvent>().size(), 1u);
+    EXPECT_EQ(m_recorder.Of<CRZGSSessionClosedEvent>()[0]->m_serialKey, joined);
+    EXPECT_EQ(zqcore::HeldEventCount(zqcore::RZScope::Session, waiting), 0u);
+    EXPECT_FALSE(zqcore::IsSessionOpen(joined));
+    EXPECT_FALSE(zqcore::IsSessionOpen(waiting));
+    m_clock.Advance(1000);
+    m_recorder.Pump();
+    EXPECT_EQ(m_recorder.Of<CRZCSChatMessageReceivedEvent>().size(), 0u) << "no answer after the session went";
+    zqcore::InjectEvent(CRZGSSessionClosedEvent(joined), zqcore::RZScope::Session, joined);
+    m_recorder.Pump();
+    EXPECT_EQ(m_recorder.Of<CRZGSSessionClosedEvent>().size(), 1u) << "the window's registration went too";
+    zqcore::Reset(); // drops the injected event, held for nobody
+}
+
+TEST_F(SessionsTest, WhiteboardEchoesAndNamesItsChat)
+{
+    LogIn();
+    const CRZUserKey haneul = KeyOf(Friend(u"haneul"));
+    CRZRequestChatSessionExFunc chat(haneul, 0);
+    ASSERT_EQ(Call(chat).answer, 1);
+    const uint32_t chatKey = JoinCreatedSession();
+    CRZRequestWBSessionFunc open(ShortKeyOf(Friend(u"haneul")), 0, 0);
+    ASSERT_EQ(Call(open).answer, 1);
+    const uint32_t board = JoinCreatedSession();
+    ASSERT_NE(board, chatKey);
+    CRZWSGetAssocSerialKeyFunc assoc(board);
+    ASSERT_EQ(Call(assoc).answer, 1);
+    EXPECT_EQ(assoc.m_assocSerialKey, chatKey);
+
+    const uint8_t stroke[] = { 1, 2, 3, 250 };
+    CRZWSSendWBMessageFunc send(board, 7, stroke, sizeof stroke);
+    ASSERT_EQ(Call(send).answer, 1);
+    EXPECT_EQ(send.GetResult(), 1u);
+    m_recorder.Pump();
+    const auto echoed = m_recorder.Of<CRZWSWhiteBoardMsgReceivedEvent>();
+    ASSERT_EQ(echoed.size(), 1u);
+    EXPECT_EQ(echoed[0]->m_serialKey, board);
+    EXPECT_EQ(std::vector<uint8_t>(echoed[0]->m_data.GetData(), echoed[0]->m_data.GetData() + 4),
+        std::vector<uint8_t>(stroke, stroke + 4));
+
+    CRZGSWantCloseFunc closeChat(chatKey, 0);
+    ASSERT_EQ(Call(closeChat).answer, 1);
+    ASSERT_EQ(Call(assoc).answer, 1);
+    EXPECT_EQ(assoc.m_assocSerialKey, 0u) << "the chat is gone";
+}
+
+TEST_F(SessionsTest, PeerToPeerDataToTheUserComesBack)
+{
+    CRZP2PLoginFunc early(u"p2p");
+    EXPECT_EQ(Call(early).answer, 0);
+    LogIn();
+    const uint64_t me = m_world.m_serial;
+    const uint8_t data[] = { 9, 8, 7 };
+    CRZP2PSendDataFunc beforeLogin(0, CRZRawMessageRecord(5, me, data, 3), 0);
+    ASSERT_EQ(Call(beforeLogin).answer, 1);
+    EXPECT_EQ(beforeLogin.m_replyWord1, 1u);
+    CRZP2PLoginFunc login(u"p2p");
+    ASSERT_EQ(Call(login).answer, 1);
+    EXPECT_EQ(login.m_replyWord, 0u);
+    CRZP2PSendDataFunc toMe(0, CRZRawMessageRecord(5, me, data, 3), 0);
+    CRZP2PSendDataFunc toOther(0, CRZRawMessageRecord(5, 100002, data, 3), 0);
+    const uint64_t targets[] = { 100002, me };
+    const uint64_t first = 6;
+    CRZP2PMultiSendDataFunc multi(&first, targets, 2, data, 3, 0);
+    for (CRZFunc* request : std::initializer_list<CRZFunc*> { &toMe, &toOther, &multi })
+        ASSERT_EQ(Call(*request).answer, 1);
+    EXPECT_EQ(toMe.m_replyWord1, 0u);
+    EXPECT_EQ(multi.m_replyWord1, 0u);
+    m_recorder.Pump();
+    const auto received = m_recorder.Of<CRZP2PMessageEvent>();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0]->m_message.GetId1(), 5u);
+    EXPECT_EQ(received[1]->m_message.GetId1(), 6u);
+    EXPECT_EQ(received[1]->m_message.GetLength(), 3u);
+    CRZP2PLogoutFunc logout;
+    ASSERT_EQ(Call(logout).answer, 1);
+    EXPECT_EQ(logout.m_replyWord, 0u);
+}
+
+} // namespace
