@@ -394,7 +394,8 @@ private:
         return key;
     }
 
-    // A session with one friend is found by that friend's key; a group chat by none.
+    // A session with one friend carries that friend's key, by which its window is found; a
+    // group chat carries none.
     void UpdatePartnerKey(OpenSessionState& session)
     {
         const RZWorldFriend* f
@@ -403,6 +404,7 @@ private:
         session.info.m_sessionKey1 = key.m_serial.GetValue();
         session.info.m_sessionWord2 = key.m_word1;
         session.info.m_sessionWord3 = key.m_word2;
+        session.info.m_sessionKey2 = RZMake64(key.m_word4, key.m_word3);
     }
 
     std::vector<CRZSessionMemberRecord> Members(const OpenSessionState& session)
