@@ -829,30 +829,32 @@ private:
         });
         table.Add(CRZP2PSendDataFunc::kCode, [this](CRZFunc& r) {
             auto& send = static_cast<CRZP2PSendDataFunc&>(r);
-            std::lock_guard lock(m_core.Lock());
-            send.m_replyWord2 = 0;
-            send.m_replyWord1 = m_p2pOnline ? 0 : 1;
-            if (m_p2pOnline && send.m_message.GetId2() == m_core.World().m_serial) {
-                CRZP2PMessageEvent event(send.m_message);
-                m_core.Enqueue(RZScope::Messenger, 0, event);
-            }
-            return true;
+            return SendData(send.m_replyWord1, send.m_replyWord2, { send.m_message.GetId2() }, send.m_message);
         });
         table.Add(CRZP2PMultiSendDataFunc::kCode, [this](CRZFunc& r) {
             auto& send = static_cast<CRZP2PMultiSendDataFunc&>(r);
-            std::lock_guard lock(m_core.Lock());
-            send.m_replyWord2 = 0;
-            send.m_replyWord1 = m_p2pOnline ? 0 : 1;
-            const uint64_t me = m_core.World().m_serial;
-            for (uint32_t i = 0; m_p2pOnline && i < send.GetTargetCount(); ++i)
-                if (send.GetTargetId(i) == me) {
-                    CRZRawMessageRecord message(send.m_firstId, me, send.GetData(), send.GetDataLength());
-                    CRZP2PMessageEvent event(message);
-                    m_core.Enqueue(RZScope::Messenger, 0, event);
-                    break;
-                }
-            return true;
+            std::vector<uint64_t> targets;
+            for (uint32_t i = 0; i < send.GetTargetCount(); ++i)
+                targets.push_back(send.GetTargetId(i));
+            const CRZRawMessageRecord message(send.m_firstId, 0, send.GetData(), send.GetDataLength());
+            return SendData(send.m_replyWord1, send.m_replyWord2, targets, message);
         });
+    }
+
+    // Reply word 0 while logged in to the service, else 1; data for the user comes back.
+    bool SendData(
+        uint32_t& replyWord1, uint32_t& replyWord2, const std::vector<uint64_t>& targets, CRZRawMessageRecord message)
+    {
+        std::lock_guard lock(m_core.Lock());
+        replyWord1 = m_p2pOnline ? 0 : 1;
+        replyWord2 = 0;
+        const uint64_t me = m_core.World().m_serial;
+        if (m_p2pOnline && std::find(targets.begin(), targets.end(), me) != targets.end()) {
+            message.SetIds(message.GetId1(), me);
+            CRZP2PMessageEvent event(message);
+            m_core.Enqueue(RZScope::Messenger, 0, event);
+        }
+        return true;
     }
 
     std::map<uint32_t, OpenSessionState> m_sessions;
