@@ -313,8 +313,8 @@ TEST_F(SessionsTest, ASentFileGoesOverAndComesBackIntoTheDownloadFolder)
     ASSERT_EQ(Call(open).answer, 1);
     ASSERT_EQ(open.GetResult(), 1u);
     const uint32_t upload = JoinCreatedSession();
-    EXPECT_EQ(
-        m_recorder.Of<CRZGSSessionCreatedEvent>().back()->m_info.m_sessionKind, static_cast<uint32_t>(RZSessionFileUpload));
+    EXPECT_EQ(m_recorder.Of<CRZGSSessionCreatedEvent>().back()->m_info.m_sessionKind,
+        static_cast<uint32_t>(RZSessionFileUpload));
     auto files = Files(upload);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(std::u16string(files[0].m_fileName), u"사진.txt");
