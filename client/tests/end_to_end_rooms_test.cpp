@@ -5,6 +5,7 @@
 #include "client/client.h"
 #include "client/core_api.h"
 #include "client/event_handler.h"
+#include "client/tests/end_to_end_support.h"
 #include "core/room_controls.h"
 #include "core/test_controls.h"
 #include "os/base/clock.h"
@@ -26,14 +27,8 @@
 
 namespace {
 
-class MessengerWindow : public os::WindowHandler, public CRZMessengerEventHandler {
+class MessengerWindow : public e2etest::EventWindow<CRZMessengerEventHandler> {
 public:
-    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
-    {
-        if (message == WM_RZ_EVENT)
-            HandleEventMessage(static_cast<uint32_t>(wParam), reinterpret_cast<const void*>(lParam));
-        return 0;
-    }
     void OnGuildOnlineInfoExEvent(CRZGuildOnlineInfoExEvent& event) override
     {
         // The intake has cached the record before the handler runs.
@@ -50,16 +45,14 @@ public:
 
 // What the guild chat frame does with its room, on its own thread: register, read the
 // members at establishment and at every member change, show the room's lines.
-class GuildRoomWindow : public os::WindowHandler, public CRZChatRoomEventHandler {
+class GuildRoomWindow : public e2etest::EventWindow<CRZChatRoomEventHandler> {
 public:
     static constexpr uint32_t kSend = 0x5001; // the user pressed Enter
     static constexpr uint32_t kClose = 0x5002;
 
-    os::LResult OnMessage(os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam) override
+    void OnOther(os::WindowId window, uint32_t message, os::WParam, os::LParam) override
     {
-        if (message == WM_RZ_EVENT) {
-            HandleEventMessage(static_cast<uint32_t>(wParam), reinterpret_cast<const void*>(lParam));
-        } else if (message == kSend) {
+        if (message == kSend) {
             CRZChatMessageRecord line;
             RZCopyWide(line.m_senderName, u"누군가"); // the core names the sender
             RZCopyWide(line.m_text, u"다들 안녕");
@@ -70,7 +63,6 @@ public:
             os::DestroyWindow(window);
             os::PostQuit(0);
         }
-        return 0;
     }
     void OnCRChatRoomEstablishedExEvent(CRZCRChatRoomEstablishedExEvent&) override { Refresh(); }
     void OnCRChatRoomMemberEvent(CRZCRChatRoomMemberEvent&) override { Refresh(); }
@@ -141,32 +133,17 @@ private:
     std::thread::id m_thread;
 };
 
-void PumpPostedEvents()
-{
-    zqcore::WaitIdle();
-    os::Message message;
-    while (os::Peek(message, os::PeekMode::Remove))
-        os::Dispatch(message);
-}
-
 TEST(EndToEndRooms, GuildsAndAGuildChatRoomOnItsOwnThread)
 {
     zqtest::TempHome home;
     os::VirtualClock clock;
-    SetCoreApi(nullptr);
-    zqcore::Reset();
+    MessengerWindow messenger;
+    const os::WindowId messengerWindow = os::CreateWindow(messenger);
+    ASSERT_NO_FATAL_FAILURE(e2etest::LogIn(messengerWindow));
     const RZWorld world = zqcore::GetWorld();
     ASSERT_FALSE(world.m_guilds.empty());
     const RZWorld::Guild& guild = world.m_guilds.front();
     CRZClient& client = CRZClient::GetInstance();
-    client.ResetCaches();
-
-    MessengerWindow messenger;
-    const os::WindowId messengerWindow = os::CreateWindow(messenger);
-    ASSERT_EQ(client.RegisterCallback(messengerWindow, WM_RZ_EVENT), 1u);
-    ASSERT_EQ(client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0), 0u);
-    ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
-    PumpPostedEvents();
 
     // The guild tab: the list, then a watch on the guild, whose members the client caches.
     CRZGuildListRecord guilds;
@@ -178,7 +155,7 @@ TEST(EndToEndRooms, GuildsAndAGuildChatRoomOnItsOwnThread)
     CRZGuildOnlineInfoExRecord cached;
     EXPECT_EQ(client.FindGuildOnlineInfo(low, high, cached), 0);
     EXPECT_EQ(client.MonitorGuildOnlineInfoEx(low, high, 1), 1u);
-    PumpPostedEvents();
+    e2etest::PumpPostedEvents();
     ASSERT_EQ(client.FindGuildOnlineInfo(low, high, cached), 1);
     ASSERT_FALSE(cached.m_members.empty());
     EXPECT_EQ(cached.m_members[0].m_memberSerial.GetValue(), client.GetMySerial());
@@ -187,14 +164,14 @@ TEST(EndToEndRooms, GuildsAndAGuildChatRoomOnItsOwnThread)
     const RZWorld::GuildMember& comer = guild.m_members.back();
     ASSERT_FALSE(comer.m_status >= 10 && comer.m_status <= 12) << "offline in the demo world";
     ASSERT_TRUE(zqcore::SetGuildMemberState(comer.m_loginId, 10, 0x10002));
-    PumpPostedEvents();
+    e2etest::PumpPostedEvents();
     EXPECT_EQ(messenger.cachedMemberCounts, (std::vector<size_t> { onlineBefore, onlineBefore + 1 }));
 
     // The chat button enters the guild's room; the main view hears of its key.
     EXPECT_EQ(
         client.JoinToChatRoomEx(low, high, cached.m_guildWordB, u"", guild.m_name.c_str(), cached.m_guildShort, 0, 1),
         1u);
-    PumpPostedEvents();
+    e2etest::PumpPostedEvents();
     ASSERT_EQ(messenger.roomKeys.size(), 1u);
 
     GuildRoomWindow room;
@@ -235,13 +212,7 @@ TEST(EndToEndRooms, GuildsAndAGuildChatRoomOnItsOwnThread)
     frame.Join();
     EXPECT_TRUE(room.m_onOwnThread) << "every room event on the room window's thread";
 
-    EXPECT_EQ(client.LogoutMessenger(), 1u);
-    EXPECT_EQ(client.ResetCallback(messengerWindow), 1u);
-    os::DestroyWindow(messengerWindow);
-    PumpPostedEvents();
-    client.ResetCaches();
-    EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
-    EXPECT_EQ(zqcore::BadFrees(), 0u);
+    e2etest::LogOut(messengerWindow);
 }
 
 } // namespace

@@ -108,6 +108,15 @@ protected:
         EXPECT_EQ(Call(list).answer, 1);
         return list.m_members;
     }
+    // The codes of what the room's window received, in order.
+    std::vector<uint32_t> RoomEventCodes()
+    {
+        m_room.Pump();
+        std::vector<uint32_t> codes;
+        for (const auto& e : m_room.events)
+            codes.push_back(e->GetCode());
+        return codes;
+    }
     uint32_t Result(CRZFunc&& request) { return Call(request).answer == 1 ? request.GetResult() : 0xDEAD; }
 
     os::VirtualClock m_clock;
@@ -370,11 +379,7 @@ TEST_F(RoomsTest, OwnRoomTakesInvitedFriendsAndKeepsBannedOnesOut)
     EXPECT_EQ(Result(CRZCRInviteUserFunc(key, online.m_loginId.c_str(), nullptr)), 0u) << "banned";
     EXPECT_EQ(MemberNames(Members(key)), std::vector<std::u16string> { u"새 별명" });
 
-    m_room.Pump();
-    std::vector<uint32_t> codes;
-    for (const auto& e : m_room.events)
-        codes.push_back(e->GetCode());
-    EXPECT_EQ(codes,
+    EXPECT_EQ(RoomEventCodes(),
         (std::vector<uint32_t> { CRZCRChatRoomMemberEvent::kCode, CRZCRChatRoomInfoExEvent::kCode,
             CRZCRChatRoomMemberEvent::kCode, CRZCRChatRoomMemberEvent::kCode }));
 }
@@ -457,11 +462,7 @@ TEST_F(RoomsTest, OwnChannelChangesInvitesAndBans)
     CRZCHGetChannelInfoFunc info(key);
     ASSERT_EQ(Call(info).answer, 1);
     EXPECT_EQ(Text(info.m_channelInfo.m_shortText1), u"주말 모임");
-    m_room.Pump();
-    std::vector<uint32_t> codes;
-    for (const auto& e : m_room.events)
-        codes.push_back(e->GetCode());
-    EXPECT_EQ(codes,
+    EXPECT_EQ(RoomEventCodes(),
         (std::vector<uint32_t> { CRZChannelMemberInfoListEvent::kCode, CRZChannelInfoEvent::kCode,
             CRZChannelMemberInfoEvent::kCode, CRZChannelMemberInfoListEvent::kCode }));
 }
