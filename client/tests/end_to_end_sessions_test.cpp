@@ -1,15 +1,10 @@
 // Sessions end to end: the client against the stand-in core library, each window's
 // events decoded on its own thread, as the chat and file windows take them.
-#include "client/client.h"
-#include "client/core_api.h"
-#include "client/event_handler.h"
 #include "client/session.h"
+#include "client/tests/end_to_end_support.h"
 #include "core/session_controls.h"
-#include "core/test_controls.h"
 #include "os/base/clock.h"
 #include "os/text/encoding.h"
-#include "os/ui/message_queue.h"
-#include "os/ui/window.h"
 #include "protocol/chat_session.h"
 #include "protocol/game_session.h"
 #include "stream/wide_text.h"
@@ -29,21 +24,19 @@ namespace fs = std::filesystem;
 
 // A window that takes the core's events as the program's windows do, and notes what
 // arrived, in order, checking that each arrives on its own thread.
-class EventWindow : public os::WindowHandler, public CRZEventHandler {
+class EventWindow : public e2etest::EventWindow<CRZEventHandler> {
 public:
     EventWindow()
         : m_window(os::CreateWindow(*this))
     {
     }
-    ~EventWindow() { os::DestroyWindow(m_window); }
+    ~EventWindow()
+    {
+        if (os::IsWindow(m_window))
+            os::DestroyWindow(m_window);
+    }
 
     os::WindowId Id() const { return m_window; }
-    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
-    {
-        if (message == WM_RZ_EVENT)
-            HandleEventMessage(static_cast<uint32_t>(wParam), reinterpret_cast<const void*>(lParam));
-        return 0;
-    }
     void DispatchEvent(CRZEvent& event) override
     {
         EXPECT_EQ(std::this_thread::get_id(), m_owner);
@@ -82,14 +75,7 @@ private:
     os::WindowId m_window;
 };
 
-// Handles everything the core has posted to this thread.
-void PumpPostedEvents()
-{
-    zqcore::WaitIdle();
-    os::Message message;
-    while (os::Peek(message, os::PeekMode::Remove))
-        os::Dispatch(message);
-}
+using e2etest::PumpPostedEvents;
 
 CRZUserKey KeyOf(const RZWorldFriend& f)
 {
@@ -102,26 +88,13 @@ class EndToEndSessions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetCoreApi(nullptr); // the linked core library
-        zqcore::Reset();
+        e2etest::LogIn(m_messenger.Id());
         m_world = zqcore::GetWorld();
-        m_client.ResetCaches();
-        ASSERT_EQ(m_client.RegisterCallback(m_messenger.Id(), WM_RZ_EVENT), 1u);
-        ASSERT_EQ(m_client.LoginAuth(m_world.m_loginId.c_str(), m_world.m_password.c_str(), 0, nullptr, 0), 0u);
-        ASSERT_EQ(m_client.LoginMessenger(0x7FFFFFFF), 1u);
-        PumpPostedEvents();
         m_messenger.codes.clear();
     }
-    void TearDown() override
-    {
-        EXPECT_EQ(m_client.LogoutMessenger(), 1u);
-        EXPECT_EQ(m_client.ResetCallback(0), 1u);
-        PumpPostedEvents();
-        m_client.ResetCaches();
-        // Windows that went gave back what was queued for them; the rest was handled.
-        EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
-        EXPECT_EQ(zqcore::BadFrees(), 0u);
-    }
+    // Logging out closes what is still open; windows that went gave back what was queued
+    // for them, and no core buffer is left.
+    void TearDown() override { e2etest::LogOut(m_messenger.Id()); }
 
     const RZWorldFriend& Friend(const char16_t* loginId) const
     {
@@ -288,7 +261,6 @@ TEST_F(EndToEndSessions, AChatWindowThatGoesWithEventsQueuedLeavesNoBuffer)
     }
     m_clock.Advance(800);
     zqcore::WaitIdle();
-    // TearDown logs out, which closes both sessions, and counts the buffers.
 }
 
 } // namespace

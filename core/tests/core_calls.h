@@ -113,6 +113,21 @@ protected:
         ASSERT_EQ(registration.GetResult(), 1u);
     }
 
+    // The world's account logged in to the messenger with the window registered; the
+    // login's events are handled and forgotten.
+    void LogIn()
+    {
+        Register();
+        const RZWorld world = zqcore::GetWorld();
+        CRZLoginAuthFunc auth(world.m_loginId.c_str(), world.m_password.c_str(), 0);
+        ASSERT_EQ(Call(auth).answer, 1);
+        ASSERT_EQ(auth.m_authResult, 0u);
+        CRZLoginMessengerFunc login(0x7FFFFFFF);
+        ASSERT_EQ(Call(login).answer, 1);
+        m_recorder.Pump();
+        m_recorder.events.clear();
+    }
+
     EventRecorder m_recorder;
     os::WindowId m_window { 0 };
     size_t m_outstandingBefore { 0 };

@@ -52,20 +52,6 @@ protected:
         m_world = zqcore::GetWorld();
     }
 
-    // The demo account logged in to the messenger, with this window registered and the
-    // login's events taken away.
-    void LogIn()
-    {
-        Register();
-        CRZLoginAuthFunc auth(m_world.m_loginId.c_str(), m_world.m_password.c_str(), 0);
-        ASSERT_EQ(Call(auth).answer, 1);
-        ASSERT_EQ(auth.m_authResult, 0u);
-        CRZLoginMessengerFunc login(0x7FFFFFFF);
-        ASSERT_EQ(Call(login).answer, 1);
-        m_recorder.Pump();
-        m_recorder.events.clear();
-    }
-
     const RZWorldFriend& Friend(const char16_t* loginId) const
     {
         for (const RZWorldFriend& f : m_world.m_friends)
