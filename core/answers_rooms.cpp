@@ -53,6 +53,14 @@ struct RZRoom {
     std::set<uint64_t> banned;
 };
 
+// One line of a room or channel.
+struct RZLine {
+    std::u16string sender;
+    std::u16string header;
+    std::u16string fontTag;
+    std::u16string text;
+};
+
 std::u16string Decimal(uint64_t value)
 {
     const std::string digits = std::to_string(value);
@@ -347,17 +355,23 @@ private:
         }
     }
 
-    // A line said in a room or channel, after `delayMs`.
-    void Say(uint32_t key, const RZRoom& room, const CRZChatMessageRecord& message, uint64_t delayMs)
+    // A line said in a room or channel, after `delayMs`; each record keeps as much of the
+    // texts as it holds.
+    void Say(uint32_t key, const RZRoom& room, const RZLine& said, uint64_t delayMs)
     {
         if (room.kind == RZRoomKind::ChatRoom) {
+            CRZChatMessageRecord message;
+            RZCopyWide(message.m_senderName, said.sender.c_str());
+            RZCopyWide(message.m_chatHeader, said.header.c_str());
+            RZCopyWide(message.m_fontTag, said.fontTag.c_str());
+            RZCopyWide(message.m_text, said.text.c_str());
             CRZCRChatRoomMessageReceivedEvent event(key, message, 0, 0);
             EnqueueAfter(delayMs, RZScope::Room, key, event);
             return;
         }
         CRZChannelMessageRecord line;
-        line.m_senderName = message.m_senderName;
-        line.m_text = message.m_text;
+        line.m_senderName = said.sender.c_str();
+        line.m_text = said.text.c_str();
         CRZChannelMessageEvent event(key, line);
         EnqueueAfter(delayMs, RZScope::Channel, key, event);
     }
@@ -374,26 +388,20 @@ private:
     // The line comes back to the room's windows under the user's own name, and a header
     // naming the user: nobody speaks or types for someone else, and only an empty line
     // (a typing notice) may come from the notice sender. Another member answers later.
-    void SendMessage(uint32_t key, const RZRoom& room, const std::u16string& sender, const std::u16string& header,
-        const std::u16string& fontTag, const std::u16string& text)
+    void SendMessage(uint32_t key, const RZRoom& room, const RZLine& sent)
     {
         const RZPerson& me = room.members.front();
-        const bool notice = text.empty() && sender == kRZNoticeSender;
-        CRZChatMessageRecord echo;
-        RZCopyWide(echo.m_senderName, notice ? kRZNoticeSender : me.m_nickname.c_str());
-        const bool typing = notice && header.find(kTyping) != std::u16string::npos;
-        RZCopyWide(echo.m_chatHeader, (Decimal(me.m_serial) + (typing ? u",typing" : u",idle")).c_str());
-        RZCopyWide(echo.m_fontTag, fontTag.c_str());
-        RZCopyWide(echo.m_text, text.c_str());
-        Say(key, room, echo, 0);
-        if (text.empty() || room.members.size() < 2)
+        const bool notice = sent.text.empty() && sent.sender == kRZNoticeSender;
+        const bool typing = notice && sent.header.find(kTyping) != std::u16string::npos;
+        Say(key, room,
+            { notice ? kRZNoticeSender : me.m_nickname, Decimal(me.m_serial) + (typing ? u",typing" : u",idle"),
+                sent.fontTag, sent.text },
+            0);
+        if (sent.text.empty() || room.members.size() < 2)
             return;
         const RZPerson& other = room.members[1];
-        CRZChatMessageRecord answer;
-        RZCopyWide(answer.m_senderName, other.m_nickname.c_str());
-        RZCopyWide(answer.m_chatHeader, (Decimal(other.m_serial) + u",idle").c_str());
-        RZCopyWide(answer.m_text, MemberAnswerText(WideText(echo.m_text, std::size(echo.m_text))).c_str());
-        Say(key, room, answer, kMemberAnswerDelayMs);
+        Say(key, room, { other.m_nickname, Decimal(other.m_serial) + u",idle", u"", MemberAnswerText(sent.text) },
+            kMemberAnswerDelayMs);
     }
 
     // An online friend comes in when the user invites them by login id into a room of the
@@ -507,9 +515,10 @@ private:
         }
         case CRZCRSendChatMessageFunc::kCode: {
             const CRZChatMessageRecord& m = static_cast<CRZCRSendChatMessageFunc&>(request).m_message;
-            SendMessage(key, room, WideText(m.m_senderName, std::size(m.m_senderName)),
-                WideText(m.m_chatHeader, std::size(m.m_chatHeader)), WideText(m.m_fontTag, std::size(m.m_fontTag)),
-                WideText(m.m_text, std::size(m.m_text)));
+            SendMessage(key, room,
+                { WideText(m.m_senderName, std::size(m.m_senderName)),
+                    WideText(m.m_chatHeader, std::size(m.m_chatHeader)), WideText(m.m_fontTag, std::size(m.m_fontTag)),
+                    WideText(m.m_text, std::size(m.m_text)) });
             return true;
         }
         case CRZCRGetMemberInfoFunc::kCode: {
@@ -578,7 +587,7 @@ private:
         case CRZCHSendChannelMessageFunc::kCode: {
             // Channel lines are always ordinary: a notice or system line is the core's to send.
             const CRZChannelMessageRecord& m = static_cast<CRZCHSendChannelMessageFunc&>(request).m_message;
-            SendMessage(key, room, u"", u"", u"", m.m_text.Get());
+            SendMessage(key, room, { u"", u"", u"", m.m_text.Get() });
             return true;
         }
         default: return false;

@@ -415,7 +415,8 @@ TEST_F(RoomsTest, GuildChannelCarriesMembersAndLinesOnItsOwnScope)
     CRZChannelMessageRecord line;
     line.m_kind = RZChannelMessageSystem;
     line.m_senderName = u"_SYSTEM_";
-    line.m_text = u"점검 공지";
+    const std::u16string notice = u"점검 공지" + std::u16string(2000, u'!'); // longer than a chat room's line
+    line.m_text = notice.c_str();
     EXPECT_EQ(Result(CRZCHSendChannelMessageFunc(key, line)), 1u);
     ASSERT_TRUE(zqcore::SetGuildMemberState(Explorers().m_members.back().m_loginId, 10, 0));
     m_clock.Advance(1000);
@@ -424,7 +425,7 @@ TEST_F(RoomsTest, GuildChannelCarriesMembersAndLinesOnItsOwnScope)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]->m_message.m_kind, static_cast<uint32_t>(RZChannelMessageOrdinary));
     EXPECT_EQ(Text(lines[0]->m_message.m_senderName.Get()), m_world.m_nickname);
-    EXPECT_EQ(Text(lines[0]->m_message.m_text.Get()), u"점검 공지");
+    EXPECT_EQ(Text(lines[0]->m_message.m_text.Get()), notice);
     EXPECT_EQ(Text(lines[1]->m_message.m_senderName.Get()), Text(list.m_members[1].m_memberName.Get()));
     const auto lists = m_room.Of<CRZChannelMemberInfoListEvent>();
     ASSERT_EQ(lists.size(), 1u);
