@@ -1,8 +1,12 @@
 // Arbitrary bytes as a world file's text, and as a request of any code in a whole
-// frame, answered by the stand-in core; every reply block is given back.
+// frame, answered by the stand-in core; every reply block is given back. A request that
+// starts with 'o' meets a fresh demo world with the account online in the first guild's
+// chat room (key 1) and channel (key 2).
 #include "client/core_api.h"
 #include "core/test_controls.h"
 #include "core/world.h"
+#include "protocol/login_requests.h"
+#include "protocol/session_requests.h"
 #include "stream/stream_buffer.h"
 
 #include <algorithm>
@@ -10,6 +14,40 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace {
+
+void Ask(CRZFunc& request)
+{
+    CRZStreamBuffer stream;
+    request.SetRequest();
+    request.Serialize(stream);
+    void* reply = nullptr;
+    uint32_t length = 0;
+    if (RZCO_CallRZFunc(request.GetCode(), stream.Finalize(), &reply, &length) == 1)
+        RZCO_MemoryFree(reply);
+}
+
+void GoOnline()
+{
+    zqcore::Reset();
+    const RZWorld world = zqcore::GetWorld();
+    CRZLoginAuthFunc auth(world.m_loginId.c_str(), world.m_password.c_str(), 0);
+    Ask(auth);
+    CRZLoginMessengerFunc login(0x7FFFFFFF);
+    Ask(login);
+    if (world.m_guilds.empty())
+        return;
+    const uint64_t guild = world.m_guilds.front().m_serial;
+    CRZJoinToChatRoomExFunc room(RZLow32(guild), RZHigh32(guild), 0, u"", u"", 0, 0, 1);
+    Ask(room);
+    CRZJoinChannelFunc channel;
+    channel.m_channel.m_channelIdHigh = RZHigh32(guild);
+    channel.m_channel.m_channelIdLow = RZLow32(guild);
+    Ask(channel);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -23,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (size < 5)
         return 0;
+    if (data[0] == 'o')
+        GoOnline();
     // A request of the code in bytes 1 to 4 whose payload is the rest.
     const uint32_t code = RZLoad32(data + 1);
     const size_t payload = size - 5;
