@@ -129,10 +129,10 @@ public:
     {
         table.Add(CRZCreateChatRoomFunc::kCode, [this](CRZFunc& request) {
             const auto& r = static_cast<CRZCreateChatRoomFunc&>(request);
-            return CreateChatRoom(CRZChatRoomInfoExRecord(r.m_room), true, request);
+            return CreateChatRoom(CRZChatRoomInfoExRecord(r.m_room), true);
         });
         table.Add(CRZCreateChatRoomExFunc::kCode, [this](CRZFunc& request) {
-            return CreateChatRoom(static_cast<CRZCreateChatRoomExFunc&>(request).m_room, false, request);
+            return CreateChatRoom(static_cast<CRZCreateChatRoomExFunc&>(request).m_room, false);
         });
         // The plain form names the room by its serial's low half (room word 2).
         table.Add(CRZJoinToChatRoomFunc::kCode, [this](CRZFunc& request) {
@@ -149,7 +149,7 @@ public:
                 RZRoomKind::ChatRoom, [wanted](uint64_t serial) { return serial == wanted; }, r.m_room.m_roomWord3,
                 false, request);
         });
-        table.Add(CRZCreateChannelFunc::kCode, [this](CRZFunc& request) { return CreateChannel(request); });
+        table.Add(CRZCreateChannelFunc::kCode, [this](CRZFunc&) { return CreateChannel(); });
         table.Add(CRZJoinChannelFunc::kCode, [this](CRZFunc& request) {
             const auto& r = static_cast<CRZJoinChannelFunc&>(request);
             const uint64_t wanted = r.m_channel.GetChannelId();
@@ -206,12 +206,6 @@ private:
         return room.kind == RZRoomKind::Channel ? RZScope::Channel : RZScope::Room;
     }
 
-    RZPerson Me()
-    {
-        const RZWorld& world = m_core.World();
-        return SelfOf(world);
-    }
-
     uint32_t Open(RZRoom room)
     {
         const uint32_t key = m_nextKey++;
@@ -220,7 +214,7 @@ private:
     }
 
     // A room of the user's own, with the user alone in it.
-    bool CreateChatRoom(const CRZChatRoomInfoExRecord& wanted, bool plainForm, CRZFunc& request)
+    bool CreateChatRoom(const CRZChatRoomInfoExRecord& wanted, bool plainForm)
     {
         std::lock_guard lock(m_core.Lock());
         if (!m_core.MessengerOnline())
@@ -236,13 +230,12 @@ private:
         room.title = WideText(wanted.m_shortText1, std::size(wanted.m_shortText1));
         room.text = WideText(wanted.m_longText, std::size(wanted.m_longText));
         room.password = WideText(wanted.m_password, std::size(wanted.m_password));
-        room.members = { Me() };
+        room.members = { SelfOf(m_core.World()) };
         Announce(Open(std::move(room)));
-        request.m_result = 1;
         return true;
     }
 
-    bool CreateChannel(CRZFunc& request)
+    bool CreateChannel()
     {
         std::lock_guard lock(m_core.Lock());
         if (!m_core.MessengerOnline())
@@ -252,9 +245,8 @@ private:
         channel.serial = kOwnRoomSerialBase | m_nextOwnSerial++;
         channel.owned = true;
         channel.title = kNewChannelTitle;
-        channel.members = { Me() };
+        channel.members = { SelfOf(m_core.World()) };
         Announce(Open(std::move(channel)));
-        request.m_result = 1;
         return true;
     }
 

@@ -384,6 +384,31 @@ TEST_F(RoomsTest, OwnRoomTakesInvitedFriendsAndKeepsBannedOnesOut)
             CRZCRChatRoomMemberEvent::kCode, CRZCRChatRoomMemberEvent::kCode }));
 }
 
+TEST_F(RoomsTest, PlainRequestsGetThePlainRoomEvents)
+{
+    LogIn();
+    const uint64_t guild = Explorers().m_serial;
+    EXPECT_EQ(Result(CRZJoinToChatRoomFunc(RZLow32(guild), 0, u"", u"", 0)), 1u) << "named by the serial's low half";
+    EXPECT_EQ(Result(CRZCreateChatRoomFunc(0, 0, u"평범한 방", u"", 0, 0, 0, u"", u"", 0)), 1u);
+    m_recorder.Pump();
+    const auto created = m_recorder.Of<CRZCRChatRoomCreatedEvent>();
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_TRUE(m_recorder.Of<CRZCRChatRoomCreatedExEvent>().empty());
+    EXPECT_EQ(created[0]->m_room.m_roomWord2, RZLow32(guild));
+    EXPECT_EQ(Text(created[0]->m_room.m_shortText1), Explorers().m_name);
+    EXPECT_EQ(Text(created[1]->m_room.m_shortText1), u"평범한 방");
+
+    const uint32_t key = created[1]->m_key;
+    RegisterRoom(key);
+    EXPECT_EQ(m_room.Of<CRZCRChatRoomEstablishedEvent>().size(), 1u);
+    EXPECT_EQ(Result(CRZCRChangeRoomInfoFunc(key, u"소개", nullptr, nullptr, nullptr, nullptr, nullptr)), 1u);
+    CRZCRGetRoomInfoFunc info(key);
+    ASSERT_EQ(Call(info).answer, 1);
+    EXPECT_EQ(Text(info.m_room.m_longText), u"소개");
+    m_room.Pump();
+    EXPECT_EQ(m_room.Of<CRZCRChatRoomInfoEvent>().size(), 1u);
+}
+
 TEST_F(RoomsTest, GuildChannelCarriesMembersAndLinesOnItsOwnScope)
 {
     LogIn();
