@@ -64,7 +64,7 @@ int64_t DaysFromCivil(int64_t y, int m, int d)
     y -= m <= 2;
     const int64_t era = FloorDiv(y, 400);
     const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doy = (153 * (int64_t { m } + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1; // no overflow for any month
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
 }
