@@ -67,19 +67,6 @@ protected:
         zqcore::Reset(); // drops events held for rooms no window took
         CoreCallTest::TearDown();
     }
-    // The world's account logged in to the messenger with the recording window registered;
-    // the login's events are handled and forgotten.
-    void LogIn()
-    {
-        Register();
-        CRZLoginAuthFunc auth(m_world.m_loginId.c_str(), m_world.m_password.c_str(), 0);
-        ASSERT_EQ(Call(auth).answer, 1);
-        ASSERT_EQ(auth.m_authResult, 0u);
-        CRZLoginMessengerFunc login(0x7FFFFFFF);
-        ASSERT_EQ(Call(login).answer, 1);
-        m_recorder.Pump();
-        m_recorder.events.clear();
-    }
     const RZWorld::Guild& Explorers() const { return m_world.m_guilds[0]; }
 
     // Enters the guild's chat room; returns the key the messenger window heard of.
