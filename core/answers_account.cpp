@@ -44,11 +44,18 @@ CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f)
     RZCopyWide(record.m_loginId, f.m_loginId.c_str());
     record.m_serial = CRZSerial64::FromValue(f.m_serial);
     record.m_status = f.m_status;
+    // The friend as an entry of the account's portal list: the list's owner key, then the
+    // friend's own identity in it. The key stays the same whatever the friend plays, so
+    // that a status change finds the entry it updates.
     record.m_key.m_serial = record.m_serial;
-    // The two words after the serial name the game the friend is in.
-    record.m_key.m_word1 = f.m_gameCode;
-    record.m_key.m_word2 = f.m_gameCode ? 1 : 0;
+    record.m_key.m_word1 = kRZPortalGameCode;
+    record.m_key.m_word2 = kRZPortalCharacterKey;
+    record.m_key.m_word3 = kRZPortalGameCode;
+    record.m_key.m_word4 = kRZPortalCharacterKey;
     RZCopyWide(record.m_nickname, f.m_nickname.c_str());
+    // The in-game flag of an online friend who plays.
+    record.m_friendByte2 = f.m_gameCode && f.m_gameCode != kRZPortalGameCode && IsOnlineStatus(f.m_status) ? 1 : 0;
+    record.m_friendWord = 0xFFFFFFFF; // class and level unknown
     return record;
 }
 
@@ -241,9 +248,9 @@ private:
         for (const RZWorldCategory& c : world.m_categories) {
             CRZCategoryFriendsRecord record;
             record.m_categoryId = c.m_id;
-            // Words 2 and 3: the owner's serial, the key of the tree.
-            record.m_categoryWord2 = static_cast<uint32_t>(world.m_serial);
-            record.m_categoryWord3 = static_cast<uint32_t>(world.m_serial >> 32);
+            // Words 2 and 3: the owner key of the list the group belongs to.
+            record.m_categoryWord2 = kRZPortalGameCode;
+            record.m_categoryWord3 = kRZPortalCharacterKey;
             RZCopyWide(record.m_name, c.m_name.c_str());
             FillCategoryBytes(world, record);
             for (const RZWorldFriend& f : world.m_friends)

@@ -259,6 +259,11 @@ private:
             return true;
         }
         const RZWorld& world = m_core.World();
+        // The account's portal identity comes first: the messenger's own list belongs to it.
+        if (r.m_gameCode == 0 || r.m_gameCode == kRZPortalGameCode) {
+            const RZWorld::Character portal { kRZPortalGameCode, kRZPortalCharacterKey, 0, world.m_nickname };
+            r.m_virtualUsers.push_back(CharacterRecord(world, portal));
+        }
         for (const RZWorld::Character& c : world.m_characters)
             if (r.m_gameCode == 0 || c.m_gameCode == r.m_gameCode)
                 r.m_virtualUsers.push_back(CharacterRecord(world, c));

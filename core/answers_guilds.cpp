@@ -13,13 +13,12 @@ namespace zqcore {
 
 namespace {
 
-constexpr uint32_t kPortalGameCode = 0x10000;
 constexpr uint32_t kUnknownClassLevel = 0xFFFFFFFF;
 constexpr char16_t kMemberAnswerSuffix[] = u" 좋아요!";
 
 bool InGame(uint32_t gameCode)
 {
-    return gameCode != 0 && gameCode != kPortalGameCode;
+    return gameCode != 0 && gameCode != kRZPortalGameCode;
 }
 
 CRZGuildMemberRecord GuildMemberRecord(const RZPerson& person, uint32_t gameCode)

@@ -68,17 +68,15 @@ CRZSessionMemberRecord MemberRecord(uint64_t serial, const std::u16string& login
     member.m_memberSerial = serial;
     RZCopyWide(member.m_memberText1, loginId.c_str());
     RZCopyWide(member.m_displayName, name.c_str());
+    // Members chat under their portal identity.
+    member.m_memberWord1 = kRZPortalGameCode;
+    member.m_memberWord2 = kRZPortalCharacterKey;
     return member;
 }
 
 CRZSessionMemberRecord FriendMember(const RZWorldFriend& f)
 {
-    CRZSessionMemberRecord member = MemberRecord(f.m_serial, f.m_loginId, f.m_nickname);
-    // The two words after the serial in the friend's key: the game the friend is in.
-    const CRZFriendInfoRecord record = FriendRecord(f);
-    member.m_memberWord1 = record.m_key.m_word1;
-    member.m_memberWord2 = record.m_key.m_word2;
-    return member;
+    return MemberRecord(f.m_serial, f.m_loginId, f.m_nickname);
 }
 
 fs::path PathOf(const std::u16string& text)

@@ -12,11 +12,6 @@
 
 namespace zqcore {
 
-// Notes travel under the portal identity of a person: the portal's game code and the
-// first character key.
-constexpr uint32_t kRZPortalGameCode = 0x10000;
-constexpr uint32_t kRZPortalCharacterKey = 1;
-
 // Friend flag bits as the friend list reads them.
 constexpr uint32_t kRZFriendBlocked = 0x01;
 constexpr uint32_t kRZFriendUnconfirmed = 0x02;

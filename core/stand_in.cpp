@@ -29,6 +29,14 @@ std::vector<RZFamilyFactory>& FamilyFactories()
 
 } // namespace
 
+void RZAnswerTable::Add(uint32_t code, RZAnswer answer)
+{
+    if (!m_answers.emplace(code, std::move(answer)).second) {
+        std::fprintf(stderr, "messenger core: two families answer request 0x%X\n", code);
+        std::abort();
+    }
+}
+
 RZFamilyRegistration::RZFamilyRegistration(RZFamilyFactory factory)
 {
     FamilyFactories().push_back(factory);

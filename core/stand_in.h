@@ -34,7 +34,9 @@ using RZAnswer = std::function<bool(CRZFunc& request)>;
 
 class RZAnswerTable {
 public:
-    void Add(uint32_t code, RZAnswer answer) { m_answers[code] = std::move(answer); }
+    // One family answers each code: a second answer is a mistake of the build and stops
+    // the program at once rather than letting one family silently shadow another.
+    void Add(uint32_t code, RZAnswer answer);
     const RZAnswer* Find(uint32_t code) const
     {
         auto it = m_answers.find(code);

@@ -7,6 +7,11 @@
 #include <vector>
 
 // The accounts, friends and settings the stand-in core serves.
+
+// Everyone's portal identity: the portal's game code and its one character key. The
+// messenger's own friend list, its friend groups, notes and chats belong to this key.
+constexpr uint32_t kRZPortalGameCode = 0x10000;
+constexpr uint32_t kRZPortalCharacterKey = 1;
 struct RZWorldFriend {
     std::u16string m_loginId;
     uint64_t m_serial { 0 };

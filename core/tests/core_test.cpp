@@ -73,7 +73,7 @@ TEST_F(CoreTest, MessengerLoginPostsReplyRefreshAndOnlineFriendsInOrder)
         const CRZFriendInfoRecord& f = static_cast<CRZFriendInfoChangedEvent&>(*m_recorder.events[i]).m_friend;
         EXPECT_GE(f.m_status, 10u);
         EXPECT_LE(f.m_status, 12u);
-        sawGame = sawGame || f.m_key.m_word1 != 0;
+        sawGame = sawGame || f.m_friendByte2 != 0; // the in-game flag
     }
     EXPECT_TRUE(sawGame);
     EXPECT_TRUE(zqcore::IsMessengerOnline());
@@ -122,15 +122,23 @@ TEST_F(CoreTest, FriendListAndConfigurationComeFromTheWorld)
     ASSERT_EQ(Call(list).answer, 1);
     ASSERT_EQ(list.m_categories.size(), world.m_categories.size());
     size_t friends = 0;
-    for (const CRZCategoryFriendsRecord& c : list.m_categories)
+    // The messenger's list belongs to the portal identity: the friend tree shows a group or
+    // a friend only when its owner key is the one it builds for.
+    for (const CRZCategoryFriendsRecord& c : list.m_categories) {
+        EXPECT_EQ(c.m_categoryWord2, kRZPortalGameCode);
+        EXPECT_EQ(c.m_categoryWord3, kRZPortalCharacterKey);
         for (const CRZFriendInfoRecord& f : c.m_friends) {
             ++friends;
+            EXPECT_EQ(f.m_key.m_serial, f.m_serial);
+            EXPECT_EQ(f.m_key.m_word1, kRZPortalGameCode);
+            EXPECT_EQ(f.m_key.m_word2, kRZPortalCharacterKey);
             const auto it = std::find_if(world.m_friends.begin(), world.m_friends.end(),
                 [&](const RZWorldFriend& w) { return w.m_serial == f.m_serial.GetValue(); });
             ASSERT_NE(it, world.m_friends.end());
             EXPECT_EQ(it->m_categoryId, c.m_categoryId);
             EXPECT_EQ(std::u16string(f.m_nickname), it->m_nickname);
         }
+    }
     EXPECT_EQ(friends, world.m_friends.size());
 
     CRZChangeConfigFunc change(0, 5, 0, 0, nullptr); // only the second value travels

@@ -324,7 +324,11 @@ TEST_F(GamesTest, CharactersAreTheAccountsOwnAndChangeOnlyByTheirKey)
     LogIn();
     CRZGetMyVirtualUserListFunc all(0);
     ASSERT_EQ(Ask(all), 1u);
-    EXPECT_EQ(all.m_virtualUsers.size(), m_world.m_characters.size());
+    // The portal identity under the account's name, then every game character.
+    ASSERT_EQ(all.m_virtualUsers.size(), m_world.m_characters.size() + 1);
+    EXPECT_EQ(all.m_virtualUsers[0].m_characterWord1, kRZPortalGameCode);
+    EXPECT_EQ(all.m_virtualUsers[0].m_characterWord2, kRZPortalCharacterKey);
+    EXPECT_EQ(std::u16string(all.m_virtualUsers[0].m_characterName), m_world.m_nickname);
     CRZGetMyVirtualUserListFunc legend(0x10003);
     ASSERT_EQ(Ask(legend), 1u);
     ASSERT_EQ(legend.m_virtualUsers.size(), 2u);

@@ -140,7 +140,8 @@ TEST_F(SessionsTest, GroupChatEchoesAnswersInvitesAndLosesMembers)
     EXPECT_EQ(members[0].m_memberSerial, m_world.m_serial);
     EXPECT_EQ(members[1].m_memberSerial, haneul.m_serial);
     EXPECT_EQ(members[2].m_memberSerial, jiwoo.m_serial);
-    EXPECT_EQ(members[2].m_memberWord1, jiwoo.m_gameCode);
+    EXPECT_EQ(members[2].m_memberWord1, kRZPortalGameCode) << "members chat under their portal identity";
+    EXPECT_EQ(members[2].m_memberWord2, kRZPortalCharacterKey);
     CRZGSGetSessionInfoFunc info(key);
     ASSERT_EQ(Call(info).answer, 1);
     EXPECT_EQ(info.m_info.m_sessionKind, static_cast<uint32_t>(RZSessionChat));
