@@ -36,8 +36,9 @@ char16_t* GetPathOfKind(uint32_t kind, char16_t* path)
     return rzclient::CopyOutText(Call(request), path, kPathCapacity, request.m_path);
 }
 
-// The kind-2 folder, a sub-folder and optionally the file part of a URL. Without the
-// kind-2 folder the result is empty: the rest alone would name a folder at the root.
+// The kind-2 folder, a sub-folder and optionally the file part of a URL, joined with this
+// system's separator so that the file lands inside the sub-folder. Without the kind-2
+// folder the result is empty: the rest alone would name a folder at the root.
 char16_t* FolderPath(char16_t* path, const char16_t* folder, const char16_t* url)
 {
     char16_t base[kPathCapacity] {};
@@ -50,7 +51,7 @@ char16_t* FolderPath(char16_t* path, const char16_t* folder, const char16_t* url
     if (url) {
         std::u16string_view whole(url);
         const size_t slash = whole.rfind(u'/');
-        text += u'\\';
+        text += u'/';
         text += slash == std::u16string_view::npos ? whole : whole.substr(slash + 1);
     }
     RZCopyWide(path, kPathCapacity, text.c_str());
@@ -118,19 +119,19 @@ char16_t* CRZClient::GetPathKind2(char16_t* path)
 }
 char16_t* CRZClient::GetBannerFolder(char16_t* path)
 {
-    return FolderPath(path, u"\\Banner", nullptr);
+    return FolderPath(path, u"/Banner", nullptr);
 }
 char16_t* CRZClient::GetBannerFilePath(const char16_t* url, char16_t* path)
 {
-    return FolderPath(path, u"\\Banner", url ? url : u"");
+    return FolderPath(path, u"/Banner", url ? url : u"");
 }
 char16_t* CRZClient::GetGameButtonFolder(char16_t* path)
 {
-    return FolderPath(path, u"\\GameButton", nullptr);
+    return FolderPath(path, u"/GameButton", nullptr);
 }
 char16_t* CRZClient::GetGameButtonFilePath(const char16_t* url, char16_t* path)
 {
-    return FolderPath(path, u"\\GameButton", url ? url : u"");
+    return FolderPath(path, u"/GameButton", url ? url : u"");
 }
 
 uint32_t CRZClient::DownloadFile(const char16_t* url, const char16_t* localPath)

@@ -70,7 +70,7 @@ TEST(EndToEndGames, GameListsNamesServersAndAddresses)
     ASSERT_NE(client.GetBannerFilePath(u"http://ad.zelvo.invalid/img/b.png", path), nullptr);
     const std::string banner = os::Utf16ToUtf8(path);
     EXPECT_EQ(banner.rfind(home.Path().string(), 0), 0u) << banner;
-    EXPECT_EQ(banner.substr(banner.size() - 12), "Banner\\b.png");
+    EXPECT_TRUE(banner.ends_with("/Banner/b.png")) << banner;
 
     std::vector<CRZVirtualUserRecord> characters;
     ASSERT_EQ(client.GetMyVirtualUserList(0x10003, characters), 1);

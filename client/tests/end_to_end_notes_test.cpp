@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "client/core_api.h"
 #include "client/event_handler.h"
+#include "client/tests/end_to_end_support.h"
 #include "core/note_controls.h"
 #include "core/test_controls.h"
 #include "os/base/clock.h"
@@ -19,14 +20,10 @@
 
 namespace {
 
-class NoteWindow : public os::WindowHandler, public CRZMessengerEventHandler {
+using e2etest::PumpPostedEvents;
+
+class NoteWindow : public e2etest::EventWindow<CRZMessengerEventHandler> {
 public:
-    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
-    {
-        if (message == WM_RZ_EVENT)
-            HandleEventMessage(static_cast<uint32_t>(wParam), reinterpret_cast<const void*>(lParam));
-        return 0;
-    }
     void OnRefreshEvent(CRZRefreshEvent& event) override { refreshKinds.push_back(event.m_refreshKind); }
     void OnNoteInfoEvent(CRZNoteInfoEvent& event) override
     {
@@ -42,14 +39,6 @@ public:
     std::vector<CRZNewFriendRequestRecord> friendRequests;
     std::vector<CRZUserDetailRecord> users;
 };
-
-void PumpPostedEvents()
-{
-    zqcore::WaitIdle();
-    os::Message message;
-    while (os::Peek(message, os::PeekMode::Remove))
-        os::Dispatch(message);
-}
 
 // The notes of the received (0) or sent (1) tab as the note box sorts box 2 apart.
 std::vector<CRZNoteInfo2Record> Tab(uint32_t sentByte)
@@ -67,27 +56,12 @@ class EndToEndNotes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetCoreApi(nullptr); // the linked core library
-        zqcore::Reset();
-        world = zqcore::GetWorld();
-        client.ResetCaches();
         id = os::CreateWindow(window);
-        ASSERT_EQ(client.RegisterCallback(id, WM_RZ_EVENT), 1u);
-        ASSERT_EQ(client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0), 0u);
-        ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
-        PumpPostedEvents();
+        ASSERT_NO_FATAL_FAILURE(e2etest::LogIn(id));
+        world = zqcore::GetWorld();
         window.refreshKinds.clear();
     }
-    void TearDown() override
-    {
-        EXPECT_EQ(client.LogoutMessenger(), 1u);
-        EXPECT_EQ(client.ResetCallback(id), 1u);
-        os::DestroyWindow(id);
-        PumpPostedEvents();
-        client.ResetCaches();
-        EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
-        EXPECT_EQ(zqcore::BadFrees(), 0u);
-    }
+    void TearDown() override { e2etest::LogOut(id); }
     // The friend of the full list with that login id, or an empty record.
     CRZFriendInfoRecord Friend(const std::u16string& loginId)
     {

@@ -4,6 +4,7 @@
 #include "client/core_api.h"
 #include "client/event_handler.h"
 #include "client/session.h"
+#include "client/tests/end_to_end_support.h"
 #include "core/test_controls.h"
 #include "os/base/clock.h"
 #include "os/ui/message_queue.h"
@@ -19,14 +20,10 @@
 
 namespace {
 
-class MessengerWindow : public os::WindowHandler, public CRZMessengerEventHandler {
+using e2etest::PumpPostedEvents;
+
+class MessengerWindow : public e2etest::EventWindow<CRZMessengerEventHandler> {
 public:
-    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
-    {
-        if (message == WM_RZ_EVENT)
-            HandleEventMessage(static_cast<uint32_t>(wParam), reinterpret_cast<const void*>(lParam));
-        return 0;
-    }
     void OnMessengerReplyEvent(CRZMessengerReplyEvent& event) override
     {
         order.push_back(event.GetCode());
@@ -54,14 +51,8 @@ public:
     uint32_t statusWhenReplied { 0 };
 };
 
-class ChatWindow : public os::WindowHandler, public CRZChatSessionEventHandler {
+class ChatWindow : public e2etest::EventWindow<CRZChatSessionEventHandler> {
 public:
-    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
-    {
-        if (message == WM_RZ_EVENT)
-            HandleEventMessage(static_cast<uint32_t>(wParam), reinterpret_cast<const void*>(lParam));
-        return 0;
-    }
     void OnGSSessionEstablishedEvent(CRZGSSessionEstablishedEvent& event) override
     {
         establishedKey = event.m_serialKey;
@@ -80,15 +71,6 @@ public:
     std::vector<std::u16string> senders;
     std::vector<std::u16string> texts;
 };
-
-// Handles everything the core has posted to this thread.
-void PumpPostedEvents()
-{
-    zqcore::WaitIdle();
-    os::Message message;
-    while (os::Peek(message, os::PeekMode::Remove))
-        os::Dispatch(message);
-}
 
 TEST(EndToEnd, LoginWithTheDemoAccount)
 {
@@ -119,34 +101,20 @@ TEST(EndToEnd, LoginWithTheDemoAccount)
     EXPECT_EQ(handler.statusWhenReplied, client.GetMyStatus());
     EXPECT_EQ(std::u16string(client.GetMyLoginId().Get()), world.m_loginId);
     EXPECT_EQ(client.GetMyStatus(), 10u) << "online";
-
-    EXPECT_EQ(client.LogoutMessenger(), 1u);
-    EXPECT_EQ(client.ResetCallback(window), 1u);
-    os::DestroyWindow(window);
-    PumpPostedEvents();
-    client.ResetCaches();
-    EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
-    EXPECT_EQ(zqcore::BadFrees(), 0u);
+    e2etest::LogOut(window);
 }
 
 TEST(EndToEnd, ChatWithAnAnsweringDemoFriend)
 {
     zqtest::TempHome home;
     os::VirtualClock clock;
-    SetCoreApi(nullptr);
-    zqcore::Reset();
+    MessengerWindow messenger;
+    const os::WindowId messengerWindow = os::CreateWindow(messenger);
+    ASSERT_NO_FATAL_FAILURE(e2etest::LogIn(messengerWindow));
     const RZWorld world = zqcore::GetWorld();
     const RZWorldFriend& buddy = world.m_friends.front(); // online in the demo world
     ASSERT_EQ(buddy.m_status, 10u);
     CRZClient& client = CRZClient::GetInstance();
-    client.ResetCaches();
-
-    MessengerWindow messenger;
-    const os::WindowId messengerWindow = os::CreateWindow(messenger);
-    ASSERT_EQ(client.RegisterCallback(messengerWindow, WM_RZ_EVENT), 1u);
-    ASSERT_EQ(client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0), 0u);
-    ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
-    PumpPostedEvents();
 
     CRZUserKey buddyKey;
     buddyKey.m_serial = CRZSerial64::FromValue(buddy.m_serial);
@@ -189,15 +157,9 @@ TEST(EndToEnd, ChatWithAnAnsweringDemoFriend)
 
     EXPECT_EQ(session.WantClose(), 1u);
     EXPECT_EQ(session.SendChatMessage(message), 0u) << "a closed session takes no messages";
-    EXPECT_EQ(client.LogoutMessenger(), 1u);
     EXPECT_EQ(client.ResetCallback(chatWindow), 1u);
-    EXPECT_EQ(client.ResetCallback(messengerWindow), 1u);
     os::DestroyWindow(chatWindow);
-    os::DestroyWindow(messengerWindow);
-    PumpPostedEvents();
-    client.ResetCaches();
-    EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
-    EXPECT_EQ(zqcore::BadFrees(), 0u);
+    e2etest::LogOut(messengerWindow);
 }
 
 } // namespace

@@ -223,12 +223,11 @@ TEST_F(Session, FolderPathsNeverFallBackToTheRoot)
     m_core.ReplyWith([](CRZFunc& reply) {
         reply.m_result = 1;
         if (auto* query = dynamic_cast<CRZGetPathFunc*>(&reply))
-            RZCopyWide(query->m_path, u"C:\\Data");
+            RZCopyWide(query->m_path, u"/data");
     });
-    EXPECT_EQ(
-        std::u16string(m_client.GetBannerFilePath(u"http://127.0.0.1/img/b.png", path)), u"C:\\Data\\Banner\\b.png");
-    EXPECT_EQ(std::u16string(m_client.GetGameButtonFilePath(u"plain.png", path)), u"C:\\Data\\GameButton\\plain.png");
-    EXPECT_EQ(std::u16string(m_client.GetBannerFolder(path)), u"C:\\Data\\Banner");
+    EXPECT_EQ(std::u16string(m_client.GetBannerFilePath(u"http://127.0.0.1/img/b.png", path)), u"/data/Banner/b.png");
+    EXPECT_EQ(std::u16string(m_client.GetGameButtonFilePath(u"plain.png", path)), u"/data/GameButton/plain.png");
+    EXPECT_EQ(std::u16string(m_client.GetBannerFolder(path)), u"/data/Banner");
 }
 
 TEST_F(Session, FilteredTextRespectsTheCallersCapacity)
