@@ -1,5 +1,6 @@
 // The note box (received, sent and saved notes), sending notes, the senders the account
 // refuses, abuse reports, the unread-note counter and the news, answered from the world.
+#include "core/locked_answer.h"
 #include "core/note_controls.h"
 #include "core/people.h"
 #include "core/stand_in.h"
@@ -121,16 +122,16 @@ public:
 
     void AddAnswers(RZAnswerTable& table) override
     {
-        AddOnlineAnswer<CRZGetNoteBoxFunc>(m_core, table, this, &RZNoteAnswers::GetNoteBox);
-        AddOnlineAnswer<CRZGetNoteBox2Func>(m_core, table, this, &RZNoteAnswers::GetNoteBox2);
-        AddOnlineAnswer<CRZSendNoteMsgFunc>(m_core, table, this, &RZNoteAnswers::SendNoteMsg);
-        AddOnlineAnswer<CRZSendNoteInfoFunc>(m_core, table, this, &RZNoteAnswers::SendNoteInfo);
-        AddOnlineAnswer<CRZProcessNoteFunc>(m_core, table, this, &RZNoteAnswers::ProcessNote);
-        AddOnlineAnswer<CRZSendAccuseNoteMsgFunc>(m_core, table, this, &RZNoteAnswers::AccuseNote);
-        AddOnlineAnswer<CRZSendReportMsgFunc>(m_core, table, this, &RZNoteAnswers::Report);
-        AddOnlineAnswer<CRZGetRejectedUserListFunc>(m_core, table, this, &RZNoteAnswers::GetRejectedUsers);
-        AddOnlineAnswer<CRZAppendRejectedUserFunc>(m_core, table, this, &RZNoteAnswers::AppendRejectedUser);
-        AddOnlineAnswer<CRZRemoveRejectedUserFunc>(m_core, table, this, &RZNoteAnswers::RemoveRejectedUser);
+        AddOnlineAnswer<CRZGetNoteBoxFunc>(table, m_core, this, &RZNoteAnswers::GetNoteBox);
+        AddOnlineAnswer<CRZGetNoteBox2Func>(table, m_core, this, &RZNoteAnswers::GetNoteBox2);
+        AddOnlineAnswer<CRZSendNoteMsgFunc>(table, m_core, this, &RZNoteAnswers::SendNoteMsg);
+        AddOnlineAnswer<CRZSendNoteInfoFunc>(table, m_core, this, &RZNoteAnswers::SendNoteInfo);
+        AddOnlineAnswer<CRZProcessNoteFunc>(table, m_core, this, &RZNoteAnswers::ProcessNote);
+        AddOnlineAnswer<CRZSendAccuseNoteMsgFunc>(table, m_core, this, &RZNoteAnswers::AccuseNote);
+        AddOnlineAnswer<CRZSendReportMsgFunc>(table, m_core, this, &RZNoteAnswers::Report);
+        AddOnlineAnswer<CRZGetRejectedUserListFunc>(table, m_core, this, &RZNoteAnswers::GetRejectedUsers);
+        AddOnlineAnswer<CRZAppendRejectedUserFunc>(table, m_core, this, &RZNoteAnswers::AppendRejectedUser);
+        AddOnlineAnswer<CRZRemoveRejectedUserFunc>(table, m_core, this, &RZNoteAnswers::RemoveRejectedUser);
         // The counter and the news serve the main window between authentication and the
         // messenger login.
         table.Add(CRZGetCountFunc::kCode, [this](CRZFunc& request) {

@@ -1,6 +1,7 @@
 // Friend management (requests to become friends and their answers, blocks, memos, moving
 // friends between categories), the categories themselves, users' information and user
 // searches, answered against the world.
+#include "core/locked_answer.h"
 #include "core/note_controls.h"
 #include "core/people.h"
 #include "core/stand_in.h"
@@ -114,23 +115,23 @@ public:
 
     void AddAnswers(RZAnswerTable& table) override
     {
-        AddOnlineAnswer<CRZRequestNewFriendFunc>(m_core, table, this, &RZPeopleAnswers::RequestNewFriend);
-        AddOnlineAnswer<CRZConfirmNewFriendFunc>(m_core, table, this, &RZPeopleAnswers::ConfirmNewFriend);
-        AddOnlineAnswer<CRZBlockFriendFunc>(m_core, table, this, &RZPeopleAnswers::BlockFriend);
-        AddOnlineAnswer<CRZChangeFriendMemoFunc>(m_core, table, this, &RZPeopleAnswers::ChangeFriendMemo);
-        AddOnlineAnswer<CRZChangeFriendMemoExFunc>(m_core, table, this, &RZPeopleAnswers::ChangeFriendMemoEx);
-        AddOnlineAnswer<CRZAddFriendToCategoryFunc>(m_core, table, this, &RZPeopleAnswers::AddFriendToCategory);
+        AddOnlineAnswer<CRZRequestNewFriendFunc>(table, m_core, this, &RZPeopleAnswers::RequestNewFriend);
+        AddOnlineAnswer<CRZConfirmNewFriendFunc>(table, m_core, this, &RZPeopleAnswers::ConfirmNewFriend);
+        AddOnlineAnswer<CRZBlockFriendFunc>(table, m_core, this, &RZPeopleAnswers::BlockFriend);
+        AddOnlineAnswer<CRZChangeFriendMemoFunc>(table, m_core, this, &RZPeopleAnswers::ChangeFriendMemo);
+        AddOnlineAnswer<CRZChangeFriendMemoExFunc>(table, m_core, this, &RZPeopleAnswers::ChangeFriendMemoEx);
+        AddOnlineAnswer<CRZAddFriendToCategoryFunc>(table, m_core, this, &RZPeopleAnswers::AddFriendToCategory);
         AddOnlineAnswer<CRZDeleteFriendFromCategoryFunc>(
-            m_core, table, this, &RZPeopleAnswers::DeleteFriendFromCategory);
-        AddOnlineAnswer<CRZMoveFriendCategoryFunc>(m_core, table, this, &RZPeopleAnswers::MoveFriendCategory);
-        AddOnlineAnswer<CRZAddCategoryFunc>(m_core, table, this, &RZPeopleAnswers::AddCategory);
-        AddOnlineAnswer<CRZDeleteCategoryFunc>(m_core, table, this, &RZPeopleAnswers::DeleteCategory);
-        AddOnlineAnswer<CRZChangeCategoryNameFunc>(m_core, table, this, &RZPeopleAnswers::ChangeCategoryName);
-        AddOnlineAnswer<CRZChangeCategoryPropertyFunc>(m_core, table, this, &RZPeopleAnswers::ChangeCategoryBytes);
-        AddOnlineAnswer<CRZChangeCategoryAllowTypeFunc>(m_core, table, this, &RZPeopleAnswers::ChangeCategoryBytes);
-        AddOnlineAnswer<CRZGetUserInfoFunc>(m_core, table, this, &RZPeopleAnswers::GetUserInfo);
-        AddOnlineAnswer<CRZFindUserFunc>(m_core, table, this, &RZPeopleAnswers::FindUser);
-        AddOnlineAnswer<CRZGetFindUserResultFunc>(m_core, table, this, &RZPeopleAnswers::GetFindUserResult);
+            table, m_core, this, &RZPeopleAnswers::DeleteFriendFromCategory);
+        AddOnlineAnswer<CRZMoveFriendCategoryFunc>(table, m_core, this, &RZPeopleAnswers::MoveFriendCategory);
+        AddOnlineAnswer<CRZAddCategoryFunc>(table, m_core, this, &RZPeopleAnswers::AddCategory);
+        AddOnlineAnswer<CRZDeleteCategoryFunc>(table, m_core, this, &RZPeopleAnswers::DeleteCategory);
+        AddOnlineAnswer<CRZChangeCategoryNameFunc>(table, m_core, this, &RZPeopleAnswers::ChangeCategoryName);
+        AddOnlineAnswer<CRZChangeCategoryPropertyFunc>(table, m_core, this, &RZPeopleAnswers::ChangeCategoryBytes);
+        AddOnlineAnswer<CRZChangeCategoryAllowTypeFunc>(table, m_core, this, &RZPeopleAnswers::ChangeCategoryBytes);
+        AddOnlineAnswer<CRZGetUserInfoFunc>(table, m_core, this, &RZPeopleAnswers::GetUserInfo);
+        AddOnlineAnswer<CRZFindUserFunc>(table, m_core, this, &RZPeopleAnswers::FindUser);
+        AddOnlineAnswer<CRZGetFindUserResultFunc>(table, m_core, this, &RZPeopleAnswers::GetFindUserResult);
     }
 
     void Reset() override

@@ -36,21 +36,6 @@ CRZUserRefRecord PortalRef(const std::u16string& loginId, const std::u16string& 
 // Text without blanks, tabs and line breaks at either end.
 std::u16string Trimmed(const std::u16string& text);
 
-// Adds the answer to one request class that needs the messenger online: the handler gets
-// the request as the class it takes and the world (lock held), and its answer becomes the
-// result word.
-template <class Request, class Family, class Handled>
-void AddOnlineAnswer(
-    CRZCoreStandIn& core, RZAnswerTable& table, Family* family, bool (Family::*handler)(Handled&, RZWorld&))
-{
-    table.Add(Request::kCode, [&core, family, handler](CRZFunc& request) {
-        std::lock_guard lock(core.Lock());
-        const bool done = core.MessengerOnline() && (family->*handler)(static_cast<Handled&>(request), core.World());
-        request.m_result = done ? 1 : 0;
-        return true;
-    });
-}
-
 // Tells the messenger windows to read a list again (refresh event of that kind), now or
 // after a delay.
 inline void EnqueueRefresh(CRZCoreStandIn& core, uint32_t kind, uint64_t delayMs = 0)
