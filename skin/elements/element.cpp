@@ -1,0 +1,193 @@
+#include "skin/elements/element.h"
+
+#include "skin/ctrl.h"
+#include "skin/elements/element_types.h"
+#include "skin/guide_ctrl.h"
+
+#include <array>
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+std::unique_ptr<CSkinCtrl> NewPlainCtrl()
+{
+    return std::make_unique<CSkinCtrl>();
+}
+
+std::unique_ptr<CSkinCtrl> NewGuideCtrl()
+{
+    return std::make_unique<CSkinGuideCtrl>();
+}
+
+// Filled at start-up by each layer and read by every UI thread afterwards.
+struct FactoryTable {
+    FactoryTable()
+    {
+        slots[kSkinTypeCtrl].store(&NewPlainCtrl);
+        slots[kSkinTypeGuide].store(&NewGuideCtrl);
+    }
+    std::array<std::atomic<SkinControlFactory>, kSkinLastType + 1> slots {};
+};
+
+std::array<std::atomic<SkinControlFactory>, kSkinLastType + 1>& Factories()
+{
+    static FactoryTable table;
+    return table.slots;
+}
+
+// Nesting depth of the children being read on this thread.
+thread_local int t_readDepth = 0;
+
+} // namespace
+
+SkinControlFactory RegisterSkinControl(uint32_t classType, SkinControlFactory factory)
+{
+    if (classType == 0 || classType > kSkinLastType)
+        return nullptr;
+    return Factories()[classType].exchange(factory);
+}
+
+SkinControlFactory FindSkinControl(uint32_t classType)
+{
+    if (classType == 0 || classType > kSkinLastType)
+        return nullptr;
+    return Factories()[classType].load();
+}
+
+void TransferSkinText(CRZArchive& ar, std::u16string& text, uint32_t capacity)
+{
+    if (ar.IsWriting()) {
+        ar.Writer()->WriteWString(text.data(), text.size());
+        return;
+    }
+    const uint8_t* units;
+    uint32_t count;
+    switch (ar.Reader()->ReadTextUnits(units, count)) {
+    case CRZStreamReader::TextRead::NoStream:
+    case CRZStreamReader::TextRead::Empty: text.clear(); break;
+    case CRZStreamReader::TextRead::Units: {
+        const uint32_t kept = capacity ? std::min(count, capacity - 1) : 0;
+        text.resize(kept);
+        if (kept)
+            std::memcpy(text.data(), units, kept * sizeof(char16_t));
+        const size_t end = text.find(u'\0');
+        if (end != std::u16string::npos)
+            text.resize(end);
+        break;
+    }
+    case CRZStreamReader::TextRead::Missing: break;
+    }
+}
+
+CSkinElement::CSkinElement()
+    : CRZSerializable(kSkinElementTag, 1, 1)
+{
+}
+
+CSkinElement::~CSkinElement()
+{
+    Clear();
+}
+
+void CSkinElement::Clear()
+{
+    m_children.clear();
+    m_name.clear();
+    m_imageFile.clear();
+    m_leftAnchor.clear();
+    m_rightAnchor.clear();
+    m_topAnchor.clear();
+    m_bottomAnchor.clear();
+    m_width = -1;
+    m_height = -1;
+    m_flags = 0;
+    m_zOrder = 2147483647;
+    m_parent = nullptr;
+}
+
+CSkinElement* CSkinElement::AddChild(std::unique_ptr<CSkinElement> child)
+{
+    if (!child)
+        return nullptr;
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+    return m_children.back().get();
+}
+
+void CSkinElement::Transfer(CRZArchive& ar)
+{
+    if (ar.IsReading())
+        Clear();
+    ar.U32(m_typeId);
+    TransferSkinText(ar, m_name);
+    TransferSkinText(ar, m_imageFile);
+    TransferSkinText(ar, m_leftAnchor);
+    TransferSkinText(ar, m_rightAnchor);
+    TransferSkinText(ar, m_topAnchor);
+    TransferSkinText(ar, m_bottomAnchor);
+    TransferSkinText(ar, m_tooltip);
+    ar.U32(m_width);
+    ar.U32(m_height);
+    ar.U32(m_flags);
+    ar.U32(m_zOrder);
+
+    if (ar.IsWriting()) {
+        CRZStreamWriter& writer = *ar.Writer();
+        writer.WriteU32(static_cast<uint32_t>(m_children.size()));
+        for (const auto& child : m_children) {
+            writer.WriteU32(child->m_typeId);
+            child->Serialize(ar.Stream());
+        }
+        return;
+    }
+
+    CRZObjectReader& reader = *ar.Reader();
+    const int32_t count = static_cast<int32_t>(reader.ReadU32());
+    if (t_readDepth >= kSkinMaxDepth)
+        return;
+    ++t_readDepth;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t childType = reader.ReadU32();
+        // A child must lie whole inside this body; anything else ends the list.
+        if (!reader.NextBlockFits())
+            break;
+        std::unique_ptr<CSkinElement> child = CreateSkinElement(childType);
+        if (!child) {
+            // A type without a template class: step over its object and go on.
+            CRZObjectReader skip(&ar.Stream(), kSkinElementTag);
+            if (!skip.IsValid())
+                break;
+            continue;
+        }
+        if (!child->Deserialize(ar.Stream()))
+            break; // not an element: the rest of the body is not ours to read
+        child->m_parent = this;
+        m_children.push_back(std::move(child));
+    }
+    --t_readDepth;
+}
+
+CSkinElement* CSkinElement::FindByName(std::u16string_view name) const
+{
+    for (const auto& child : m_children)
+        if (child->m_name == name)
+            return child.get();
+    for (const auto& child : m_children)
+        if (CSkinElement* found = child->FindByName(name))
+            return found;
+    return nullptr;
+}
+
+CSkinCtrl* CSkinElement::CreateControl(CSkinCtrl* parent)
+{
+    const SkinControlFactory factory = FindSkinControl(ClassType());
+    if (!factory)
+        return nullptr;
+    std::unique_ptr<CSkinCtrl> control = factory();
+    if (!control)
+        return nullptr;
+    CSkinCtrl* built = control.release();
+    built->CreateFromElement(parent, this);
+    return built;
+}
