@@ -1,0 +1,406 @@
+#include "os/gfx/bitmap.h"
+#include "os/gfx/graphics.h"
+#include "os/ui/window.h"
+#include "skin/ctrl.h"
+#include "skin/elements/element_types.h"
+#include "skin/guide_ctrl.h"
+#include "skin/host_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records what reaches it in a log shared by a test's controls.
+class Probe : public CSkinCtrl {
+public:
+    Probe(std::vector<std::string>* log, std::string tag)
+        : m_log(log)
+        , m_tag(std::move(tag))
+    {
+        ++s_alive;
+    }
+    ~Probe() override { --s_alive; }
+
+    void Draw(os::Graphics&, const CSkinRect&, const CSkinRect&, const CSkinRect&) override { Log("draw"); }
+    void DrawOverlay(os::Graphics&, const CSkinRect&, const CSkinRect&, const CSkinRect&) override { Log("overlay"); }
+    void OnTimer(uint32_t id, uint32_t user) override
+    {
+        Log("timer " + std::to_string(id) + " " + std::to_string(user));
+    }
+    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override
+    {
+        const auto* from = dynamic_cast<Probe*>(sender);
+        Log("notify " + std::to_string(code) + " from " + (from ? from->m_tag : "?") + " " + std::to_string(value));
+        CSkinCtrl::OnNotify(code, sender, value);
+    }
+    void OnFocusChanged(CSkinCtrl* oldCtrl, CSkinCtrl* newCtrl) override
+    {
+        if (newCtrl == this)
+            Log("focus");
+        CSkinCtrl::OnFocusChanged(oldCtrl, newCtrl);
+    }
+
+    static inline int s_alive = 0;
+
+private:
+    void Log(const std::string& what)
+    {
+        if (m_log)
+            m_log->push_back(m_tag + " " + what);
+    }
+    std::vector<std::string>* m_log;
+    std::string m_tag;
+};
+
+// A host that records how controls ask to be redrawn.
+class RecordingHost : public CSkinHostCtrl {
+public:
+    void InvalidateRect(const CSkinRect& window) override { invalidated.push_back(window); }
+    void RepaintCtrl(CSkinCtrl* control, const CSkinRect& window) override
+    {
+        repainted.push_back(window);
+        repaintedCtrl = control;
+    }
+    void BeginWindowDrag() override { ++drags; }
+    std::vector<CSkinRect> invalidated;
+    std::vector<CSkinRect> repainted;
+    CSkinCtrl* repaintedCtrl { nullptr };
+    int drags { 0 };
+};
+
+struct Tree {
+    Tree() { host.CreateAt(nullptr, 0, 0, 200, 100); }
+    ~Tree() { host.Destroy(); }
+
+    // A visible probe placed by coordinates under `parent`.
+    Probe* Add(
+        CSkinCtrl* parent, const std::string& tag, CSkinRect r, uint32_t flags = kSkinVisible, int32_t z = 2147483647)
+    {
+        auto* probe = new Probe(&log, tag);
+        probe->SetFlag(0xFFFFFFFF, 0);
+        probe->SetFlag(flags, 1);
+        probe->SetZOrder(z);
+        probe->CreateAt(parent, r.x, r.y, r.width, r.height);
+        return probe;
+    }
+
+    std::vector<std::string> log;
+    RecordingHost host;
+};
+
+void PaintAll(CSkinCtrl& root)
+{
+    os::Bitmap bitmap(200, 100);
+    os::Graphics graphics(bitmap);
+    const CSkinRect all { 0, 0, 200, 100 };
+    root.Paint(graphics, all, all, all);
+}
+
+TEST(SkinCtrl, ChildrenArePaintedInZOrderThenOverlayThenLateChildren)
+{
+    Tree t;
+    Probe* panel = t.Add(&t.host, "panel", { 0, 0, 100, 100 }, kSkinVisible | kSkinOverlay);
+    t.Add(panel, "a", { 0, 0, 10, 10 });
+    t.Add(panel, "late", { 0, 0, 10, 10 }, kSkinVisible | kSkinPaintLate);
+    t.Add(panel, "b", { 0, 0, 10, 10 });
+    t.Add(panel, "five", { 0, 0, 10, 10 }, kSkinVisible, 5);
+    t.Add(panel, "minus", { 0, 0, 10, 10 }, kSkinVisible, -1);
+    t.Add(panel, "hidden", { 0, 0, 10, 10 }, 0);
+    t.Add(panel, "outside", { 150, 0, 10, 10 });
+    Probe* closed = t.Add(&t.host, "closed", { 0, 0, 100, 100 }, kSkinVisible | kSkinNoChildPaint);
+    t.Add(closed, "inner", { 0, 0, 10, 10 });
+
+    PaintAll(t.host);
+    EXPECT_EQ(t.log,
+        (std::vector<std::string> { "panel draw", "minus draw", "a draw", "b draw", "five draw", "panel overlay",
+            "late draw", "closed draw" }));
+}
+
+TEST(SkinCtrl, HitTestTakesTheTopmostVisibleMatch)
+{
+    Tree t;
+    t.host.SetFlag(kSkinVisible, 1);
+    Probe* box = t.Add(&t.host, "box", { 10, 10, 20, 20 }, kSkinVisible | kSkinTabStop);
+    Probe* glass = t.Add(&t.host, "glass", { 0, 0, 50, 50 }, kSkinVisible | kSkinMouseTransparent);
+    t.Add(glass, "under glass", { 0, 0, 50, 50 });
+    Probe* top = t.Add(&t.host, "top", { 25, 25, 10, 10 });
+
+    struct Case {
+        int x, y;
+        uint32_t required;
+        CSkinCtrl* expected;
+    } cases[] = {
+        { 10, 10, 0, box }, // left and top edges belong to the control
+        { 29, 29, 0, top }, // the later sibling lies on top
+        { 24, 29, 0, box },
+        { 29, 10, 0, box }, // right edge (10 + 20 - 1)
+        { 30, 10, 0, &t.host }, // one pixel further
+        { 5, 5, 0, &t.host }, // the transparent control and its children are never found
+        { 29, 29, kSkinTabStop, box }, // "top" lacks the bit: the next match below
+        { 5, 5, kSkinTabStop, nullptr },
+        { 250, 5, 0, nullptr },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(t.host.HitTest(c.x, c.y, c.required), c.expected) << c.x << "," << c.y;
+}
+
+TEST(SkinCtrl, TabNotificationMovesTheFocusToTheNextTabStopSibling)
+{
+    Tree t;
+    Probe* pane = t.Add(&t.host, "pane", { 0, 0, 100, 100 });
+    Probe* first = t.Add(pane, "first", { 0, 0, 5, 5 }, kSkinVisible | kSkinTabStop);
+    t.Add(pane, "second", { 0, 0, 5, 5 });
+    Probe* third = t.Add(pane, "third", { 0, 0, 5, 5 });
+
+    third->Notify(kSkinNotifyNextTab, 0);
+    EXPECT_EQ(t.host.GetFocusCtrl(), first);
+    EXPECT_EQ(first->IsFocused(), 1);
+    // The only tab stop: nothing happens and nothing climbs further.
+    t.log.clear();
+    first->Notify(kSkinNotifyNextTab, 0);
+    EXPECT_EQ(t.host.GetFocusCtrl(), first);
+    EXPECT_EQ(t.log, (std::vector<std::string> { "first notify 8 from first 0", "pane notify 8 from first 0" }));
+
+    // Other codes climb through every ancestor.
+    t.log.clear();
+    third->OnKeyDown(0x41, 3, 0, 0, 0);
+    EXPECT_EQ(
+        t.log, (std::vector<std::string> { "third notify 14 from third 196673", "pane notify 14 from third 196673" }));
+}
+
+TEST(SkinCtrl, GeometryFromCoordinates)
+{
+    Tree t;
+    Probe* moved = t.Add(&t.host, "moved", { 0, 0, 5, 5 });
+    moved->LeftAnchor().SetRelative(3, &t.host.LeftAnchor());
+    moved->Move(10, 20, 30, 40, 0);
+    EXPECT_EQ(moved->GetRect(), (CSkinRect { 10, 20, 30, 40 }));
+    EXPECT_EQ(moved->LeftAnchor().GetKind(), CSkinAnchor::kAbsolute);
+
+    auto* rect = new CSkinCtrl;
+    rect->CreateAtRect(&t.host, { 10, 20, 30, 40 });
+    EXPECT_EQ(rect->GetRect(), (CSkinRect { 10, 20, 31, 41 }));
+
+    Probe* group = t.Add(&t.host, "group", { 0, 0, 100, 100 });
+    t.Add(group, "a", { 0, 0, 10, 10 });
+    t.Add(group, "b", { 20, 5, 10, 10 });
+    t.Add(group, "hidden", { 90, 90, 10, 10 }, 0);
+    CSkinRect bounds;
+    group->GetChildrenBounds(bounds);
+    EXPECT_EQ(bounds, (CSkinRect { 0, 0, 31, 16 }));
+    Probe* empty = t.Add(&t.host, "empty", { 0, 0, 1, 1 });
+    empty->GetChildrenBounds(bounds);
+    EXPECT_EQ(bounds, CSkinRect {});
+}
+
+TEST(SkinCtrl, FindChildIgnoresCaseAndLooksOnlyOneLevelDown)
+{
+    Tree t;
+    Probe* pane = t.Add(&t.host, "pane", { 0, 0, 1, 1 });
+    pane->SetName(u"pane");
+    Probe* close = t.Add(pane, "close", { 0, 0, 1, 1 });
+    close->SetName(u"btn_close");
+    t.Add(close, "deep", { 0, 0, 1, 1 })->SetName(u"btn_deep");
+    EXPECT_EQ(pane->FindChild(u"BTN_CLOSE"), close);
+    EXPECT_EQ(pane->FindChild(u"btn_deep"), nullptr);
+    EXPECT_EQ(t.host.FindChild(u"btn_close"), nullptr);
+}
+
+TEST(SkinCtrl, DestroyTakesDownTheSubtreeAndItsTimers)
+{
+    Tree t;
+    const int before = Probe::s_alive;
+    Probe* pane = t.Add(&t.host, "pane", { 0, 0, 1, 1 });
+    Probe* child = t.Add(pane, "child", { 0, 0, 1, 1 });
+    t.Add(child, "grandchild", { 0, 0, 1, 1 });
+    Probe* sibling = t.Add(&t.host, "sibling", { 0, 0, 1, 1 });
+
+    const uint32_t first = child->SetTimer(7, 50, 0);
+    const uint32_t second = sibling->SetTimer(8, 50, 1);
+    EXPECT_EQ(first, 1001u);
+    EXPECT_EQ(second, 1002u);
+    t.host.SetFocusCtrl(child);
+
+    EXPECT_EQ(t.host.DispatchTimer(first), 1);
+    pane->Destroy();
+    delete pane;
+    EXPECT_EQ(Probe::s_alive, before + 1);
+    EXPECT_EQ(t.host.Children(), (std::vector<CSkinCtrl*> { sibling }));
+    EXPECT_EQ(t.host.GetFocusCtrl(), nullptr);
+    EXPECT_EQ(t.host.DispatchTimer(first), 0);
+
+    // A one-shot timer fires once; ids are not reused.
+    EXPECT_EQ(t.host.DispatchTimer(second), 1);
+    EXPECT_EQ(t.host.DispatchTimer(second), 0);
+    EXPECT_EQ(sibling->SetTimer(9, 10, 0), 1003u);
+    EXPECT_EQ(t.log, (std::vector<std::string> { "child focus", "child timer 1001 7", "sibling timer 1002 8" }));
+}
+
+TEST(SkinCtrl, InvalidationGoesThroughTheWindowOrRepaintsTheControlAlone)
+{
+    Tree t;
+    Probe* panel = t.Add(&t.host, "panel", { 10, 20, 50, 50 }, kSkinVisible | kSkinRepaintWindow);
+    Probe* alone = t.Add(&t.host, "alone", { 30, 40, 5, 6 });
+    panel->InvalidateRect({ 1, 2, 3, 4 });
+    alone->Invalidate();
+    EXPECT_EQ(t.host.invalidated, (std::vector<CSkinRect> { { 11, 22, 3, 4 } }));
+    EXPECT_EQ(t.host.repainted, (std::vector<CSkinRect> { { 30, 40, 5, 6 } }));
+    EXPECT_EQ(t.host.repaintedCtrl, alone);
+
+    // A control in no window is never drawn.
+    CSkinCtrl loose;
+    loose.CreateAt(nullptr, 0, 0, 5, 5);
+    loose.Invalidate();
+    EXPECT_EQ(t.host.invalidated.size() + t.host.repainted.size(), 2u);
+
+    // A left press on a window-drag handle starts moving the window.
+    Probe* handle = t.Add(&t.host, "handle", { 0, 0, 5, 5 }, kSkinVisible | kSkinWindowDrag);
+    handle->OnMouseLButtonDown(0, 1, 1);
+    alone->OnMouseLButtonDown(0, 1, 1);
+    EXPECT_EQ(t.host.drags, 1);
+}
+
+// A control of a higher layer, registered for the my-status type.
+class StatusCtrl : public CSkinCtrl {
+public:
+    int LoadProperties(CSkinElement* element) override
+    {
+        if (!element || element->m_typeId != kSkinTypeMyStatus || !CSkinCtrl::LoadProperties(element))
+            return 0;
+        SetFlag(kSkinOverlay, 1);
+        return 1;
+    }
+};
+
+TEST(SkinCtrl, TemplatesBuildTheirControlsThroughTheRegistry)
+{
+    const SkinControlFactory previous = RegisterSkinControl(
+        kSkinTypeMyStatus, []() -> std::unique_ptr<CSkinCtrl> { return std::make_unique<StatusCtrl>(); });
+
+    CSkinElement pane;
+    pane.m_typeId = 1;
+    pane.m_name = u"main_pane";
+    pane.m_flags = 1;
+    auto* status = static_cast<CSkinMyStatusElement*>(pane.AddChild(CreateSkinElement(kSkinTypeMyStatus)));
+    status->m_name = u"my_status";
+    status->m_flags = 1;
+    pane.AddChild(CreateSkinElement(kSkinTypeRect))->m_name = u"no control yet";
+    auto* guide = pane.AddChild(CreateSkinElement(kSkinTypeGuide));
+    guide->m_name = u"anc_mid";
+    guide->m_flags = 1;
+    // A plain element that claims to be a guide builds a plain control.
+    pane.AddChild(CreateSkinElement(kSkinTypeCtrl))->m_typeId = kSkinTypeGuide;
+
+    Tree t;
+    CSkinCtrl* built = pane.CreateControl(&t.host);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->GetParent(), &t.host);
+    EXPECT_EQ(built->GetName(), u"main_pane");
+    ASSERT_EQ(built->Children().size(), 3u);
+    auto* statusCtrl = dynamic_cast<StatusCtrl*>(built->FindChild(u"my_status"));
+    ASSERT_TRUE(statusCtrl);
+    EXPECT_EQ(statusCtrl->GetFlags(), kSkinVisible | kSkinOverlay);
+    auto* guideCtrl = dynamic_cast<CSkinGuideCtrl*>(built->FindChild(u"anc_mid"));
+    ASSERT_TRUE(guideCtrl);
+    EXPECT_EQ(guideCtrl->GetFlags() & kSkinVisible, 0u); // a guide is never visible
+    EXPECT_EQ(built->FindChild(u"no control yet"), nullptr);
+
+    // An element of another type is refused: the control comes back unattached.
+    CSkinMyStatusElement wrong;
+    wrong.m_typeId = kSkinTypeText;
+    CSkinCtrl* refused = wrong.CreateControl(&t.host);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->GetParent(), nullptr);
+    EXPECT_EQ(t.host.Children().size(), 1u);
+    delete refused;
+
+    // Nothing registered for a type: no control.
+    RegisterSkinControl(kSkinTypeMyStatus, previous);
+    EXPECT_EQ(previous, nullptr);
+    CSkinMyStatusElement unregistered;
+    EXPECT_EQ(unregistered.CreateControl(&t.host), nullptr);
+}
+
+CSkinElement* g_templates = nullptr;
+std::vector<std::u16string> g_boxes;
+
+TEST(SkinCtrl, CreateFromTemplateReportsAMissingTemplate)
+{
+    CSkinElement root;
+    CSkinElement* login = root.AddChild(CreateSkinElement(1));
+    login->m_name = u"login_pane";
+    login->m_flags = 1;
+    login->m_width = 50;
+    g_templates = &root;
+    SetSkinTemplateFinder([](std::u16string_view name) { return g_templates->FindByName(name); });
+    SetSkinSystemMessageBox([](std::u16string_view text, std::u16string_view caption) {
+        g_boxes.push_back(std::u16string(text) + u"|" + std::u16string(caption));
+    });
+
+    Tree t;
+    auto* pane = new CSkinCtrl;
+    EXPECT_EQ(pane->CreateFromTemplate(&t.host, u"login_pane"), 1);
+    EXPECT_EQ(pane->GetRect(), (CSkinRect { 0, 0, 50, 100 }));
+    CSkinCtrl missing;
+    EXPECT_EQ(missing.CreateFromTemplate(&t.host, u"chat_pane"), 0);
+    EXPECT_EQ(missing.GetParent(), nullptr);
+    EXPECT_EQ(g_boxes, (std::vector<std::u16string> { u"Loading Control chat_pane failed!|RSC Error!" }));
+
+    SetSkinTemplateFinder(nullptr);
+    SetSkinSystemMessageBox(nullptr);
+}
+
+class NullHandler : public os::WindowHandler {
+public:
+    os::LResult OnMessage(os::WindowId, uint32_t, os::WParam, os::LParam) override { return 0; }
+};
+
+TEST(SkinCtrl, IsShownNeedsAVisibleChainAndAVisibleUnminimisedFrame)
+{
+    NullHandler handler;
+    const os::WindowId frame = os::CreateWindow(handler, { .rect = { 0, 0, 200, 100 }, .visible = true });
+    os::WindowId view = os::CreateWindow(handler, { .parent = frame, .rect = { 0, 0, 200, 100 }, .visible = true });
+    ASSERT_TRUE(frame && view);
+    {
+        CSkinHostCtrl noWindow;
+        noWindow.CreateAt(nullptr, 0, 0, 200, 100);
+        auto* early = new CSkinCtrl;
+        early->SetFlag(kSkinVisible, 1);
+        early->CreateAt(&noWindow, 0, 0, 5, 5);
+        EXPECT_EQ(early->IsShown(), 0);
+        noWindow.Destroy();
+
+        CSkinHostCtrl host(&view);
+        host.CreateAt(nullptr, 0, 0, 200, 100);
+        auto* panel = new CSkinCtrl;
+        panel->SetFlag(kSkinVisible, 1);
+        panel->CreateAt(&host, 0, 0, 10, 10);
+        auto* inner = new CSkinCtrl;
+        inner->SetFlag(kSkinVisible, 1);
+        inner->CreateAt(panel, 0, 0, 5, 5);
+        EXPECT_EQ(inner->IsShown(), 1);
+        EXPECT_EQ(host.IsShown(), 1); // the host's own flag is not asked
+        panel->SetFlag(kSkinVisible, 0);
+        EXPECT_EQ(inner->IsShown(), 0);
+        panel->SetFlag(kSkinVisible, 1);
+        os::ShowWindow(frame, os::ShowCommand::Minimize);
+        EXPECT_EQ(inner->IsShown(), 0);
+        os::ShowWindow(frame, os::ShowCommand::Restore);
+        EXPECT_EQ(inner->IsShown(), 1);
+        os::ShowWindow(view, os::ShowCommand::Hide);
+        EXPECT_EQ(inner->IsShown(), 0);
+        os::ShowWindow(view, os::ShowCommand::Show);
+        // A chain that stops before the host.
+        host.RemoveChild(panel);
+        EXPECT_EQ(inner->IsShown(), 0);
+        panel->Destroy();
+        delete panel;
+        host.Destroy();
+    }
+    os::DestroyWindow(frame);
+}
+
+} // namespace
