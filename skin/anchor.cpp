@@ -13,11 +13,6 @@ namespace {
 // instead of exhausting the stack.
 constexpr int kMaxAnchorDepth = 1000;
 
-int32_t Wrap(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-
 std::vector<std::u16string_view> Split(std::u16string_view text, char16_t separator)
 {
     std::vector<std::u16string_view> parts;
@@ -67,10 +62,10 @@ int32_t CSkinAnchor::Evaluate(int depth) const
         = [depth](const CSkinAnchor* anchor) -> int64_t { return anchor ? anchor->Evaluate(depth + 1) : 0; };
     switch (m_kind) {
     case kAbsolute: return m_value;
-    case kRelative: return Wrap(valueOf(m_first) + m_value);
+    case kRelative: return SkinWrap32(valueOf(m_first) + m_value);
     case kProportional: {
         const int64_t mixed = valueOf(m_first) * (100 - int64_t { m_value }) + valueOf(m_second) * m_value;
-        return Wrap(mixed / 100);
+        return SkinWrap32(mixed / 100);
     }
     default: return 0;
     }

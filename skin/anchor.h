@@ -6,6 +6,13 @@
 
 class CSkinCtrl;
 
+// Edge arithmetic is done in 64 bits and cut back to 32, so that a hostile template can
+// never make it undefined; real coordinates stay far from the limits.
+inline int32_t SkinWrap32(int64_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+}
+
 // One edge of a control: a constant, another anchor plus an offset, or a weighted mix
 // of two anchors. Evaluated every time a rectangle is needed; nothing is cached, so an
 // edge follows whatever it is tied to. References are borrowed: the referenced control

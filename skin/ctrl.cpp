@@ -16,13 +16,6 @@ namespace {
 std::atomic<SkinTemplateFinder> g_templateFinder { nullptr };
 std::atomic<SkinSystemMessageBox> g_messageBox { nullptr };
 
-// Anchor edge values summed in 64 bits: coordinates never come near the limits, and a
-// hostile template must not make the sum undefined.
-int32_t Wrap(int64_t value)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-}
-
 } // namespace
 
 void SetSkinTemplateFinder(SkinTemplateFinder finder)
@@ -43,7 +36,7 @@ CSkinRect IntersectSkinRect(const CSkinRect& a, const CSkinRect& b)
     const int64_t bottom = std::min<int64_t>(int64_t { a.y } + a.height, int64_t { b.y } + b.height);
     if (right <= left || bottom <= top)
         return {};
-    return { Wrap(left), Wrap(top), Wrap(right - left), Wrap(bottom - top) };
+    return { SkinWrap32(left), SkinWrap32(top), SkinWrap32(right - left), SkinWrap32(bottom - top) };
 }
 
 CSkinCtrl::~CSkinCtrl()
@@ -105,7 +98,7 @@ void CSkinCtrl::GetChildrenBounds(CSkinRect& out)
         out = {};
         return;
     }
-    out = { Wrap(minX), Wrap(minY), Wrap(maxX - minX + 1), Wrap(maxY - minY + 1) };
+    out = { SkinWrap32(minX), SkinWrap32(minY), SkinWrap32(maxX - minX + 1), SkinWrap32(maxY - minY + 1) };
 }
 
 int CSkinCtrl::LoadProperties(CSkinElement* element)
@@ -170,8 +163,8 @@ void CSkinCtrl::InvalidateRect(const CSkinRect& local)
     if (!m_host)
         return;
     const CSkinRect own = GetRect();
-    const CSkinRect window { Wrap(int64_t { local.x } + own.x), Wrap(int64_t { local.y } + own.y), local.width,
-        local.height };
+    const CSkinRect window { SkinWrap32(int64_t { local.x } + own.x), SkinWrap32(int64_t { local.y } + own.y),
+        local.width, local.height };
     if (m_flags & kSkinRepaintWindow)
         m_host->InvalidateRect(window);
     else
@@ -234,7 +227,7 @@ void CSkinCtrl::Attach(CSkinCtrl* parent, CSkinElement* element)
     else if (parent && element->m_width == -1)
         m_right.SetRelative(0, &parent->m_right);
     else
-        m_right.SetRelative(Wrap(int64_t { element->m_width } - 1), &m_left);
+        m_right.SetRelative(SkinWrap32(int64_t { element->m_width } - 1), &m_left);
 
     if (!element->m_topAnchor.empty())
         ParseWithDefault(m_top, element->m_topAnchor, u":parent.top_anchor", this);
@@ -246,7 +239,7 @@ void CSkinCtrl::Attach(CSkinCtrl* parent, CSkinElement* element)
     else if (parent && element->m_height == -1)
         m_bottom.SetRelative(0, &parent->m_bottom);
     else
-        m_bottom.SetRelative(Wrap(int64_t { element->m_height } - 1), &m_top);
+        m_bottom.SetRelative(SkinWrap32(int64_t { element->m_height } - 1), &m_top);
 
     for (const auto& child : element->Children()) {
         CSkinCtrl* built = child->CreateControl(this);
@@ -351,8 +344,8 @@ int CSkinCtrl::CreateAt(CSkinCtrl* parent, int32_t x, int32_t y, int32_t width, 
 {
     m_left.SetAbsolute(x);
     m_top.SetAbsolute(y);
-    m_right.SetAbsolute(Wrap(int64_t { x } + width - 1));
-    m_bottom.SetAbsolute(Wrap(int64_t { y } + height - 1));
+    m_right.SetAbsolute(SkinWrap32(int64_t { x } + width - 1));
+    m_bottom.SetAbsolute(SkinWrap32(int64_t { y } + height - 1));
     Attach(parent, nullptr);
     return 1;
 }
@@ -361,8 +354,8 @@ int CSkinCtrl::CreateAtRect(CSkinCtrl* parent, const CSkinRect& rect)
 {
     m_left.SetAbsolute(rect.x);
     m_top.SetAbsolute(rect.y);
-    m_right.SetAbsolute(Wrap(int64_t { rect.x } + rect.width));
-    m_bottom.SetAbsolute(Wrap(int64_t { rect.y } + rect.height));
+    m_right.SetAbsolute(SkinWrap32(int64_t { rect.x } + rect.width));
+    m_bottom.SetAbsolute(SkinWrap32(int64_t { rect.y } + rect.height));
     Attach(parent, nullptr);
     return 1;
 }
@@ -382,8 +375,8 @@ void CSkinCtrl::GetRect(CSkinRect& out) const
 {
     const int32_t left = m_left.GetValue();
     const int32_t top = m_top.GetValue();
-    out = { left, top, Wrap(int64_t { m_right.GetValue() } - left + 1),
-        Wrap(int64_t { m_bottom.GetValue() } - top + 1) };
+    out = { left, top, SkinWrap32(int64_t { m_right.GetValue() } - left + 1),
+        SkinWrap32(int64_t { m_bottom.GetValue() } - top + 1) };
 }
 
 CSkinRect CSkinCtrl::GetRect() const
@@ -398,8 +391,8 @@ void CSkinCtrl::Move(int32_t x, int32_t y, int32_t width, int32_t height, int re
     OnMove(x, y, width, height, repaint);
     m_left.SetAbsolute(x);
     m_top.SetAbsolute(y);
-    m_right.SetAbsolute(Wrap(int64_t { x } + width - 1));
-    m_bottom.SetAbsolute(Wrap(int64_t { y } + height - 1));
+    m_right.SetAbsolute(SkinWrap32(int64_t { x } + width - 1));
+    m_bottom.SetAbsolute(SkinWrap32(int64_t { y } + height - 1));
     if (repaint) {
         if (m_parent)
             m_parent->Invalidate();

@@ -4,9 +4,9 @@
 #include "skin/elements/element_types.h"
 #include "skin/guide_ctrl.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstring>
 
 namespace {
 
@@ -57,27 +57,12 @@ SkinControlFactory FindSkinControl(uint32_t classType)
 
 void TransferSkinText(CRZArchive& ar, std::u16string& text, uint32_t capacity)
 {
-    if (ar.IsWriting()) {
-        ar.Writer()->WriteWString(text.data(), text.size());
+    ar.Text(text);
+    if (ar.IsWriting())
         return;
-    }
-    const uint8_t* units;
-    uint32_t count;
-    switch (ar.Reader()->ReadTextUnits(units, count)) {
-    case CRZStreamReader::TextRead::NoStream:
-    case CRZStreamReader::TextRead::Empty: text.clear(); break;
-    case CRZStreamReader::TextRead::Units: {
-        const uint32_t kept = capacity ? std::min(count, capacity - 1) : 0;
-        text.resize(kept);
-        if (kept)
-            std::memcpy(text.data(), units, kept * sizeof(char16_t));
-        const size_t end = text.find(u'\0');
-        if (end != std::u16string::npos)
-            text.resize(end);
-        break;
-    }
-    case CRZStreamReader::TextRead::Missing: break;
-    }
+    // The original reads through a terminated buffer of `capacity` units.
+    const size_t end = text.find(u'\0');
+    text.resize(std::min<size_t>(std::min(end, text.size()), capacity ? capacity - 1 : 0));
 }
 
 CSkinElement::CSkinElement()
