@@ -3,6 +3,7 @@
 // read outside the bytes.
 #include "skin/elements/element.h"
 #include "stream/stream_buffer.h"
+#include "stream/tests/stream_helpers.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,11 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (stream.Attach(data, size, 1))
             ReadTree(stream);
     }
-    std::vector<uint8_t> frame(size + kRZStreamFrameExtra);
-    RZStore32(frame.data(), kRZStreamStartMark);
-    RZStore32(frame.data() + 4, static_cast<uint32_t>(size));
-    std::copy(data, data + size, frame.begin() + kRZStreamHeaderSize);
-    RZStore32(frame.data() + kRZStreamHeaderSize + size, kRZStreamEndMark);
+    const std::vector<uint8_t> frame = streamtest::Frame(std::vector<uint8_t>(data, data + size));
     CRZStreamBuffer stream;
     if (stream.Attach(frame.data(), frame.size(), 1))
         ReadTree(stream);
