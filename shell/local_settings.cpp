@@ -1,0 +1,447 @@
+#include "shell/local_settings.h"
+
+#include "os/base/paths.h"
+#include "os/registry/registry.h"
+#include "os/shell/data_protection.h"
+#include "os/text/encoding.h"
+#include "os/text/format.h"
+#include "os/ui/system.h"
+#include "platform/app_util.h"
+#include "platform/lock.h"
+#include "platform/packet.h"
+#include "shell/registry_functions.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kStringLimit = 1023;
+
+struct LocalSettings {
+    uint32_t saveId { 0 };
+    os::Rect rects[2];
+    int32_t ints[3] {};
+    std::u16string strings[2];
+    RZLogFontA font;
+    uint8_t secondFlag { 1 };
+    std::u16string extra;
+    int32_t paneHeight { 0 };
+    os::Rect noteBox;
+    std::u16string downloadFolder;
+    os::Rect noteWindow;
+};
+
+struct State {
+    CSLock lock;
+    LocalSettings values;
+};
+
+State& GetState()
+{
+    static State state;
+    return state;
+}
+
+void PutLE32(uint8_t* at, int32_t value)
+{
+    const auto v = static_cast<uint32_t>(value);
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
+    at[2] = static_cast<uint8_t>(v >> 16);
+    at[3] = static_cast<uint8_t>(v >> 24);
+}
+
+int32_t GetLE32(const uint8_t* at)
+{
+    return static_cast<int32_t>(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
+}
+
+template <class From, class To> void CopyNumbers(const From& in, To& out)
+{
+    out.height = in.height;
+    out.width = in.width;
+    out.escapement = in.escapement;
+    out.orientation = in.orientation;
+    out.weight = in.weight;
+    out.italic = in.italic;
+    out.underline = in.underline;
+    out.strikeOut = in.strikeOut;
+    out.charSet = in.charSet;
+    out.outPrecision = in.outPrecision;
+    out.clipPrecision = in.clipPrecision;
+    out.quality = in.quality;
+    out.pitchAndFamily = in.pitchAndFamily;
+}
+
+os::Rect Centred(const os::Rect& work, int width, int height)
+{
+    const int left = (work.right - width) / 2;
+    const int top = (work.bottom - height) / 2;
+    return { left, top, left + width, top + height };
+}
+
+void ResetLocked(LocalSettings& s)
+{
+    s.font = RZLogFontA {};
+    s.font.height = 12;
+    const std::string face = os::Utf16ToAnsi(u"돋움");
+    std::memcpy(s.font.faceName, face.data(), std::min(face.size(), sizeof s.font.faceName - 1));
+    s.saveId = 0;
+    s.ints[0] = 0;
+    s.ints[1] = 0;
+    s.ints[2] = 1;
+    s.paneHeight = 400;
+    const std::vector<os::MonitorInfo> monitors = os::GetMonitors();
+    const os::Rect work = monitors.empty() ? os::Rect {} : monitors.front().work;
+    s.noteBox = Centred(work, 750, 450);
+    s.noteWindow = Centred(work, 360, 249);
+    s.downloadFolder
+        = os::Format(u"%s/젤보 퀼", os::Utf8ToUtf16(os::UserFolderPath(os::UserFolder::Documents).string()).c_str());
+    EnsureDirectory(s.downloadFolder);
+}
+
+void ReadRect(CSPacketReader& reader, os::Rect& rect)
+{
+    rect.left = static_cast<int32_t>(reader.ReadDword());
+    rect.top = static_cast<int32_t>(reader.ReadDword());
+    rect.right = static_cast<int32_t>(reader.ReadDword());
+    rect.bottom = static_cast<int32_t>(reader.ReadDword());
+}
+
+void WriteRect(CSPacketWriter& writer, const os::Rect& rect)
+{
+    for (int value : { rect.left, rect.top, rect.right, rect.bottom })
+        writer.WriteDword(static_cast<uint32_t>(value));
+}
+
+std::u16string ReadText(CSPacketReader& reader)
+{
+    char16_t text[kStringLimit + 1];
+    reader.ReadString(text, kStringLimit + 1);
+    return text;
+}
+
+std::u16string_view Limited(const std::u16string& text) { return std::u16string_view(text).substr(0, kStringLimit); }
+
+} // namespace
+
+void RZLogFontA::ToBytes(uint8_t* out) const
+{
+    int at = 0;
+    for (int32_t value : { height, width, escapement, orientation, weight }) {
+        PutLE32(out + at, value);
+        at += 4;
+    }
+    for (uint8_t value : { italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily })
+        out[at++] = value;
+    std::memcpy(out + at, faceName, sizeof faceName);
+}
+
+RZLogFontA RZLogFontA::FromBytes(const uint8_t* bytes)
+{
+    RZLogFontA font;
+    int32_t* numbers[] = { &font.height, &font.width, &font.escapement, &font.orientation, &font.weight };
+    for (int i = 0; i < 5; ++i)
+        *numbers[i] = GetLE32(bytes + 4 * i);
+    uint8_t* small[] = { &font.italic, &font.underline, &font.strikeOut, &font.charSet, &font.outPrecision,
+        &font.clipPrecision, &font.quality, &font.pitchAndFamily };
+    for (int i = 0; i < 8; ++i)
+        *small[i] = bytes[20 + i];
+    std::memcpy(font.faceName, bytes + 28, sizeof font.faceName);
+    font.faceName[sizeof font.faceName - 1] = 0;
+    return font;
+}
+
+void LogFontAToW(const RZLogFontA& in, RZLogFontW& out)
+{
+    CopyNumbers(in, out);
+    const std::u16string face = os::AnsiToUtf16(std::string_view(in.faceName, strnlen(in.faceName, sizeof in.faceName)));
+    const size_t n = std::min<size_t>(face.size(), 31);
+    std::copy_n(face.begin(), n, out.faceName);
+    std::fill(out.faceName + n, std::end(out.faceName), u'\0');
+}
+
+void LogFontWToA(const RZLogFontW& in, RZLogFontA& out)
+{
+    CopyNumbers(in, out);
+    size_t length = 0;
+    while (length < 32 && in.faceName[length])
+        ++length;
+    const std::string face = os::Utf16ToAnsi(std::u16string_view(in.faceName, length));
+    // Cut to 31 bytes without splitting a double-byte character.
+    size_t n = 0;
+    while (n < face.size()) {
+        const size_t step = static_cast<uint8_t>(face[n]) >= 0x81 && n + 1 < face.size() ? 2 : 1;
+        if (n + step > 31)
+            break;
+        n += step;
+    }
+    std::memcpy(out.faceName, face.data(), n);
+    std::fill(out.faceName + n, std::end(out.faceName), '\0');
+}
+
+void ResetLocalSettings()
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    ResetLocked(state.values);
+}
+
+void ClearLocalSettings()
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    state.values = LocalSettings {};
+}
+
+void ReadLocalSettingsValue(const uint8_t* data, size_t size)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    LocalSettings& s = state.values;
+    if (!data || size > kLocalSettingsValueLimit) {
+        ResetLocked(s);
+        return;
+    }
+    // A block that does not unpack reads as an empty payload: version 0, and the first
+    // group's fields zero or empty.
+    CSPacketReader reader(data, size, 0);
+    const uint32_t version = reader.ReadDword();
+    if (version > kLocalSettingsVersion) {
+        ResetLocked(s);
+        return;
+    }
+    s.saveId = reader.ReadByte();
+    ReadRect(reader, s.rects[0]);
+    ReadRect(reader, s.rects[1]);
+    for (int32_t& value : s.ints)
+        value = static_cast<int32_t>(reader.ReadDword());
+    s.strings[0] = ReadText(reader);
+    std::u16string sealed;
+    reader.ReadString(sealed);
+    if (sealed.empty() || !os::UnprotectText(sealed, s.strings[1]))
+        s.strings[1].clear();
+    if (s.strings[1].size() > kStringLimit)
+        s.strings[1].resize(kStringLimit);
+    uint8_t font[RZLogFontA::kStoredSize];
+    s.font.ToBytes(font);
+    uint32_t length = sizeof font;
+    reader.ReadBytes(font, &length);
+    s.font = RZLogFontA::FromBytes(font);
+    if (version >= 108) {
+        s.secondFlag = reader.ReadByte();
+        s.extra = ReadText(reader);
+    }
+    if (version >= 109)
+        s.paneHeight = static_cast<int32_t>(reader.ReadDword());
+    if (version >= 110)
+        ReadRect(reader, s.noteBox);
+    if (version >= 111)
+        s.downloadFolder = ReadText(reader);
+    if (version >= 112)
+        ReadRect(reader, s.noteWindow);
+}
+
+void LoadLocalSettings()
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    uint8_t value[kLocalSettingsValueLimit];
+    uint32_t size = sizeof value;
+    os::RegistryType type {};
+    const bool read = os::RegistryStore(os::RegistryRoot::CurrentUser)
+                          .QueryValue(kLocalSettingsKey, kLocalSettingsValue, &type, value, &size)
+        && type == os::RegistryType::Binary;
+    ReadLocalSettingsValue(read ? value : nullptr, read ? size : 0);
+}
+
+void SaveLocalSettings()
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    const LocalSettings& s = state.values;
+    CSPacketWriter writer;
+    writer.WriteDword(kLocalSettingsVersion);
+    writer.WriteByte(static_cast<uint8_t>(s.saveId));
+    WriteRect(writer, s.rects[0]);
+    WriteRect(writer, s.rects[1]);
+    for (int32_t value : s.ints)
+        writer.WriteDword(static_cast<uint32_t>(value));
+    writer.WriteString(Limited(s.strings[0]));
+    // Sealed, never in the clear; when no key can be had the password is not kept.
+    writer.WriteString(s.strings[1].empty() ? std::u16string() : os::ProtectText(Limited(s.strings[1])));
+    uint8_t font[RZLogFontA::kStoredSize];
+    s.font.ToBytes(font);
+    writer.WriteBytes(font, sizeof font);
+    writer.WriteByte(s.secondFlag);
+    writer.WriteString(Limited(s.extra));
+    writer.WriteDword(static_cast<uint32_t>(s.paneHeight));
+    WriteRect(writer, s.noteBox);
+    writer.WriteString(Limited(s.downloadFolder));
+    WriteRect(writer, s.noteWindow);
+    if (!writer.Pack(true, true, true))
+        return;
+    RegWriteTyped(os::RegistryRoot::CurrentUser, kLocalSettingsKey, kLocalSettingsValue, os::RegistryType::Binary,
+        writer.GetPackedData(), writer.GetPackedSize());
+}
+
+uint32_t GetLocalFlag(int index)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    return index == 0 ? state.values.saveId : 0;
+}
+
+void SetLocalFlag(int index, uint32_t value)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    if (index == 0)
+        state.values.saveId = value;
+}
+
+void GetLocalRect(os::Rect& out, int index)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    out = index == 0 || index == 1 ? state.values.rects[index] : os::Rect {};
+}
+
+void SetLocalRect(int index, int left, int top, int right, int bottom)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    if (index == 0 || index == 1)
+        state.values.rects[index] = { left, top, right, bottom };
+}
+
+int32_t GetLocalInt(int index)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    return index >= 0 && index < 3 ? state.values.ints[index] : 0;
+}
+
+void SetLocalInt(int index, int32_t value)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    if (index >= 0 && index < 3)
+        state.values.ints[index] = value;
+}
+
+void GetLocalString(std::u16string& out, int index)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    out = index == 0 || index == 1 ? state.values.strings[index] : std::u16string();
+}
+
+void SetLocalString(int index, const char16_t* text)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    if (index == 0 || index == 1)
+        state.values.strings[index] = text ? text : u"";
+}
+
+void GetChatFont(int index, RZLogFontW& out)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    if (index == 0)
+        LogFontAToW(state.values.font, out);
+}
+
+void SetChatFont(int index, const RZLogFontW& font)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    if (index == 0)
+        LogFontWToA(font, state.values.font);
+}
+
+int32_t GetLocalValue()
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    return state.values.paneHeight;
+}
+
+void SetLocalValue(int32_t height)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    state.values.paneHeight = height;
+}
+
+uint8_t GetLocalByte()
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    return state.values.secondFlag;
+}
+
+void SetLocalByte(uint8_t value)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    state.values.secondFlag = value;
+}
+
+void GetLocalExtraString(std::u16string& out)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    out = state.values.extra;
+}
+
+void SetLocalExtraString(const char16_t* text)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    state.values.extra = text ? text : u"";
+}
+
+void GetNoteBoxRect(os::Rect& out)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    out = state.values.noteBox;
+}
+
+void SetNoteBoxRect(int left, int top, int right, int bottom)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    state.values.noteBox = { left, top, right, bottom };
+}
+
+void GetNoteWindowRect(os::Rect& out)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    out = state.values.noteWindow;
+}
+
+void SetNoteWindowRect(int left, int top, int right, int bottom)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    state.values.noteWindow = { left, top, right, bottom };
+}
+
+void GetDownloadFolder(std::u16string& out)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    out = state.values.downloadFolder;
+}
+
+void SetDownloadFolder(const char16_t* text)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    state.values.downloadFolder = text ? text : u"";
+}
