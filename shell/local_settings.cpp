@@ -122,7 +122,10 @@ std::u16string ReadText(CSPacketReader& reader)
     return text;
 }
 
-std::u16string_view Limited(const std::u16string& text) { return std::u16string_view(text).substr(0, kStringLimit); }
+std::u16string_view Limited(const std::u16string& text)
+{
+    return std::u16string_view(text).substr(0, kStringLimit);
+}
 
 } // namespace
 
@@ -133,7 +136,8 @@ void RZLogFontA::ToBytes(uint8_t* out) const
         PutLE32(out + at, value);
         at += 4;
     }
-    for (uint8_t value : { italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily })
+    for (uint8_t value :
+        { italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily })
         out[at++] = value;
     std::memcpy(out + at, faceName, sizeof faceName);
 }
@@ -156,7 +160,8 @@ RZLogFontA RZLogFontA::FromBytes(const uint8_t* bytes)
 void LogFontAToW(const RZLogFontA& in, RZLogFontW& out)
 {
     CopyNumbers(in, out);
-    const std::u16string face = os::AnsiToUtf16(std::string_view(in.faceName, strnlen(in.faceName, sizeof in.faceName)));
+    const std::u16string face
+        = os::AnsiToUtf16(std::string_view(in.faceName, strnlen(in.faceName, sizeof in.faceName)));
     const size_t n = std::min<size_t>(face.size(), 31);
     std::copy_n(face.begin(), n, out.faceName);
     std::fill(out.faceName + n, std::end(out.faceName), u'\0');

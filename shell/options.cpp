@@ -80,7 +80,10 @@ int FlagCount(uint32_t version)
     return version >= 106 ? 31 : version >= 105 ? 30 : version >= 104 ? 29 : version >= 103 ? 28 : 27;
 }
 
-std::u16string ProgramPath() { return GetModulePath(); }
+std::u16string ProgramPath()
+{
+    return GetModulePath();
+}
 
 std::filesystem::path AutostartFile()
 {
@@ -204,7 +207,10 @@ void SetOptionExtraWord(uint32_t value)
     o.extraWord = value;
 }
 
-void RaiseOptionExtraWord() { SetOptionExtraWord(1); }
+void RaiseOptionExtraWord()
+{
+    SetOptionExtraWord(1);
+}
 
 bool ReadConfigFileBytes(const uint8_t* data, size_t size)
 {
@@ -275,8 +281,8 @@ void SetAutoStart(bool on)
 bool SyncAutoStart()
 {
     char16_t value[256] {};
-    const bool existed = RegReadTyped(os::RegistryRoot::CurrentUser, kRunKey, kRunValue, os::RegistryType::String,
-        value, 512);
+    const bool existed
+        = RegReadTyped(os::RegistryRoot::CurrentUser, kRunKey, kRunValue, os::RegistryType::String, value, 512);
     SetAutoStart(existed);
     return existed;
 }

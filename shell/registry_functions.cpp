@@ -9,13 +9,16 @@
 
 namespace {
 
-const char16_t* NameOrDefault(const char16_t* valueName) { return valueName ? valueName : u""; }
+const char16_t* NameOrDefault(const char16_t* valueName)
+{
+    return valueName ? valueName : u"";
+}
 
 int WriteDefaultString(const std::u16string& subKey, const char16_t* text)
 {
     const std::u16string_view value = text ? text : u"";
-    return RegWriteTyped(os::RegistryRoot::CurrentUser, subKey.c_str(), nullptr, os::RegistryType::String,
-        value.data(), static_cast<uint32_t>((value.size() + 1) * sizeof(char16_t)));
+    return RegWriteTyped(os::RegistryRoot::CurrentUser, subKey.c_str(), nullptr, os::RegistryType::String, value.data(),
+        static_cast<uint32_t>((value.size() + 1) * sizeof(char16_t)));
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sodium.h>
 #include <string>
 #include <sys/stat.h>
@@ -31,7 +31,10 @@ bool Ready()
     return ready;
 }
 
-std::filesystem::path KeyFile() { return UserFolderPath(UserFolder::Config) / "protect.key"; }
+std::filesystem::path KeyFile()
+{
+    return UserFolderPath(UserFolder::Config) / "protect.key";
+}
 
 // Only a key file that is ours alone counts: a key others could read or replace
 // protects nothing.
@@ -40,7 +43,7 @@ bool ReadKey(const std::filesystem::path& file, Key& key)
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st { };
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0
         && st.st_size == static_cast<off_t>(kKeySize);
     ok = ok && ::read(fd, key.bytes, kKeySize) == static_cast<ssize_t>(kKeySize);
@@ -80,8 +83,8 @@ bool ProtectData(const void* data, size_t size, std::vector<uint8_t>& sealed)
         return false;
     sealed.resize(kNonceSize + kTagSize + size);
     randombytes_buf(sealed.data(), kNonceSize);
-    crypto_secretbox_easy(sealed.data() + kNonceSize, static_cast<const unsigned char*>(data), size, sealed.data(),
-        key.bytes);
+    crypto_secretbox_easy(
+        sealed.data() + kNonceSize, static_cast<const unsigned char*>(data), size, sealed.data(), key.bytes);
     return true;
 }
 

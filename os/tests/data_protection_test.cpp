@@ -11,7 +11,10 @@ namespace {
 
 const std::string kSecret = "비밀 password";
 
-std::filesystem::path KeyFile() { return os::UserFolderPath(os::UserFolder::Config) / "protect.key"; }
+std::filesystem::path KeyFile()
+{
+    return os::UserFolderPath(os::UserFolder::Config) / "protect.key";
+}
 
 TEST(DataProtection, SealsAndOpensWithTheUsersKeyOnly)
 {
@@ -26,7 +29,7 @@ TEST(DataProtection, SealsAndOpensWithTheUsersKeyOnly)
         ASSERT_TRUE(os::ProtectData(kSecret.data(), kSecret.size(), sealed));
         EXPECT_EQ(sealed.size(), 24 + 16 + kSecret.size());
         EXPECT_EQ(std::string(sealed.begin(), sealed.end()).find("password"), std::string::npos);
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::stat(KeyFile().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
 

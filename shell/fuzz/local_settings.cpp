@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -11,7 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool home = [] {
         // The defaults create the download folder: keep it away from the real home.
         std::string folder = "/tmp/zq_fuzz_local_settings_XXXXXX";
-        return ::mkdtemp(folder.data()) && ::setenv("ZQ_HOME", folder.c_str(), 1) == 0;
+        if (!::mkdtemp(folder.data()) || ::setenv("ZQ_HOME", folder.c_str(), 1) != 0)
+            return false;
+        static std::string made = folder;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(made, error);
+        });
+        return true;
     }();
     (void)home;
     ClearLocalSettings();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -12,7 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool home = [] {
         // Reading touches nothing outside memory, but keep any slip away from the real home.
         std::string folder = "/tmp/zq_fuzz_options_XXXXXX";
-        return ::mkdtemp(folder.data()) && ::setenv("ZQ_HOME", folder.c_str(), 1) == 0;
+        if (!::mkdtemp(folder.data()) || ::setenv("ZQ_HOME", folder.c_str(), 1) != 0)
+            return false;
+        static std::string made = folder;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(made, error);
+        });
+        return true;
     }();
     (void)home;
     ReadConfigFileBytes(data, size);

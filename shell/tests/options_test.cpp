@@ -51,18 +51,18 @@ std::vector<uint8_t> SsiFile(const std::vector<uint8_t>& payload)
 }
 
 // Version 106, flags 0-30 each one byte, six dwords, four counted UTF-16 strings.
-const std::vector<uint8_t> kVersion106 = FromHex(
-    "6A000000 |"
-    "01 00 00 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 00 01 01 00 01 01 00 00 00 01 00 01 |"
-    "02000000 05000000 02000000 01000000 01000000 30750000 |"
-    "0100 7700 | 0100 7800 | 0100 7900 | 0100 7A00");
+const std::vector<uint8_t> kVersion106
+    = FromHex("6A000000 |"
+              "01 00 00 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 01 00 01 01 00 01 01 00 00 00 01 00 01 |"
+              "02000000 05000000 02000000 01000000 01000000 30750000 |"
+              "0100 7700 | 0100 7800 | 0100 7900 | 0100 7A00");
 
 // Version 104: flags 0-28, integers 0-5, strings 0 and 1.
-const std::vector<uint8_t> kVersion104 = FromHex(
-    "68000000 |"
-    "00 01 07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 |"
-    "0A000000 0B000000 0C000000 0D000000 0E000000 60EA0000 |"
-    "0200 6100 6200 | 0000");
+const std::vector<uint8_t> kVersion104
+    = FromHex("68000000 |"
+              "00 01 07 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 |"
+              "0A000000 0B000000 0C000000 0D000000 0E000000 60EA0000 |"
+              "0200 6100 6200 | 0000");
 
 class Options : public testing::Test {
 protected:
@@ -98,8 +98,8 @@ protected:
     std::u16string RunEntry() const
     {
         char16_t value[1024] {};
-        if (!RegReadTyped(os::RegistryRoot::CurrentUser, kRunKey, u"ZelvoQuil", os::RegistryType::String, value,
-                sizeof value))
+        if (!RegReadTyped(
+                os::RegistryRoot::CurrentUser, kRunKey, u"ZelvoQuil", os::RegistryType::String, value, sizeof value))
             return u"<none>";
         return value;
     }
@@ -218,7 +218,8 @@ TEST_F(Options, CoreKeptOptionsGoThroughTheClient)
     EXPECT_EQ(client.GetConfig8(), 1u);
 
     // Flags in the local configuration: "1" or "0" under their key.
-    for (auto [index, key] : { std::pair { kOptionChatHistory, 2u }, { kOptionCoreKey4, 4u }, { kOptionShowNews, 9u } }) {
+    for (auto [index, key] :
+        { std::pair { kOptionChatHistory, 2u }, { kOptionCoreKey4, 4u }, { kOptionShowNews, 9u } }) {
         SCOPED_TRACE(index);
         SetOptionFlag(index, 1);
         EXPECT_TRUE(GetOptionFlag(index));

@@ -33,10 +33,8 @@ TEST_F(RegistryFunctions, ReadTypedWantsTheTypeAndRoom)
     } cases[] = {
         { u"Twenty", RegistryType::Binary, 20, 1 },
         { u"Twenty", RegistryType::Binary, 16, 0 }, // larger than the buffer
-        { u"Twenty", RegistryType::Dword, 20, 0 },
-        { u"Text", RegistryType::Binary, 16, 0 }, // a string read as binary
-        { u"Text", RegistryType::String, 16, 1 },
-        { u"Missing", RegistryType::Binary, 16, 0 },
+        { u"Twenty", RegistryType::Dword, 20, 0 }, { u"Text", RegistryType::Binary, 16, 0 }, // a string read as binary
+        { u"Text", RegistryType::String, 16, 1 }, { u"Missing", RegistryType::Binary, 16, 0 },
         { nullptr, RegistryType::String, 16, 1 }, // the key's default value
     };
     for (const Case& c : cases) {
@@ -47,8 +45,8 @@ TEST_F(RegistryFunctions, ReadTypedWantsTheTypeAndRoom)
     char16_t text[8] {};
     ASSERT_EQ(RegReadTyped(RegistryRoot::CurrentUser, kKey, nullptr, RegistryType::String, text, sizeof text), 1);
     EXPECT_EQ(std::u16string(text), u"d");
-    EXPECT_EQ(RegReadTyped(RegistryRoot::CurrentUser, u"Software\\Nowhere", u"Text", RegistryType::String, text,
-                  sizeof text),
+    EXPECT_EQ(
+        RegReadTyped(RegistryRoot::CurrentUser, u"Software\\Nowhere", u"Text", RegistryType::String, text, sizeof text),
         0);
 }
 
@@ -56,8 +54,8 @@ TEST_F(RegistryFunctions, KeysAndValuesComeAndGo)
 {
     const uint32_t one = 1;
     EXPECT_EQ(RegKeyExists(RegistryRoot::CurrentUser, kKey), 0);
-    ASSERT_EQ(RegWriteTyped(RegistryRoot::CurrentUser, u"Software\\Zelvo\\ZelvoQuil\\Sub", u"N", RegistryType::Dword,
-                  &one, 4),
+    ASSERT_EQ(RegWriteTyped(
+                  RegistryRoot::CurrentUser, u"Software\\Zelvo\\ZelvoQuil\\Sub", u"N", RegistryType::Dword, &one, 4),
         1);
     EXPECT_EQ(RegKeyExists(RegistryRoot::CurrentUser, kKey), 1) << "parents are created";
     EXPECT_EQ(RegDeleteKeyOf(RegistryRoot::CurrentUser, kKey), 0) << "a key with sub-keys stays";

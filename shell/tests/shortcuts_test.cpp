@@ -23,7 +23,10 @@ std::string ReadText(const fs::path& file)
     return text.str();
 }
 
-std::u16string Text(const fs::path& path) { return os::Utf8ToUtf16(path.string()); }
+std::u16string Text(const fs::path& path)
+{
+    return os::Utf8ToUtf16(path.string());
+}
 
 class Shortcuts : public testing::Test {
 protected:
@@ -47,7 +50,7 @@ TEST_F(Shortcuts, DesktopEntryStartsTheTargetWithQuotedArguments)
         "Path=/opt/zq/bin\n"
         "Icon=/opt/zq/icon.png\n"
         "Terminal=false\n");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
 }
