@@ -6,13 +6,13 @@
 #include "os/text/encoding.h"
 #include "os/text/format.h"
 #include "os/ui/system.h"
-#include "platform/app_util.h"
 #include "platform/lock.h"
 #include "platform/packet.h"
 #include "shell/registry_functions.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -43,6 +43,14 @@ State& GetState()
     return state;
 }
 
+// Runs the function on the settings under their lock.
+template <class Function> auto Locked(Function function)
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    return function(state.values);
+}
+
 void PutLE32(uint8_t* at, int32_t value)
 {
     const auto v = static_cast<uint32_t>(value);
@@ -55,23 +63,6 @@ void PutLE32(uint8_t* at, int32_t value)
 int32_t GetLE32(const uint8_t* at)
 {
     return static_cast<int32_t>(uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24);
-}
-
-template <class From, class To> void CopyNumbers(const From& in, To& out)
-{
-    out.height = in.height;
-    out.width = in.width;
-    out.escapement = in.escapement;
-    out.orientation = in.orientation;
-    out.weight = in.weight;
-    out.italic = in.italic;
-    out.underline = in.underline;
-    out.strikeOut = in.strikeOut;
-    out.charSet = in.charSet;
-    out.outPrecision = in.outPrecision;
-    out.clipPrecision = in.clipPrecision;
-    out.quality = in.quality;
-    out.pitchAndFamily = in.pitchAndFamily;
 }
 
 os::Rect Centred(const os::Rect& work, int width, int height)
@@ -96,9 +87,12 @@ void ResetLocked(LocalSettings& s)
     const os::Rect work = monitors.empty() ? os::Rect {} : monitors.front().work;
     s.noteBox = Centred(work, 750, 450);
     s.noteWindow = Centred(work, 360, 249);
-    s.downloadFolder
-        = os::Format(u"%s/젤보 퀼", os::Utf8ToUtf16(os::UserFolderPath(os::UserFolder::Documents).string()).c_str());
-    EnsureDirectory(s.downloadFolder);
+    // The documents folder is made when missing; the download folder itself when a file
+    // first goes there.
+    std::filesystem::path documents = os::EnsureUserFolder(os::UserFolder::Documents);
+    if (documents.empty())
+        documents = os::UserFolderPath(os::UserFolder::Documents);
+    s.downloadFolder = os::Format(u"%s/젤보 퀼", os::Utf8ToUtf16(documents.string()).c_str());
 }
 
 void ReadRect(CSPacketReader& reader, os::Rect& rect)
@@ -159,7 +153,7 @@ RZLogFontA RZLogFontA::FromBytes(const uint8_t* bytes)
 
 void LogFontAToW(const RZLogFontA& in, RZLogFontW& out)
 {
-    CopyNumbers(in, out);
+    static_cast<RZLogFontNumbers&>(out) = in;
     const std::u16string face
         = os::AnsiToUtf16(std::string_view(in.faceName, strnlen(in.faceName, sizeof in.faceName)));
     const size_t n = std::min<size_t>(face.size(), 31);
@@ -169,7 +163,7 @@ void LogFontAToW(const RZLogFontA& in, RZLogFontW& out)
 
 void LogFontWToA(const RZLogFontW& in, RZLogFontA& out)
 {
-    CopyNumbers(in, out);
+    static_cast<RZLogFontNumbers&>(out) = in;
     size_t length = 0;
     while (length < 32 && in.faceName[length])
         ++length;
@@ -293,160 +287,128 @@ void SaveLocalSettings()
 
 uint32_t GetLocalFlag(int index)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    return index == 0 ? state.values.saveId : 0;
+    return Locked([&](LocalSettings& s) { return index == 0 ? s.saveId : 0; });
 }
 
 void SetLocalFlag(int index, uint32_t value)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    if (index == 0)
-        state.values.saveId = value;
+    Locked([&](LocalSettings& s) {
+        if (index == 0)
+            s.saveId = value;
+    });
 }
 
 void GetLocalRect(os::Rect& out, int index)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    out = index == 0 || index == 1 ? state.values.rects[index] : os::Rect {};
+    Locked([&](LocalSettings& s) { out = index == 0 || index == 1 ? s.rects[index] : os::Rect {}; });
 }
 
 void SetLocalRect(int index, int left, int top, int right, int bottom)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    if (index == 0 || index == 1)
-        state.values.rects[index] = { left, top, right, bottom };
+    Locked([&](LocalSettings& s) {
+        if (index == 0 || index == 1)
+            s.rects[index] = { left, top, right, bottom };
+    });
 }
 
 int32_t GetLocalInt(int index)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    return index >= 0 && index < 3 ? state.values.ints[index] : 0;
+    return Locked([&](LocalSettings& s) { return index >= 0 && index < 3 ? s.ints[index] : 0; });
 }
 
 void SetLocalInt(int index, int32_t value)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    if (index >= 0 && index < 3)
-        state.values.ints[index] = value;
+    Locked([&](LocalSettings& s) {
+        if (index >= 0 && index < 3)
+            s.ints[index] = value;
+    });
 }
 
 void GetLocalString(std::u16string& out, int index)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    out = index == 0 || index == 1 ? state.values.strings[index] : std::u16string();
+    Locked([&](LocalSettings& s) { out = index == 0 || index == 1 ? s.strings[index] : std::u16string(); });
 }
 
 void SetLocalString(int index, const char16_t* text)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    if (index == 0 || index == 1)
-        state.values.strings[index] = text ? text : u"";
+    Locked([&](LocalSettings& s) {
+        if (index == 0 || index == 1)
+            s.strings[index] = text ? text : u"";
+    });
 }
 
 void GetChatFont(int index, RZLogFontW& out)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    if (index == 0)
-        LogFontAToW(state.values.font, out);
+    Locked([&](LocalSettings& s) {
+        if (index == 0)
+            LogFontAToW(s.font, out);
+    });
 }
 
 void SetChatFont(int index, const RZLogFontW& font)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    if (index == 0)
-        LogFontWToA(font, state.values.font);
+    Locked([&](LocalSettings& s) {
+        if (index == 0)
+            LogFontWToA(font, s.font);
+    });
 }
 
 int32_t GetLocalValue()
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    return state.values.paneHeight;
+    return Locked([&](LocalSettings& s) { return s.paneHeight; });
 }
 
 void SetLocalValue(int32_t height)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    state.values.paneHeight = height;
+    Locked([&](LocalSettings& s) { s.paneHeight = height; });
 }
 
 uint8_t GetLocalByte()
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    return state.values.secondFlag;
+    return Locked([&](LocalSettings& s) { return s.secondFlag; });
 }
 
 void SetLocalByte(uint8_t value)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    state.values.secondFlag = value;
+    Locked([&](LocalSettings& s) { s.secondFlag = value; });
 }
 
 void GetLocalExtraString(std::u16string& out)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    out = state.values.extra;
+    Locked([&](LocalSettings& s) { out = s.extra; });
 }
 
 void SetLocalExtraString(const char16_t* text)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    state.values.extra = text ? text : u"";
+    Locked([&](LocalSettings& s) { s.extra = text ? text : u""; });
 }
 
 void GetNoteBoxRect(os::Rect& out)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    out = state.values.noteBox;
+    Locked([&](LocalSettings& s) { out = s.noteBox; });
 }
 
 void SetNoteBoxRect(int left, int top, int right, int bottom)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    state.values.noteBox = { left, top, right, bottom };
+    Locked([&](LocalSettings& s) { s.noteBox = { left, top, right, bottom }; });
 }
 
 void GetNoteWindowRect(os::Rect& out)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    out = state.values.noteWindow;
+    Locked([&](LocalSettings& s) { out = s.noteWindow; });
 }
 
 void SetNoteWindowRect(int left, int top, int right, int bottom)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    state.values.noteWindow = { left, top, right, bottom };
+    Locked([&](LocalSettings& s) { s.noteWindow = { left, top, right, bottom }; });
 }
 
 void GetDownloadFolder(std::u16string& out)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    out = state.values.downloadFolder;
+    Locked([&](LocalSettings& s) { out = s.downloadFolder; });
 }
 
 void SetDownloadFolder(const char16_t* text)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    state.values.downloadFolder = text ? text : u"";
+    Locked([&](LocalSettings& s) { s.downloadFolder = text ? text : u""; });
 }

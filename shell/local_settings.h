@@ -12,9 +12,8 @@
 // one packed block in the value "LocalSetting" of HKCU "Software\Zelvo\ZelvoQuil"; the
 // saved password is stored sealed with the user's data protection key, never in the clear.
 
-// The chat font as the settings store it: 60 bytes, numbers little-endian, the face in
-// the ANSI code page, zero-terminated.
-struct RZLogFontA {
+// The numbers of the chat font, shared by its two forms.
+struct RZLogFontNumbers {
     int32_t height { 0 };
     int32_t width { 0 };
     int32_t escapement { 0 };
@@ -28,6 +27,11 @@ struct RZLogFontA {
     uint8_t clipPrecision { 0 };
     uint8_t quality { 0 };
     uint8_t pitchAndFamily { 0 };
+};
+
+// The chat font as the settings store it: 60 bytes, numbers little-endian, the face in
+// the ANSI code page, zero-terminated.
+struct RZLogFontA : RZLogFontNumbers {
     char faceName[32] {};
 
     static constexpr size_t kStoredSize = 60;
@@ -36,20 +40,7 @@ struct RZLogFontA {
 };
 
 // The same with the face in UTF-16.
-struct RZLogFontW {
-    int32_t height { 0 };
-    int32_t width { 0 };
-    int32_t escapement { 0 };
-    int32_t orientation { 0 };
-    int32_t weight { 0 };
-    uint8_t italic { 0 };
-    uint8_t underline { 0 };
-    uint8_t strikeOut { 0 };
-    uint8_t charSet { 0 };
-    uint8_t outPrecision { 0 };
-    uint8_t clipPrecision { 0 };
-    uint8_t quality { 0 };
-    uint8_t pitchAndFamily { 0 };
+struct RZLogFontW : RZLogFontNumbers {
     char16_t faceName[32] {};
 };
 
@@ -75,11 +66,11 @@ enum RZLocalSettingIndex : int {
 void LoadLocalSettings();
 void SaveLocalSettings();
 // Font, save-id flag, integers, pane height, note rectangles centred in the primary work
-// area and the download folder under the documents folder (created); the window
+// area and the download folder under the documents folder (which is created); the window
 // rectangles, the login strings, the second flag and the extra string stay.
 void ResetLocalSettings();
 // The settings from a stored value's bytes (null: no value), as a load reads them.
-// Touches nothing outside memory except the default download folder.
+// Touches nothing outside memory except creating the documents folder for the defaults.
 void ReadLocalSettingsValue(const uint8_t* data, size_t size);
 // Back to the state before the first load: zeros and empty texts, the second flag 1.
 void ClearLocalSettings();

@@ -1,27 +1,14 @@
 // Reads outside bytes as the stored local settings value, then reads every setting.
 #include "shell/local_settings.h"
+#include "testing/test_support.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool home = [] {
-        // The defaults create the download folder: keep it away from the real home.
-        std::string folder = "/tmp/zq_fuzz_local_settings_XXXXXX";
-        if (!::mkdtemp(folder.data()) || ::setenv("ZQ_HOME", folder.c_str(), 1) != 0)
-            return false;
-        static std::string made = folder;
-        std::atexit([] {
-            std::error_code error;
-            std::filesystem::remove_all(made, error);
-        });
-        return true;
-    }();
-    (void)home;
+    // The defaults create the documents folder: a home of its own keeps it away from the real one.
+    static zqtest::TempHome home;
     ClearLocalSettings();
     ReadLocalSettingsValue(data, size);
     std::u16string text;

@@ -117,7 +117,7 @@ TEST_F(LocalSettings, WithoutAValueTheDefaultsApply)
     EXPECT_TRUE(NoteWindow() == (os::Rect { nl, nt, nl + 360, nt + 249 }));
     const fs::path folder = os::UserFolderPath(os::UserFolder::Documents) / "젤보 퀼";
     EXPECT_EQ(Folder(), os::Utf8ToUtf16(folder.string()));
-    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_directory(folder.parent_path())) << "the documents folder is made when missing";
     EXPECT_EQ(Local(0), u"kept") << "the login strings are not defaults";
     os::Rect main;
     GetLocalRect(main, 0);
