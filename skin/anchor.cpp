@@ -9,9 +9,14 @@
 
 namespace {
 
-// Templates never tie edges in a circle; one that does evaluates to 0 at this depth
-// instead of exhausting the stack.
+// Templates never tie edges in a circle or in chains this long; a circle is cut where it
+// closes and a longer chain reads 0 from here on, instead of exhausting the stack.
 constexpr int kMaxAnchorDepth = 1000;
+// Edges shared by many others are evaluated once per path to them; a hostile web of
+// shared references could otherwise take exponential time. Real layouts need a few
+// hundred steps per edge.
+constexpr uint32_t kMaxAnchorSteps = 1u << 16;
+thread_local uint32_t t_anchorSteps = 0;
 
 std::vector<std::u16string_view> Split(std::u16string_view text, char16_t separator)
 {
@@ -54,21 +59,31 @@ void CSkinAnchor::SetProportional(int32_t percent, CSkinAnchor* first, CSkinAnch
     m_second = second;
 }
 
+int32_t CSkinAnchor::GetValue() const
+{
+    t_anchorSteps = 0;
+    return Evaluate(0);
+}
+
 int32_t CSkinAnchor::Evaluate(int depth) const
 {
-    if (depth >= kMaxAnchorDepth)
+    // An anchor met again while it is being evaluated closes a circle.
+    if (depth >= kMaxAnchorDepth || m_evaluating || ++t_anchorSteps > kMaxAnchorSteps)
         return 0;
+    m_evaluating = true;
     const auto valueOf
         = [depth](const CSkinAnchor* anchor) -> int64_t { return anchor ? anchor->Evaluate(depth + 1) : 0; };
+    int32_t result = 0;
     switch (m_kind) {
-    case kAbsolute: return m_value;
-    case kRelative: return SkinWrap32(valueOf(m_first) + m_value);
-    case kProportional: {
-        const int64_t mixed = valueOf(m_first) * (100 - int64_t { m_value }) + valueOf(m_second) * m_value;
-        return SkinWrap32(mixed / 100);
+    case kAbsolute: result = m_value; break;
+    case kRelative: result = SkinWrap32(valueOf(m_first) + m_value); break;
+    case kProportional:
+        result = SkinWrap32((valueOf(m_first) * (100 - int64_t { m_value }) + valueOf(m_second) * m_value) / 100);
+        break;
+    default: break;
     }
-    default: return 0;
-    }
+    m_evaluating = false;
+    return result;
 }
 
 CSkinAnchor* ResolveAnchorPath(std::u16string_view path, CSkinCtrl* control)

@@ -32,7 +32,7 @@ public:
     void SetProportional(int32_t percent, CSkinAnchor* first, CSkinAnchor* second);
     void Clear() { *this = CSkinAnchor(); }
 
-    int32_t GetValue() const { return Evaluate(0); }
+    int32_t GetValue() const;
 
     int32_t GetKind() const { return m_kind; }
     int32_t GetRawValue() const { return m_value; }
@@ -47,6 +47,7 @@ private:
     int32_t m_reserved { 0 };
     CSkinAnchor* m_first { nullptr };
     CSkinAnchor* m_second { nullptr };
+    mutable bool m_evaluating { false };
 };
 
 // "absolute:n", "relative:n:path" or "proportional:p:path1:path2" (keyword in any

@@ -140,17 +140,16 @@ void CSkinCtrl::Paint(
     }
 
     Draw(graphics, window, parent, clip);
-    // Children may be removed while they paint (a control closing itself); walk a copy.
-    const std::vector<CSkinCtrl*> children = m_children;
+    // By index: a child may take itself out of the list while it paints.
     if (!(m_flags & kSkinNoChildPaint))
-        for (CSkinCtrl* child : children)
-            if ((child->m_flags & kSkinVisible) && !(child->m_flags & kSkinPaintLate))
+        for (size_t i = 0; i < m_children.size(); ++i)
+            if (CSkinCtrl* child = m_children[i]; (child->m_flags & kSkinVisible) && !(child->m_flags & kSkinPaintLate))
                 child->Paint(graphics, window, own, clip);
     if (m_flags & kSkinOverlay)
         DrawOverlay(graphics, window, parent, clip);
     if (!(m_flags & kSkinNoChildPaint))
-        for (CSkinCtrl* child : children)
-            if ((child->m_flags & kSkinVisible) && (child->m_flags & kSkinPaintLate))
+        for (size_t i = 0; i < m_children.size(); ++i)
+            if (CSkinCtrl* child = m_children[i]; (child->m_flags & kSkinVisible) && (child->m_flags & kSkinPaintLate))
                 child->Paint(graphics, window, own, clip);
 
     if (ownRegion || noClip)

@@ -1,6 +1,8 @@
 // Reads arbitrary bytes as a template tree (as a received frame, and as the payload of
-// a valid frame), then writes what was read and reads that back: nothing may crash or
-// read outside the bytes.
+// a valid frame), builds the controls the skin engine knows itself (containers and
+// guides, whose anchor expressions come from the bytes) and lays them out, then writes
+// what was read and reads that back: nothing may crash, hang or read outside the bytes.
+#include "skin/ctrl.h"
 #include "skin/elements/element.h"
 #include "stream/stream_buffer.h"
 #include "stream/tests/stream_helpers.h"
@@ -10,12 +12,31 @@
 
 namespace {
 
+void LayOut(CSkinCtrl& control)
+{
+    CSkinRect rect;
+    control.GetRect(rect);
+    control.GetChildrenBounds(rect);
+    for (CSkinCtrl* child : control.Children())
+        LayOut(*child);
+}
+
 void ReadTree(CRZStreamBuffer& stream)
 {
     CSkinElement root;
     if (!root.Deserialize(stream))
         return;
     root.FindByName(u"btn_close");
+
+    CSkinCtrl top;
+    top.CreateAt(nullptr, 0, 0, 640, 480);
+    CSkinCtrl* built = root.CreateControl(&top);
+    if (built && built->GetParent() != &top)
+        delete built;
+    LayOut(top);
+    top.HitTest(320, 240, 0);
+    top.Destroy();
+
     CRZStreamBuffer again;
     root.Serialize(again);
     again.Rewind();

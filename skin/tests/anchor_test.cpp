@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A parent spanning (10, 10)-(109, 209) and the controls built under it.
@@ -48,10 +50,18 @@ TEST(SkinAnchor, EvaluationOfEachKind)
     three.SetAbsolute(40);
     EXPECT_EQ(follower.GetValue(), 42);
 
-    // An anchor tied to itself (no template does that) gives up instead of recursing forever.
+    // Circles (no template ties one) are cut where they close, and a web of shared
+    // references stops after a bounded number of steps instead of taking forever.
     CSkinAnchor loop;
     loop.SetRelative(1, &loop);
-    loop.GetValue();
+    EXPECT_EQ(loop.GetValue(), 1);
+    EXPECT_EQ(loop.GetValue(), 1);
+    std::vector<CSkinAnchor> web(200);
+    web[0].SetAbsolute(10);
+    for (size_t i = 1; i < web.size(); ++i)
+        web[i].SetProportional(50, &web[i - 1], &web[i - 1]);
+    web.back().GetValue();
+    EXPECT_EQ(web[10].GetValue(), 10); // 2047 steps
 }
 
 TEST(SkinAnchor, DefaultsFollowTheParentOrTheGivenSize)
