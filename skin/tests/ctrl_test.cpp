@@ -119,6 +119,92 @@ TEST(SkinCtrl, ChildrenArePaintedInZOrderThenOverlayThenLateChildren)
             "late draw", "closed draw" }));
 }
 
+// Fills its rectangle red and notes the clip it was given to draw under.
+class Filler : public CSkinCtrl {
+public:
+    void Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect&) override
+    {
+        const CSkinRect r = GetRect();
+        seenClip = graphics.GetClip().Bounds();
+        seenInfinite = graphics.GetClip().IsInfinite();
+        graphics.FillRectangle(os::Brush(0xFFFF0000), os::RectF(r.x, r.y, r.width, r.height));
+    }
+    void GetClipRegion(os::Region& region) override { region = os::Region(2, 3, 4, 5); }
+    os::RectF seenClip;
+    bool seenInfinite { false };
+};
+
+TEST(SkinCtrl, OwnClipRegionsAreRestoredAndDragImagesStartAtTheControl)
+{
+    CSkinCtrl root;
+    root.SetFlag(kSkinVisible, 1);
+    root.CreateAt(nullptr, 0, 0, 100, 100);
+    auto* clipped = new Filler;
+    clipped->SetFlag(kSkinVisible | kSkinClipOwnRegion, 1);
+    clipped->CreateAt(&root, 0, 0, 50, 50);
+    auto* unclipped = new Filler;
+    unclipped->SetFlag(kSkinVisible | kSkinNoClip, 1);
+    unclipped->CreateAt(&root, 0, 0, 50, 50);
+    auto* after = new Filler;
+    after->SetFlag(kSkinVisible, 1);
+    after->CreateAt(&root, 0, 0, 50, 50);
+
+    os::Bitmap bitmap(100, 100);
+    os::Graphics graphics(bitmap);
+    graphics.SetClip(os::Region(0, 0, 60, 60));
+    const CSkinRect all { 0, 0, 100, 100 };
+    root.Paint(graphics, all, all, all);
+    EXPECT_EQ(clipped->seenClip, os::RectF(2, 3, 4, 5));
+    EXPECT_TRUE(unclipped->seenInfinite);
+    EXPECT_FALSE(after->seenInfinite);
+    EXPECT_EQ(after->seenClip, os::RectF(0, 0, 60, 60));
+    EXPECT_EQ(graphics.GetClip().Bounds(), os::RectF(0, 0, 60, 60));
+
+    // The drag image is the control alone, its top-left at the bitmap's origin.
+    auto* dragged = new Filler;
+    dragged->SetFlag(kSkinVisible, 1);
+    dragged->CreateAt(&root, 30, 40, 10, 5);
+    const std::unique_ptr<os::Bitmap> image = dragged->CreateDragImage();
+    ASSERT_EQ(image->Width(), 10);
+    EXPECT_EQ(image->ColorAt(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(image->ColorAt(9, 4), 0xFFFF0000u);
+    root.Destroy();
+}
+
+// Accepts drops when told to.
+class DropSpot : public CSkinCtrl {
+public:
+    explicit DropSpot(int accept)
+        : m_accept(accept)
+    {
+    }
+    int CanAcceptDrop(const SkinDataFormat&) override { return m_accept; }
+
+private:
+    int m_accept;
+};
+
+TEST(SkinCtrl, DropHitTestAsksTheControlsAndIgnoresMouseTransparency)
+{
+    CSkinCtrl root;
+    root.SetFlag(kSkinVisible, 1);
+    root.CreateAt(nullptr, 0, 0, 100, 100);
+    auto* list = new DropSpot(1);
+    list->SetFlag(kSkinVisible | kSkinMouseTransparent, 1);
+    list->CreateAt(&root, 0, 0, 50, 50);
+    auto* label = new DropSpot(0);
+    label->SetFlag(kSkinVisible, 1);
+    label->CreateAt(list, 0, 0, 10, 10);
+
+    // The format is only passed on; the controls here never look into it.
+    const char placeholder = 0;
+    const auto& format = *reinterpret_cast<const SkinDataFormat*>(&placeholder);
+    EXPECT_EQ(root.HitTestDrop(format, 5, 5), list); // the label refuses: its parent takes it
+    EXPECT_EQ(root.HitTestDrop(format, 70, 70), nullptr);
+    EXPECT_EQ(root.HitTest(5, 5, 0), &root);
+    root.Destroy();
+}
+
 TEST(SkinCtrl, HitTestTakesTheTopmostVisibleMatch)
 {
     Tree t;

@@ -385,6 +385,13 @@ TEST(SkinElement, ReadingReplacesTheSubtreeAndRefusesOtherTags)
     EXPECT_EQ(root->Children()[0]->m_name, u"new");
     EXPECT_TRUE(root->m_imageFile.empty());
 
+    // A copy goes through the stream too: the whole subtree comes along.
+    CSkinElement copy;
+    copy.CopyFrom(*root);
+    ASSERT_EQ(copy.Children().size(), 1u);
+    EXPECT_EQ(copy.Children()[0]->m_name, u"new");
+    EXPECT_EQ(copy.Children()[0]->GetParent(), &copy);
+
     // Another tag: nothing read, nothing changed, cursor unmoved.
     Attached other(Frame("01 01 69 75 04 00 00 00 01 00 00 00"));
     EXPECT_EQ(root->Deserialize(other.stream), 0);
