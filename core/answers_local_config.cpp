@@ -40,6 +40,12 @@ public:
 
     void Reset() override { m_values.clear(); }
 
+    std::u16string Value(uint32_t key) const
+    {
+        auto it = m_values.find(key);
+        return it == m_values.end() ? std::u16string() : it->second;
+    }
+
 private:
     std::map<uint32_t, std::u16string> m_values; // guarded by the core's lock
 };
@@ -47,5 +53,11 @@ private:
 } // namespace
 
 ZQ_CORE_ANSWER_FAMILY(RZLocalConfigAnswers);
+
+std::u16string LocalConfigValue(uint32_t key)
+{
+    const auto* family = CRZCoreStandIn::Get().FindFamily<RZLocalConfigAnswers>();
+    return family ? family->Value(key) : std::u16string();
+}
 
 } // namespace zqcore

@@ -29,7 +29,8 @@ constexpr char16_t kFriendAnswerSuffix[] = u" 잘 받았어요!";
 // How long a friend takes to take an offered file, and again to carry it over; a received
 // file takes as long to arrive once accepted.
 constexpr uint64_t kFileStepDelayMs = 1000;
-// The folder under the user's downloads that receives files unless the client names another.
+// The folder under the user's documents that receives files unless the client names another,
+// as the client's own settings default to.
 constexpr char kDownloadFolderName[] = "젤보 퀼";
 // What a received file is called when its offered name has nothing left of it.
 constexpr char16_t kNamelessFile[] = u"받은 파일";
@@ -177,7 +178,7 @@ uint32_t ReceiveInto(
 
 fs::path DefaultDownloadFolder()
 {
-    return os::UserFolderPath(os::UserFolder::Downloads) / kDownloadFolderName;
+    return os::UserFolderPath(os::UserFolder::Documents) / kDownloadFolderName;
 }
 
 class RZSessionAnswers final : public RZAnswerFamily {
@@ -382,7 +383,7 @@ private:
         session.info.m_sessionKind = kind;
         session.info.m_sessionWord11 = kStatusConnected;
         if (kind == RZSessionFileDownload)
-            session.downloadFolder = DefaultDownloadFolder();
+            session.downloadFolder = ReceivedFilesFolder();
         UpdatePartnerKey(session);
         const std::vector<CRZSessionMemberRecord> members = Members(session);
         CRZGSSessionCreatedEvent created(key, session.info, members, 0, byMessage ? 1 : 0);
@@ -390,6 +391,14 @@ private:
         CRZGSSessionEstablishedEvent established(key, session.info, members);
         m_core.Enqueue(RZScope::Session, key, established);
         return key;
+    }
+
+    // The received-files folder the client keeps in the core when it names a full path,
+    // else the client's own default.
+    static fs::path ReceivedFilesFolder()
+    {
+        const fs::path kept = PathOf(LocalConfigValue(kRZLocalConfigReceivedFiles));
+        return kept.is_absolute() ? kept.lexically_normal() : DefaultDownloadFolder();
     }
 
     // A session with one friend carries that friend's key, by which its window is found; a

@@ -192,6 +192,11 @@ bool IsOnlineStatus(uint32_t status);
 bool SameIdIgnoringCase(const std::u16string& a, const char16_t* b);
 std::u16string WideText(const char16_t* text, size_t capacity); // up to the first 0 or the capacity
 CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
+// The local-configuration key under which the client keeps its received-files folder.
+constexpr uint32_t kRZLocalConfigReceivedFiles = 1;
+// The text the client keeps in the core under a local-configuration key, empty when it
+// never set one; with the world lock held.
+std::u16string LocalConfigValue(uint32_t key);
 // The same with what the account keeps about the friend (flags, memo); with the world lock held.
 CRZFriendInfoRecord FriendRecord(const RZWorld& world, const RZWorldFriend& f);
 // A category's flag byte and allow type as the world keeps them; with the world lock held.

@@ -1,12 +1,14 @@
 // Sessions of the stand-in core: chats one-to-one and in groups, chats and files that
 // friends start, file transfers into the download folder, whiteboards and logout.
 #include "core/session_controls.h"
+#include "core/stand_in.h"
 #include "core/tests/core_calls.h"
 #include "os/base/clock.h"
 #include "os/text/encoding.h"
 #include "protocol/chat_session.h"
 #include "protocol/game_session.h"
 #include "protocol/login_requests.h"
+#include "protocol/my_info_requests.h"
 #include "protocol/p2p.h"
 #include "protocol/session_requests.h"
 #include "stream/wide_text.h"
@@ -335,7 +337,7 @@ TEST_F(SessionsTest, ASentFileGoesOverAndComesBackIntoTheDownloadFolder)
     CRZFDSGetDownloadDirFunc folder(download);
     ASSERT_EQ(Call(folder).answer, 1);
     EXPECT_EQ(fs::path(os::Utf16ToUtf8(folder.m_path)), zqcore::DefaultDownloadFolder());
-    EXPECT_EQ(zqcore::DefaultDownloadFolder().parent_path(), m_home.Path() / "Downloads");
+    EXPECT_EQ(zqcore::DefaultDownloadFolder().parent_path(), m_home.Path() / "Documents");
     EXPECT_EQ(Control(download, true, kRZFileReceive, files[0].m_fileId), 1u);
     EXPECT_EQ(Files(download)[0].m_transferState, 5u);
     m_clock.Advance(1000);
@@ -388,6 +390,30 @@ TEST_F(SessionsTest, ReceivedNamesStayInsideTheChosenFolder)
     EXPECT_EQ(Files(key)[0].m_transferState, 6u);
     EXPECT_EQ(ReadAll(chosen / "evil.txt"), "x");
     EXPECT_FALSE(fs::exists(m_home.Path() / "evil.txt"));
+}
+
+TEST_F(SessionsTest, ReceivedFilesGoWhereTheClientKeepsItsFolder)
+{
+    const fs::path kept = m_home.Path() / "받은 파일들";
+    struct Case {
+        std::u16string setting;
+        const char16_t* sender; // a session of its own for each case
+        fs::path expected;
+    };
+    LogIn();
+    const fs::path source = WriteFile(m_home.Path() / "from/a.txt", "a");
+    for (const Case& c : { Case { u"", u"haneul", zqcore::DefaultDownloadFolder() },
+             Case { u"not/a/full/path", u"jiwoo", zqcore::DefaultDownloadFolder() },
+             Case { os::Utf8ToUtf16(kept.string()), u"minsu", kept } }) {
+        SCOPED_TRACE(os::Utf16ToUtf8(c.setting));
+        CRZChangeLocalConfigFunc setting(zqcore::kRZLocalConfigReceivedFiles, c.setting.c_str());
+        ASSERT_EQ(Call(setting).answer, 1);
+        const uint32_t key = zqcore::FriendSendsFile(c.sender, source);
+        ASSERT_NE(key, 0u);
+        CRZFDSGetDownloadDirFunc folder(key);
+        ASSERT_EQ(Call(folder).answer, 1);
+        EXPECT_EQ(fs::path(os::Utf16ToUtf8(folder.m_path)), c.expected);
+    }
 }
 
 TEST_F(SessionsTest, FileControlsApplyOnlyInTheirStates)

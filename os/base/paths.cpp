@@ -43,7 +43,6 @@ fs::path UserFolderPath(UserFolder folder)
         case UserFolder::Cache: return redirected / "cache/zelvoquil";
         case UserFolder::Documents: return redirected / "Documents";
         case UserFolder::Desktop: return redirected / "Desktop";
-        case UserFolder::Downloads: return redirected / "Downloads";
         case UserFolder::Temp: return redirected / "tmp";
         case UserFolder::CommonData: return redirected / "data";
         case UserFolder::Programs: return redirected / "programs";
@@ -58,7 +57,6 @@ fs::path UserFolderPath(UserFolder folder)
     case UserFolder::Cache: return XdgOr("XDG_CACHE_HOME", ".cache") / "zelvoquil";
     case UserFolder::Documents: return XdgOr("XDG_DOCUMENTS_DIR", "Documents");
     case UserFolder::Desktop: return XdgOr("XDG_DESKTOP_DIR", "Desktop");
-    case UserFolder::Downloads: return XdgOr("XDG_DOWNLOAD_DIR", "Downloads");
     case UserFolder::CommonData: return XdgOr("XDG_DATA_HOME", ".local/share");
     case UserFolder::Programs: return Home() / ".local/lib";
     case UserFolder::Temp: {

@@ -18,7 +18,6 @@ enum class UserFolder {
     CommonData, // $XDG_DATA_HOME (the application data folder the maker's folders live in)
     Programs, // ~/.local/lib (where other programs of the maker would be installed)
     Runtime, // $XDG_RUNTIME_DIR/zelvoquil, or $TMPDIR/zelvoquil-<uid> (sockets, per-session state)
-    Downloads, // $XDG_DOWNLOAD_DIR or ~/Downloads
 };
 
 // The folder's path; it is not created.
