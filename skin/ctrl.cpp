@@ -28,6 +28,14 @@ void SetSkinSystemMessageBox(SkinSystemMessageBox box)
     g_messageBox.store(box);
 }
 
+void ReportMissingSkinTemplate(std::u16string_view templateName)
+{
+    char16_t text[1024];
+    os::FormatTo(text, u"Loading Control %s failed!", std::u16string(templateName));
+    if (const SkinSystemMessageBox box = g_messageBox.load())
+        box(text, u"RSC Error!");
+}
+
 CSkinRect IntersectSkinRect(const CSkinRect& a, const CSkinRect& b)
 {
     const int64_t left = std::max<int64_t>(a.x, b.x);
@@ -327,10 +335,7 @@ int CSkinCtrl::CreateFromTemplate(CSkinCtrl* parent, std::u16string_view templat
     const SkinTemplateFinder finder = g_templateFinder.load();
     CSkinElement* element = finder ? finder(templateName) : nullptr;
     if (!element) {
-        char16_t text[1024];
-        os::FormatTo(text, u"Loading Control %s failed!", std::u16string(templateName));
-        if (const SkinSystemMessageBox box = g_messageBox.load())
-            box(text, u"RSC Error!");
+        ReportMissingSkinTemplate(templateName);
         return 0;
     }
     if (!LoadProperties(element))

@@ -221,3 +221,6 @@ using SkinTemplateFinder = CSkinElement* (*)(std::u16string_view name);
 using SkinSystemMessageBox = void (*)(std::u16string_view text, std::u16string_view caption);
 void SetSkinTemplateFinder(SkinTemplateFinder finder);
 void SetSkinSystemMessageBox(SkinSystemMessageBox box);
+// Tells the user that a template is missing: "Loading Control <name> failed!" in the
+// system box titled "RSC Error!".
+void ReportMissingSkinTemplate(std::u16string_view templateName);

@@ -3,6 +3,7 @@
 #include "skin/ctrl.h"
 #include "skin/elements/element_types.h"
 #include "skin/guide_ctrl.h"
+#include "skin/pane.h"
 
 #include <algorithm>
 #include <array>
@@ -20,12 +21,18 @@ std::unique_ptr<CSkinCtrl> NewGuideCtrl()
     return std::make_unique<CSkinGuideCtrl>();
 }
 
+std::unique_ptr<CSkinCtrl> NewPane()
+{
+    return std::make_unique<CSkinPane>();
+}
+
 // Filled at start-up by each layer and read by every UI thread afterwards.
 struct FactoryTable {
     FactoryTable()
     {
         slots[kSkinTypeCtrl].store(&NewPlainCtrl);
         slots[kSkinTypeGuide].store(&NewGuideCtrl);
+        slots[kSkinTypePane].store(&NewPane);
     }
     std::array<std::atomic<SkinControlFactory>, kSkinLastType + 1> slots {};
 };

@@ -131,7 +131,7 @@ void TransferSkinText(CRZArchive& ar, std::u16string& text, uint32_t capacity = 
 
 // Controls of the higher layers (the main window, conversations, portal) cannot be
 // linked from here: each layer registers, at start-up, the constructor of the control
-// that an element class builds. Types 1 and 2 are registered by the skin engine itself.
+// that an element class builds. Types 1 to 3 are registered by the skin engine itself.
 using SkinControlFactory = std::unique_ptr<CSkinCtrl> (*)();
 // Returns the factory it replaces. Types outside 1 to 38 are ignored.
 SkinControlFactory RegisterSkinControl(uint32_t classType, SkinControlFactory factory);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/lock.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class CSkinCtrl;
+class CSkinElement;
+
+// One file stored in the skin package.
+struct CSkinFileEntry {
+    char16_t name[256] {}; // terminated; a longer stored name is cut to 255 units
+    uint32_t size { 0 }; // bytes
+    uint32_t offset { 0 }; // position of the first byte in the package file
+};
+
+// The bytes of one embedded file, read from the package when a control asks for them.
+using CSkinFileStream = std::vector<uint8_t>;
+
+// The process-wide owner of the skin package "data.rsc":
+//
+//   u32 N | packed block of N bytes | the embedded files' bytes
+//
+// The packed block (platform/packet.h) holds, in order: a byte block with the framed
+// object stream of the root template element, a u32 file count, and per file its name
+// (a packet string), its u32 size and its u32 offset counted from N + 4.
+//
+// The template tree, the directory and the shared resources are read-only after Load,
+// which runs before any window thread starts, so lookups take no lock; embedded files
+// are read from the still open package file under the manager's lock.
+class CSkinResourceManager {
+public:
+    // Created on first use (which also lets CSkinCtrl::CreateFromTemplate find
+    // templates here); lives until the process ends.
+    static CSkinResourceManager* GetInstance();
+
+    CSkinResourceManager();
+    ~CSkinResourceManager();
+    CSkinResourceManager(const CSkinResourceManager&) = delete;
+    CSkinResourceManager& operator=(const CSkinResourceManager&) = delete;
+
+    // Reads the package at `path` (after Clear): the templates and the directory, keeps
+    // the file open for OpenFileStream and builds the shared resources from the template
+    // "share_resource" (whose absence shows the "RSC Error!" box). 1 on success; 0 when
+    // the file cannot be opened or is not a package: its block does not unpack, or does
+    // not start with a template tree.
+    int Load(std::u16string_view path);
+    // Empties the templates and the directory and closes the package file. The shared
+    // resources stay.
+    void Clear();
+
+    // By exact, case-sensitive name anywhere in the template tree; null when none.
+    CSkinElement* FindTemplate(std::u16string_view name) const;
+    // The second template root is never loaded: always null.
+    CSkinElement* FindTemplate2(std::u16string_view name) const;
+    // A direct child of "share_resource", ignoring case; null for a null name or none.
+    CSkinCtrl* FindSharedResource(const char16_t* name) const;
+    // The first entry whose name equals `name` ignoring case, copied out: 1, else 0.
+    int FindFile(std::u16string_view name, CSkinFileEntry& out) const;
+    // The embedded file's bytes, or null when there is no package file, no such entry,
+    // or the entry does not lie whole inside the file.
+    std::unique_ptr<CSkinFileStream> OpenFileStream(std::u16string_view name);
+
+    const std::vector<CSkinFileEntry>& GetDirectory() const { return m_directory; }
+
+private:
+    int ReadPackage(int fd);
+    void BuildSharedResources();
+
+    mutable CSLock m_lock; // guards the package file during reads
+    std::unique_ptr<CSkinElement> m_root;
+    std::unique_ptr<CSkinElement> m_root2;
+    std::unique_ptr<CSkinCtrl> m_shared;
+    std::vector<CSkinFileEntry> m_directory;
+    int m_file { -1 };
+    uint64_t m_fileSize { 0 };
+};
