@@ -1,7 +1,58 @@
 #include "skin/host_ctrl.h"
 
+#include "os/gfx/bitmap.h"
+#include "os/gfx/graphics.h"
 #include "os/ui/input.h"
+#include "os/ui/system.h"
 #include "os/ui/window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+std::atomic<ISkinShellServices*> g_shell { nullptr };
+// Shared by every window of the process; it only holds back window drags.
+std::atomic<int> g_redrawing { 0 };
+
+// User values of the host's own timers.
+constexpr uint32_t kTooltipTimerValue = 100;
+constexpr uint32_t kAnimationTimerValue = 101;
+constexpr uint32_t kTooltipDelayMs = 1000;
+constexpr uint32_t kAnimationTickMs = 30;
+// A press must move further than this before it becomes a drag.
+constexpr int32_t kDragThreshold = 3;
+
+struct RedrawScope {
+    RedrawScope() { g_redrawing.store(1); }
+    ~RedrawScope() { g_redrawing.store(0); }
+};
+
+CSkinRect ToSkinRect(const os::Rect& r)
+{
+    return { r.left, r.top, r.Width(), r.Height() };
+}
+
+bool CtrlKeyDown()
+{
+    // Either Ctrl key; the generic code covers displays that report only that one.
+    constexpr uint32_t kVkLControl = 0xA2;
+    constexpr uint32_t kVkRControl = 0xA3;
+    return os::GetKeyState(os::kVkControl) < 0 || os::GetKeyState(kVkLControl) < 0 || os::GetKeyState(kVkRControl) < 0;
+}
+
+} // namespace
+
+ISkinShellServices* SetSkinShellServices(ISkinShellServices* services)
+{
+    return g_shell.exchange(services);
+}
+
+int CSkinHostCtrl::IsRedrawInProgress()
+{
+    return g_redrawing.load();
+}
 
 CSkinHostCtrl::CSkinHostCtrl(const os::WindowId* windowHandle)
     : m_windowHandle(windowHandle)
@@ -12,8 +63,142 @@ CSkinHostCtrl::CSkinHostCtrl(const os::WindowId* windowHandle)
 
 CSkinHostCtrl::~CSkinHostCtrl()
 {
+    m_backGraphics.reset();
+    m_animBuffer.reset();
+    m_backBuffer.reset();
     // The system timers end with the window.
     m_timers.clear();
+}
+
+os::WindowId CSkinHostCtrl::GetFrameHandle() const
+{
+    const os::WindowId view = GetWindowHandle();
+    if (!view)
+        return 0;
+    const os::WindowId parent = os::GetParent(view);
+    return parent ? parent : view;
+}
+
+void CSkinHostCtrl::PrepareBuffers(const os::Rect* rect)
+{
+    const os::WindowId view = GetWindowHandle();
+    if (!view)
+        return;
+    const os::Rect area = rect ? *rect : os::GetClientRect(view);
+    const int width = area.Width();
+    const int height = area.Height();
+    if (!m_backBuffer || m_backBuffer->Width() != width || m_backBuffer->Height() != height) {
+        m_backGraphics.reset();
+        m_backBuffer = std::make_unique<os::Bitmap>(width, height);
+        m_backGraphics = std::make_unique<os::Graphics>(*m_backBuffer);
+    }
+    if (m_animState != kSkinAnimNone) {
+        if (!m_animBuffer || m_animBuffer->Width() != width || m_animBuffer->Height() != height)
+            m_animBuffer = std::make_unique<os::Bitmap>(width, height);
+    } else {
+        m_animBuffer.reset();
+    }
+}
+
+void CSkinHostCtrl::Redraw(const os::Rect* screen)
+{
+    RedrawScope scope;
+    const os::WindowId view = GetWindowHandle();
+    if (!view)
+        return;
+    const CSkinRect surface = screen ? CSkinRect { 0, 0, screen->Width(), screen->Height() } : GetRect();
+
+    if (m_kind == kSkinWindowOpaque) {
+        os::PaintContext paint(view);
+        const os::Rect dirty = paint.Dirty();
+        PrepareBuffers(screen);
+        if (!m_backGraphics)
+            return;
+        Paint(*m_backGraphics, surface, surface, ToSkinRect(dirty));
+        // Only the invalid part reaches the window.
+        const os::Rect copy = os::Rect { dirty.left, dirty.top, dirty.left + surface.width, dirty.top + surface.height }
+                                  .Intersect(dirty)
+                                  .Intersect({ 0, 0, m_backBuffer->Width(), m_backBuffer->Height() });
+        if (!copy.IsEmpty()) {
+            os::Graphics window(paint.Surface());
+            const os::RectF area(copy.left, copy.top, copy.Width(), copy.Height());
+            window.DrawImage(*m_backBuffer, area, area);
+        }
+        return;
+    }
+
+    // Layered: the frame shows the buffer; the view itself draws nothing, and a paint
+    // message that brought us here is validated by the window layer.
+    PrepareBuffers(screen);
+    if (!m_backGraphics || m_backBuffer->IsEmpty())
+        return;
+    m_backGraphics->Clear(0);
+    Paint(*m_backGraphics, surface, surface, surface);
+
+    const os::WindowId frame = GetFrameHandle();
+    os::Point destination;
+    if (screen) {
+        destination = { screen->left, screen->top };
+    } else {
+        const os::Rect frameRect = os::GetWindowRect(frame);
+        destination = { frameRect.left, frameRect.top };
+    }
+    const int width = m_backBuffer->Width();
+    const int height = m_backBuffer->Height();
+    const os::Bitmap* picture = m_backBuffer.get();
+    if (m_animState != kSkinAnimNone && m_animBuffer) {
+        const uint32_t t = static_cast<uint32_t>(std::clamp(m_animPercent, 0, 100));
+        os::Graphics animation(*m_animBuffer);
+        animation.Clear(0);
+        if (m_animState == kSkinAnimFadeIn || m_animState == kSkinAnimFadeOut) {
+            os::ImageAttributes attributes;
+            attributes.SetColorMatrix(os::ColorMatrix::AlphaScale(static_cast<float>(t) * 0.01f));
+            animation.DrawImage(
+                *m_backBuffer, os::RectF(0, 0, width, height), os::RectF(0, 0, width, height), &attributes);
+        } else {
+            // The picture grows from, or shrinks to, the centre with the square of the percentage.
+            const uint32_t w = t * t * static_cast<uint32_t>(width) / 10000;
+            const uint32_t h = t * t * static_cast<uint32_t>(height) / 10000;
+            if (w && h)
+                animation.DrawImage(*m_backBuffer,
+                    os::RectF((static_cast<uint32_t>(width) - w) / 2, (static_cast<uint32_t>(height) - h) / 2, w, h),
+                    os::RectF(0, 0, width, height));
+        }
+        picture = m_animBuffer.get();
+    }
+    os::UpdateLayeredWindow(frame, *picture, destination);
+}
+
+void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
+{
+    if (m_kind != kSkinWindowOpaque) {
+        Redraw(nullptr);
+        return;
+    }
+    const os::WindowId view = GetWindowHandle();
+    if (!view || !control || !control->m_parent || control->m_parent->m_host != this)
+        return;
+    RedrawScope scope;
+    PrepareBuffers(nullptr);
+    if (!m_backGraphics)
+        return;
+    control->Paint(*m_backGraphics, GetRect(), control->m_parent->GetRect(), window);
+
+    // Drawing on the window takes what is waiting to be painted; it is asked for again.
+    const os::Rect pending = os::GetUpdateRect(view);
+    {
+        os::PaintContext paint(view);
+        const os::Rect copy
+            = os::Rect { window.x, window.y, window.x + window.width, window.y + window.height }.Intersect(
+                { 0, 0, m_backBuffer->Width(), m_backBuffer->Height() });
+        if (!copy.IsEmpty()) {
+            os::Graphics target(paint.Surface());
+            const os::RectF area(copy.left, copy.top, copy.Width(), copy.Height());
+            target.DrawImage(*m_backBuffer, area, area);
+        }
+    }
+    if (!pending.IsEmpty())
+        os::InvalidateRect(view, pending);
 }
 
 void CSkinHostCtrl::InvalidateRect(const CSkinRect& window)
@@ -25,10 +210,159 @@ void CSkinHostCtrl::InvalidateRect(const CSkinRect& window)
     os::UpdateWindow(handle);
 }
 
-void CSkinHostCtrl::RepaintCtrl(CSkinCtrl*, const CSkinRect& window)
+int CSkinHostCtrl::SetWindowRect(const os::Rect& screen)
 {
-    // Until the back buffer paints a single control, the window repaints that area.
-    InvalidateRect(window);
+    const os::WindowId view = GetWindowHandle();
+    if (!view)
+        return 1;
+    const os::Rect client { 0, 0, screen.Width(), screen.Height() };
+    os::MoveWindow(view, client);
+    Redraw(&screen);
+    const os::WindowId frame = GetFrameHandle();
+    if (frame != view)
+        os::MoveWindow(frame, screen);
+    os::MoveWindow(view, client);
+    return 1;
+}
+
+os::Region CSkinHostCtrl::CreateAlphaRegion(uint8_t threshold)
+{
+    const CSkinRect own = GetRect();
+    os::Region region(own.x, own.y, own.width, own.height);
+    PrepareBuffers(nullptr);
+    if (!m_backGraphics)
+        return region;
+    {
+        RedrawScope scope;
+        m_backGraphics->Clear(0);
+        Paint(*m_backGraphics, own, own, own);
+    }
+    // Runs of see-through pixels leave the region together: the same area as pixel by pixel.
+    for (int y = 0; y < m_backBuffer->Height(); ++y) {
+        const uint32_t* row = m_backBuffer->Row(y);
+        for (int x = 0; x < m_backBuffer->Width();) {
+            if ((row[x] >> 24) >= threshold) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < m_backBuffer->Width() && (row[end] >> 24) < threshold)
+                ++end;
+            region.Exclude(x, y, end - x, 1);
+            x = end;
+        }
+    }
+    return region;
+}
+
+int CSkinHostCtrl::OnMouseMessage(uint32_t message, os::WParam wParam, os::LParam lParam)
+{
+    CSkinCtrl* target = m_capture ? m_capture : this;
+    const CSkinRect at = target->GetRect();
+    const int32_t x = os::LowWord(lParam) - at.x;
+    const int32_t y = os::HighWord(lParam) - at.y;
+    const uint32_t keys = static_cast<uint32_t>(wParam);
+    switch (message) {
+    case os::kMsgMouseMove: target->OnMouseMove(keys, x, y); break;
+    case os::kMsgLButtonDown: target->OnMouseLButtonDown(keys, x, y); break;
+    case os::kMsgLButtonUp:
+        EndWindowDrag();
+        target->OnMouseLButtonUp(keys, x, y);
+        break;
+    case os::kMsgLButtonDblClk: target->OnMouseLButtonDblClick(keys, x, y); break;
+    case os::kMsgRButtonDown: target->OnMouseRButtonDown(keys, x, y); break;
+    case os::kMsgRButtonUp: target->OnMouseRButtonUp(keys, x, y); break;
+    case os::kMsgRButtonDblClk: target->OnMouseRButtonDblClick(keys, x, y); break;
+    case os::kMsgMouseWheel: {
+        // The wheel carries a screen point.
+        const os::Point client = os::ScreenToClient(GetWindowHandle(), { x, y });
+        target->OnMouseWheel(keys & 0xFFFF, client.x, client.y, os::HighWord(static_cast<intptr_t>(wParam)));
+        break;
+    }
+    case os::kMsgMouseLeave:
+        m_leaveTracking = 0;
+        target->OnMouseLeave();
+        break;
+    default: return 0;
+    }
+    return 1;
+}
+
+int CSkinHostCtrl::OnSetCursorMessage(uint32_t message, os::WParam, os::LParam)
+{
+    if (message != kSkinMsgSetCursor)
+        return 0;
+    const os::Point cursor = os::GetCursorPos();
+    const os::Rect window = os::GetWindowRect(GetWindowHandle());
+    const int32_t x = cursor.x - window.left;
+    const int32_t y = cursor.y - window.top;
+    CSkinCtrl* found = HitTest(x, y, 0);
+    return found ? found->OnSetCursor(x, y) : 0;
+}
+
+int CSkinHostCtrl::OnKeyMessage(uint32_t message, os::WParam wParam, os::LParam lParam)
+{
+    const uint32_t key = static_cast<uint32_t>(wParam);
+    if (message == os::kMsgKeyDown && CtrlKeyDown()) {
+        // Every Ctrl chord is ours: only the clipboard ones do something.
+        if (CSkinCtrl* target = m_focus ? m_focus : m_mainPane) {
+            if (key == 'C' || key == 'c')
+                target->Copy();
+            else if (key == 'X' || key == 'x')
+                target->Cut();
+            else if (key == 'V' || key == 'v')
+                target->Paste();
+        }
+        return 1;
+    }
+    const bool down = message == os::kMsgKeyDown || message == kSkinMsgSysKeyDown;
+    const bool up = message == os::kMsgKeyUp;
+    const uint32_t bits = static_cast<uint32_t>(lParam);
+    const uint32_t repeat = bits & 0xFFFF;
+    const uint32_t scanCode = (bits >> 16) & 0xFF;
+    const int extended = (bits >> 24) & 1;
+    const int previous = (bits >> 30) & 1;
+    CSkinCtrl* target = m_focus;
+    if (!target) {
+        if (!m_mainPane || (!down && !up))
+            return 0;
+        target = m_mainPane;
+    }
+    if (down)
+        target->OnKeyDown(key, repeat, scanCode, extended, previous);
+    else if (up)
+        target->OnKeyUp(key, repeat, scanCode, extended, previous);
+    else if (message == os::kMsgChar)
+        target->OnChar(key);
+    else
+        return 0;
+    return 1;
+}
+
+int CSkinHostCtrl::OnImeMessage(uint32_t message, os::WParam wParam, os::LParam lParam)
+{
+    if (!m_focus)
+        return 0;
+    switch (message) {
+    case os::kMsgImeStartComposition: m_focus->OnImeStartComposition(); break;
+    case os::kMsgImeEndComposition: m_focus->OnImeEndComposition(); break;
+    case os::kMsgImeComposition: m_focus->OnImeComposition(wParam, lParam); break;
+    case kSkinMsgImeChar: m_focus->OnChar(static_cast<uint32_t>(wParam)); break;
+    default: return 0;
+    }
+    return 1;
+}
+
+int CSkinHostCtrl::OnEditCommand(uint32_t, os::WParam wParam, os::LParam)
+{
+    if (!m_focus)
+        return 0;
+    switch (wParam & 0xFFFF) {
+    case kSkinIdEditCopy: m_focus->Copy(); return 1;
+    case kSkinIdEditCut: m_focus->Cut(); return 1;
+    case kSkinIdEditPaste: m_focus->Paste(); return 1;
+    default: return 0;
+    }
 }
 
 void CSkinHostCtrl::SetFocusCtrl(CSkinCtrl* control)
@@ -92,6 +426,282 @@ void CSkinHostCtrl::ReleaseCaptureCtrl()
         os::ReleaseCapture();
 }
 
+void CSkinHostCtrl::BeginWindowDrag()
+{
+    if (m_windowDrag)
+        return;
+    const os::WindowId view = GetWindowHandle();
+    if (!view)
+        return;
+    m_dragStartCursor = os::GetCursorPos();
+    m_dragStartFrame = os::GetWindowRect(GetFrameHandle());
+    os::SetCapture(view);
+    m_windowDrag = 1;
+}
+
+void CSkinHostCtrl::EndWindowDrag()
+{
+    if (!m_windowDrag)
+        return;
+    os::ReleaseCapture();
+    m_windowDrag = 0;
+}
+
+int CSkinHostCtrl::StartShowAnimation(CSkinCtrl* target, int kind, int step, uintptr_t parameter)
+{
+    if (kind == 0)
+        return 0;
+    ISkinShellServices* shell = g_shell.load();
+    const bool still = shell && shell->IsNoAnimation();
+    m_animState = kind == 1 || kind == 2 ? kSkinAnimFadeIn : kSkinAnimZoomIn;
+    m_animParam = parameter;
+    m_animStep = step;
+    m_animPercent = still ? 100 : 0;
+    m_animTarget = target;
+    // The new animation takes over; the earlier timer would only tick in vain.
+    if (m_animTimer)
+        KillTimer(m_animTimer);
+    m_animTimer = SetTimer(this, kAnimationTimerValue, kAnimationTickMs, 0);
+    Redraw(nullptr);
+    return 1;
+}
+
+int CSkinHostCtrl::StartHideAnimation(CSkinCtrl* target, int kind, int step, uintptr_t parameter)
+{
+    // Refused while an animation runs, and after a hide until a show starts.
+    if (m_animState != kSkinAnimNone || kind == 0)
+        return 0;
+    ISkinShellServices* shell = g_shell.load();
+    const bool still = shell && shell->IsNoAnimation();
+    m_animState = kind == 1 || kind == 2 ? kSkinAnimFadeOut : kSkinAnimZoomOut;
+    m_animParam = parameter;
+    m_animStep = step;
+    m_animPercent = still ? 0 : 100;
+    m_animTarget = target;
+    m_animTimer = SetTimer(this, kAnimationTimerValue, kAnimationTickMs, 0);
+    Redraw(nullptr);
+    return 1;
+}
+
+void CSkinHostCtrl::AnimationStep()
+{
+    const bool showing = m_animState == kSkinAnimFadeIn || m_animState == kSkinAnimZoomIn;
+    const bool hiding = m_animState == kSkinAnimFadeOut || m_animState == kSkinAnimZoomOut;
+    bool done = false;
+    if (showing) {
+        m_animPercent += m_animStep;
+        if (static_cast<uint32_t>(m_animPercent) >= 100) {
+            m_animState = kSkinAnimNone;
+            done = true;
+        }
+    } else if (hiding) {
+        m_animPercent -= m_animStep;
+        // The state stays, so the window keeps being presented invisible until a show.
+        done = m_animPercent <= 0;
+    }
+    if (!done)
+        return;
+    m_animPercent = 0;
+    m_animStep = 0;
+    const uint32_t timer = m_animTimer;
+    m_animTimer = 0;
+    KillTimer(timer);
+    if (m_animTarget)
+        m_animTarget->OnNotify(showing ? kSkinNotifyShowDone : kSkinNotifyHideDone, this, m_animParam);
+}
+
+void CSkinHostCtrl::OnTimer(uint32_t timerId, uint32_t userValue)
+{
+    if (userValue == kTooltipTimerValue) {
+        if (!timerId || timerId != m_tooltipTimer)
+            return;
+        m_tooltipTimer = 0;
+        const os::Point cursor = os::GetCursorPos();
+        const os::Point client = os::ScreenToClient(GetWindowHandle(), cursor);
+        CSkinCtrl* found = HitTest(client.x, client.y, 0);
+        ISkinShellServices* shell = g_shell.load();
+        if (shell && found && found == m_tooltipCtrl && !found->GetTooltipText().empty() && found->IsShown())
+            shell->ShowBubble(found->GetTooltipText(), cursor.x, cursor.y, GetFrameHandle());
+        return;
+    }
+    if (timerId && timerId == m_animTimer) {
+        AnimationStep();
+        Redraw(nullptr);
+    }
+}
+
+CSkinCtrl* CSkinHostCtrl::ControlAt(int32_t x, int32_t y, uint32_t required)
+{
+    CSkinCtrl* found = HitTest(x, y, required);
+    return found == this ? nullptr : found;
+}
+
+void CSkinHostCtrl::OnMouseMove(uint32_t keys, int32_t x, int32_t y)
+{
+    CSkinCtrl* under = ControlAt(x, y, 0);
+
+    if (m_windowDrag) {
+        os::Point cursor = os::GetCursorPos();
+        bool onScreen = false;
+        for (const os::MonitorInfo& monitor : os::GetMonitors())
+            onScreen = onScreen || monitor.full.Contains(cursor);
+        if (!onScreen) {
+            os::Rect area = os::MonitorFromPoint(cursor).full;
+            if (area.IsEmpty()) {
+                const auto monitors = os::GetMonitors();
+                area = monitors.empty() ? os::Rect {} : monitors.front().work;
+            }
+            if (!area.IsEmpty()) {
+                cursor.x = std::clamp(cursor.x, area.left, area.right - 1);
+                cursor.y = std::clamp(cursor.y, area.top, area.bottom - 1);
+                os::SetCursorPos(cursor);
+            }
+        }
+        if (!IsRedrawInProgress())
+            os::MoveWindow(GetFrameHandle(),
+                m_dragStartFrame.Offset(cursor.x - m_dragStartCursor.x, cursor.y - m_dragStartCursor.y));
+        return;
+    }
+
+    if (!m_leaveTracking)
+        if (const os::WindowId view = GetWindowHandle())
+            m_leaveTracking = os::TrackMouseLeave(view) ? 1 : 0;
+
+    if (!under)
+        return;
+    if (m_dragCandidate && under == m_dragSource
+        && (std::abs(x - m_dragStart.x) > kDragThreshold || std::abs(y - m_dragStart.y) > kDragThreshold)) {
+        m_dragCandidate = 0;
+        StartDrag(under);
+    }
+    if (under != m_hover) {
+        if (m_hover)
+            m_hover->OnMouseLeave();
+        under->OnMouseEnter();
+        m_hover = under;
+        ISkinShellServices* shell = g_shell.load();
+        if (m_kind == kSkinWindowLayered && shell && under->IsShown()) {
+            if (under->GetTooltipText().empty()) {
+                shell->HideBubble();
+                m_tooltipCtrl = nullptr;
+            } else if (shell->IsBubbleVisible()) {
+                const os::Point cursor = os::GetCursorPos();
+                shell->ShowBubble(under->GetTooltipText(), cursor.x + 3, cursor.y, GetFrameHandle());
+            } else {
+                m_tooltipCtrl = under;
+                if (!m_tooltipTimer)
+                    m_tooltipTimer = SetTimer(this, kTooltipTimerValue, kTooltipDelayMs, 1);
+            }
+        }
+    }
+    under->OnMouseMove(keys, x, y);
+}
+
+void CSkinHostCtrl::OnMouseLeave()
+{
+    if (m_kind == kSkinWindowLayered)
+        if (ISkinShellServices* shell = g_shell.load())
+            shell->HideBubble();
+    if (m_hover) {
+        CSkinCtrl* hover = m_hover;
+        m_hover = nullptr;
+        hover->OnMouseLeave();
+    }
+    m_dragSource = nullptr;
+    m_dragCandidate = 0;
+    EndWindowDrag();
+}
+
+void CSkinHostCtrl::OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y)
+{
+    if (CSkinCtrl* activatable = ControlAt(x, y, kSkinActivatable); activatable && activatable != m_active) {
+        CSkinCtrl* old = m_active;
+        if (old) {
+            old->OnActiveChanged(old, activatable);
+            old->m_active = 0;
+        }
+        activatable->OnActiveChanged(old, activatable);
+        m_active = activatable;
+        activatable->m_active = 1;
+    }
+
+    CSkinCtrl* tabStop = HitTest(x, y, kSkinTabStop);
+    if (!tabStop)
+        SetFocusCtrl(nullptr);
+    else if (tabStop != this && tabStop != m_focus)
+        SetFocusCtrl(tabStop);
+
+    if (CSkinCtrl* source = ControlAt(x, y, kSkinDragSource)) {
+        m_dragCandidate = 1;
+        m_dragSource = source;
+        m_dragStart = { x, y };
+    } else {
+        m_dragCandidate = 0;
+        m_dragSource = nullptr;
+    }
+
+    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
+        const CSkinRect at = hit->GetRect();
+        hit->OnMouseLButtonDown(keys, x - at.x, y - at.y);
+    }
+}
+
+void CSkinHostCtrl::OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y)
+{
+    m_dragSource = nullptr;
+    m_dragCandidate = 0;
+    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
+        const CSkinRect at = hit->GetRect();
+        hit->OnMouseLButtonUp(keys, x - at.x, y - at.y);
+    }
+}
+
+void CSkinHostCtrl::OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y)
+{
+    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
+        const CSkinRect at = hit->GetRect();
+        hit->OnMouseLButtonDblClick(keys, x - at.x, y - at.y);
+    }
+}
+
+void CSkinHostCtrl::OnMouseRButtonDown(uint32_t keys, int32_t x, int32_t y)
+{
+    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
+        const CSkinRect at = hit->GetRect();
+        hit->OnMouseRButtonDown(keys, x - at.x, y - at.y);
+    }
+}
+
+void CSkinHostCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
+{
+    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
+        const CSkinRect at = hit->GetRect();
+        hit->OnMouseRButtonUp(keys, x - at.x, y - at.y);
+    }
+}
+
+void CSkinHostCtrl::OnMouseRButtonDblClick(uint32_t keys, int32_t x, int32_t y)
+{
+    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
+        const CSkinRect at = hit->GetRect();
+        hit->OnMouseRButtonDblClick(keys, x - at.x, y - at.y);
+    }
+}
+
+void CSkinHostCtrl::OnMouseWheel(uint32_t keys, int32_t x, int32_t y, int32_t delta)
+{
+    if (CSkinCtrl* hit = ControlAt(x, y, kSkinWheel)) {
+        const CSkinRect at = hit->GetRect();
+        hit->OnMouseWheel(keys, x - at.x, y - at.y, delta);
+    }
+}
+
+int CSkinHostCtrl::StartDrag(CSkinCtrl*)
+{
+    // Drag and drop plugs in here.
+    return 0;
+}
+
 void CSkinHostCtrl::ReleaseCtrl(CSkinCtrl* control)
 {
     for (auto it = m_timers.begin(); it != m_timers.end();) {
@@ -111,10 +721,17 @@ void CSkinHostCtrl::ReleaseCtrl(CSkinCtrl* control)
         m_hover = nullptr;
     if (m_dropTarget == control)
         m_dropTarget = nullptr;
-    if (m_dragSource == control)
+    if (m_dragSource == control) {
         m_dragSource = nullptr;
+        m_dragCandidate = 0;
+    }
     if (m_mainPane == control)
         m_mainPane = nullptr;
+    // Neither may be called back once the control is gone.
+    if (m_tooltipCtrl == control)
+        m_tooltipCtrl = nullptr;
+    if (m_animTarget == control)
+        m_animTarget = nullptr;
     if (m_capture == control)
         ReleaseCaptureCtrl();
 }

@@ -1,17 +1,70 @@
 #pragma once
 
 #include "os/ui/messages.h"
+#include "os/ui/window.h"
 #include "skin/ctrl.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string_view>
 
-// The root control of one window's tree and its bridge to the window system. This is
-// the part of the host that the controls rely on: the focus, active, capture and hover
-// controls, the per-control timer table, invalidating the window and forgetting a
-// control that is destroyed. Painting into the back buffer, routing window messages,
-// tooltips, animations, window dragging and drags are the host's own work and are
-// built with it; RepaintCtrl and BeginWindowDrag are their entry points.
+namespace os {
+class Bitmap;
+class Graphics;
+class Region;
+} // namespace os
+
+// Window messages the views route to the host that the window layer does not define
+// itself; the numbers are the ones the program was written against.
+constexpr uint32_t kSkinMsgEraseBkgnd = 0x0014;
+constexpr uint32_t kSkinMsgSetCursor = 0x0020;
+constexpr uint32_t kSkinMsgSysKeyDown = 0x0104;
+constexpr uint32_t kSkinMsgCommand = 0x0111; // wParam: the command id in the low word
+constexpr uint32_t kSkinMsgImeNotify = 0x0282;
+constexpr uint32_t kSkinMsgImeChar = 0x0286;
+
+// Edit command ids.
+constexpr uint32_t kSkinIdEditCopy = 57634;
+constexpr uint32_t kSkinIdEditCut = 57635;
+constexpr uint32_t kSkinIdEditPaste = 57637;
+
+// How a host shows its window.
+enum SkinWindowKind : int {
+    kSkinWindowOpaque = 1, // the view paints its client area
+    kSkinWindowLayered = 2, // the frame is a per-pixel-alpha layered window; tooltips on
+    kSkinWindowLayeredNoTips = 3, // layered, without tooltips (bubbles, popup menus)
+};
+
+// Animation states of a host.
+enum SkinAnimationState : int {
+    kSkinAnimNone = 0,
+    kSkinAnimFadeIn = 1,
+    kSkinAnimFadeOut = 2,
+    kSkinAnimZoomIn = 3,
+    kSkinAnimZoomOut = 4,
+};
+
+// What the host needs of the application shell: the tooltip bubble and the
+// no-animation option. The shell registers its implementation at start-up; until
+// then no bubble is shown and animations run.
+class ISkinShellServices {
+public:
+    virtual ~ISkinShellServices() = default;
+    virtual void HideBubble() = 0;
+    virtual int IsBubbleVisible() = 0;
+    // At the screen point, for the frame window.
+    virtual void ShowBubble(std::u16string_view text, int32_t x, int32_t y, os::WindowId frame) = 0;
+    virtual int IsNoAnimation() = 0;
+};
+// Returns the services replaced.
+ISkinShellServices* SetSkinShellServices(ISkinShellServices* services);
+
+// The root control of one window's tree and its bridge to the window system: it paints
+// the tree into a back buffer and presents it (an opaque view window, or the layered
+// frame), routes the view's mouse, key, IME, command and timer messages to the
+// controls, and keeps the focus, active, capture, hover and drag controls, the
+// per-control timers, tooltips, window dragging and show/hide animations.
 class CSkinHostCtrl : public CSkinCtrl {
 public:
     // `windowHandle` points at the owning view's window-handle member (null, or a zero
@@ -20,13 +73,32 @@ public:
     ~CSkinHostCtrl() override;
 
     os::WindowId GetWindowHandle() const { return m_windowHandle ? *m_windowHandle : 0; }
+    // The top-level window the view fills (the view itself when it has no parent).
+    os::WindowId GetFrameHandle() const;
+    void SetWindowKind(int kind) { m_kind = kind; }
+    int GetWindowKind() const { return m_kind; }
+
+    // Painting. Redraw paints the whole tree and presents it; the screen rectangle,
+    // when given, sizes the buffer and places a layered frame.
+    void Redraw(const os::Rect* screen = nullptr);
+    // Redraws one control at once over what the back buffer holds (layered windows
+    // redraw everything).
+    virtual void RepaintCtrl(CSkinCtrl* control, const CSkinRect& window);
+    void PrepareBuffers(const os::Rect* rect = nullptr);
+    int SetWindowRect(const os::Rect& screen);
+    // The host's area without the pixels whose alpha is below the threshold.
+    os::Region CreateAlphaRegion(uint8_t threshold);
+    const os::Bitmap* GetBackBuffer() const { return m_backBuffer.get(); }
 
     // The window area (x, y, width, height) is invalidated and the window updated.
     void InvalidateRect(const CSkinRect& window) override;
-    // Redraws one control at once over what the window shows.
-    virtual void RepaintCtrl(CSkinCtrl* control, const CSkinRect& window);
-    // Starts moving the top-level window with the mouse.
-    virtual void BeginWindowDrag() { }
+
+    // Message entry points of the view: 1 when handled, 0 to pass the message on.
+    int OnMouseMessage(uint32_t message, os::WParam wParam, os::LParam lParam);
+    int OnSetCursorMessage(uint32_t message, os::WParam wParam, os::LParam lParam);
+    int OnKeyMessage(uint32_t message, os::WParam wParam, os::LParam lParam);
+    int OnImeMessage(uint32_t message, os::WParam wParam, os::LParam lParam);
+    int OnEditCommand(uint32_t message, os::WParam wParam, os::LParam lParam);
 
     // Old focus control notified and unmarked, then the new one (null clears).
     void SetFocusCtrl(CSkinCtrl* control);
@@ -47,8 +119,40 @@ public:
     void SetCaptureCtrl(CSkinCtrl* control);
     void ReleaseCaptureCtrl();
 
+    // Moving the top-level window with the mouse.
+    virtual void BeginWindowDrag();
+    void EndWindowDrag();
+    int IsWindowDragging() const { return m_windowDrag; }
+
+    // Show and hide animations of the window: kind 0 none, 1 and 2 fade, others zoom;
+    // the step is in percent per 30 ms tick. The target hears 3 (shown) or 4 (hidden)
+    // with the parameter when it ends. 0 when refused.
+    int StartShowAnimation(CSkinCtrl* target, int kind, int step, uintptr_t parameter);
+    int StartHideAnimation(CSkinCtrl* target, int kind, int step, uintptr_t parameter);
+    int GetAnimationState() const { return m_animState; }
+    int GetAnimationPercent() const { return m_animPercent; }
+
     // Forgets a control being destroyed: its timers, and every role it holds.
     void ReleaseCtrl(CSkinCtrl* control);
+
+    // Starts dragging the control's data out (drag and drop); 0 when nothing started.
+    virtual int StartDrag(CSkinCtrl* control);
+    int IsDragging() const { return m_dragging; }
+
+    // Routing of the messages that reach the host itself.
+    void OnTimer(uint32_t timerId, uint32_t userValue) override;
+    void OnMouseLeave() override;
+    void OnMouseMove(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseRButtonDown(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseRButtonDblClick(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseWheel(uint32_t keys, int32_t x, int32_t y, int32_t delta) override;
+
+    // Set while any host repaints; a window drag does not move the frame meanwhile.
+    static int IsRedrawInProgress();
 
 protected:
     struct TimerEntry {
@@ -57,7 +161,16 @@ protected:
         int oneShot { 0 };
     };
 
+    void AnimationStep();
+    // The deepest control under the client point, unless that is the host.
+    CSkinCtrl* ControlAt(int32_t x, int32_t y, uint32_t required);
+
+    // m_drop target (drag and drop) joins here with drag and drop.
+    int m_kind { kSkinWindowOpaque };
     const os::WindowId* m_windowHandle { nullptr };
+    std::unique_ptr<os::Bitmap> m_backBuffer;
+    std::unique_ptr<os::Bitmap> m_animBuffer;
+    std::unique_ptr<os::Graphics> m_backGraphics;
     CSkinCtrl* m_focus { nullptr };
     CSkinCtrl* m_active { nullptr };
     CSkinCtrl* m_capture { nullptr };
@@ -67,4 +180,19 @@ protected:
     CSkinCtrl* m_mainPane { nullptr };
     uint32_t m_lastTimerId { 1000 };
     std::map<uint32_t, TimerEntry> m_timers;
+    int m_leaveTracking { 0 };
+    int m_windowDrag { 0 };
+    os::Point m_dragStartCursor;
+    os::Rect m_dragStartFrame;
+    uint32_t m_tooltipTimer { 0 };
+    CSkinCtrl* m_tooltipCtrl { nullptr };
+    uintptr_t m_animParam { 0 };
+    int m_animState { kSkinAnimNone };
+    uint32_t m_animTimer { 0 };
+    CSkinCtrl* m_animTarget { nullptr };
+    int32_t m_animPercent { 0 };
+    int32_t m_animStep { 0 };
+    int m_dragCandidate { 0 };
+    int m_dragging { 0 };
+    os::Point m_dragStart;
 };

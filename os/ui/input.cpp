@@ -215,6 +215,12 @@ Point GetCursorPos()
     return State().cursor;
 }
 
+void SetCursorPos(Point point)
+{
+    std::lock_guard lock(State().lock);
+    State().cursor = point;
+}
+
 std::u16string ImeCompositionString()
 {
     std::lock_guard lock(State().lock);

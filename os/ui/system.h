@@ -43,6 +43,8 @@ enum class CursorShape {
 CursorShape SetCursorShape(CursorShape shape);
 CursorShape GetCursorShape();
 Point GetCursorPos();
+// Puts the cursor at the point (screen coordinates) without sending mouse messages.
+void SetCursorPos(Point point);
 
 bool SetClipboardText(std::u16string text);
 // Nothing when the clipboard holds no text.

@@ -138,6 +138,8 @@ bool InvalidateWindow(WindowId window);
 bool InvalidateRect(WindowId window, const Rect& rect);
 // Paints now, on the owner thread, when anything is invalid.
 bool UpdateWindow(WindowId window);
+// The part waiting to be painted (client coordinates); empty when the window is valid.
+Rect GetUpdateRect(WindowId window);
 
 // What a kMsgPaint handler draws with: the part to draw and a surface the window's
 // size. Taking one validates the window.

@@ -541,6 +541,15 @@ bool UpdateWindow(WindowId window)
     });
 }
 
+Rect GetUpdateRect(WindowId window)
+{
+    auto record = detail::FindWindow(window);
+    if (!record)
+        return {};
+    std::lock_guard lock(g_state);
+    return record->dirty;
+}
+
 PaintContext::PaintContext(WindowId window)
     : m_window(window)
 {

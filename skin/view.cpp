@@ -1,0 +1,190 @@
+#include "skin/view.h"
+
+#include "os/ui/system.h"
+
+CSkinView::CSkinView() = default;
+
+CSkinView::~CSkinView()
+{
+    m_host.Destroy();
+}
+
+void CSkinView::Redraw()
+{
+    m_host.Redraw(nullptr);
+}
+
+bool CSkinView::PreTranslateMessage(const os::Message& message) const
+{
+    return message.message == kSkinMsgImeNotify;
+}
+
+void CSkinView::KeepOnScreen()
+{
+    const os::WindowId frame = os::GetParent(m_hWnd);
+    if (!frame)
+        return;
+    const os::Rect rect = os::GetWindowRect(frame);
+    os::Rect work = os::MonitorFromRect(rect).work;
+    if (work.IsEmpty()) {
+        const auto monitors = os::GetMonitors();
+        work = monitors.empty() ? os::Rect {} : monitors.front().work;
+    }
+    os::Rect moved = rect;
+    if (rect.right > work.right) {
+        moved.left = rect.left - rect.Width() - 1;
+        moved.right = rect.left - 1;
+    }
+    if (rect.bottom > work.bottom) {
+        moved.top = rect.top - rect.Height() - 1;
+        moved.bottom = rect.top - 1;
+    }
+    if (moved != rect)
+        os::MoveWindow(frame, moved);
+}
+
+os::LResult CSkinView::OnMessage(os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam)
+{
+    if (message == os::kMsgCreate)
+        m_hWnd = window;
+    os::LResult result = 0;
+    const bool handled = ProcessWindowMessage(window, message, wParam, lParam, result, 0);
+    if (message == os::kMsgNcDestroy)
+        m_hWnd = 0;
+    // The default procedure of this window layer answers everything else with 0.
+    return handled ? result : 0;
+}
+
+bool CSkinView::ProcessWindowMessage(
+    os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam, os::LResult& result, uint32_t mapId)
+{
+    if (mapId != 0)
+        return false;
+    using Handler = os::LResult (CSkinView::*)(uint32_t, os::WParam, os::LParam, bool&);
+    Handler handler = nullptr;
+    switch (message) {
+    case os::kMsgCreate: handler = &CSkinView::OnCreate; break;
+    case os::kMsgDestroy: handler = &CSkinView::OnDestroy; break;
+    case os::kMsgSize: handler = &CSkinView::OnSize; break;
+    case os::kMsgPaint: handler = &CSkinView::OnPaint; break;
+    case kSkinMsgEraseBkgnd: handler = &CSkinView::OnEraseBkgnd; break;
+    case kSkinMsgSetCursor: handler = &CSkinView::OnSetCursor; break;
+    case os::kMsgKeyDown:
+    case os::kMsgKeyUp:
+    case os::kMsgChar:
+    case kSkinMsgSysKeyDown: handler = &CSkinView::OnKey; break;
+    case os::kMsgImeStartComposition:
+    case os::kMsgImeEndComposition:
+    case os::kMsgImeComposition:
+    case kSkinMsgImeNotify:
+    case kSkinMsgImeChar: handler = &CSkinView::OnIme; break;
+    case kSkinMsgCommand: handler = &CSkinView::OnCommand; break;
+    case os::kMsgTimer: handler = &CSkinView::OnTimer; break;
+    case os::kMsgMouseMove:
+    case os::kMsgLButtonDown:
+    case os::kMsgLButtonUp:
+    case os::kMsgLButtonDblClk:
+    case os::kMsgRButtonDown:
+    case os::kMsgRButtonUp:
+    case os::kMsgRButtonDblClk:
+    case os::kMsgMouseWheel:
+    case os::kMsgMouseLeave: handler = &CSkinView::OnMouse; break;
+    default: return false;
+    }
+    bool handled = true;
+    result = (this->*handler)(message, wParam, lParam, handled);
+    return handled;
+}
+
+os::LResult CSkinView::Forwarded(int handledByHost, bool& handled)
+{
+    handled = handledByHost != 0;
+    return handled ? 0 : 1;
+}
+
+os::LResult CSkinView::OnCreate(uint32_t, os::WParam, os::LParam, bool&)
+{
+    const os::Rect client = os::GetClientRect(m_hWnd);
+    m_host.CreateAt(nullptr, 0, 0, client.Width(), client.Height());
+    return 0;
+}
+
+os::LResult CSkinView::OnSize(uint32_t, os::WParam, os::LParam lParam, bool&)
+{
+    m_host.Move(0, 0, os::LowWord(lParam) & 0xFFFF, os::HighWord(lParam) & 0xFFFF, 0);
+    return 0;
+}
+
+os::LResult CSkinView::OnPaint(uint32_t, os::WParam, os::LParam, bool&)
+{
+    m_host.Redraw(nullptr);
+    return 0;
+}
+
+os::LResult CSkinView::OnTimer(uint32_t, os::WParam wParam, os::LParam, bool& handled)
+{
+    return Forwarded(m_host.DispatchTimer(static_cast<uint32_t>(wParam)), handled);
+}
+
+os::LResult CSkinView::OnCommand(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    return Forwarded(m_host.OnEditCommand(message, wParam, lParam), handled);
+}
+
+os::LResult CSkinView::OnMouse(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    return Forwarded(m_host.OnMouseMessage(message, wParam, lParam), handled);
+}
+
+os::LResult CSkinView::OnSetCursor(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    return Forwarded(m_host.OnSetCursorMessage(message, wParam, lParam), handled);
+}
+
+os::LResult CSkinView::OnKey(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    return Forwarded(m_host.OnKeyMessage(message, wParam, lParam), handled);
+}
+
+os::LResult CSkinView::OnIme(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    return Forwarded(m_host.OnImeMessage(message, wParam, lParam), handled);
+}
+
+CSkinAlphaView::CSkinAlphaView()
+{
+    m_host.SetWindowKind(kSkinWindowLayered);
+}
+
+os::LResult CSkinAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    CSkinView::OnCreate(message, wParam, lParam, handled);
+    if (const os::WindowId frame = os::GetParent(m_hWnd)) {
+        const os::Rect rect = os::GetWindowRect(frame);
+        os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
+    }
+    return 0;
+}
+
+os::LResult CSkinBubbleView::OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    CSkinAlphaView::OnCreate(message, wParam, lParam, handled);
+    if (!m_bubblePane) {
+        m_host.SetWindowKind(kSkinWindowLayeredNoTips);
+        m_bubblePane = BuildPane(NewBubblePane(), u"bubble_pane", 1);
+    }
+    if (!m_bubbleInfoPane)
+        m_bubbleInfoPane = BuildPane(NewBubbleInfoPane(), u"bubbleinfo_pane", 0);
+    return 0;
+}
+
+CSkinCtrl* CSkinBubbleView::BuildPane(CSkinCtrl* pane, const char16_t* templateName, int shown)
+{
+    // A missing template has been reported; the pane stays unattached.
+    if (!pane->CreateFromTemplate(&m_host, templateName)) {
+        delete pane;
+        return nullptr;
+    }
+    pane->SetFlag(kSkinVisible, shown);
+    return pane;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "os/ui/window.h"
+#include "skin/host_ctrl.h"
+
+#include <cstdint>
+
+// The child window that fills a top-level frame and shows one control tree. It does no
+// drawing or input handling of its own: it forwards its window's messages to its host.
+// Application views derive from one of the three bases, build their pane under the host
+// and chain their own messages in front of the map (calling the base's
+// ProcessWindowMessage for what they leave).
+class CSkinView : public os::WindowHandler {
+public:
+    CSkinView();
+    ~CSkinView() override;
+    CSkinView(const CSkinView&) = delete;
+    CSkinView& operator=(const CSkinView&) = delete;
+
+    os::WindowId GetHandle() const { return m_hWnd; }
+    CSkinHostCtrl& Host() { return m_host; }
+
+    // Repaints the whole tree (frames call it when their loop is idle).
+    void Redraw();
+    // True for the messages the frame's loop must drop (IME notices).
+    bool PreTranslateMessage(const os::Message& message) const;
+    // Moves the frame back into the work area of its monitor when it runs past the
+    // right or the bottom edge, to the other side of where it stands.
+    void KeepOnScreen();
+
+    // The message map: true when a handler took the message, with its result. Only map
+    // 0 is known.
+    virtual bool ProcessWindowMessage(os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam,
+        os::LResult& result, uint32_t mapId);
+
+    os::LResult OnMessage(os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam) override;
+
+protected:
+    // Each handler gets (message, wParam, lParam, handled) and returns the result; the
+    // forwarding ones set `handled` to the host's answer.
+    virtual os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled);
+    virtual os::LResult OnDestroy(uint32_t, os::WParam, os::LParam, bool&) { return 0; }
+    virtual os::LResult OnSize(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled);
+    virtual os::LResult OnPaint(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled);
+    virtual os::LResult OnEraseBkgnd(uint32_t, os::WParam, os::LParam, bool&) { return 1; }
+    virtual os::LResult OnTimer(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled);
+    // Only the main view routes its main command message here.
+    virtual os::LResult OnMainCommand(uint32_t, os::WParam, os::LParam, bool&) { return 0; }
+    virtual os::LResult OnCommand(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled);
+    virtual os::LResult OnMouse(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled);
+    virtual os::LResult OnSetCursor(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled);
+    virtual os::LResult OnKey(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled);
+    virtual os::LResult OnIme(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled);
+
+    os::WindowId m_hWnd { 0 };
+    CSkinHostCtrl m_host { &m_hWnd };
+
+private:
+    static os::LResult Forwarded(int handledByHost, bool& handled);
+};
+
+// The frame is a per-pixel-alpha layered window; hovered controls show tooltips.
+class CSkinAlphaView : public CSkinView {
+public:
+    CSkinAlphaView();
+
+protected:
+    // The view covers the whole frame.
+    os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+};
+
+// The tooltip bubble's view: layered, without tooltips of its own, holding the bubble
+// pane (shown) and the bubble information pane (hidden) built from their templates.
+class CSkinBubbleView : public CSkinAlphaView {
+public:
+    CSkinBubbleView() = default;
+
+    CSkinCtrl* GetBubblePane() const { return m_bubblePane; }
+    CSkinCtrl* GetBubbleInfoPane() const { return m_bubbleInfoPane; }
+
+protected:
+    os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+    // The panes as the skin controls build them; plain containers until those exist.
+    virtual CSkinCtrl* NewBubblePane() { return new CSkinCtrl; }
+    virtual CSkinCtrl* NewBubbleInfoPane() { return new CSkinCtrl; }
+
+    CSkinCtrl* m_bubblePane { nullptr };
+    CSkinCtrl* m_bubbleInfoPane { nullptr };
+
+private:
+    CSkinCtrl* BuildPane(CSkinCtrl* pane, const char16_t* templateName, int shown);
+};
