@@ -34,6 +34,17 @@ CSkinRect ToSkinRect(const os::Rect& r)
     return { r.left, r.top, r.Width(), r.Height() };
 }
 
+// The part of the back buffer in `area` onto the window's surface, at the same place.
+void CopyToWindow(const os::Bitmap& buffer, os::Bitmap& surface, const os::Rect& area)
+{
+    const os::Rect copy = area.Intersect({ 0, 0, buffer.Width(), buffer.Height() });
+    if (copy.IsEmpty())
+        return;
+    os::Graphics window(surface);
+    const os::RectF part(copy.left, copy.top, copy.Width(), copy.Height());
+    window.DrawImage(buffer, part, part);
+}
+
 bool CtrlKeyDown()
 {
     // Either Ctrl key; the generic code covers displays that report only that one.
@@ -47,6 +58,14 @@ bool CtrlKeyDown()
 ISkinShellServices* SetSkinShellServices(ISkinShellServices* services)
 {
     return g_shell.exchange(services);
+}
+
+os::Rect SkinAreaOrPrimaryWork(const os::Rect& area)
+{
+    if (!area.IsEmpty())
+        return area;
+    const auto monitors = os::GetMonitors();
+    return monitors.empty() ? os::Rect {} : monitors.front().work;
 }
 
 int CSkinHostCtrl::IsRedrawInProgress()
@@ -116,14 +135,9 @@ void CSkinHostCtrl::Redraw(const os::Rect* screen)
             return;
         Paint(*m_backGraphics, surface, surface, ToSkinRect(dirty));
         // Only the invalid part reaches the window.
-        const os::Rect copy = os::Rect { dirty.left, dirty.top, dirty.left + surface.width, dirty.top + surface.height }
-                                  .Intersect(dirty)
-                                  .Intersect({ 0, 0, m_backBuffer->Width(), m_backBuffer->Height() });
-        if (!copy.IsEmpty()) {
-            os::Graphics window(paint.Surface());
-            const os::RectF area(copy.left, copy.top, copy.Width(), copy.Height());
-            window.DrawImage(*m_backBuffer, area, area);
-        }
+        CopyToWindow(*m_backBuffer, paint.Surface(),
+            os::Rect { dirty.left, dirty.top, dirty.left + surface.width, dirty.top + surface.height }.Intersect(
+                dirty));
         return;
     }
 
@@ -451,18 +465,7 @@ int CSkinHostCtrl::StartShowAnimation(CSkinCtrl* target, int kind, int step, uin
 {
     if (kind == 0)
         return 0;
-    ISkinShellServices* shell = g_shell.load();
-    const bool still = shell && shell->IsNoAnimation();
-    m_animState = kind == 1 || kind == 2 ? kSkinAnimFadeIn : kSkinAnimZoomIn;
-    m_animParam = parameter;
-    m_animStep = step;
-    m_animPercent = still ? 100 : 0;
-    m_animTarget = target;
-    // The new animation takes over; the earlier timer would only tick in vain.
-    if (m_animTimer)
-        KillTimer(m_animTimer);
-    m_animTimer = SetTimer(this, kAnimationTimerValue, kAnimationTickMs, 0);
-    Redraw(nullptr);
+    StartAnimation(target, kind == 1 || kind == 2 ? kSkinAnimFadeIn : kSkinAnimZoomIn, 0, step, parameter);
     return 1;
 }
 
@@ -471,16 +474,26 @@ int CSkinHostCtrl::StartHideAnimation(CSkinCtrl* target, int kind, int step, uin
     // Refused while an animation runs, and after a hide until a show starts.
     if (m_animState != kSkinAnimNone || kind == 0)
         return 0;
+    StartAnimation(target, kind == 1 || kind == 2 ? kSkinAnimFadeOut : kSkinAnimZoomOut, 100, step, parameter);
+    return 1;
+}
+
+void CSkinHostCtrl::StartAnimation(CSkinCtrl* target, int state, int32_t percent, int32_t step, uintptr_t parameter)
+{
+    // Without animations the window starts where it would end.
     ISkinShellServices* shell = g_shell.load();
-    const bool still = shell && shell->IsNoAnimation();
-    m_animState = kind == 1 || kind == 2 ? kSkinAnimFadeOut : kSkinAnimZoomOut;
+    if (shell && shell->IsNoAnimation())
+        percent = 100 - percent;
+    m_animState = state;
     m_animParam = parameter;
     m_animStep = step;
-    m_animPercent = still ? 0 : 100;
+    m_animPercent = percent;
     m_animTarget = target;
+    // The new animation takes over; the earlier timer would only tick in vain.
+    if (m_animTimer)
+        KillTimer(m_animTimer);
     m_animTimer = SetTimer(this, kAnimationTimerValue, kAnimationTickMs, 0);
     Redraw(nullptr);
-    return 1;
 }
 
 void CSkinHostCtrl::AnimationStep()
@@ -546,11 +559,7 @@ void CSkinHostCtrl::OnMouseMove(uint32_t keys, int32_t x, int32_t y)
         for (const os::MonitorInfo& monitor : os::GetMonitors())
             onScreen = onScreen || monitor.full.Contains(cursor);
         if (!onScreen) {
-            os::Rect area = os::MonitorFromPoint(cursor).full;
-            if (area.IsEmpty()) {
-                const auto monitors = os::GetMonitors();
-                area = monitors.empty() ? os::Rect {} : monitors.front().work;
-            }
+            const os::Rect area = SkinAreaOrPrimaryWork(os::MonitorFromPoint(cursor).full);
             if (!area.IsEmpty()) {
                 cursor.x = std::clamp(cursor.x, area.left, area.right - 1);
                 cursor.y = std::clamp(cursor.y, area.top, area.bottom - 1);
@@ -640,9 +649,15 @@ void CSkinHostCtrl::OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y)
         m_dragSource = nullptr;
     }
 
+    RouteButton(&CSkinCtrl::OnMouseLButtonDown, keys, x, y);
+}
+
+void CSkinHostCtrl::RouteButton(
+    void (CSkinCtrl::*operation)(uint32_t, int32_t, int32_t), uint32_t keys, int32_t x, int32_t y)
+{
     if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
         const CSkinRect at = hit->GetRect();
-        hit->OnMouseLButtonDown(keys, x - at.x, y - at.y);
+        (hit->*operation)(keys, x - at.x, y - at.y);
     }
 }
 
@@ -650,42 +665,27 @@ void CSkinHostCtrl::OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y)
 {
     m_dragSource = nullptr;
     m_dragCandidate = 0;
-    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
-        const CSkinRect at = hit->GetRect();
-        hit->OnMouseLButtonUp(keys, x - at.x, y - at.y);
-    }
+    RouteButton(&CSkinCtrl::OnMouseLButtonUp, keys, x, y);
 }
 
 void CSkinHostCtrl::OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y)
 {
-    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
-        const CSkinRect at = hit->GetRect();
-        hit->OnMouseLButtonDblClick(keys, x - at.x, y - at.y);
-    }
+    RouteButton(&CSkinCtrl::OnMouseLButtonDblClick, keys, x, y);
 }
 
 void CSkinHostCtrl::OnMouseRButtonDown(uint32_t keys, int32_t x, int32_t y)
 {
-    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
-        const CSkinRect at = hit->GetRect();
-        hit->OnMouseRButtonDown(keys, x - at.x, y - at.y);
-    }
+    RouteButton(&CSkinCtrl::OnMouseRButtonDown, keys, x, y);
 }
 
 void CSkinHostCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
 {
-    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
-        const CSkinRect at = hit->GetRect();
-        hit->OnMouseRButtonUp(keys, x - at.x, y - at.y);
-    }
+    RouteButton(&CSkinCtrl::OnMouseRButtonUp, keys, x, y);
 }
 
 void CSkinHostCtrl::OnMouseRButtonDblClick(uint32_t keys, int32_t x, int32_t y)
 {
-    if (CSkinCtrl* hit = ControlAt(x, y, 0)) {
-        const CSkinRect at = hit->GetRect();
-        hit->OnMouseRButtonDblClick(keys, x - at.x, y - at.y);
-    }
+    RouteButton(&CSkinCtrl::OnMouseRButtonDblClick, keys, x, y);
 }
 
 void CSkinHostCtrl::OnMouseWheel(uint32_t keys, int32_t x, int32_t y, int32_t delta)

@@ -60,6 +60,9 @@ public:
 // Returns the services replaced.
 ISkinShellServices* SetSkinShellServices(ISkinShellServices* services);
 
+// The monitor area, or the primary work area when that is empty.
+os::Rect SkinAreaOrPrimaryWork(const os::Rect& area);
+
 // The root control of one window's tree and its bridge to the window system: it paints
 // the tree into a back buffer and presents it (an opaque view window, or the layered
 // frame), routes the view's mouse, key, IME, command and timer messages to the
@@ -161,7 +164,10 @@ protected:
         int oneShot { 0 };
     };
 
+    void StartAnimation(CSkinCtrl* target, int state, int32_t percent, int32_t step, uintptr_t parameter);
     void AnimationStep();
+    // The operation of the deepest control under the client point, in its coordinates.
+    void RouteButton(void (CSkinCtrl::*operation)(uint32_t, int32_t, int32_t), uint32_t keys, int32_t x, int32_t y);
     // The deepest control under the client point, unless that is the host.
     CSkinCtrl* ControlAt(int32_t x, int32_t y, uint32_t required);
 

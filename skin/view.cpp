@@ -25,11 +25,7 @@ void CSkinView::KeepOnScreen()
     if (!frame)
         return;
     const os::Rect rect = os::GetWindowRect(frame);
-    os::Rect work = os::MonitorFromRect(rect).work;
-    if (work.IsEmpty()) {
-        const auto monitors = os::GetMonitors();
-        work = monitors.empty() ? os::Rect {} : monitors.front().work;
-    }
+    const os::Rect work = SkinAreaOrPrimaryWork(os::MonitorFromRect(rect).work);
     os::Rect moved = rect;
     if (rect.right > work.right) {
         moved.left = rect.left - rect.Width() - 1;
