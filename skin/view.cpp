@@ -1,6 +1,7 @@
 #include "skin/view.h"
 
 #include "os/ui/system.h"
+#include "skin/pane.h"
 
 CSkinView::CSkinView() = default;
 
@@ -108,6 +109,8 @@ os::LResult CSkinView::OnCreate(uint32_t, os::WParam, os::LParam, bool&)
 os::LResult CSkinView::OnSize(uint32_t, os::WParam, os::LParam lParam, bool&)
 {
     m_host.Move(0, 0, os::LowWord(lParam) & 0xFFFF, os::HighWord(lParam) & 0xFFFF, 0);
+    if (auto* pane = dynamic_cast<CSkinPane*>(m_host.GetMainPane()))
+        pane->OnWindowSized();
     return 0;
 }
 

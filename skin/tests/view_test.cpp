@@ -2,6 +2,7 @@
 #include "os/ui/window.h"
 #include "skin/elements/element.h"
 #include "skin/elements/element_types.h"
+#include "skin/pane.h"
 #include "skin/tests/skin_window_fixture.h"
 #include "skin/view.h"
 
@@ -14,6 +15,13 @@ using skintest::Screen;
 using skintest::ViewWindow;
 
 namespace {
+
+// A pane that counts the view's size notices.
+class SizedPane : public CSkinPane {
+public:
+    void OnWindowSized() override { sizes.push_back(GetHost()->GetRect()); }
+    std::vector<CSkinRect> sizes;
+};
 
 // An application view that handles what the skin map leaves: it sees its own timers.
 class AppView : public CSkinView {
@@ -58,9 +66,13 @@ TEST(SkinView, ForwardsToTheHostAndLeavesTheRestToTheApplication)
     os::Send(window.view, kSkinMsgImeChar, u'한');
     EXPECT_EQ(screen.log, (std::vector<std::string> { "t paste", "t keydown 115 1 0 0 0", "t char 54620" }));
 
-    // The size follows the window.
+    // The size follows the window, and then the main pane hears of it.
+    auto* pane = new SizedPane;
+    pane->CreateAt(&host, 0, 0, 10, 10);
+    host.SetMainPane(pane);
     os::MoveWindow(window.view, { 0, 0, 150, 60 });
     EXPECT_EQ(host.GetRect(), (CSkinRect { 0, 0, 150, 60 }));
+    EXPECT_EQ(pane->sizes, (std::vector<CSkinRect> { { 0, 0, 150, 60 } }));
 
     // The frame's loop drops IME notices.
     EXPECT_TRUE(view.PreTranslateMessage({ window.view, kSkinMsgImeNotify }));
