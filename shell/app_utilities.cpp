@@ -1,7 +1,67 @@
 #include "shell/app_utilities.h"
 
+#include "client/client.h"
+#include "os/text/ascii.h"
+#include "os/text/encoding.h"
+#include "os/text/format.h"
+#include "os/ui/system.h"
 #include "platform/app_util.h"
 #include "platform/install_locations.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <malloc.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t kPortalCode = 0x10000;
+
+// The messenger's states by status word.
+constexpr uint32_t kLoggedOut[] = { 0, 14 };
+constexpr uint32_t kLoggingIn[] = { 17 };
+constexpr uint32_t kLoggedIn[] = { 10, 11, 12, 13, 15 };
+
+template <size_t N> bool StatusIn(const uint32_t (&states)[N])
+{
+    const uint32_t status = CRZClient::GetInstance().GetMyStatus();
+    return std::find(std::begin(states), std::end(states), status) != std::end(states);
+}
+
+std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u16string_view to)
+{
+    for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+std::u16string GameName(uint32_t gameCode, int (CRZClient::*ask)(uint32_t, char16_t*))
+{
+    char16_t name[128] {};
+    if (!(CRZClient::GetInstance().*ask)(gameCode, name))
+        return u"Unknown";
+    return name;
+}
+
+bool IsGameSupported(uint32_t gameCode)
+{
+    std::vector<CRZGameCodeRecord> games;
+    if (!CRZClient::GetInstance().GetSupportGameList(games))
+        return false;
+    return std::any_of(
+        games.begin(), games.end(), [&](const CRZGameCodeRecord& g) { return g.m_gameCode == gameCode; });
+}
+
+std::u16string NameAtGame(const CRZUserRefRecord& user)
+{
+    return os::Format(u"%s@%s", user.GetNickname(), GetGameShortName(user.m_serial.GetLow()));
+}
+
+std::mutex g_desktopLock;
+ShowDesktopHandler g_desktop;
+
+} // namespace
 
 std::u16string GetUserDataPath(const char16_t* fileName)
 {
@@ -21,4 +81,266 @@ std::u16string GetUserDataPath(const char16_t* fileName)
         folder += fileName;
     }
     return folder;
+}
+
+std::u16string GetStatusName(uint32_t status)
+{
+    switch (status) {
+    case 10: return u"온라인";
+    case 11: return u"바쁨";
+    case 12: return u"자리비움";
+    case 13:
+    case 14: return u"오프라인";
+    default: return u"";
+    }
+}
+
+std::u16string GetNoteTypeName(const CRZNoteInfo2Record& note)
+{
+    switch (note.m_noteWord2) {
+    case 1: return u"일반 쪽지";
+    case 4: return u"길드 단체 쪽지";
+    case 6: return u"운영자 경고 쪽지";
+    case 7:
+        switch (note.m_noteWord3) {
+        case 1: return u"길드 단체 쪽지";
+        case 2: return u"길드 알림";
+        case 3: return u"클랜전 도전 알림";
+        case 5: return u"길드전 초대";
+        default: return u"";
+        }
+    case 8: return u"운영자 알림 쪽지";
+    default: return u"";
+    }
+}
+
+std::u16string GetGameShortName(uint32_t gameCode)
+{
+    return GameName(gameCode, &CRZClient::GetGameShortName);
+}
+
+std::u16string GetGameFullName(uint32_t gameCode)
+{
+    return GameName(gameCode, &CRZClient::GetGameFullName);
+}
+
+std::u16string FormatNoteSender(const CRZNoteInfo2Record& note)
+{
+    const CRZUserRefRecord& sender = note.m_sender;
+    switch (note.m_noteWord2) {
+    case 6: return u"젤보 운영자";
+    case 7:
+        if (note.m_noteWord3 == 2)
+            return u"길드 알림";
+        if (note.m_noteWord3 == 3)
+            return u"클랜전 도전";
+        break;
+    case 8: return os::Format(u"%s 운영자", GetGameShortName(sender.m_serial.GetLow()));
+    default: break;
+    }
+    return NameAtGame(sender);
+}
+
+std::u16string FormatReceiverList(const CRZNoteInfo2Record& note)
+{
+    if (note.m_receivers.size() < 2)
+        return NameAtGame(GetNoteFirstEntry(note));
+    std::u16string text;
+    for (const CRZUserRefRecord& receiver : note.m_receivers)
+        text += NameAtGame(receiver) + u";";
+    return text;
+}
+
+const CRZUserRefRecord& GetEmptyUserRef()
+{
+    static const CRZUserRefRecord empty;
+    return empty;
+}
+
+const CRZUserRefRecord& GetNoteFirstEntry(const CRZNoteInfo2Record& note)
+{
+    return note.m_receivers.empty() ? GetEmptyUserRef() : note.m_receivers.front();
+}
+
+std::u16string HtmlEscape(std::u16string_view text)
+{
+    std::u16string out = ReplaceAll(std::u16string(text), u"&", u"&amp;");
+    out = ReplaceAll(std::move(out), u"<", u"&lt;");
+    out = ReplaceAll(std::move(out), u">", u"&gt;");
+    out = ReplaceAll(std::move(out), u"\r", u"");
+    return ReplaceAll(std::move(out), u"\n", u"<br>");
+}
+
+std::u16string HtmlUnescape(std::u16string_view text)
+{
+    std::u16string out = ReplaceAll(std::u16string(text), u"<br>", u"\n");
+    out = ReplaceAll(std::move(out), u"&lt;", u"<");
+    out = ReplaceAll(std::move(out), u"&gt;", u">");
+    return ReplaceAll(std::move(out), u"&#39;", u"'");
+}
+
+bool IsLoggedOut()
+{
+    return StatusIn(kLoggedOut);
+}
+
+bool IsLoggingIn()
+{
+    return StatusIn(kLoggingIn);
+}
+
+bool IsLoggedIn()
+{
+    return StatusIn(kLoggedIn);
+}
+
+int GetMyCharacters(std::vector<CRZVirtualUserRecord>& characters, uint32_t gameCode)
+{
+    characters.clear();
+    std::vector<CRZVirtualUserRecord> all;
+    if (!CRZClient::GetInstance().GetMyVirtualUserList(gameCode, all))
+        return 0;
+    for (const CRZVirtualUserRecord& c : all)
+        if (c.m_characterName[0])
+            characters.push_back(c);
+    return 1;
+}
+
+bool HasMyCharacter(uint32_t gameCode)
+{
+    std::vector<CRZVirtualUserRecord> characters;
+    return GetMyCharacters(characters, gameCode)
+        && std::any_of(characters.begin(), characters.end(),
+            [&](const CRZVirtualUserRecord& c) { return c.m_characterWord1 == gameCode; });
+}
+
+int FindMyCharacter(uint32_t gameCode, uint32_t characterNumber, CRZVirtualUserRecord& character)
+{
+    std::vector<CRZVirtualUserRecord> all;
+    if (!CRZClient::GetInstance().GetMyVirtualUserList(gameCode, all))
+        return 0;
+    for (const CRZVirtualUserRecord& c : all) {
+        if (c.m_characterWord1 == gameCode && c.m_characterWord2 == characterNumber) {
+            character = c;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool IsMyIdentity(const CRZUserRefRecord& user)
+{
+    if (user.m_serial.GetLow() == kPortalCode
+        && std::u16string_view(user.m_loginId) == std::u16string_view(CRZClient::GetInstance().GetMyLoginId().Get()))
+        return true;
+    std::vector<CRZVirtualUserRecord> characters;
+    if (!GetMyCharacters(characters, 0))
+        return false;
+    return std::any_of(characters.begin(), characters.end(), [&](const CRZVirtualUserRecord& c) {
+        return c.m_characterWord1 == user.m_serial.GetLow() && c.m_characterWord2 == user.m_serial.GetHigh()
+            && std::u16string_view(c.m_characterName) == std::u16string_view(user.m_nickname);
+    });
+}
+
+int FindFriendByKey(const CRZUserRefRecord& user, uint32_t serialLow, uint32_t serialHigh, CRZFriendInfoRecord& out)
+{
+    std::vector<CRZCategoryFriendsRecord> categories;
+    std::vector<CRZFriendInfoRecord> outside;
+    if (!CRZClient::GetInstance().GetFriendList(true, categories, outside))
+        return 0;
+    const auto matches = [&](const CRZFriendInfoRecord& f) {
+        return f.m_key.m_serial.GetLow() == serialLow && f.m_key.m_serial.GetHigh() == serialHigh
+            && std::u16string_view(f.m_nickname) == std::u16string_view(user.m_nickname);
+    };
+    for (const CRZCategoryFriendsRecord& category : categories) {
+        if (category.m_categoryWord2 != user.m_serial.GetLow())
+            continue;
+        for (const CRZFriendInfoRecord& f : category.m_friends) {
+            if (matches(f)) {
+                out = f;
+                return 1;
+            }
+        }
+    }
+    for (const CRZFriendInfoRecord& f : outside) {
+        if (matches(f)) {
+            out = f;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool IsReceiverGameSupported(const CRZNoteInfo2Record& note)
+{
+    return IsGameSupported(GetNoteFirstEntry(note).m_serial.GetLow());
+}
+
+bool IsSenderGameSupported(const CRZNoteInfo2Record& note)
+{
+    return IsGameSupported(note.m_sender.m_serial.GetLow());
+}
+
+void SetImeNativeMode(os::WindowId window, bool on)
+{
+    if (window)
+        os::ImeSetNativeMode(on);
+}
+
+bool IsImeNativeMode()
+{
+    return os::ImeIsNativeMode();
+}
+
+int CountProcessesByName(std::u16string_view executableName)
+{
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return 0;
+    int count = 0;
+    while (const dirent* entry = readdir(proc)) {
+        if (!std::all_of(entry->d_name, entry->d_name + std::char_traits<char>::length(entry->d_name),
+                [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        char target[4096];
+        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
+        const ssize_t size = readlink(link.c_str(), target, sizeof target - 1);
+        if (size <= 0)
+            continue; // another user's process, or one that has gone
+        std::string path(target, static_cast<size_t>(size));
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (path.ends_with(kDeleted))
+            path.resize(path.size() - kDeleted.size());
+        const std::u16string name = os::Utf8ToUtf16(path.substr(path.rfind('/') + 1));
+        if (os::AsciiEqualNoCase(name, executableName))
+            ++count;
+    }
+    closedir(proc);
+    return count;
+}
+
+int PrepareGameLaunch(bool trimMemory, bool minimiseAll)
+{
+    if (trimMemory)
+        malloc_trim(0);
+    if (minimiseAll)
+        ShowDesktop(true);
+    return 0;
+}
+
+void ShowDesktop(bool minimise)
+{
+    ShowDesktopHandler handler;
+    {
+        std::lock_guard<std::mutex> hold(g_desktopLock);
+        handler = g_desktop;
+    }
+    if (handler)
+        handler(minimise);
+}
+
+void SetShowDesktopHandler(ShowDesktopHandler handler)
+{
+    std::lock_guard<std::mutex> hold(g_desktopLock);
+    g_desktop = std::move(handler);
 }

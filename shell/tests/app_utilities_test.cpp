@@ -1,0 +1,227 @@
+#include "client/client.h"
+#include "client/core_api.h"
+#include "core/test_controls.h"
+#include "os/base/paths.h"
+#include "os/base/process.h"
+#include "os/text/encoding.h"
+#include "platform/install_locations.h"
+#include "protocol/login_requests.h"
+#include "shell/app_utilities.h"
+#include "testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CRZUserRefRecord Ref(uint32_t gameCode, const char16_t* nickname, uint32_t number = 1, const char16_t* loginId = u"")
+{
+    return CRZUserRefRecord(gameCode, nickname, loginId, number);
+}
+
+CRZNoteInfo2Record Note(
+    uint32_t type, uint32_t subtype, const CRZUserRefRecord& sender = {}, std::vector<CRZUserRefRecord> receivers = {})
+{
+    CRZNoteInfo2Record note;
+    note.m_noteWord2 = type;
+    note.m_noteWord3 = subtype;
+    note.m_sender = sender;
+    note.m_receivers = std::move(receivers);
+    return note;
+}
+
+TEST(AppUtilities, StatusAndNoteTypeNames)
+{
+    const std::pair<uint32_t, const char16_t*> statuses[] = { { 10, u"온라인" }, { 11, u"바쁨" }, { 12, u"자리비움" },
+        { 13, u"오프라인" }, { 14, u"오프라인" }, { 15, u"" }, { 17, u"" }, { 0, u"" } };
+    for (const auto& [status, name] : statuses)
+        EXPECT_EQ(GetStatusName(status), name) << status;
+
+    struct Case {
+        uint32_t type, subtype;
+        const char16_t* name;
+    } const notes[] = { { 1, 0, u"일반 쪽지" }, { 4, 0, u"길드 단체 쪽지" }, { 6, 0, u"운영자 경고 쪽지" },
+        { 7, 1, u"길드 단체 쪽지" }, { 7, 2, u"길드 알림" }, { 7, 3, u"클랜전 도전 알림" }, { 7, 4, u"" },
+        { 7, 5, u"길드전 초대" }, { 7, 9, u"" }, { 8, 0, u"운영자 알림 쪽지" }, { 2, 0, u"" }, { 3, 0, u"" },
+        { 5, 0, u"" }, { 1, 3, u"일반 쪽지" } };
+    for (const Case& c : notes)
+        EXPECT_EQ(GetNoteTypeName(Note(c.type, c.subtype)), c.name) << c.type << "/" << c.subtype;
+}
+
+TEST(AppUtilities, HtmlEscapingRunsItsReplacementsInOrder)
+{
+    const std::pair<const char16_t*, const char16_t*> escapes[] = {
+        { u"a&b\r\n", u"a&amp;b<br>" },
+        { u"<b>x</b>", u"&lt;b&gt;x&lt;/b&gt;" },
+        { u"&amp;", u"&amp;amp;" }, // a second pass escapes the first pass's ampersands again
+        { u"한\n\n", u"한<br><br>" },
+        { u"", u"" },
+    };
+    for (const auto& [text, escaped] : escapes)
+        EXPECT_EQ(HtmlEscape(text), escaped) << os::Utf16ToUtf8(text);
+    const std::pair<const char16_t*, const char16_t*> unescapes[] = {
+        { u"&amp;lt;", u"&amp;lt;" }, // "&amp;" is never turned back
+        { u"a<br>b&lt;c&gt;&#39;", u"a\nb<c>'" },
+        { u"&amp;", u"&amp;" },
+    };
+    for (const auto& [text, plain] : unescapes)
+        EXPECT_EQ(HtmlUnescape(text), plain) << os::Utf16ToUtf8(text);
+}
+
+TEST(AppUtilities, UserDataPathAndProcessCount)
+{
+    zqtest::TempHome home;
+    const std::u16string folder = GetUserDataPath();
+    std::u16string shared;
+    ASSERT_TRUE(GetSharedFolder(shared, false));
+    EXPECT_EQ(folder, shared + u"/ZelvoQuil");
+    EXPECT_EQ(folder.find(os::Utf8ToUtf16(home.Path().string())), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(os::Utf16ToUtf8(folder)));
+    EXPECT_EQ(GetUserDataPath(u"Config.cfg"), folder + u"/Config.cfg");
+
+    std::u16string self = os::Utf8ToUtf16(os::ProgramPath().filename().string());
+    EXPECT_GE(CountProcessesByName(self), 1);
+    for (char16_t& c : self)
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+    EXPECT_GE(CountProcessesByName(self), 1) << "case is ignored";
+    EXPECT_EQ(CountProcessesByName(u"no-such-program-zq"), 0);
+
+    std::vector<bool> shown;
+    SetShowDesktopHandler([&](bool minimise) { shown.push_back(minimise); });
+    EXPECT_EQ(PrepareGameLaunch(true, false), 0);
+    EXPECT_EQ(PrepareGameLaunch(false, true), 0);
+    SetShowDesktopHandler(nullptr);
+    EXPECT_EQ(shown, std::vector<bool> { true });
+}
+
+// The demo world's account logged in to the stand-in core.
+class AppUtilitiesWithCore : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetCoreApi(nullptr);
+        zqcore::Reset();
+        m_world = zqcore::GetWorld();
+        CRZClient& client = CRZClient::GetInstance();
+        client.ResetCaches();
+        ASSERT_EQ(client.LoginAuth(m_world.m_loginId.c_str(), m_world.m_password.c_str(), 0, nullptr, 0), 0u);
+        ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
+        CRZUserDetailRecord info;
+        client.GetMyInfo(info);
+    }
+    void TearDown() override
+    {
+        CRZClient::GetInstance().LogoutMessenger();
+        zqcore::WaitIdle();
+        CRZClient::GetInstance().ResetCaches();
+        EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
+    }
+
+    size_t RequestsOf(uint32_t code) const
+    {
+        size_t count = 0;
+        for (const zqcore::RZRecordedRequest& r : zqcore::Requests())
+            count += r.code == code;
+        return count;
+    }
+
+    zqtest::TempHome m_home;
+    RZWorld m_world;
+};
+
+TEST_F(AppUtilitiesWithCore, NoteSendersAndReceiversCarryTheCoresGameNames)
+{
+    const CRZUserRefRecord a = Ref(0x10003, u"청룡검객");
+    const CRZUserRefRecord b = Ref(0x10002, u"별빛");
+    const CRZUserRefRecord unknown = Ref(0x19999, u"누구");
+    struct Case {
+        CRZNoteInfo2Record note;
+        const char16_t* sender;
+        const char16_t* receivers;
+    } const cases[] = {
+        { Note(1, 0, a, { b }), u"청룡검객@바람", u"별빛@레이싱" },
+        { Note(6, 0, a, {}), u"젤보 운영자", u"@Unknown" },
+        { Note(7, 2, a, { a, b }), u"길드 알림", u"청룡검객@바람;별빛@레이싱;" },
+        { Note(7, 3, a, { b, b }), u"클랜전 도전", u"별빛@레이싱;별빛@레이싱;" },
+        { Note(7, 4, a, { unknown }), u"청룡검객@바람", u"누구@Unknown" },
+        { Note(8, 0, unknown, { a }), u"Unknown 운영자", u"청룡검객@바람" },
+        { Note(8, 0, b, { a }), u"레이싱 운영자", u"청룡검객@바람" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(os::Utf16ToUtf8(c.sender));
+        EXPECT_EQ(FormatNoteSender(c.note), c.sender);
+        EXPECT_EQ(FormatReceiverList(c.note), c.receivers);
+    }
+    EXPECT_EQ(GetGameFullName(0x10003), u"바람의 전설");
+    EXPECT_EQ(&GetNoteFirstEntry(Note(1, 0)), &GetEmptyUserRef());
+    EXPECT_EQ(GetNoteFirstEntry(Note(1, 0, a, { b, a })).GetSerial(), b.GetSerial());
+
+    // The world supports every game but the puzzle one.
+    EXPECT_TRUE(IsSenderGameSupported(Note(1, 0, a, { Ref(0x17004, u"p") })));
+    EXPECT_FALSE(IsReceiverGameSupported(Note(1, 0, a, { Ref(0x17004, u"p") })));
+    EXPECT_FALSE(IsReceiverGameSupported(Note(1, 0, a, {})));
+}
+
+TEST_F(AppUtilitiesWithCore, OwnCharactersAndIdentity)
+{
+    EXPECT_TRUE(IsLoggedIn());
+    EXPECT_FALSE(IsLoggedOut());
+    EXPECT_FALSE(IsLoggingIn());
+
+    std::vector<CRZVirtualUserRecord> characters(3);
+    ASSERT_EQ(GetMyCharacters(characters, 0x10003), 1);
+    ASSERT_EQ(characters.size(), 1u);
+    EXPECT_EQ(std::u16string(characters[0].m_characterName), u"청룡검객");
+    ASSERT_EQ(GetMyCharacters(characters, 0), 1);
+    EXPECT_EQ(characters.size(), m_world.m_characters.size() + 1) << "the portal identity comes first";
+    EXPECT_TRUE(HasMyCharacter(0x10003));
+    EXPECT_FALSE(HasMyCharacter(0x12101));
+
+    CRZVirtualUserRecord found;
+    ASSERT_EQ(FindMyCharacter(0x10002, 1, found), 1);
+    EXPECT_EQ(std::u16string(found.m_characterName), u"별빛질주");
+    EXPECT_EQ(FindMyCharacter(0x10002, 9, found), 0);
+    EXPECT_EQ(std::u16string(found.m_characterName), u"별빛질주") << "unchanged";
+
+    // The portal identity is recognised by login id alone, without asking for characters.
+    const size_t asked = RequestsOf(CRZGetMyVirtualUserListFunc::kCode);
+    EXPECT_TRUE(IsMyIdentity(Ref(0x10000, u"", 1, m_world.m_loginId.c_str())));
+    EXPECT_EQ(RequestsOf(CRZGetMyVirtualUserListFunc::kCode), asked);
+    EXPECT_TRUE(IsMyIdentity(Ref(0x10003, u"청룡검객", 1)));
+    EXPECT_FALSE(IsMyIdentity(Ref(0x10003, u"청룡검객", 2)));
+    EXPECT_FALSE(IsMyIdentity(Ref(0x10003, u"백호", 1)));
+    EXPECT_FALSE(IsMyIdentity(Ref(0x10000, u"", 1, u"someone")));
+
+    CRZClient::GetInstance().LogoutMessenger();
+    CRZClient::GetInstance().LogoutAuth();
+    characters.resize(2);
+    EXPECT_EQ(GetMyCharacters(characters, 0), 0);
+    EXPECT_TRUE(characters.empty());
+    EXPECT_FALSE(HasMyCharacter(0x10003));
+}
+
+TEST_F(AppUtilitiesWithCore, FriendsAreFoundInTheirGamesGroupsThenOutside)
+{
+    std::vector<CRZCategoryFriendsRecord> categories;
+    std::vector<CRZFriendInfoRecord> outside;
+    ASSERT_EQ(CRZClient::GetInstance().GetFriendList(true, categories, outside), 1);
+    ASSERT_FALSE(categories.empty());
+    ASSERT_FALSE(categories[0].m_friends.empty());
+    const CRZFriendInfoRecord& known = categories[0].m_friends.back();
+    const uint32_t low = known.m_key.m_serial.GetLow();
+    const uint32_t high = known.m_key.m_serial.GetHigh();
+
+    CRZFriendInfoRecord out;
+    ASSERT_EQ(FindFriendByKey(Ref(categories[0].m_categoryWord2, known.m_nickname), low, high, out), 1);
+    EXPECT_EQ(std::u16string(out.m_loginId), std::u16string(known.m_loginId));
+    EXPECT_EQ(FindFriendByKey(Ref(categories[0].m_categoryWord2, u"다른 이름"), low, high, out), 0);
+    EXPECT_EQ(FindFriendByKey(Ref(categories[0].m_categoryWord2, known.m_nickname), low + 1, high, out), 0);
+    // Groups of another game are not searched.
+    EXPECT_EQ(FindFriendByKey(Ref(categories[0].m_categoryWord2 + 1, known.m_nickname), low, high, out),
+        std::any_of(outside.begin(), outside.end(),
+            [&](const CRZFriendInfoRecord& f) { return f.m_key.m_serial == known.m_key.m_serial; })
+            ? 1
+            : 0);
+}
+
+} // namespace

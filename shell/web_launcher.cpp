@@ -1,0 +1,112 @@
+#include "shell/web_launcher.h"
+
+#include "client/client.h"
+#include "os/base/clock.h"
+#include "os/sync/wait.h"
+#include "os/text/encoding.h"
+#include "os/text/format.h"
+#include "platform/web_helpers.h"
+#include "shell/url_table.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr uint32_t kUrlFlags = 0x10000; // the flags word every completion passes
+constexpr uint32_t kFindWindowMs = 2000;
+constexpr uint32_t kFindWindowStepMs = 100;
+
+std::mutex g_finderLock;
+CRZWebLauncher::BrowserWindowFinder g_finder;
+
+CRZWebLauncher::BrowserWindowFinder Finder()
+{
+    std::lock_guard<std::mutex> hold(g_finderLock);
+    return g_finder;
+}
+
+} // namespace
+
+CRZWebLauncher& CRZWebLauncher::GetInstance()
+{
+    static CRZWebLauncher* launcher = new CRZWebLauncher(); // kept for the life of the process
+    return *launcher;
+}
+
+void CRZWebLauncher::SetBrowserWindowFinder(BrowserWindowFinder finder)
+{
+    std::lock_guard<std::mutex> hold(g_finderLock);
+    g_finder = std::move(finder);
+}
+
+int FindBrowserWindowOfProcess(uint32_t processId)
+{
+    const CRZWebLauncher::BrowserWindowFinder finder = Finder();
+    return finder && finder(processId) ? 1 : 0;
+}
+
+int CRZWebLauncher::Init()
+{
+    return os::FindBrowserCommand(m_preferExplorer != 0, m_command);
+}
+
+void CRZWebLauncher::SetPreferExplorer(int prefer)
+{
+    if (prefer != m_preferExplorer)
+        m_preferExplorer = prefer;
+}
+
+bool CRZWebLauncher::Launch(std::u16string_view url, uint32_t* processId) const
+{
+    if (m_command.Empty() || url.empty() || url.size() > kMaxUrlLength || !os::IsWebAddress(url))
+        return false;
+    return os::SpawnDetached(m_command.With(os::Utf16ToUtf8(url)), processId);
+}
+
+void CRZWebLauncher::OpenUrl(const char16_t* url)
+{
+    if (url)
+        Launch(url);
+}
+
+int CRZWebLauncher::OpenServiceUrl(int kind, uint32_t target, uint32_t value, uint32_t flag, const char16_t* text)
+{
+    char16_t completed[kMaxCompletedLength + 1] {};
+    CRZClient& client = CRZClient::GetInstance();
+    int done = 0;
+    switch (kind) {
+    case 2: done = client.GetUrlExById(target, flag, 0, 0, kUrlFlags, completed); break;
+    case 3: return 0;
+    case 4:
+        if (!text)
+            return 0;
+        if (!flag)
+            return Launch(text) ? 1 : 0;
+        done = client.GetUrlExByUrl(text, 0, 0, kUrlFlags, completed);
+        break;
+    default: done = client.GetUrlExByIdText(target, value, text, flag, 0, 0, kUrlFlags, completed); break;
+    }
+    return done && Launch(completed) ? 1 : 0;
+}
+
+void CRZWebLauncher::OpenPopup(const char16_t* page, int width, int height, bool scroll)
+{
+    if (m_command.Empty() || !page || !os::IsWebAddress(page))
+        return;
+    const auto popup = CRZUrlTable::GetInstance().GetUrlInfo(u"popup");
+    if (!popup)
+        return;
+    // The page travels as one query value of the launcher page.
+    const std::u16string address = os::Format(popup->url, width, height, PercentEncode(page), scroll ? u"yes" : u"no");
+    if (address.size() > kMaxCompletedLength)
+        return;
+    uint32_t processId = 0;
+    if (!Launch(address, &processId) || !Finder())
+        return;
+    // The launcher page opens the popup; the window it was shown in is then hidden and
+    // closed by whoever can reach it.
+    const uint32_t start = os::TickCount();
+    os::Event never;
+    while (!FindBrowserWindowOfProcess(processId) && os::TickCount() - start <= kFindWindowMs)
+        never.Wait(kFindWindowStepMs);
+}
