@@ -168,12 +168,20 @@ TEST_F(AppUtilitiesWithCore, OwnCharactersAndIdentity)
     EXPECT_FALSE(IsLoggedOut());
     EXPECT_FALSE(IsLoggingIn());
 
+    // A character without a name is left out of the lists, but can still be found.
+    RZWorld world = m_world;
+    ASSERT_EQ(world.m_characters[2].m_gameCode, 0x10003u);
+    world.m_characters[2].m_name.clear();
+    zqcore::SetWorld(world);
+
     std::vector<CRZVirtualUserRecord> characters(3);
     ASSERT_EQ(GetMyCharacters(characters, 0x10003), 1);
     ASSERT_EQ(characters.size(), 1u);
     EXPECT_EQ(std::u16string(characters[0].m_characterName), u"청룡검객");
     ASSERT_EQ(GetMyCharacters(characters, 0), 1);
-    EXPECT_EQ(characters.size(), m_world.m_characters.size() + 1) << "the portal identity comes first";
+    EXPECT_EQ(characters.size(), m_world.m_characters.size())
+        << "the portal identity first, one character without a name";
+    EXPECT_EQ(characters[0].m_characterWord1, 0x10000u);
     EXPECT_TRUE(HasMyCharacter(0x10003));
     EXPECT_FALSE(HasMyCharacter(0x12101));
 
@@ -182,6 +190,8 @@ TEST_F(AppUtilitiesWithCore, OwnCharactersAndIdentity)
     EXPECT_EQ(std::u16string(found.m_characterName), u"별빛질주");
     EXPECT_EQ(FindMyCharacter(0x10002, 9, found), 0);
     EXPECT_EQ(std::u16string(found.m_characterName), u"별빛질주") << "unchanged";
+    ASSERT_EQ(FindMyCharacter(0x10003, 2, found), 1);
+    EXPECT_EQ(found.m_characterName[0], 0);
 
     // The portal identity is recognised by login id alone, without asking for characters.
     const size_t asked = RequestsOf(CRZGetMyVirtualUserListFunc::kCode);
