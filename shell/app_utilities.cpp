@@ -7,6 +7,7 @@
 #include "os/ui/system.h"
 #include "platform/app_util.h"
 #include "platform/install_locations.h"
+#include "skin/resource_manager.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -58,8 +59,28 @@ std::u16string NameAtGame(const CRZUserRefRecord& user)
     return os::Format(u"%s@%s", user.GetNickname(), GetGameShortName(user.m_serial.GetLow()));
 }
 
+constexpr int kToastImageKey = 31;
+constexpr int kStartImageKey = 32;
+
 std::mutex g_desktopLock;
 ShowDesktopHandler g_desktop;
+std::mutex g_namesLock;
+GameResourceNameLookup g_names;
+
+const char16_t* GameResourceName(uint32_t gameCode, int key)
+{
+    GameResourceNameLookup lookup;
+    {
+        std::lock_guard<std::mutex> hold(g_namesLock);
+        lookup = g_names;
+    }
+    return lookup ? lookup(gameCode, key) : nullptr;
+}
+
+CSkinCtrl* SharedImage(const char16_t* name)
+{
+    return name ? CSkinResourceManager::GetInstance()->FindSharedResource(name) : nullptr;
+}
 
 } // namespace
 
@@ -279,6 +300,27 @@ bool IsReceiverGameSupported(const CRZNoteInfo2Record& note)
 bool IsSenderGameSupported(const CRZNoteInfo2Record& note)
 {
     return IsGameSupported(note.m_sender.m_serial.GetLow());
+}
+
+void SetGameResourceNameLookup(GameResourceNameLookup lookup)
+{
+    std::lock_guard<std::mutex> hold(g_namesLock);
+    g_names = std::move(lookup);
+}
+
+CSkinCtrl* GetGameToastImage(uint32_t gameCode)
+{
+    const char16_t* name = GameResourceName(gameCode, kToastImageKey);
+    if (!name)
+        name = GameResourceName(kPortalCode, kToastImageKey);
+    return SharedImage(name);
+}
+
+CSkinCtrl* GetGameStartImage(uint32_t gameCode)
+{
+    if (gameCode == kPortalCode)
+        return nullptr;
+    return SharedImage(GameResourceName(gameCode, kStartImageKey));
 }
 
 void SetImeNativeMode(os::WindowId window, bool on)

@@ -57,6 +57,17 @@ int FindFriendByKey(const CRZUserRefRecord& user, uint32_t serialLow, uint32_t s
 bool IsReceiverGameSupported(const CRZNoteInfo2Record& note);
 bool IsSenderGameSupported(const CRZNoteInfo2Record& note);
 
+// Game images: shared skin images named by a game's descriptor (key 31 the toast
+// image, key 32 the game-start image). The descriptors belong to the portal layer above,
+// which installs their name lookup at start-up; without it there are no images.
+class CSkinCtrl;
+using GameResourceNameLookup = std::function<const char16_t*(uint32_t gameCode, int resourceKey)>;
+void SetGameResourceNameLookup(GameResourceNameLookup lookup);
+// The game's toast image, the portal's when the game names none; null when none is shared.
+CSkinCtrl* GetGameToastImage(uint32_t gameCode);
+// Null for the portal itself.
+CSkinCtrl* GetGameStartImage(uint32_t gameCode);
+
 // System.
 // Native (Hangul) or alphanumeric input for the window; nothing for no window.
 void SetImeNativeMode(os::WindowId window, bool on);
