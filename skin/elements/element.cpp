@@ -1,5 +1,6 @@
 #include "skin/elements/element.h"
 
+#include "skin/controls/label_ctrl.h"
 #include "skin/ctrl.h"
 #include "skin/elements/element_types.h"
 #include "skin/guide_ctrl.h"
@@ -10,6 +11,11 @@
 #include <atomic>
 
 namespace {
+
+template <class Control> std::unique_ptr<CSkinCtrl> NewControl()
+{
+    return std::make_unique<Control>();
+}
 
 std::unique_ptr<CSkinCtrl> NewPlainCtrl()
 {
@@ -33,6 +39,8 @@ struct FactoryTable {
         slots[kSkinTypeCtrl].store(&NewPlainCtrl);
         slots[kSkinTypeGuide].store(&NewGuideCtrl);
         slots[kSkinTypePane].store(&NewPane);
+        slots[kSkinTypeText].store(&NewControl<CSkinTextCtrl>);
+        slots[kSkinTypeLink].store(&NewControl<CSkinLinkCtrl>);
     }
     std::array<std::atomic<SkinControlFactory>, kSkinLastType + 1> slots {};
 };
