@@ -1,6 +1,8 @@
 #include "skin/elements/element.h"
 
+#include "skin/controls/grip_ctrl.h"
 #include "skin/controls/label_ctrl.h"
+#include "skin/controls/shape_ctrl.h"
 #include "skin/ctrl.h"
 #include "skin/elements/element_types.h"
 #include "skin/guide_ctrl.h"
@@ -41,6 +43,9 @@ struct FactoryTable {
         slots[kSkinTypePane].store(&NewPane);
         slots[kSkinTypeText].store(&NewControl<CSkinTextCtrl>);
         slots[kSkinTypeLink].store(&NewControl<CSkinLinkCtrl>);
+        slots[kSkinTypeRect].store(&NewControl<CSkinRectCtrl>);
+        slots[kSkinTypeGrip].store(&NewControl<CSkinGripCtrl>);
+        slots[kSkinTypeProgress].store(&NewControl<CSkinProgressCtrl>);
     }
     std::array<std::atomic<SkinControlFactory>, kSkinLastType + 1> slots {};
 };
