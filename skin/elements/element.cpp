@@ -1,6 +1,8 @@
 #include "skin/elements/element.h"
 
+#include "skin/controls/button_ctrl.h"
 #include "skin/controls/grip_ctrl.h"
+#include "skin/controls/image_ctrl.h"
 #include "skin/controls/label_ctrl.h"
 #include "skin/controls/shape_ctrl.h"
 #include "skin/ctrl.h"
@@ -46,6 +48,12 @@ struct FactoryTable {
         slots[kSkinTypeRect].store(&NewControl<CSkinRectCtrl>);
         slots[kSkinTypeGrip].store(&NewControl<CSkinGripCtrl>);
         slots[kSkinTypeProgress].store(&NewControl<CSkinProgressCtrl>);
+        slots[kSkinTypeImage].store(&NewControl<CSkinImageCtrl>);
+        slots[kSkinTypeAniImage].store(&NewControl<CSkinAniImageCtrl>);
+        slots[kSkinTypeButton].store(&NewControl<CSkinButtonCtrl>);
+        slots[kSkinTypeCheck].store(&NewControl<CSkinCheckCtrl>);
+        slots[kSkinTypeRadioGroup].store(&NewControl<CSkinRadioGroupCtrl>);
+        slots[kSkinTypeRadio].store(&NewControl<CSkinRadioCtrl>);
     }
     std::array<std::atomic<SkinControlFactory>, kSkinLastType + 1> slots {};
 };

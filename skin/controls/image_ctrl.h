@@ -1,0 +1,117 @@
+#pragma once
+
+#include "os/gfx/graphics.h"
+#include "os/gfx/image.h"
+#include "skin/ctrl.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// How a control came by the picture its element names.
+enum class SkinPictureResult {
+    kNone, // the element names no picture
+    kLoaded,
+    kSharedMissing, // no such shared image control, or one without a picture
+    kFileMissing, // not in the package, or not a picture we can read
+};
+
+// The picture an element names: a copy of the shared image control's picture when
+// `sharedName` is not empty, else the embedded file `fileName` when that is not empty.
+SkinPictureResult LoadSkinPicture(
+    std::u16string_view sharedName, std::u16string_view fileName, std::unique_ptr<os::Image>& out);
+
+// One picture stretched over the control as a nine-piece frame: corners unscaled,
+// edges and centre stretched; the centre may be a solid colour instead.
+class CSkinImageCtrl : public CSkinCtrl {
+public:
+    CSkinImageCtrl();
+    ~CSkinImageCtrl() override;
+
+    int LoadProperties(CSkinElement* element) override;
+    // With a picture, the element takes the picture's size first (so later builds from
+    // the same template get it too).
+    void Attach(CSkinCtrl* parent, CSkinElement* element) override;
+    void OnDestroy() override;
+    void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
+
+    // The picture itself, not a copy; null when there is none.
+    os::Image* GetImage() const { return m_picture.get(); }
+    // Greyed drawing from the next paint on.
+    void SetGrey(int grey);
+
+private:
+    std::unique_ptr<os::Image> m_picture;
+    os::ImageAttributes m_attributes;
+    int32_t m_leftBorder { 0 };
+    int32_t m_rightBorder { 0 };
+    int32_t m_topBorder { 0 };
+    int32_t m_bottomBorder { 0 };
+    uint32_t m_centerColor { 0xFF000000 };
+};
+
+class CSkinAniImageElement;
+
+// One frame of a multi-frame picture: an animated GIF, or a strip of equal frames side
+// by side. Ranges of frames play on a control timer and follow the clock, not the
+// number of ticks.
+class CSkinAniImageCtrl : public CSkinCtrl {
+public:
+    enum PictureKind : int { kKindNone = 0, kKindGif = 1, kKindStrip = 2 };
+    static constexpr uint32_t kAnimationTimerValue = 100;
+    static constexpr uint32_t kAnimationIntervalMs = 50;
+
+    CSkinAniImageCtrl();
+    ~CSkinAniImageCtrl() override;
+
+    // With flag 0x20, a point on a fully transparent pixel of the current frame passes
+    // through to what lies below.
+    CSkinCtrl* HitTest(int32_t x, int32_t y, uint32_t required) override;
+    int LoadProperties(CSkinElement* element) override;
+    void Attach(CSkinCtrl* parent, CSkinElement* element) override;
+    void OnDestroy() override;
+    void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
+    void OnTimer(uint32_t timerId, uint32_t userValue) override;
+
+    void SelectFrame(uint32_t frame, int repaint);
+    void PlayRange(uint32_t first, uint32_t last, int loop, int repaint);
+    void PlayAll(int loop, int repaint);
+    void StopAnimation();
+
+    int GetKind() const { return m_kind; }
+    uint32_t GetFrameCount() const { return m_frameCount; }
+    uint32_t GetCurrentFrame() const { return m_current; }
+    int32_t GetFrameWidth() const { return m_frameWidth; }
+    int32_t GetFrameHeight() const { return m_frameHeight; }
+    int IsPlaying() const { return m_playing; }
+
+protected:
+    // The settings and picture of a multi-frame element of any class derived from it.
+    int LoadAniProperties(CSkinAniImageElement* element);
+
+private:
+    void LoadPicture(std::u16string_view name, const CSkinAniImageElement& element);
+    uint32_t Duration(uint32_t frame) const;
+    // The current frame's position in the picture's current bitmap.
+    int32_t FrameSourceX() const;
+
+    int m_kind { kKindNone };
+    std::unique_ptr<os::Image> m_picture;
+    uint32_t m_backgroundColor { 0xFF000000 };
+    std::unique_ptr<os::Bitmap> m_hitBitmap;
+    uint32_t m_hitFrame { 0 };
+    uint32_t m_frameCount { 0 };
+    std::vector<uint32_t> m_durations;
+    int32_t m_frameWidth { 0 };
+    int32_t m_frameHeight { 0 };
+    int m_keepSize { 0 };
+    int m_playing { 0 };
+    int m_loop { 0 };
+    uint32_t m_timerId { 0 };
+    uint32_t m_totalDuration { 0 };
+    uint32_t m_rangeFirst { 0 };
+    uint32_t m_rangeLast { 0 };
+    uint32_t m_current { 0 };
+    uint32_t m_startTick { 0 };
+};
