@@ -258,6 +258,14 @@ void CSkinRadioCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
 // ---------------------------------------------------------------------------------
 // Radio group
 
+void CSkinRadioCtrl::OnDestroy()
+{
+    for (CSkinCtrl* above = GetParent(); above; above = above->GetParent())
+        if (auto* group = dynamic_cast<CSkinRadioGroupCtrl*>(above))
+            group->Forget(this);
+    CSkinCheckBase::OnDestroy();
+}
+
 CSkinRadioGroupCtrl::CSkinRadioGroupCtrl()
 {
     m_typeId = kSkinTypeRadioGroup;

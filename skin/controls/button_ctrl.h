@@ -89,6 +89,8 @@ class CSkinRadioCtrl : public CSkinCheckBase {
 public:
     CSkinRadioCtrl();
     int LoadProperties(CSkinElement* element) override;
+    // A group above it that holds it as the selected radio lets go of it.
+    void OnDestroy() override;
     // A click checks the radio; it never unchecks it.
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
     void SetCheck(int checked, int repaint, int notify);
@@ -110,6 +112,12 @@ public:
     // 0 when none is selected.
     int32_t GetSelectedKey() const { return m_selected ? m_selected->GetKey() : 0; }
     void SelectByKey(int32_t key);
+    // Called by a radio that goes, so that the group never keeps a pointer to it.
+    void Forget(const CSkinRadioCtrl* radio)
+    {
+        if (m_selected == radio)
+            m_selected = nullptr;
+    }
 
 private:
     CSkinRadioCtrl* m_selected { nullptr };

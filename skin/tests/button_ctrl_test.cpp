@@ -247,6 +247,14 @@ TEST_F(ButtonCtrlTest, RadioGroupKeepsOneChecked)
     EXPECT_EQ(two->GetCheck(), 0);
     group->SelectByKey(42);
     EXPECT_EQ(group->GetSelected(), one);
+
+    // A view that removes the selected radio leaves the group with none, not a dangling one.
+    one->Destroy();
+    delete one;
+    EXPECT_EQ(group->GetSelected(), nullptr);
+    EXPECT_EQ(group->GetSelectedKey(), 0);
+    group->SelectByKey(9);
+    EXPECT_EQ(group->GetSelected(), two);
 }
 
 } // namespace
