@@ -1,6 +1,7 @@
 // Set-up, authentication, messenger login, my information, configuration and the friend
 // list, answered from the world.
 #include "core/stand_in.h"
+#include "os/text/ascii.h"
 #include "protocol/friend_requests.h"
 #include "protocol/login_requests.h"
 #include "protocol/messenger_events.h"
@@ -131,7 +132,7 @@ private:
         const RZWorld& world = m_core.World();
         if (r.m_loginMode != 2)
             r.m_authResult = kAuthServerFailed; // the demo issues no login texts
-        else if (!SameIdIgnoringCase(world.m_loginId, r.m_userId))
+        else if (!os::AsciiEqualNoCase(world.m_loginId, r.m_userId))
             r.m_authResult = kAuthUnknownId;
         else if (!SamePassword(world.m_password, r.m_password))
             r.m_authResult = kAuthWrongPassword;

@@ -5,6 +5,7 @@
 #include "core/people.h"
 #include "core/stand_in.h"
 #include "os/base/clock.h"
+#include "os/text/ascii.h"
 #include "protocol/friend_requests.h"
 #include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
@@ -100,8 +101,8 @@ bool Refuses(const RZWorld& world, const RZPerson& sender)
         if (r.m_gameCode != kRZPortalGameCode)
             return false;
         if (!r.m_loginId.empty())
-            return SameIdIgnoringCase(r.m_loginId, sender.m_loginId.c_str());
-        return r.m_nickname == sender.m_nickname || SameIdIgnoringCase(sender.m_loginId, r.m_nickname.c_str());
+            return os::AsciiEqualNoCase(r.m_loginId, sender.m_loginId.c_str());
+        return r.m_nickname == sender.m_nickname || os::AsciiEqualNoCase(sender.m_loginId, r.m_nickname.c_str());
     });
 }
 
@@ -110,7 +111,7 @@ std::vector<RZWorld::RejectedUser>::iterator FindRejected(RZWorld& world, const 
 {
     const std::u16string nickname = Trimmed(WideText(record.m_user.m_nickname, std::size(record.m_user.m_nickname)));
     return std::find_if(world.m_rejectedUsers.begin(), world.m_rejectedUsers.end(), [&](const auto& r) {
-        return r.m_gameCode == record.m_user.m_serial.GetLow() && SameIdIgnoringCase(r.m_nickname, nickname.c_str());
+        return r.m_gameCode == record.m_user.m_serial.GetLow() && os::AsciiEqualNoCase(r.m_nickname, nickname.c_str());
     });
 }
 

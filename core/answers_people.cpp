@@ -6,6 +6,7 @@
 #include "core/people.h"
 #include "core/stand_in.h"
 #include "os/base/clock.h"
+#include "os/text/ascii.h"
 #include "protocol/friend_requests.h"
 #include "protocol/messenger_events.h"
 #include "protocol/user_info_requests.h"
@@ -53,7 +54,7 @@ bool FindPerson(const RZWorld& world, bool online, const std::u16string& name, R
     if (name.empty())
         return false;
     auto matches = [&](const std::u16string& loginId, const std::u16string& nickname) {
-        return SameIdIgnoringCase(loginId, name.c_str()) || nickname == name;
+        return os::AsciiEqualNoCase(loginId, name.c_str()) || nickname == name;
     };
     if (matches(world.m_loginId, world.m_nickname)) {
         person = { world.m_loginId, world.m_serial, world.m_nickname, online ? world.m_status : 13, false, true };
@@ -387,7 +388,7 @@ private:
         std::vector<CRZFindUserResultRecord> found;
         auto consider
             = [&](const std::u16string& loginId, uint64_t serial, const std::u16string& nickname, uint32_t status) {
-                  if (!SameIdIgnoringCase(loginId, text.c_str()) && nickname.find(text) == std::u16string::npos)
+                  if (!os::AsciiEqualNoCase(loginId, text.c_str()) && nickname.find(text) == std::u16string::npos)
                       return;
                   CRZFindUserResultRecord result;
                   result.m_serial = CRZSerial64::FromValue(serial);

@@ -2,6 +2,7 @@
 // their information, members and messages, members who come and go with their guild
 // state, and a demo member who answers.
 #include "core/answers_rooms.h"
+#include "os/text/ascii.h"
 #include "protocol/channel.h"
 #include "protocol/chat_room.h"
 #include "protocol/session_requests.h"
@@ -403,7 +404,7 @@ private:
         if (!room.owned)
             return false;
         for (const RZWorldFriend& f : m_core.World().m_friends) {
-            if (!SameIdIgnoringCase(f.m_loginId, loginId.c_str()) || !IsOnlineStatus(f.m_status))
+            if (!os::AsciiEqualNoCase(f.m_loginId, loginId.c_str()) || !IsOnlineStatus(f.m_status))
                 continue;
             if (room.banned.count(f.m_serial))
                 return false;

@@ -3,6 +3,7 @@
 #include "core/session_controls.h"
 #include "core/stand_in.h"
 #include "os/base/paths.h"
+#include "os/text/ascii.h"
 #include "os/text/encoding.h"
 #include "protocol/chat_session.h"
 #include "protocol/game_session.h"
@@ -252,7 +253,7 @@ public:
         OpenSessionState& session = it->second;
         auto member = std::find_if(session.friends.begin(), session.friends.end(), [&](uint64_t serial) {
             const RZWorldFriend* f = FindFriend(m_core.World(), serial);
-            return f && SameIdIgnoringCase(f->m_loginId, loginId.c_str());
+            return f && os::AsciiEqualNoCase(f->m_loginId, loginId.c_str());
         });
         if (member == session.friends.end())
             return false;
@@ -329,7 +330,7 @@ private:
                 std::lock_guard lock(m_core.Lock());
                 const std::u16string id = WideText(other.m_targetId, std::size(other.m_targetId));
                 for (const RZWorldFriend& f : m_core.World().m_friends)
-                    if (SameIdIgnoringCase(f.m_loginId, id.c_str()))
+                    if (os::AsciiEqualNoCase(f.m_loginId, id.c_str()))
                         serial = f.m_serial;
             }
             return OpenWith(other.m_kind, { serial }, r, &other.m_files);
@@ -439,7 +440,7 @@ private:
         if (!m_core.MessengerOnline())
             return nullptr;
         for (const RZWorldFriend& f : m_core.World().m_friends)
-            if (SameIdIgnoringCase(f.m_loginId, loginId.c_str()))
+            if (os::AsciiEqualNoCase(f.m_loginId, loginId.c_str()))
                 return IsOnlineStatus(f.m_status) ? &f : nullptr;
         return nullptr;
     }
@@ -567,7 +568,7 @@ private:
         RZWorld& world = m_core.World();
         CRZChatMessageRecord echo = message;
         const std::u16string text = WideText(echo.m_text, std::size(echo.m_text));
-        const bool notice = text.empty() && SameIdIgnoringCase(kNoticeSender, echo.m_senderName);
+        const bool notice = text.empty() && os::AsciiEqualNoCase(kNoticeSender, echo.m_senderName);
         const bool typing = notice
             && WideText(echo.m_chatHeader, std::size(echo.m_chatHeader)).find(u"typing") != std::u16string::npos;
         RZCopyWide(echo.m_senderName, notice ? kNoticeSender : world.m_nickname.c_str());

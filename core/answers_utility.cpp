@@ -4,6 +4,8 @@
 #include "core/stand_in.h"
 #include "os/base/atomic_file.h"
 #include "os/base/paths.h"
+#include "os/http/http_text.h"
+#include "os/text/ascii.h"
 #include "os/text/encoding.h"
 #include "protocol/my_info_requests.h"
 #include "protocol/utility_requests.h"
@@ -49,21 +51,6 @@ void AppendHex(std::string& out, unsigned char byte)
     out += kDigits[byte & 0xF];
 }
 
-// A request's text as one query value: everything but the unreserved characters is
-// percent-encoded (UTF-8), so the text can neither end the value nor add parameters,
-// a fragment or path segments.
-std::u16string QueryValue(std::u16string_view text)
-{
-    std::string out;
-    for (unsigned char c : os::Utf16ToUtf8(text)) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("-._~", c))
-            out += static_cast<char>(c);
-        else
-            AppendHex(out, c);
-    }
-    return os::Utf8ToUtf16(out);
-}
-
 // The path, query and fragment of a page address: kept as written, except that spaces,
 // non-ASCII characters and the characters no address may hold are percent-encoded.
 // Control characters and backslashes, which could split a header or be read as a path
@@ -85,16 +72,7 @@ bool CleanAddressTail(std::u16string_view tail, std::u16string& out)
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char16_t c = text[i];
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
+    return text.size() >= prefix.size() && os::AsciiEqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 // A host name and an optional port; no user part, which could make the address name
@@ -173,7 +151,7 @@ bool ComposeUrl(const RZWorld& world, const UrlAsk& ask, std::u16string& url)
         if (ask.word)
             url += u"&n=" + Number(ask.word);
         if (!ask.text.empty())
-            url += u"&t=" + QueryValue(ask.text);
+            url += u"&t=" + os::PercentEncode(ask.text);
         break;
     case kRZUrlByGameCode:
         if (std::none_of(world.m_games.begin(), world.m_games.end(),

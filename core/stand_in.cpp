@@ -6,6 +6,7 @@
 #include "os/base/clock.h"
 #include "os/ui/message_queue.h"
 #include "stream/stream_buffer.h"
+#include "stream/wide_text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,29 +58,9 @@ bool IsOnlineStatus(uint32_t status)
     return status >= 10 && status <= 12;
 }
 
-bool SameIdIgnoringCase(const std::u16string& a, const char16_t* b)
-{
-    const std::u16string other(b);
-    if (a.size() != other.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i], y = other[i];
-        if (x >= u'A' && x <= u'Z')
-            x = static_cast<char16_t>(x + 32);
-        if (y >= u'A' && y <= u'Z')
-            y = static_cast<char16_t>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 std::u16string WideText(const char16_t* text, size_t capacity)
 {
-    size_t length = 0;
-    while (length < capacity && text[length])
-        ++length;
-    return std::u16string(text, length);
+    return std::u16string(text, RZWideLength(text, capacity));
 }
 
 CRZCoreStandIn& CRZCoreStandIn::Get()

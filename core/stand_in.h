@@ -189,7 +189,6 @@ private:
 // Small helpers the families share.
 std::vector<uint8_t> FrameOf(CRZSerializable& object);
 bool IsOnlineStatus(uint32_t status);
-bool SameIdIgnoringCase(const std::u16string& a, const char16_t* b);
 std::u16string WideText(const char16_t* text, size_t capacity); // up to the first 0 or the capacity
 CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
 // The local-configuration key under which the client keeps its received-files folder.

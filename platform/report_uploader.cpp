@@ -2,6 +2,7 @@
 
 #include "client/region_table.h"
 #include "os/http/cookie_jar.h"
+#include "os/http/http_text.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
 #include "platform/app_util.h"
@@ -171,7 +172,7 @@ int CRZReportUploader::Enqueue(uint32_t errorType, uint32_t gameCode, uint32_t s
     item.url = os::Format(u"%s?ct=%u&&ver=%016I64X&&et=%u&&gc=%u&&sn=%u&&ec1=%d&&ec2=%d", item.url, item.componentType,
         m_version.load(), errorType, gameCode, serial, errorCode1, errorCode2);
     if (comment)
-        os::FormatAppendTo(item.url, u"&&comment=%s", PercentEncode(comment));
+        os::FormatAppendTo(item.url, u"&&comment=%s", os::PercentEncode(comment));
     if (item.url.size() > kUrlCapacity - 1)
         item.url.resize(kUrlCapacity - 1);
 

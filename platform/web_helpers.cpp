@@ -47,20 +47,3 @@ int SetInternetCookie(const char16_t* url, const char16_t* name, const char16_t*
         line = std::u16string(name) + u"=" + line;
     return os::ProcessCookies().Set(os::Utf16ToUtf8(url), os::Utf16ToUtf8(line)) ? 1 : 0;
 }
-
-std::u16string PercentEncode(std::u16string_view text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::u16string encoded;
-    for (const unsigned char byte : os::Utf16ToUtf8(text)) {
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '-'
-            || byte == '_' || byte == '.' || byte == '~') {
-            encoded += static_cast<char16_t>(byte);
-        } else {
-            encoded += u'%';
-            encoded += static_cast<char16_t>(kHex[byte >> 4]);
-            encoded += static_cast<char16_t>(kHex[byte & 0xF]);
-        }
-    }
-    return encoded;
-}

@@ -23,8 +23,3 @@ int GetInternetCookie(const char16_t* url, const char16_t* name, char16_t* buffe
 // expires=..."); without a name the value is the whole "name=value; ..." text.
 // 1 when stored.
 int SetInternetCookie(const char16_t* url, const char16_t* name, const char16_t* value);
-
-// The text as one query value: UTF-8 with everything but the unreserved characters
-// (letters, digits, "-", "_", ".", "~") percent-encoded, so that it can neither end the
-// value nor add parameters.
-std::u16string PercentEncode(std::u16string_view text);

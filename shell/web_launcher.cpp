@@ -2,10 +2,10 @@
 
 #include "client/client.h"
 #include "os/base/clock.h"
+#include "os/http/http_text.h"
 #include "os/sync/wait.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
-#include "platform/web_helpers.h"
 #include "shell/url_table.h"
 
 #include <mutex>
@@ -97,7 +97,8 @@ void CRZWebLauncher::OpenPopup(const char16_t* page, int width, int height, bool
     if (!popup)
         return;
     // The page travels as one query value of the launcher page.
-    const std::u16string address = os::Format(popup->url, width, height, PercentEncode(page), scroll ? u"yes" : u"no");
+    const std::u16string address
+        = os::Format(popup->url, width, height, os::PercentEncode(page), scroll ? u"yes" : u"no");
     if (address.size() > kMaxCompletedLength)
         return;
     uint32_t processId = 0;

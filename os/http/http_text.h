@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace os {
@@ -13,5 +14,10 @@ inline std::string_view TrimHttpBlanks(std::string_view text)
         return {};
     return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
 }
+
+// The text as one query value: UTF-8 with everything but the unreserved characters
+// (letters, digits, "-", "_", ".", "~") percent-encoded, so that it can neither end the
+// value nor add parameters, a fragment or path segments.
+std::u16string PercentEncode(std::u16string_view text);
 
 } // namespace os
