@@ -8,6 +8,7 @@
 #include "protocol/login_requests.h"
 #include "protocol/session_requests.h"
 #include "stream/stream_buffer.h"
+#include "stream/tests/stream_helpers.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -65,12 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GoOnline();
     // A request of the code in bytes 1 to 4 whose payload is the rest.
     const uint32_t code = RZLoad32(data + 1);
-    const size_t payload = size - 5;
-    std::vector<uint8_t> frame(payload + kRZStreamFrameExtra);
-    RZStore32(frame.data(), kRZStreamStartMark);
-    RZStore32(frame.data() + 4, static_cast<uint32_t>(payload));
-    std::copy(data + 5, data + size, frame.begin() + kRZStreamHeaderSize);
-    RZStore32(frame.data() + kRZStreamHeaderSize + payload, kRZStreamEndMark);
+    const std::vector<uint8_t> frame = streamtest::Frame(std::vector<uint8_t>(data + 5, data + size));
     std::vector<uint8_t> offered(64);
     void* reply = offered.data();
     uint32_t length = static_cast<uint32_t>(offered.size());

@@ -3,6 +3,7 @@
 // build, then writes each object back out.
 #include "protocol/event.h"
 #include "protocol/func.h"
+#include "stream/tests/stream_helpers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,11 +43,7 @@ void ReadEverything(const uint8_t* frame, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ReadEverything(data, size);
-    std::vector<uint8_t> frame(size + kRZStreamFrameExtra);
-    RZStore32(frame.data(), kRZStreamStartMark);
-    RZStore32(frame.data() + 4, static_cast<uint32_t>(size));
-    std::copy(data, data + size, frame.begin() + kRZStreamHeaderSize);
-    RZStore32(frame.data() + kRZStreamHeaderSize + size, kRZStreamEndMark);
+    const std::vector<uint8_t> frame = streamtest::Frame(std::vector<uint8_t>(data, data + size));
     ReadEverything(frame.data(), frame.size());
     return 0;
 }

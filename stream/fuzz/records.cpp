@@ -11,11 +11,11 @@
 #include "stream/records/note_records.h"
 #include "stream/records/session_records.h"
 #include "stream/records/user_records.h"
+#include "stream/tests/stream_helpers.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -139,11 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRZStreamBuffer received;
     if (received.Attach(data, size, 1))
         ReadRecords(received);
-    std::vector<uint8_t> frame(size + kRZStreamFrameExtra);
-    RZStore32(frame.data(), kRZStreamStartMark);
-    RZStore32(frame.data() + 4, static_cast<uint32_t>(size));
-    std::memcpy(frame.data() + kRZStreamHeaderSize, data, size);
-    RZStore32(frame.data() + kRZStreamHeaderSize + size, kRZStreamEndMark);
+    const std::vector<uint8_t> frame = streamtest::Frame(std::vector<uint8_t>(data, data + size));
     CRZStreamBuffer wrapped;
     if (wrapped.Attach(frame.data(), frame.size(), 1))
         ReadRecords(wrapped);

@@ -2,6 +2,7 @@
 // form over them: plain reads, object blocks with bounded reads, and records with
 // levels, embedded records, lists and blobs.
 #include "stream/object_block.h"
+#include "stream/tests/stream_helpers.h"
 #include "stream/tests/test_records.h"
 
 #include <cstddef>
@@ -86,11 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ReadEverything(stream, data, size);
     }
     // The bytes as a payload inside a valid frame.
-    std::vector<uint8_t> frame(size + kRZStreamFrameExtra);
-    RZStore32(frame.data(), kRZStreamStartMark);
-    RZStore32(frame.data() + 4, static_cast<uint32_t>(size));
-    std::copy(data, data + size, frame.begin() + kRZStreamHeaderSize);
-    RZStore32(frame.data() + kRZStreamHeaderSize + size, kRZStreamEndMark);
+    const std::vector<uint8_t> frame = streamtest::Frame(std::vector<uint8_t>(data, data + size));
     CRZStreamBuffer stream;
     if (stream.Attach(frame.data(), frame.size(), 1))
         ReadEverything(stream, data, size);
