@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -184,4 +185,9 @@ RZWorld MakeDemoRZWorld();
 //   download <url> <hex bytes>
 // False with a message naming the line when the text is malformed.
 bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error);
+
+// The largest world file we read: room for hundreds of thousands of friends.
+constexpr size_t kMaxRZWorldFileBytes = 32 * 1024 * 1024;
+// Reads and parses a world file; false with a message naming the file when it cannot be
+// read, is larger than kMaxRZWorldFileBytes or is malformed.
 bool LoadRZWorldFile(const std::string& path, RZWorld& world, std::string& error);

@@ -4,6 +4,7 @@
 #include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
 #include "stream/stream_buffer.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,27 @@ TEST(CoreWorldFile, MalformedTextNamesTheLineAndLeavesTheWorld)
     std::string error;
     EXPECT_FALSE(LoadRZWorldFile("/nonexistent/world.txt", world, error));
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
+}
+
+TEST(CoreWorldFile, FilesOverTheLimitAreRefused)
+{
+    zqtest::TempHome home;
+    const std::string path = (home.Path() / "world.txt").string();
+    const std::string world = "account kim 7 K\npassword p\n#";
+    const auto write = [&](size_t size) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << world << std::string(size - world.size(), 'x');
+    };
+    RZWorld loaded;
+    std::string error;
+    write(kMaxRZWorldFileBytes);
+    EXPECT_TRUE(LoadRZWorldFile(path, loaded, error)) << error;
+    EXPECT_EQ(loaded.m_loginId, u"kim");
+    write(kMaxRZWorldFileBytes + 1);
+    loaded = RZWorld();
+    EXPECT_FALSE(LoadRZWorldFile(path, loaded, error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    EXPECT_TRUE(loaded.m_loginId.empty());
 }
 
 TEST_F(CoreTest, WorldFileFromTheSettingIsServed)

@@ -569,6 +569,20 @@ TEST(NotesWorldFile, ReadsNotesUsersAndRejectedSenders)
         "note 0 sent 1 0 lee 2024-02-29 23:59 x\n",
         "note 3 sent 1 0 lee 2024-02-29 23:59 x\nnote 3 sent 1 0 lee 2024-02-29 23:59 y\n",
         "rejected portal spammer\n",
+        // Dates: every field in its range, the year one a note's date carries.
+        "note 1 received 0 0 a 300000000-1-1 0:0 t\n",
+        "note 1 received 0 0 a 2024-99-1 0:0 t\n",
+        "note 1 received 0 0 a 2024-1-99 0:0 t\n",
+        "note 1 received 0 0 a 2023-02-29 0:0 t\n",
+        "note 1 received 0 0 a 2024-1-1 99:0 t\n",
+        "note 1 received 0 0 a 2024-1-1 24:00 t\n",
+        "note 1 received 0 0 a 2024-1-1 0:60 t\n",
+        "note 1 received 0 0 a 0-1-1 0:0 t\n",
+        "note 1 received 0 0 a 2024-1-1x 0:0 t\n",
+        "note 1 received 0 0 a 2024-1 0:0 t\n",
+        "note 1 received 0 0 a 2024-1-1-1 0:0 t\n",
+        "note 1 received 0 0 a 2024-1-1 0:0:0 t\n",
+        "note 1 received 0 0 a 99999999999-1-1 0:0 t\n",
     };
     for (const char* line : malformed) {
         EXPECT_FALSE(ParseRZWorld(std::string("account kim 7 K\npassword p\n") + line, world, error)) << line;

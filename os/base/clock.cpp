@@ -1,6 +1,7 @@
 #include "os/base/clock.h"
 
 #include <atomic>
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -58,13 +59,25 @@ int64_t FloorDiv(int64_t a, int64_t b)
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-// Days since 1970-01-01 from a civil date (proleptic Gregorian).
+bool IsLeapYear(int64_t y)
+{
+    return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
+
+int DaysInMonth(int64_t y, int m)
+{
+    constexpr int kDays[12] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+    return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
+}
+
+// Days since 1970-01-01 from a civil date (proleptic Gregorian). Any int year fits: the
+// result stays within some 800 billion days.
 int64_t DaysFromCivil(int64_t y, int m, int d)
 {
     y -= m <= 2;
     const int64_t era = FloorDiv(y, 400);
     const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (int64_t { m } + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1; // no overflow for any month
+    const int64_t doy = (153 * (int64_t { m } + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
 }
@@ -95,9 +108,14 @@ int64_t UnixMs()
 
 CalendarTime ToCalendar(int64_t unixMs, int offsetMinutes)
 {
-    const int64_t ms = unixMs + static_cast<int64_t>(offsetMinutes) * 60'000;
+    const int64_t offsetMs = static_cast<int64_t>(offsetMinutes) * 60'000;
+    int64_t ms = 0;
+    if (__builtin_add_overflow(unixMs, offsetMs, &ms))
+        ms = offsetMs > 0 ? INT64_MAX : INT64_MIN;
     const int64_t days = FloorDiv(ms, 86'400'000);
-    const int64_t inDay = ms - days * 86'400'000;
+    int64_t inDay = ms % 86'400'000; // ms - days * 86'400'000 would overflow near the range's ends
+    if (inDay < 0)
+        inDay += 86'400'000;
 
     // Civil date from days (proleptic Gregorian).
     const int64_t z = days + 719468;
@@ -122,12 +140,24 @@ CalendarTime ToCalendar(int64_t unixMs, int offsetMinutes)
     return t;
 }
 
-int64_t FromCalendar(const CalendarTime& t, int offsetMinutes)
+bool IsValidCalendarTime(const CalendarTime& t)
 {
-    const int64_t days = DaysFromCivil(t.year, t.month, t.day);
-    const int64_t ms = days * 86'400'000 + static_cast<int64_t>(t.hour) * 3'600'000 + t.minute * 60'000LL
-        + t.second * 1000LL + t.milliseconds;
-    return ms - static_cast<int64_t>(offsetMinutes) * 60'000;
+    return t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= DaysInMonth(t.year, t.month) && t.hour >= 0
+        && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59 && t.milliseconds >= 0
+        && t.milliseconds <= 999;
+}
+
+std::optional<int64_t> FromCalendar(const CalendarTime& t, int offsetMinutes)
+{
+    if (!IsValidCalendarTime(t))
+        return std::nullopt;
+    // In 128 bits, so that no step can overflow; the day's start may lie just outside the
+    // 64-bit range while the instant itself is inside.
+    const __int128 ms = static_cast<__int128>(DaysFromCivil(t.year, t.month, t.day)) * 86'400'000 + t.hour * 3'600'000LL
+        + t.minute * 60'000LL + t.second * 1000LL + t.milliseconds - static_cast<int64_t>(offsetMinutes) * 60'000;
+    if (ms < INT64_MIN || ms > INT64_MAX)
+        return std::nullopt;
+    return static_cast<int64_t>(ms);
 }
 
 CalendarTime UtcTime()

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace os {
 
@@ -33,8 +34,16 @@ uint64_t SteadyMs();
 int64_t UnixMs();
 CalendarTime UtcTime();
 CalendarTime LocalTime();
+// The calendar time `offsetMinutes` east of UTC (proleptic Gregorian). An instant that the
+// offset would carry past the ends of the 64-bit count is held at those ends.
 CalendarTime ToCalendar(int64_t unixMs, int offsetMinutes = 0);
-int64_t FromCalendar(const CalendarTime& time, int offsetMinutes = 0);
+// True when every field lies in its range: month 1-12, a day of that month, hour 0-23,
+// minute and second 0-59, milliseconds 0-999. The day of the week is not looked at.
+bool IsValidCalendarTime(const CalendarTime& time);
+// Milliseconds since 1970-01-01 UTC of a calendar time `offsetMinutes` east of UTC; none
+// when IsValidCalendarTime refuses the time or the count would not fit 64 bits (years
+// beyond some 292 million either side of 1970).
+[[nodiscard]] std::optional<int64_t> FromCalendar(const CalendarTime& time, int offsetMinutes = 0);
 
 Clock& CurrentClock();
 bool IsClockVirtual();

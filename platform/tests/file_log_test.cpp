@@ -38,7 +38,7 @@ int64_t LastSecondOfJanuary()
     time.minute = 59;
     time.second = 59;
     time.milliseconds = 123;
-    return os::FromCalendar(time, kOffset);
+    return *os::FromCalendar(time, kOffset);
 }
 
 TEST(FileLog, NameModes)
