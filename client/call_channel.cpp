@@ -5,6 +5,8 @@
 #include "protocol/func.h"
 #include "stream/stream_buffer.h"
 
+#include <algorithm>
+
 CRZCallChannel& CRZCallChannel::GetInstance()
 {
     static CRZCallChannel* channel = new CRZCallChannel(); // lives until the process ends
@@ -42,6 +44,9 @@ uint32_t CRZCallChannel::CallRZFunc(CRZFunc* request)
     if (!frame || !core.callRZFunc)
         return 0;
 
+    // The buffer still holds the previous call's reply: clear its frame header, so that a
+    // core that answers 1 without writing leaves nothing that reads as a reply.
+    std::fill_n(m_replyBuffer.get(), kRZStreamHeaderSize, uint8_t { 0 });
     void* reply = m_replyBuffer.get();
     uint32_t replyLength = kReplyBufferSize;
     if (core.callRZFunc(request->GetCode(), frame, &reply, &replyLength) != 1)

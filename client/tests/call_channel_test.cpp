@@ -176,6 +176,17 @@ TEST_F(CallChannel, ASentAgainRequestDoesNotReportItsOldResult)
     EXPECT_EQ(request.GetResult(), 0u);
 }
 
+TEST_F(CallChannel, ASuccessWithoutAReplyIsNotReadAsThePreviousReply)
+{
+    AnswerInPlace(Reply("07 00 00 00 2a 00 00 00"));
+    CTestAuthFunc first;
+    ASSERT_EQ(CRZCallChannel::GetInstance().CallRZFunc(&first), 7u);
+    m_fake.answer = [](uint32_t, const uint8_t*, void**, uint32_t*) { return 1; }; // writes nothing
+    CTestAuthFunc second;
+    EXPECT_EQ(CRZCallChannel::GetInstance().CallRZFunc(&second), 0u);
+    EXPECT_EQ(second.m_authResult, 20000u) << "the preset, not the first call's 42";
+}
+
 TEST_F(CallChannel, ACallFromInsideACallIsRefused)
 {
     uint32_t inner = 99;
