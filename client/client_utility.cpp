@@ -5,7 +5,9 @@
 #include "protocol/utility_requests.h"
 #include "stream/wide_text.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 using rzclient::Call;
 
@@ -36,23 +38,33 @@ char16_t* GetPathOfKind(uint32_t kind, char16_t* path)
     return rzclient::CopyOutText(Call(request), path, kPathCapacity, request.m_path);
 }
 
-// The kind-2 folder, a sub-folder and optionally the file part of a URL, joined with this
-// system's separator so that the file lands inside the sub-folder. Without the kind-2
-// folder the result is empty: the rest alone would name a folder at the root.
-char16_t* FolderPath(char16_t* path, const char16_t* folder, const char16_t* url)
+// The part of a URL after its last "/" when it is a plain file name: not empty, not "." or
+// "..", and without a separator of either kind, so that it cannot leave its folder.
+std::optional<std::u16string_view> PlainFileName(std::u16string_view url)
 {
+    const size_t slash = url.rfind(u'/');
+    const std::u16string_view name = slash == std::u16string_view::npos ? url : url.substr(slash + 1);
+    if (name.empty() || name == u"." || name == u".." || name.find(u'\\') != std::u16string_view::npos)
+        return std::nullopt;
+    return name;
+}
+
+// The kind-2 folder and a sub-folder, with the file name of a URL when one is given, joined
+// with this system's separator so that the file lands inside the sub-folder. Without the
+// kind-2 folder, or for a URL whose last part is no plain file name, the result is empty:
+// the rest alone would name a folder at the root, or a place outside the sub-folder.
+char16_t* FolderPath(char16_t* path, const char16_t* folder, std::optional<std::u16string_view> url)
+{
+    RZCopyWide(path, kPathCapacity, u"");
+    const std::optional<std::u16string_view> name = url ? PlainFileName(*url) : std::nullopt;
     char16_t base[kPathCapacity] {};
-    if (!GetPathOfKind(CRZGetPathFunc::kBannerFolder, base) || !base[0]) {
-        RZCopyWide(path, kPathCapacity, u"");
+    if ((url && !name) || !GetPathOfKind(CRZGetPathFunc::kBannerFolder, base) || !base[0])
         return path;
-    }
     std::u16string text(base);
     text += folder;
-    if (url) {
-        std::u16string_view whole(url);
-        const size_t slash = whole.rfind(u'/');
+    if (name) {
         text += u'/';
-        text += slash == std::u16string_view::npos ? whole : whole.substr(slash + 1);
+        text += *name;
     }
     RZCopyWide(path, kPathCapacity, text.c_str());
     return path;
@@ -119,7 +131,7 @@ char16_t* CRZClient::GetPathKind2(char16_t* path)
 }
 char16_t* CRZClient::GetBannerFolder(char16_t* path)
 {
-    return FolderPath(path, u"/Banner", nullptr);
+    return FolderPath(path, u"/Banner", std::nullopt);
 }
 char16_t* CRZClient::GetBannerFilePath(const char16_t* url, char16_t* path)
 {
@@ -127,7 +139,7 @@ char16_t* CRZClient::GetBannerFilePath(const char16_t* url, char16_t* path)
 }
 char16_t* CRZClient::GetGameButtonFolder(char16_t* path)
 {
-    return FolderPath(path, u"/GameButton", nullptr);
+    return FolderPath(path, u"/GameButton", std::nullopt);
 }
 char16_t* CRZClient::GetGameButtonFilePath(const char16_t* url, char16_t* path)
 {

@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "client/tests/fake_core.h"
+#include "os/text/encoding.h"
 #include "protocol/chat_session.h"
 #include "protocol/game_launch_requests.h"
 #include "protocol/game_session.h"
@@ -228,6 +229,18 @@ TEST_F(Session, FolderPathsNeverFallBackToTheRoot)
     EXPECT_EQ(std::u16string(m_client.GetBannerFilePath(u"http://127.0.0.1/img/b.png", path)), u"/data/Banner/b.png");
     EXPECT_EQ(std::u16string(m_client.GetGameButtonFilePath(u"plain.png", path)), u"/data/GameButton/plain.png");
     EXPECT_EQ(std::u16string(m_client.GetBannerFolder(path)), u"/data/Banner");
+
+    // The file part comes from outside: only a plain name may join the folder.
+    const char16_t* notPlain[] = { u"", u".", u"..", u"http://127.0.0.1/img/", u"http://127.0.0.1/img/..",
+        u"http://127.0.0.1/img/.", u"..\\..\\b.png", u"http://127.0.0.1/a\\b.png" };
+    for (const char16_t* url : notPlain) {
+        SCOPED_TRACE(os::Utf16ToUtf8(url));
+        RZCopyWide(path, u"old");
+        EXPECT_EQ(std::u16string(m_client.GetBannerFilePath(url, path)), u"");
+        EXPECT_EQ(std::u16string(m_client.GetGameButtonFilePath(url, path)), u"");
+    }
+    EXPECT_EQ(std::u16string(m_client.GetGameButtonFilePath(nullptr, path)), u"");
+    EXPECT_EQ(std::u16string(m_client.GetBannerFilePath(u"http://127.0.0.1/..b.png", path)), u"/data/Banner/..b.png");
 }
 
 TEST_F(Session, FilteredTextRespectsTheCallersCapacity)
