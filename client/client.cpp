@@ -36,10 +36,14 @@ CRZUserDetailRecord& CRZClient::GetCachedMyInfo(CRZUserDetailRecord& info) const
     return info;
 }
 
+CRZFixedString<32> CRZClient::GetMyLoginId() const
+{
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return CRZFixedString<32>(me.m_loginId); });
+}
+
 uint64_t CRZClient::GetMySerial() const
 {
-    std::lock_guard lock(m_lock);
-    return m_myInfo.GetSerial();
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return me.GetSerial(); });
 }
 
 uint32_t CRZClient::GetMySerialHigh() const
@@ -47,28 +51,75 @@ uint32_t CRZClient::GetMySerialHigh() const
     return static_cast<uint32_t>(GetMySerial() >> 32);
 }
 
-CRZFixedString<32> CRZClient::GetMyLoginId() const
+CRZFixedString<64> CRZClient::GetMyUserText() const
 {
-    std::lock_guard lock(m_lock);
-    return CRZFixedString<32>(m_myInfo.m_loginId);
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return CRZFixedString<64>(me.m_userText); });
 }
 
 uint32_t CRZClient::GetMyStatus() const
 {
-    std::lock_guard lock(m_lock);
-    return m_myInfo.m_status;
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return me.m_status; });
+}
+
+uint32_t CRZClient::GetMyUserWord2() const
+{
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return me.m_userWord2; });
+}
+
+uint32_t CRZClient::GetMyUserWord3() const
+{
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return me.m_userWord3; });
+}
+
+CRZFixedString<32> CRZClient::GetMyDetailText1() const
+{
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return CRZFixedString<32>(me.m_detailText1); });
+}
+
+CRZFixedString<32> CRZClient::GetMyName() const
+{
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return CRZFixedString<32>(me.m_name); });
+}
+
+uint32_t CRZClient::GetMyDisclosureFlags() const
+{
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return me.m_disclosureFlags; });
 }
 
 uint32_t CRZClient::GetMyGender() const
 {
-    std::lock_guard lock(m_lock);
-    return m_myInfo.m_gender;
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return me.m_gender; });
 }
 
 uint32_t CRZClient::GetMyAge() const
 {
-    std::lock_guard lock(m_lock);
-    return m_myInfo.m_age;
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return me.m_age; });
+}
+
+uint32_t CRZClient::GetMyDetailWord2() const
+{
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return me.m_detailWord2; });
+}
+
+CRZFixedString<32> CRZClient::GetMyDetailText2() const
+{
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return CRZFixedString<32>(me.m_detailText2); });
+}
+
+uint32_t CRZClient::GetMyDetailWord3() const
+{
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return me.m_detailWord3; });
+}
+
+CRZFixedString<128> CRZClient::GetMyDetailText3() const
+{
+    return ReadMyInfo([](const CRZUserDetailRecord& me) { return CRZFixedString<128>(me.m_detailText3); });
+}
+
+RZSystemTime& CRZClient::GetMyDetailDate(RZSystemTime& date) const
+{
+    date = ReadMyInfo([](const CRZUserDetailRecord& me) { return me.m_detailDate; });
+    return date;
 }
 
 int CRZClient::FindGuildOnlineInfo(uint32_t serialLow, uint32_t serialHigh, CRZGuildOnlineInfoExRecord& info) const

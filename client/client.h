@@ -33,12 +33,26 @@ public:
     CRZUserDetailRecord& GetMyInfo(CRZUserDetailRecord& info);
     // The cached record without asking the core.
     CRZUserDetailRecord& GetCachedMyInfo(CRZUserDetailRecord& info) const;
+    // Fields of the cached record, copied under the lock: the record may be replaced by
+    // another thread as soon as the lock is left.
+    CRZFixedString<32> GetMyLoginId() const;
     uint64_t GetMySerial() const;
     uint32_t GetMySerialHigh() const;
-    CRZFixedString<32> GetMyLoginId() const;
+    CRZFixedString<64> GetMyUserText() const;
     uint32_t GetMyStatus() const;
+    uint32_t GetMyUserWord2() const;
+    uint32_t GetMyUserWord3() const;
+    CRZFixedString<32> GetMyDetailText1() const;
+    CRZFixedString<32> GetMyName() const;
+    uint32_t GetMyDisclosureFlags() const;
     uint32_t GetMyGender() const;
     uint32_t GetMyAge() const;
+    uint32_t GetMyDetailWord2() const;
+    CRZFixedString<32> GetMyDetailText2() const;
+    uint32_t GetMyDetailWord3() const;
+    CRZFixedString<128> GetMyDetailText3() const;
+    // The date's year, month and day (what the record carries) into `date`, which is returned.
+    RZSystemTime& GetMyDetailDate(RZSystemTime& date) const;
 
     // Guild online-info cache, keyed by the 64-bit guild serial.
     int FindGuildOnlineInfo(uint32_t serialLow, uint32_t serialHigh, CRZGuildOnlineInfoExRecord& info) const;
@@ -63,11 +77,11 @@ public:
     char16_t* GetZelvoPassportWithFlag(char16_t* buffer);
     uint32_t LoginMessenger(uint32_t word);
     uint32_t LogoutMessenger();
-    uint32_t LoginPassport(const char16_t* id, const char16_t* text, const void* data, uint32_t length,
-                           uint32_t word1, uint32_t word2);
+    uint32_t LoginPassport(
+        const char16_t* id, const char16_t* text, const void* data, uint32_t length, uint32_t word1, uint32_t word2);
     // The authentication result: 0 is success; kAuthNoReply when no reply was read.
-    uint32_t LoginAuth(const char16_t* id, const char16_t* password, uint32_t word, const char16_t* text,
-                       uint32_t word2);
+    uint32_t LoginAuth(
+        const char16_t* id, const char16_t* password, uint32_t word, const char16_t* text, uint32_t word2);
     uint32_t LoginAuthWithTicket(const char16_t* ticket, uint32_t word);
     uint32_t LoginAuthFlagged(const char16_t* id, const char16_t* password);
     uint32_t LoginAuthMatrix(const char16_t* text, const char16_t* text2);
@@ -114,13 +128,13 @@ public:
     uint32_t CheckNews(uint32_t word1, uint32_t word2, uint32_t word3);
 
     // Friends, categories and rejected users; lists are replaced only after a successful call.
-    int GetFriendList(bool full, std::vector<CRZCategoryFriendsRecord>& categories,
-                      std::vector<CRZFriendInfoRecord>& friends);
+    int GetFriendList(
+        bool full, std::vector<CRZCategoryFriendsRecord>& categories, std::vector<CRZFriendInfoRecord>& friends);
     int GetFriendListByKey(uint32_t word1, uint32_t word2, std::vector<CRZCategoryFriendsRecord>& categories,
-                           std::vector<CRZFriendInfoRecord>& friends);
+        std::vector<CRZFriendInfoRecord>& friends);
     int GetFriendInfo(const CRZUserKey& user, CRZFriendInfoRecord& info);
     uint32_t RequestNewFriend(const char16_t* id, const char16_t* message, uint32_t unused, uint32_t word4,
-                              uint32_t word5, uint32_t word6, uint32_t word7);
+        uint32_t word5, uint32_t word6, uint32_t word7);
     uint32_t ConfirmNewFriend(uint32_t requestId, uint32_t answer);
     uint32_t BlockFriend(const CRZUserKey& user, uint32_t block);
     uint32_t AddFriendToCategory(const CRZUserKey& user, uint32_t category, uint32_t flag);
@@ -142,16 +156,16 @@ public:
     uint32_t RequestMultiChatSession(const std::vector<CRZShortUserKey>& members, uint32_t word1, uint32_t word2);
     uint32_t RequestMultiChatSessionEx(const std::vector<CRZUserKey>& users, uint32_t word1, uint32_t word2);
     uint32_t RequestFileUploadSession(uint32_t serialLow, uint32_t serialHigh, uint32_t word1, uint32_t word2,
-                                      const std::vector<CRZFilePathRecord>& files);
+        const std::vector<CRZFilePathRecord>& files);
     uint32_t RequestFileUploadSessionEx(const CRZUserKey& user, const std::vector<CRZFilePathRecord>& files);
     uint32_t RequestSessionToOther(const char16_t* loginId, uint32_t gameCode, uint32_t gameWord);
-    uint32_t RequestFileSessionToOther(const char16_t* loginId, const std::vector<CRZFilePathRecord>& files,
-                                       uint32_t gameCode, uint32_t gameWord);
+    uint32_t RequestFileSessionToOther(
+        const char16_t* loginId, const std::vector<CRZFilePathRecord>& files, uint32_t gameCode, uint32_t gameWord);
     uint32_t CreateChatRoomEx(uint32_t roomWord1, uint32_t serialLow, uint32_t serialHigh, const char16_t* title,
-                              const char16_t* text, uint32_t roomWord4, uint32_t roomWord5, uint32_t roomWord6,
-                              const char16_t* password, const char16_t* address, uint16_t port, uint32_t lastWord);
+        const char16_t* text, uint32_t roomWord4, uint32_t roomWord5, uint32_t roomWord6, const char16_t* password,
+        const char16_t* address, uint16_t port, uint32_t lastWord);
     uint32_t JoinToChatRoomEx(uint32_t serialLow, uint32_t serialHigh, uint32_t roomWord3, const char16_t* password,
-                              const char16_t* address, uint16_t port, uint32_t roomWord6, uint32_t lastWord);
+        const char16_t* address, uint16_t port, uint32_t roomWord6, uint32_t lastWord);
 
     // Users, custom notices, long notes and reports. SendReportMsg refuses an empty
     // reporter name without asking the core.
@@ -159,17 +173,16 @@ public:
     uint32_t CustomNotify(uint32_t word1, const char16_t* text, uint32_t lastWord);
     uint32_t CustomNotifyWithRecord(const CRZCustomNotifyRecord& notification);
     uint32_t SendReportMsg(uint32_t kind, uint32_t reason, const char16_t* reportedId, const char16_t* text,
-                           const char16_t* evidence, uint32_t word1, uint32_t word2, const char16_t* reporter);
+        const char16_t* evidence, uint32_t word1, uint32_t word2, const char16_t* reporter);
     uint32_t SendNoteExMsg(uint32_t word, const char16_t* text);
 
     // Web addresses (1 and the URL in a 1024-unit buffer, or 0), local folders (260-unit
     // buffers; a failed query leaves them empty), files, settings and restricted words.
     int GetUrlExByIdText(uint32_t pageId, uint32_t word, const char16_t* text, uint32_t flag1, uint32_t flag2,
-                         uint32_t flag3, uint32_t lastWord, char16_t* url);
-    int GetUrlExById(uint32_t pageId, uint32_t flag1, uint32_t flag2, uint32_t flag3, uint32_t lastWord,
-                     char16_t* url);
+        uint32_t flag3, uint32_t lastWord, char16_t* url);
+    int GetUrlExById(uint32_t pageId, uint32_t flag1, uint32_t flag2, uint32_t flag3, uint32_t lastWord, char16_t* url);
     int GetUrlExBySerial(uint32_t serialLow, uint32_t serialHigh, uint32_t flag1, uint32_t flag2, uint32_t flag3,
-                         uint32_t lastWord, char16_t* url);
+        uint32_t lastWord, char16_t* url);
     int GetUrlExByUrl(const char16_t* pageUrl, uint32_t flag2, uint32_t flag3, uint32_t lastWord, char16_t* url);
     char16_t* GetPath(char16_t* path);
     char16_t* GetPathKind2(char16_t* path);
@@ -178,8 +191,7 @@ public:
     char16_t* GetGameButtonFolder(char16_t* path);
     char16_t* GetGameButtonFilePath(const char16_t* url, char16_t* path);
     uint32_t DownloadFile(const char16_t* url, const char16_t* localPath);
-    int UploadFile(const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t flag,
-                   char16_t* reply);
+    int UploadFile(const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t flag, char16_t* reply);
     uint32_t DownloadGuildMarkFile(uint32_t word, uint32_t valueLow, uint32_t valueHigh, const char16_t* text);
     uint32_t SetServerInfo(const std::vector<CRZServerAddress>& servers);
     uint32_t SetConnConfig(const CRZConnConfigRecord& config);
@@ -219,16 +231,16 @@ public:
     int GetSupportGameList(std::vector<CRZGameCodeRecord>& games);
     int GetGameServerList(uint32_t gameCode, std::vector<CRZGameServerRecord>& servers);
     int GetGameList(CRZGameListRecord* games);
-    uint32_t ExecutePatcher(const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t word4,
-                            uint32_t word5);
+    uint32_t ExecutePatcher(
+        const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t word4, uint32_t word5);
     uint32_t ExecuteLauncher(uint32_t gameCode, uint32_t word2, const char16_t* argument, uint32_t word4);
     uint32_t ExecuteQRTPatcher(uint32_t gameCode, const char16_t* patchData, const char16_t* programFolder,
-                               const char16_t* commandLine, uint32_t word5, uint32_t word6, uint32_t word7,
-                               const char16_t* text8, uint32_t word9);
+        const char16_t* commandLine, uint32_t word5, uint32_t word6, uint32_t word7, const char16_t* text8,
+        uint32_t word9);
     uint32_t ExecuteQRTLauncher(uint32_t gameCode, uint32_t word2, const char16_t* argument, uint32_t word4,
-                                const char16_t* text5, uint32_t word6);
+        const char16_t* text5, uint32_t word6);
     uint32_t ExecuteQRTInstaller(uint32_t word1, uint32_t word2, uint32_t word3, const char16_t* text4,
-                                 const char16_t* text5, const char16_t* text6);
+        const char16_t* text5, const char16_t* text6);
     uint32_t IsQRTInstalled();
     uint32_t OpenGameSummary();
     int GetSessionValue(const char16_t* key, char16_t* value); // a 256-unit buffer
@@ -246,7 +258,7 @@ public:
     std::vector<CRZNoteInfoRecord> GetNoteBox(uint32_t box, uint32_t word);
     uint32_t GetNoteBox2(uint32_t box, uint32_t word, std::vector<CRZNoteInfo2Record>& notes);
     void SendNoteMsg(uint32_t word1, uint32_t word2, uint32_t flag, const char16_t* receivers, const char16_t* text,
-                     const char16_t* text2, const char16_t* text3, uint32_t senderLow, uint32_t senderHigh);
+        const char16_t* text2, const char16_t* text3, uint32_t senderLow, uint32_t senderHigh);
     uint32_t ProcessNoteRead(uint32_t noteSerial);
     uint32_t ProcessNoteSave(uint32_t noteSerial);
     uint32_t ProcessNoteDelete(uint32_t noteSerial);
@@ -258,15 +270,22 @@ public:
     static constexpr uint32_t kP2PNoReply = 0xFFFFFFFF;
     uint32_t P2PLogin(const char16_t* text);
     uint32_t P2PLogout();
-    uint32_t P2PSendData(uint32_t key, const uint64_t* id1, const uint64_t* id2, const void* data, uint32_t length,
-                         uint32_t word);
-    uint32_t P2PMultiSendData(const uint64_t* firstId, const uint64_t* targets, uint32_t targetCount,
-                              const void* data, uint32_t length, uint32_t word, uint32_t* secondWord);
-    uint32_t P2PMultiSendDataSingle(const uint64_t* firstId, const uint64_t* target, const void* data,
-                                    uint32_t length, uint32_t word, uint32_t* secondWord);
+    uint32_t P2PSendData(
+        uint32_t key, const uint64_t* id1, const uint64_t* id2, const void* data, uint32_t length, uint32_t word);
+    uint32_t P2PMultiSendData(const uint64_t* firstId, const uint64_t* targets, uint32_t targetCount, const void* data,
+        uint32_t length, uint32_t word, uint32_t* secondWord);
+    uint32_t P2PMultiSendDataSingle(const uint64_t* firstId, const uint64_t* target, const void* data, uint32_t length,
+        uint32_t word, uint32_t* secondWord);
 
 private:
     CRZClient() = default;
+
+    // What `read` takes from the cached record, under the lock.
+    template <class Read> auto ReadMyInfo(Read read) const
+    {
+        std::lock_guard lock(m_lock);
+        return read(m_myInfo);
+    }
 
     mutable std::recursive_mutex m_lock;
     CRZUserDetailRecord m_myInfo;

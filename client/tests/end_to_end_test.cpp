@@ -12,9 +12,11 @@
 #include "protocol/chat_session.h"
 #include "protocol/game_session.h"
 #include "protocol/messenger_events.h"
+#include "protocol/my_info_requests.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -101,6 +103,64 @@ TEST(EndToEnd, LoginWithTheDemoAccount)
     EXPECT_EQ(handler.statusWhenReplied, client.GetMyStatus());
     EXPECT_EQ(std::u16string(client.GetMyLoginId().Get()), world.m_loginId);
     EXPECT_EQ(client.GetMyStatus(), 10u) << "online";
+    e2etest::LogOut(window);
+}
+
+TEST(EndToEnd, EachOwnRecordAccessorReadsItsFieldOfTheCachedRecord)
+{
+    zqtest::TempHome home;
+    MessengerWindow handler;
+    const os::WindowId window = os::CreateWindow(handler);
+    ASSERT_NO_FATAL_FAILURE(e2etest::LogIn(window));
+    CRZClient& client = CRZClient::GetInstance();
+    const RZWorld world = zqcore::GetWorld();
+    EXPECT_EQ(std::u16string(client.GetMyUserText().Get()), world.m_profileText);
+    EXPECT_EQ(std::u16string(client.GetMyName().Get()), world.m_nickname);
+
+    // A record whose every field differs from the others, texts at their full length.
+    const std::u16string userText(63, u'u'), detailText3(127, u'3');
+    auto reply = std::make_shared<CRZGetMyInfoFunc>();
+    reply->m_result = 1;
+    CRZUserDetailRecord& me = reply->m_info;
+    RZCopyWide(me.m_loginId, u"me");
+    me.m_serial = CRZSerial64::FromValue(0x0000'0007'0000'0009);
+    RZCopyWide(me.m_userText, userText.c_str());
+    me.m_status = 11;
+    me.m_userWord2 = 2;
+    me.m_userWord3 = 3;
+    RZCopyWide(me.m_detailText1, u"text 1");
+    RZCopyWide(me.m_name, u"이름");
+    me.m_disclosureFlags = 0xC000;
+    me.m_gender = 2;
+    me.m_age = 27;
+    me.m_detailWord2 = 22;
+    RZCopyWide(me.m_detailText2, u"text 2");
+    me.m_detailWord3 = 33;
+    RZCopyWide(me.m_detailText3, detailText3.c_str());
+    me.m_detailDate = { 1998, 7, 0, 15, 0, 0, 0, 0 };
+    zqcore::Script(CRZGetMyInfoFunc::kCode, { .reply = reply, .times = 1 });
+    CRZUserDetailRecord cached;
+    client.GetMyInfo(cached);
+
+    EXPECT_EQ(std::u16string(client.GetMyLoginId().Get()), u"me");
+    EXPECT_EQ(client.GetMySerial(), 0x0000'0007'0000'0009u);
+    EXPECT_EQ(client.GetMySerialHigh(), 7u);
+    EXPECT_EQ(std::u16string(client.GetMyUserText().Get()), userText);
+    EXPECT_EQ(client.GetMyStatus(), 11u);
+    EXPECT_EQ(client.GetMyUserWord2(), 2u);
+    EXPECT_EQ(client.GetMyUserWord3(), 3u);
+    EXPECT_EQ(std::u16string(client.GetMyDetailText1().Get()), u"text 1");
+    EXPECT_EQ(std::u16string(client.GetMyName().Get()), u"이름");
+    EXPECT_EQ(client.GetMyDisclosureFlags(), 0xC000u);
+    EXPECT_EQ(client.GetMyGender(), 2u);
+    EXPECT_EQ(client.GetMyAge(), 27u);
+    EXPECT_EQ(client.GetMyDetailWord2(), 22u);
+    EXPECT_EQ(std::u16string(client.GetMyDetailText2().Get()), u"text 2");
+    EXPECT_EQ(client.GetMyDetailWord3(), 33u);
+    EXPECT_EQ(std::u16string(client.GetMyDetailText3().Get()), detailText3);
+    RZSystemTime date { 1, 1, 1, 1, 1, 1, 1, 1 };
+    EXPECT_EQ(&client.GetMyDetailDate(date), &date);
+    EXPECT_EQ(date, (RZSystemTime { 1998, 7, 0, 15, 0, 0, 0, 0 })) << "year, month and day travel";
     e2etest::LogOut(window);
 }
 
