@@ -26,73 +26,87 @@ struct HandlerEntry {
     Dispatch dispatch;
 };
 
-// Calls handler.*Method with the event as its class.
-template <class Event, void (CRZEventHandler::*Method)(Event&)> void Call(CRZEventHandler& handler, CRZEvent& event)
+// The event class that a handler takes.
+template <class Method> struct HandledEvent;
+template <class Event> struct HandledEvent<void (CRZEventHandler::*)(Event&)> {
+    using Type = Event;
+};
+
+// Calls handler.*Method with the event as the class that the handler takes.
+template <auto Method> void Call(CRZEventHandler& handler, CRZEvent& event)
 {
-    (handler.*Method)(static_cast<Event&>(event));
+    (handler.*Method)(static_cast<typename HandledEvent<decltype(Method)>::Type&>(event));
 }
 
-// Sorted by code for the lookup. The event classes without a handler (and 0x1015, which
-// has no class) are read and dropped.
+// A row of the table: the handler, under the code of the event class it takes, so that a
+// code can never be paired with a handler of another class.
+template <auto Method> constexpr HandlerEntry Row()
+{
+    return { HandledEvent<decltype(Method)>::Type::kCode, &Call<Method> };
+}
+
+// The handlers in the order of the interface, sorted by code for the lookup. The event
+// classes without a handler (and 0x1015, which has no class) are read and dropped.
 constexpr auto kHandlers = [] {
-    std::array<HandlerEntry, 45> table = { {
-        { 0x1001, &Call<CRZMessengerReplyEvent, &CRZEventHandler::OnMessengerReplyEvent> },
-        { 0x1002, &Call<CRZMsgConnectionClosedEvent, &CRZEventHandler::OnMsgConnectionClosedEvent> },
-        { 0x1003, &Call<CRZRefreshEvent, &CRZEventHandler::OnRefreshEvent> },
-        { 0x1004, &Call<CRZSpecialEvent, &CRZEventHandler::OnSpecialEvent> },
-        { 0x1005, &Call<CRZRequestNewFriendEvent, &CRZEventHandler::OnRequestNewFriendEvent> },
-        { 0x1006, &Call<CRZServerMessageEvent, &CRZEventHandler::OnServerMessageEvent> },
-        { 0x1007, &Call<CRZCustomMessageEvent, &CRZEventHandler::OnCustomMessageEvent> },
-        { 0x1008, &Call<CRZNoteInstantMsgEvent, &CRZEventHandler::OnNoteInstantMsgEvent> },
-        { 0x1009, &Call<CRZRefreshMessageEvent, &CRZEventHandler::OnRefreshMessageEvent> },
-        { 0x100A, &Call<CRZFindUserReplyEvent, &CRZEventHandler::OnFindUserReplyEvent> },
-        { 0x100B, &Call<CRZInviteVirtualUserEvent, &CRZEventHandler::OnInviteVirtualUserEvent> },
-        { 0x100C, &Call<CRZUserInfoEvent, &CRZEventHandler::OnUserInfoEvent> },
-        { 0x1010, &Call<CRZFriendInfoChangedEvent, &CRZEventHandler::OnFriendInfoChangedEvent> },
-        { 0x1011, &Call<CRZNotifyEvent, &CRZEventHandler::OnNotifyEvent> },
-        { 0x1012, &Call<CRZGuildOnlineInfoExEvent, &CRZEventHandler::OnGuildOnlineInfoExEvent> },
-        { 0x1013, &Call<CRZGuildChatMessageEvent, &CRZEventHandler::OnGuildChatMessageEvent> },
-        { 0x1014, &Call<CRZCustomNotifyEvent, &CRZEventHandler::OnCustomNotifyEvent> },
-        { 0x1016, &Call<CRZNoteInfoEvent, &CRZEventHandler::OnNoteInfoEvent> },
-        { 0x1017, &Call<CRZAuthConnectionClosedEvent, &CRZEventHandler::OnAuthConnectionClosedEvent> },
-        { 0x1018,
-            &Call<CRZAuthSecondaryConnectionClosedEvent, &CRZEventHandler::OnAuthSecondaryConnectionClosedEvent> },
-        { 0x9003, &Call<CRZCRChatRoomErrorEvent, &CRZEventHandler::OnCRChatRoomErrorEvent> },
-        { 0x9004, &Call<CRZCRChatRoomMemberEvent, &CRZEventHandler::OnCRChatRoomMemberEvent> },
-        { 0x9006, &Call<CRZCRChatRoomMessageReceivedEvent, &CRZEventHandler::OnCRChatRoomMessageReceivedEvent> },
-        { 0x9007, &Call<CRZCRChatRoomCreatedExEvent, &CRZEventHandler::OnCRChatRoomCreatedExEvent> },
-        { 0x9008, &Call<CRZCRChatRoomEstablishedExEvent, &CRZEventHandler::OnCRChatRoomEstablishedExEvent> },
-        { 0x9009, &Call<CRZCRChatRoomInfoExEvent, &CRZEventHandler::OnCRChatRoomInfoExEvent> },
-        { 0xA001, &Call<CRZGSSessionCreatedEvent, &CRZEventHandler::OnGSSessionCreatedEvent> },
-        { 0xA002, &Call<CRZGSSessionEstablishedEvent, &CRZEventHandler::OnGSSessionEstablishedEvent> },
-        { 0xA003, &Call<CRZGSSessionFailedEvent, &CRZEventHandler::OnGSSessionFailedEvent> },
-        { 0xA004, &Call<CRZGSSessionClosedEvent, &CRZEventHandler::OnGSSessionClosedEvent> },
-        { 0xA005, &Call<CRZGSSessionInfoChangedEvent, &CRZEventHandler::OnGSSessionInfoChangedEvent> },
-        { 0xA006, &Call<CRZGSNewMemberJoinedEvent, &CRZEventHandler::OnGSNewMemberJoinedEvent> },
-        { 0xA007, &Call<CRZGSMemberLeavedEvent, &CRZEventHandler::OnGSMemberLeavedEvent> },
-        { 0xA008, &Call<CRZGSMemberInfoChangedEvent, &CRZEventHandler::OnGSMemberInfoChangedEvent> },
-        { 0xA101, &Call<CRZCSChatMessageReceivedEvent, &CRZEventHandler::OnCSChatMessageReceivedEvent> },
-        { 0xA201, &Call<CRZFUSFileUploadEventReceivedEvent, &CRZEventHandler::OnFUSFileUploadEventReceivedEvent> },
-        { 0xA301,
-            &Call<CRZFDSFileDownloadEventReceivedEvent, &CRZEventHandler::OnFDSFileDownloadEventReceivedEvent> },
-        { 0xA401, &Call<CRZWSWhiteBoardMsgReceivedEvent, &CRZEventHandler::OnWSWhiteBoardMsgReceivedEvent> },
-        { 0xA402, &Call<CRZWSWhiteBoardAckReceivedEvent, &CRZEventHandler::OnWSWhiteBoardAckReceivedEvent> },
-        { 0xB001, &Call<CRZAttendanceEventEvent, &CRZEventHandler::OnAttendanceEventEvent> },
-        { 0xD001, &Call<CRZLogReportSyncEvent, &CRZEventHandler::OnLogReportSyncEvent> },
-        { 0xE001, &Call<CRZP2PLoginReplyEvent, &CRZEventHandler::OnP2PLoginReplyEvent> },
-        { 0xE002, &Call<CRZP2PSendDataReplyEvent, &CRZEventHandler::OnP2PSendDataReplyEvent> },
-        { 0xE003, &Call<CRZP2PMessageEvent, &CRZEventHandler::OnP2PMessageEvent> },
-        { 0xE004, &Call<CRZP2PConnectionClosedEvent, &CRZEventHandler::OnP2PConnectionClosedEvent> },
-    } };
+    std::array table {
+        Row<&CRZEventHandler::OnMessengerReplyEvent>(),
+        Row<&CRZEventHandler::OnAuthConnectionClosedEvent>(),
+        Row<&CRZEventHandler::OnAuthSecondaryConnectionClosedEvent>(),
+        Row<&CRZEventHandler::OnMsgConnectionClosedEvent>(),
+        Row<&CRZEventHandler::OnRefreshEvent>(),
+        Row<&CRZEventHandler::OnSpecialEvent>(),
+        Row<&CRZEventHandler::OnRequestNewFriendEvent>(),
+        Row<&CRZEventHandler::OnServerMessageEvent>(),
+        Row<&CRZEventHandler::OnCustomMessageEvent>(),
+        Row<&CRZEventHandler::OnNoteInstantMsgEvent>(),
+        Row<&CRZEventHandler::OnRefreshMessageEvent>(),
+        Row<&CRZEventHandler::OnFindUserReplyEvent>(),
+        Row<&CRZEventHandler::OnInviteVirtualUserEvent>(),
+        Row<&CRZEventHandler::OnUserInfoEvent>(),
+        Row<&CRZEventHandler::OnGuildOnlineInfoExEvent>(),
+        Row<&CRZEventHandler::OnGuildChatMessageEvent>(),
+        Row<&CRZEventHandler::OnFriendInfoChangedEvent>(),
+        Row<&CRZEventHandler::OnNotifyEvent>(),
+        Row<&CRZEventHandler::OnCustomNotifyEvent>(),
+        Row<&CRZEventHandler::OnNoteInfoEvent>(),
+        Row<&CRZEventHandler::OnAttendanceEventEvent>(),
+        Row<&CRZEventHandler::OnLogReportSyncEvent>(),
+        Row<&CRZEventHandler::OnCRChatRoomCreatedExEvent>(),
+        Row<&CRZEventHandler::OnCRChatRoomEstablishedExEvent>(),
+        Row<&CRZEventHandler::OnCRChatRoomErrorEvent>(),
+        Row<&CRZEventHandler::OnCRChatRoomMemberEvent>(),
+        Row<&CRZEventHandler::OnCRChatRoomInfoExEvent>(),
+        Row<&CRZEventHandler::OnCRChatRoomMessageReceivedEvent>(),
+        Row<&CRZEventHandler::OnGSSessionCreatedEvent>(),
+        Row<&CRZEventHandler::OnGSSessionEstablishedEvent>(),
+        Row<&CRZEventHandler::OnGSSessionFailedEvent>(),
+        Row<&CRZEventHandler::OnGSSessionClosedEvent>(),
+        Row<&CRZEventHandler::OnGSSessionInfoChangedEvent>(),
+        Row<&CRZEventHandler::OnGSNewMemberJoinedEvent>(),
+        Row<&CRZEventHandler::OnGSMemberLeavedEvent>(),
+        Row<&CRZEventHandler::OnGSMemberInfoChangedEvent>(),
+        Row<&CRZEventHandler::OnCSChatMessageReceivedEvent>(),
+        Row<&CRZEventHandler::OnFUSFileUploadEventReceivedEvent>(),
+        Row<&CRZEventHandler::OnFDSFileDownloadEventReceivedEvent>(),
+        Row<&CRZEventHandler::OnWSWhiteBoardMsgReceivedEvent>(),
+        Row<&CRZEventHandler::OnWSWhiteBoardAckReceivedEvent>(),
+        Row<&CRZEventHandler::OnP2PLoginReplyEvent>(),
+        Row<&CRZEventHandler::OnP2PSendDataReplyEvent>(),
+        Row<&CRZEventHandler::OnP2PMessageEvent>(),
+        Row<&CRZEventHandler::OnP2PConnectionClosedEvent>(),
+    };
+    std::sort(table.begin(), table.end(), [](const HandlerEntry& a, const HandlerEntry& b) { return a.code < b.code; });
     return table;
 }();
-static_assert(std::is_sorted(kHandlers.begin(), kHandlers.end(),
-                             [](const HandlerEntry& a, const HandlerEntry& b) { return a.code < b.code; }));
+static_assert(std::adjacent_find(kHandlers.begin(), kHandlers.end(),
+                  [](const HandlerEntry& a, const HandlerEntry& b) { return a.code == b.code; })
+        == kHandlers.end(),
+    "one handler for each code");
 
 const HandlerEntry* FindHandler(uint32_t code)
 {
-    const auto it = std::lower_bound(kHandlers.begin(), kHandlers.end(), code,
-                                     [](const HandlerEntry& entry, uint32_t c) { return entry.code < c; });
+    const auto it = std::lower_bound(
+        kHandlers.begin(), kHandlers.end(), code, [](const HandlerEntry& entry, uint32_t c) { return entry.code < c; });
     return it != kHandlers.end() && it->code == code ? &*it : nullptr;
 }
 
@@ -119,11 +133,8 @@ void UpdateCaches(CRZEvent& event)
         client.ClearGuildOnlineInfo();
         client.GetMyInfo(scratch);
         break;
-    case CRZAuthConnectionClosedEvent::kCode:
-        client.ResetCaches();
-        break;
-    default:
-        break;
+    case CRZAuthConnectionClosedEvent::kCode: client.ResetCaches(); break;
+    default: break;
     }
 }
 
