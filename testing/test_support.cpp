@@ -1,7 +1,12 @@
 #include "testing/test_support.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <future>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zqtest {
@@ -69,6 +74,28 @@ TempHome::~TempHome()
         unsetenv("ZQ_HOME");
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::function<void()>& call)
+{
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("mkfifo failed");
+    std::packaged_task<void()> task(call);
+    std::future<void> done = task.get_future();
+    std::thread caller(std::move(task));
+    // A call that opens the pipe without waiting returns at once; the deadline only
+    // ends a call that waits for a writer. Such a call is then released by writers
+    // that close at once, for as long as it keeps opening the pipe.
+    const bool returned = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+        done.wait_for(std::chrono::milliseconds(50));
+    }
+    caller.join();
+    done.get();
+    return returned;
 }
 
 std::filesystem::path SourceDir()

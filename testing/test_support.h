@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,10 @@ std::vector<uint8_t> FromHex(std::string_view hex);
 
 // bytes -> "01 02 ab" (for readable failure messages).
 std::string ToHex(const uint8_t* data, size_t size);
-inline std::string ToHex(const std::vector<uint8_t>& bytes) { return ToHex(bytes.data(), bytes.size()); }
+inline std::string ToHex(const std::vector<uint8_t>& bytes)
+{
+    return ToHex(bytes.data(), bytes.size());
+}
 
 // A fresh folder that ZQ_HOME points at for the life of the object; removed after.
 class TempHome {
@@ -31,6 +35,11 @@ private:
     std::string m_previous;
     bool m_hadPrevious { false };
 };
+
+// Puts a named pipe at the path, where the call expects a file, and runs the call on
+// another thread. True when it returns without waiting for a writer to the pipe. When it
+// blocks, a writer that closes at once releases it, so the failing test still ends.
+bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::function<void()>& call);
 
 // The project's source folder (for test data kept in the repository).
 std::filesystem::path SourceDir();

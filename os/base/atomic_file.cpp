@@ -43,14 +43,34 @@ bool WriteFileAtomically(const std::filesystem::path& path, const void* data, si
     return ok;
 }
 
+int OpenRegularFile(const std::filesystem::path& path, uint64_t maxSize, FinalLink link)
+{
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+    int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (link == FinalLink::Refuse)
+        flags |= O_NOFOLLOW;
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0)
+        return -1;
+    struct stat st { };
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0
+        && static_cast<uint64_t>(st.st_size) <= maxSize;
+    // Reads of a regular file block as usual; the flag only mattered for the open.
+    if (!regular || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, size_t maxSize)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, maxSize);
     if (fd < 0)
         return false;
     std::vector<uint8_t> bytes;
     struct stat st { };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= maxSize)
+    if (::fstat(fd, &st) == 0)
         bytes.reserve(static_cast<size_t>(st.st_size));
     bool ok = true;
     uint8_t chunk[65536];

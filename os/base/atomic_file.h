@@ -12,7 +12,17 @@ namespace os {
 // the old or the new contents, never half of them. The folder must exist.
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size, unsigned mode = 0600);
 
-// The whole file; false when it cannot be opened or read, or is larger than maxSize.
+// Whether a symbolic link in the last component of a path is followed.
+enum class FinalLink { Follow, Refuse };
+
+// A descriptor open for reading (close-on-exec, the caller closes it) when the path names
+// a regular file of at most maxSize bytes; -1 otherwise. Opening never waits: a named
+// pipe, a device or a socket put where a file belongs is refused instead of blocking.
+[[nodiscard]] int OpenRegularFile(
+    const std::filesystem::path& path, uint64_t maxSize = UINT64_MAX, FinalLink link = FinalLink::Follow);
+
+// The whole file; false when it is not a regular file, cannot be read, or is larger
+// than maxSize.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, size_t maxSize = SIZE_MAX);
 
 } // namespace os
