@@ -227,13 +227,13 @@ uint32_t CRZClient::LogoutAuthWithFlag()
     return Call(request);
 }
 
-char16_t* CRZClient::GetZelvoPassport(char16_t* buffer)
+char16_t* CRZClient::GetZelvoPassport(std::span<char16_t> buffer)
 {
     CRZGetZelvoPassportFunc request(0);
     return CopyOutText(Call(request), buffer, 1024, request.m_text);
 }
 
-char16_t* CRZClient::GetZelvoPassportWithFlag(char16_t* buffer)
+char16_t* CRZClient::GetZelvoPassportWithFlag(std::span<char16_t> buffer)
 {
     CRZGetZelvoPassportFunc request(1);
     return CopyOutText(Call(request), buffer, 1024, request.m_text);
@@ -298,20 +298,20 @@ uint32_t CRZClient::GetGameToken(const char16_t* text, uint32_t* token)
     return request.m_tokenResult;
 }
 
-char16_t* CRZClient::GetMatrixInfo(char16_t* buffer)
+char16_t* CRZClient::GetMatrixInfo(std::span<char16_t> buffer)
 {
     CRZGetMatrixInfoFunc request;
     return CopyOutText(Call(request), buffer, 1024, request.m_text.Get());
 }
 
-char16_t* CRZClient::GetZvHWID(char16_t* buffer)
+char16_t* CRZClient::GetZvHWID(std::span<char16_t> buffer)
 {
-    if (!buffer)
+    if (buffer.empty())
         return nullptr;
     CRZGetZvHWIDFunc request;
     const uint32_t result = Call(request);
     CopyOutText(result, buffer, 64, request.m_text.Get());
-    return buffer;
+    return buffer.data();
 }
 
 uint64_t CRZClient::GetVersion()

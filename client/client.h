@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <vector>
 
 // The single client object of the messenger core: one method per core request, and the
@@ -19,7 +20,8 @@
 // Every request method builds its request on the stack, calls the core through the call
 // channel, copies the reply fields out when the call succeeded, and returns the channel's
 // result unless its comment says otherwise. Texts are cut to the field's capacity minus
-// one; a null text sends an empty field.
+// one; a null text sends an empty field. A text copied into a caller's buffer is cut to the
+// buffer and to the reply field (the units its comment gives), each minus one.
 class CRZClient {
 public:
     // The authentication result when no reply was read: the login window's message for
@@ -71,10 +73,10 @@ public:
     uint32_t ResetCallback(uint32_t window);
     uint32_t LogoutAuth();
     uint32_t LogoutAuthWithFlag();
-    // The reply text in a 1024-unit buffer and its address; after a failed call the buffer
-    // is emptied and null returned.
-    char16_t* GetZelvoPassport(char16_t* buffer);
-    char16_t* GetZelvoPassportWithFlag(char16_t* buffer);
+    // The reply text (1024 units) in the buffer and its address; after a failed call the
+    // buffer is emptied and null returned.
+    char16_t* GetZelvoPassport(std::span<char16_t> buffer);
+    char16_t* GetZelvoPassportWithFlag(std::span<char16_t> buffer);
     uint32_t LoginMessenger(uint32_t word);
     uint32_t LogoutMessenger();
     uint32_t LoginPassport(
@@ -88,9 +90,10 @@ public:
     // The first reply word in every case (0 when no reply was read); the token through
     // `token` after a successful call.
     uint32_t GetGameToken(const char16_t* text, uint32_t* token);
-    char16_t* GetMatrixInfo(char16_t* buffer);
-    // Null without a call for a null buffer; else the 64-unit buffer (emptied on failure).
-    char16_t* GetZvHWID(char16_t* buffer);
+    char16_t* GetMatrixInfo(std::span<char16_t> buffer); // as GetZelvoPassport
+    // Null without a call for an empty buffer; else the buffer holding the id (64 units),
+    // emptied on failure.
+    char16_t* GetZvHWID(std::span<char16_t> buffer);
     uint64_t GetVersion();
     uint64_t GetVersionKind1();
     uint32_t LoginVirtual(const char16_t* id, uint32_t word, const char16_t* text);
@@ -121,7 +124,7 @@ public:
     uint32_t ChangeConfig2(uint32_t value);
     uint32_t ChangeConfig4(uint32_t value);
     uint32_t ChangeConfig8(uint32_t value);
-    int GetLocalConfig(uint32_t key, char16_t* value); // a 1024-unit buffer
+    int GetLocalConfig(uint32_t key, std::span<char16_t> value); // 1024 units
     uint32_t ChangeLocalConfig(uint32_t key, const char16_t* value);
     uint32_t GetCount();
     uint32_t RequestNews();
@@ -176,22 +179,26 @@ public:
         const char16_t* evidence, uint32_t word1, uint32_t word2, const char16_t* reporter);
     uint32_t SendNoteExMsg(uint32_t word, const char16_t* text);
 
-    // Web addresses (1 and the URL in a 1024-unit buffer, or 0), local folders (260-unit
-    // buffers; a failed query leaves them empty), files, settings and restricted words.
+    // Web addresses (1 and the URL, 1024 units, or 0; 0 without a call for an empty
+    // buffer), local folders (260 units; a failed query leaves them empty), files, settings
+    // and restricted words.
     int GetUrlExByIdText(uint32_t pageId, uint32_t word, const char16_t* text, uint32_t flag1, uint32_t flag2,
-        uint32_t flag3, uint32_t lastWord, char16_t* url);
-    int GetUrlExById(uint32_t pageId, uint32_t flag1, uint32_t flag2, uint32_t flag3, uint32_t lastWord, char16_t* url);
+        uint32_t flag3, uint32_t lastWord, std::span<char16_t> url);
+    int GetUrlExById(
+        uint32_t pageId, uint32_t flag1, uint32_t flag2, uint32_t flag3, uint32_t lastWord, std::span<char16_t> url);
     int GetUrlExBySerial(uint32_t serialLow, uint32_t serialHigh, uint32_t flag1, uint32_t flag2, uint32_t flag3,
-        uint32_t lastWord, char16_t* url);
-    int GetUrlExByUrl(const char16_t* pageUrl, uint32_t flag2, uint32_t flag3, uint32_t lastWord, char16_t* url);
-    char16_t* GetPath(char16_t* path);
-    char16_t* GetPathKind2(char16_t* path);
-    char16_t* GetBannerFolder(char16_t* path);
-    char16_t* GetBannerFilePath(const char16_t* url, char16_t* path);
-    char16_t* GetGameButtonFolder(char16_t* path);
-    char16_t* GetGameButtonFilePath(const char16_t* url, char16_t* path);
+        uint32_t lastWord, std::span<char16_t> url);
+    int GetUrlExByUrl(
+        const char16_t* pageUrl, uint32_t flag2, uint32_t flag3, uint32_t lastWord, std::span<char16_t> url);
+    char16_t* GetPath(std::span<char16_t> path);
+    char16_t* GetPathKind2(std::span<char16_t> path);
+    char16_t* GetBannerFolder(std::span<char16_t> path);
+    char16_t* GetBannerFilePath(const char16_t* url, std::span<char16_t> path);
+    char16_t* GetGameButtonFolder(std::span<char16_t> path);
+    char16_t* GetGameButtonFilePath(const char16_t* url, std::span<char16_t> path);
     uint32_t DownloadFile(const char16_t* url, const char16_t* localPath);
-    int UploadFile(const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t flag, char16_t* reply);
+    int UploadFile(
+        const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t flag, std::span<char16_t> reply);
     uint32_t DownloadGuildMarkFile(uint32_t word, uint32_t valueLow, uint32_t valueHigh, const char16_t* text);
     uint32_t SetServerInfo(const std::vector<CRZServerAddress>& servers);
     uint32_t SetConnConfig(const CRZConnConfigRecord& config);
@@ -218,16 +225,16 @@ public:
     uint32_t GameLogFinalize();
     uint32_t GameLogWriteStageLog(uint32_t word, const char16_t* text);
     uint32_t GameLogWriteErrorLog(uint32_t word, const char16_t* text);
-    // The session id in a 32-unit buffer, emptied after a failed call; returns the buffer.
-    char16_t* GameLogGetSessionID(char16_t* buffer);
+    // The session id (32 units), emptied after a failed call; returns the buffer.
+    char16_t* GameLogGetSessionID(std::span<char16_t> buffer);
     uint32_t TessikWritePlayLog(uint32_t word1, uint32_t word2, const char16_t* text);
 
-    // Game names (1 and the name in a 128-unit buffer, or 0 with the buffer untouched),
+    // Game names (1 and the name, 128 units, or 0 with the buffer untouched),
     // game lists, session values and starting the patcher, launcher and game manager.
-    int GetGameFullName(uint32_t gameCode, char16_t* name);
-    int GetGameShortName(uint32_t gameCode, char16_t* name);
-    int GetGameFriendTitle(uint32_t gameCode, char16_t* name);
-    int GetGameServerName(uint32_t gameCode, uint32_t server, char16_t* name);
+    int GetGameFullName(uint32_t gameCode, std::span<char16_t> name);
+    int GetGameShortName(uint32_t gameCode, std::span<char16_t> name);
+    int GetGameFriendTitle(uint32_t gameCode, std::span<char16_t> name);
+    int GetGameServerName(uint32_t gameCode, uint32_t server, std::span<char16_t> name);
     int GetSupportGameList(std::vector<CRZGameCodeRecord>& games);
     int GetGameServerList(uint32_t gameCode, std::vector<CRZGameServerRecord>& servers);
     int GetGameList(CRZGameListRecord* games);
@@ -243,7 +250,7 @@ public:
         const char16_t* text5, const char16_t* text6);
     uint32_t IsQRTInstalled();
     uint32_t OpenGameSummary();
-    int GetSessionValue(const char16_t* key, char16_t* value); // a 256-unit buffer
+    int GetSessionValue(const char16_t* key, std::span<char16_t> value); // 256 units
     uint32_t SetSessionValue(const char16_t* key, const char16_t* value, uint32_t flag);
 
     // Guilds: watching their online members and guild chat.

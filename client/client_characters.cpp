@@ -95,11 +95,11 @@ uint32_t CRZClient::GameLogWriteErrorLog(uint32_t word, const char16_t* text)
     return Call(request);
 }
 
-char16_t* CRZClient::GameLogGetSessionID(char16_t* buffer)
+char16_t* CRZClient::GameLogGetSessionID(std::span<char16_t> buffer)
 {
     CRZGameLogGetSessionIDFunc request;
-    RZCopyWide(buffer, 32, Call(request) ? request.m_sessionId : u"");
-    return buffer;
+    rzclient::CopyText(buffer, 32, Call(request) ? request.m_sessionId : u"");
+    return buffer.data();
 }
 
 uint32_t CRZClient::TessikWritePlayLog(uint32_t word1, uint32_t word2, const char16_t* text)

@@ -11,35 +11,35 @@ namespace {
 
 constexpr size_t kNameCapacity = 128;
 
-template <class Request> int CopyName(Request& request, char16_t* name)
+template <class Request> int CopyName(Request& request, std::span<char16_t> name)
 {
     if (!Call(request))
         return 0;
-    RZCopyWide(name, kNameCapacity, request.m_name);
+    rzclient::CopyText(name, kNameCapacity, request.m_name);
     return 1;
 }
 
 } // namespace
 
-int CRZClient::GetGameFullName(uint32_t gameCode, char16_t* name)
+int CRZClient::GetGameFullName(uint32_t gameCode, std::span<char16_t> name)
 {
     CRZGetGameFullNameFunc request(gameCode);
     return CopyName(request, name);
 }
 
-int CRZClient::GetGameShortName(uint32_t gameCode, char16_t* name)
+int CRZClient::GetGameShortName(uint32_t gameCode, std::span<char16_t> name)
 {
     CRZGetGameShortNameFunc request(gameCode);
     return CopyName(request, name);
 }
 
-int CRZClient::GetGameFriendTitle(uint32_t gameCode, char16_t* name)
+int CRZClient::GetGameFriendTitle(uint32_t gameCode, std::span<char16_t> name)
 {
     CRZGetGameFriendTitleFunc request(gameCode);
     return CopyName(request, name);
 }
 
-int CRZClient::GetGameServerName(uint32_t gameCode, uint32_t server, char16_t* name)
+int CRZClient::GetGameServerName(uint32_t gameCode, uint32_t server, std::span<char16_t> name)
 {
     CRZGetGameServerNameFunc request(gameCode, server);
     return CopyName(request, name);
@@ -121,12 +121,12 @@ uint32_t CRZClient::OpenGameSummary()
     return Call(request);
 }
 
-int CRZClient::GetSessionValue(const char16_t* key, char16_t* value)
+int CRZClient::GetSessionValue(const char16_t* key, std::span<char16_t> value)
 {
     CRZGetSessionValueFunc request(key);
     if (!Call(request))
         return 0;
-    RZCopyWide(value, 256, request.m_value);
+    rzclient::CopyText(value, 256, request.m_value);
     return 1;
 }
 

@@ -97,12 +97,12 @@ uint32_t CRZClient::ChangeConfig8(uint32_t value)
     return Call(request);
 }
 
-int CRZClient::GetLocalConfig(uint32_t key, char16_t* value)
+int CRZClient::GetLocalConfig(uint32_t key, std::span<char16_t> value)
 {
     CRZGetLocalConfigFunc request(key);
     if (!Call(request))
         return 0;
-    RZCopyWide(value, 1024, request.m_value);
+    rzclient::CopyText(value, 1024, request.m_value);
     return 1;
 }
 

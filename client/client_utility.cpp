@@ -16,11 +16,11 @@ namespace {
 constexpr size_t kPathCapacity = 260;
 constexpr size_t kUrlCapacity = 1024;
 
-int CallForUrl(CRZGetUrlExFunc& request, char16_t* url)
+int CallForUrl(CRZGetUrlExFunc& request, std::span<char16_t> url)
 {
     if (!Call(request))
         return 0;
-    RZCopyWide(url, kUrlCapacity, request.m_url);
+    rzclient::CopyText(url, kUrlCapacity, request.m_url);
     return 1;
 }
 
@@ -32,7 +32,7 @@ void SetUrlFlags(CRZGetUrlExFunc& request, uint32_t flag1, uint32_t flag2, uint3
     request.m_portalCode = lastWord;
 }
 
-char16_t* GetPathOfKind(uint32_t kind, char16_t* path)
+char16_t* GetPathOfKind(uint32_t kind, std::span<char16_t> path)
 {
     CRZGetPathFunc request(kind);
     return rzclient::CopyOutText(Call(request), path, kPathCapacity, request.m_path);
@@ -53,29 +53,29 @@ std::optional<std::u16string_view> PlainFileName(std::u16string_view url)
 // with this system's separator so that the file lands inside the sub-folder. Without the
 // kind-2 folder, or for a URL whose last part is no plain file name, the result is empty:
 // the rest alone would name a folder at the root, or a place outside the sub-folder.
-char16_t* FolderPath(char16_t* path, const char16_t* folder, std::optional<std::u16string_view> url)
+char16_t* FolderPath(std::span<char16_t> path, const char16_t* folder, std::optional<std::u16string_view> url)
 {
-    RZCopyWide(path, kPathCapacity, u"");
+    rzclient::CopyText(path, kPathCapacity, u"");
     const std::optional<std::u16string_view> name = url ? PlainFileName(*url) : std::nullopt;
     char16_t base[kPathCapacity] {};
     if ((url && !name) || !GetPathOfKind(CRZGetPathFunc::kBannerFolder, base) || !base[0])
-        return path;
+        return path.data();
     std::u16string text(base);
     text += folder;
     if (name) {
         text += u'/';
         text += *name;
     }
-    RZCopyWide(path, kPathCapacity, text.c_str());
-    return path;
+    rzclient::CopyText(path, kPathCapacity, text.c_str());
+    return path.data();
 }
 
 } // namespace
 
 int CRZClient::GetUrlExByIdText(uint32_t pageId, uint32_t word, const char16_t* text, uint32_t flag1, uint32_t flag2,
-    uint32_t flag3, uint32_t lastWord, char16_t* url)
+    uint32_t flag3, uint32_t lastWord, std::span<char16_t> url)
 {
-    if (!url)
+    if (url.empty())
         return 0;
     CRZGetUrlExFunc request;
     request.m_kind = kRZUrlById;
@@ -87,9 +87,9 @@ int CRZClient::GetUrlExByIdText(uint32_t pageId, uint32_t word, const char16_t* 
 }
 
 int CRZClient::GetUrlExById(
-    uint32_t pageId, uint32_t flag1, uint32_t flag2, uint32_t flag3, uint32_t lastWord, char16_t* url)
+    uint32_t pageId, uint32_t flag1, uint32_t flag2, uint32_t flag3, uint32_t lastWord, std::span<char16_t> url)
 {
-    if (!url)
+    if (url.empty())
         return 0;
     CRZGetUrlExFunc request;
     request.m_kind = kRZUrlByGameCode;
@@ -99,9 +99,9 @@ int CRZClient::GetUrlExById(
 }
 
 int CRZClient::GetUrlExBySerial(uint32_t serialLow, uint32_t serialHigh, uint32_t flag1, uint32_t flag2, uint32_t flag3,
-    uint32_t lastWord, char16_t* url)
+    uint32_t lastWord, std::span<char16_t> url)
 {
-    if (!url)
+    if (url.empty())
         return 0;
     CRZGetUrlExFunc request;
     request.m_kind = kRZUrlByGuildSerial;
@@ -110,9 +110,10 @@ int CRZClient::GetUrlExBySerial(uint32_t serialLow, uint32_t serialHigh, uint32_
     return CallForUrl(request, url);
 }
 
-int CRZClient::GetUrlExByUrl(const char16_t* pageUrl, uint32_t flag2, uint32_t flag3, uint32_t lastWord, char16_t* url)
+int CRZClient::GetUrlExByUrl(
+    const char16_t* pageUrl, uint32_t flag2, uint32_t flag3, uint32_t lastWord, std::span<char16_t> url)
 {
-    if (!pageUrl || !url)
+    if (!pageUrl || url.empty())
         return 0;
     CRZGetUrlExFunc request;
     request.m_kind = kRZUrlByPage;
@@ -121,27 +122,27 @@ int CRZClient::GetUrlExByUrl(const char16_t* pageUrl, uint32_t flag2, uint32_t f
     return CallForUrl(request, url);
 }
 
-char16_t* CRZClient::GetPath(char16_t* path)
+char16_t* CRZClient::GetPath(std::span<char16_t> path)
 {
     return GetPathOfKind(0, path);
 }
-char16_t* CRZClient::GetPathKind2(char16_t* path)
+char16_t* CRZClient::GetPathKind2(std::span<char16_t> path)
 {
     return GetPathOfKind(CRZGetPathFunc::kBannerFolder, path);
 }
-char16_t* CRZClient::GetBannerFolder(char16_t* path)
+char16_t* CRZClient::GetBannerFolder(std::span<char16_t> path)
 {
     return FolderPath(path, u"/Banner", std::nullopt);
 }
-char16_t* CRZClient::GetBannerFilePath(const char16_t* url, char16_t* path)
+char16_t* CRZClient::GetBannerFilePath(const char16_t* url, std::span<char16_t> path)
 {
     return FolderPath(path, u"/Banner", url ? url : u"");
 }
-char16_t* CRZClient::GetGameButtonFolder(char16_t* path)
+char16_t* CRZClient::GetGameButtonFolder(std::span<char16_t> path)
 {
     return FolderPath(path, u"/GameButton", std::nullopt);
 }
-char16_t* CRZClient::GetGameButtonFilePath(const char16_t* url, char16_t* path)
+char16_t* CRZClient::GetGameButtonFilePath(const char16_t* url, std::span<char16_t> path)
 {
     return FolderPath(path, u"/GameButton", url ? url : u"");
 }
@@ -153,11 +154,11 @@ uint32_t CRZClient::DownloadFile(const char16_t* url, const char16_t* localPath)
 }
 
 int CRZClient::UploadFile(
-    const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t flag, char16_t* reply)
+    const char16_t* text1, const char16_t* text2, const char16_t* text3, uint32_t flag, std::span<char16_t> reply)
 {
     CRZUploadFileFunc request(text1, text2, text3, flag);
     const uint32_t result = Call(request);
-    RZCopyWide(reply, kUrlCapacity, result ? request.m_replyText : u"");
+    rzclient::CopyText(reply, kUrlCapacity, result ? request.m_replyText : u"");
     return result ? 1 : 0;
 }
 

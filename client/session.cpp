@@ -262,12 +262,12 @@ int CRZFileDownloadSession::GetFileEvents(std::vector<CRZFileEventRecord>& event
     return FileEvents(GetSerialKey(), events);
 }
 
-int CRZFileDownloadSession::GetDownloadDir(char16_t* folder)
+int CRZFileDownloadSession::GetDownloadDir(std::span<char16_t> folder)
 {
     CRZFDSGetDownloadDirFunc request(GetSerialKey());
     if (!Call(request))
         return 0;
-    RZCopyWide(folder, 260, request.m_path);
+    rzclient::CopyText(folder, 260, request.m_path);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "stream/records/user_records.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // One conversation or transfer of the core, named by the serial key of the event that
@@ -94,8 +95,8 @@ public:
     uint32_t AcceptFile(uint32_t fileId);
     uint32_t CancelFile(uint32_t fileId);
     uint32_t RemoveFile(uint32_t fileId);
-    // 1 and the folder in the caller's 260-unit buffer, or 0 with the buffer untouched.
-    int GetDownloadDir(char16_t* folder);
+    // 1 and the folder (260 units) in the caller's buffer, or 0 with the buffer untouched.
+    int GetDownloadDir(std::span<char16_t> folder);
     uint32_t SetDownloadDir(const char16_t* folder);
     int GetFileEvents(std::vector<CRZFileEventRecord>& events);
 };

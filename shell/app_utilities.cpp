@@ -37,10 +37,10 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u1
     return text;
 }
 
-std::u16string GameName(uint32_t gameCode, int (CRZClient::*ask)(uint32_t, char16_t*))
+std::u16string GameName(uint32_t gameCode, int (CRZClient::*ask)(uint32_t, std::span<char16_t>))
 {
     char16_t name[128] {};
-    if (!(CRZClient::GetInstance().*ask)(gameCode, name))
+    if (!(CRZClient::GetInstance().*ask)(gameCode, std::span<char16_t>(name)))
         return u"Unknown";
     return name;
 }

@@ -19,8 +19,10 @@
 #include "protocol/utility_requests.h"
 #include "stream/stream_buffer.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 
 namespace {
@@ -811,6 +813,59 @@ TEST_F(ClientRequests, PeerToPeerClampsAndNoReplyValues)
     EXPECT_EQ(second, 5u);
 }
 
+template <size_t N> void FillToCapacity(char16_t (&field)[N])
+{
+    std::fill_n(field, N - 1, u'x');
+    field[N - 1] = 0;
+}
+
+TEST_F(ClientRequests, TextsAreCutToTheCallersBuffer)
+{
+    // Every reply text as long as its field allows.
+    m_core.ReplyWith([](CRZFunc& reply) {
+        reply.m_result = 1;
+        if (auto* passport = dynamic_cast<CRZGetZelvoPassportFunc*>(&reply))
+            FillToCapacity(passport->m_text);
+        else if (auto* config = dynamic_cast<CRZGetLocalConfigFunc*>(&reply))
+            FillToCapacity(config->m_value);
+        else if (auto* url = dynamic_cast<CRZGetUrlExFunc*>(&reply))
+            FillToCapacity(url->m_url);
+        else if (auto* path = dynamic_cast<CRZGetPathFunc*>(&reply))
+            FillToCapacity(path->m_path);
+        else if (auto* upload = dynamic_cast<CRZUploadFileFunc*>(&reply))
+            FillToCapacity(upload->m_replyText);
+        else if (auto* session = dynamic_cast<CRZGameLogGetSessionIDFunc*>(&reply))
+            FillToCapacity(session->m_sessionId);
+        else if (auto* name = dynamic_cast<CRZGetGameFullNameFunc*>(&reply))
+            FillToCapacity(name->m_name);
+        else if (auto* value = dynamic_cast<CRZGetSessionValueFunc*>(&reply))
+            FillToCapacity(value->m_value);
+        else if (auto* folder = dynamic_cast<CRZFDSGetDownloadDirFunc*>(&reply))
+            FillToCapacity(folder->m_path);
+    });
+    CRZFileDownloadSession download;
+    const std::vector<std::pair<const char*, std::function<void(std::span<char16_t>)>>> calls {
+        { "GetZelvoPassport", [&](std::span<char16_t> b) { m_client.GetZelvoPassport(b); } },
+        { "GetLocalConfig", [&](std::span<char16_t> b) { m_client.GetLocalConfig(1, b); } },
+        { "GetUrlExById", [&](std::span<char16_t> b) { m_client.GetUrlExById(1, 0, 0, 0, 0, b); } },
+        { "GetPath", [&](std::span<char16_t> b) { m_client.GetPath(b); } },
+        { "GetBannerFilePath", [&](std::span<char16_t> b) { m_client.GetBannerFilePath(u"http://h/b.png", b); } },
+        { "UploadFile", [&](std::span<char16_t> b) { m_client.UploadFile(u"a", u"b", u"c", 0, b); } },
+        { "GameLogGetSessionID", [&](std::span<char16_t> b) { m_client.GameLogGetSessionID(b); } },
+        { "GetGameFullName", [&](std::span<char16_t> b) { m_client.GetGameFullName(1, b); } },
+        { "GetSessionValue", [&](std::span<char16_t> b) { m_client.GetSessionValue(u"key", b); } },
+        { "GetDownloadDir", [&](std::span<char16_t> b) { download.GetDownloadDir(b); } },
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        char16_t area[16];
+        std::fill_n(area, 16, u'#');
+        call(std::span<char16_t>(area).first(8));
+        EXPECT_EQ(std::u16string(area), u"xxxxxxx");
+        EXPECT_EQ(std::u16string_view(area + 8, 8), u"########") << "nothing written past the buffer";
+    }
+}
+
 TEST_F(ClientRequests, RefusalsMakeNoCall)
 {
     char16_t text[8] = u"kept";
@@ -825,8 +880,8 @@ TEST_F(ClientRequests, RefusalsMakeNoCall)
         { "FilterRestrictedWords", [&] { return static_cast<uint32_t>(m_client.FilterRestrictedWords(nullptr, 8)); } },
         { "GetUrlExByUrl null url",
             [&] { return static_cast<uint32_t>(m_client.GetUrlExByUrl(nullptr, 0, 0, 0, text)); } },
-        { "GetUrlExById null output",
-            [&] { return static_cast<uint32_t>(m_client.GetUrlExById(1, 0, 0, 0, 0, nullptr)); } },
+        { "GetUrlExById without an output buffer",
+            [&] { return static_cast<uint32_t>(m_client.GetUrlExById(1, 0, 0, 0, 0, {})); } },
         { "GetGameList null", [&] { return static_cast<uint32_t>(m_client.GetGameList(nullptr)); } },
     };
     m_core.ReplyWith([](CRZFunc& reply) { reply.m_result = 1; });

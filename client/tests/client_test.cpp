@@ -125,7 +125,7 @@ TEST_F(Client, CallsThatNeverReachTheCore)
 {
     m_core.localeResult = 0;
     EXPECT_EQ(m_client.SetLocale(1), 0);
-    EXPECT_EQ(m_client.GetZvHWID(nullptr), nullptr);
+    EXPECT_EQ(m_client.GetZvHWID({}), nullptr);
     EXPECT_EQ(m_core.RequestCount(), 0u);
 
     m_core.localeResult = 1;
