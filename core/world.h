@@ -188,6 +188,7 @@ bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error);
 
 // The largest world file we read: room for hundreds of thousands of friends.
 constexpr size_t kMaxRZWorldFileBytes = 32 * 1024 * 1024;
-// Reads and parses a world file; false with a message naming the file when it cannot be
-// read, is larger than kMaxRZWorldFileBytes or is malformed.
+// Reads and parses a world file; false with a message naming the file when it is no
+// regular file (a named pipe is refused without waiting), cannot be read, is larger than
+// kMaxRZWorldFileBytes or is malformed.
 bool LoadRZWorldFile(const std::string& path, RZWorld& world, std::string& error);

@@ -2,17 +2,18 @@
 // row of kStatements that its first word names.
 #include "core/world.h"
 
+#include "os/base/atomic_file.h"
 #include "os/base/clock.h"
 #include "os/text/encoding.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -502,23 +503,13 @@ bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error)
 
 bool LoadRZWorldFile(const std::string& path, RZWorld& world, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot be read";
+    std::vector<uint8_t> bytes;
+    if (!os::ReadWholeFile(path, bytes, kMaxRZWorldFileBytes)) {
+        error
+            = path + ": cannot be read as a regular file of at most " + std::to_string(kMaxRZWorldFileBytes) + " bytes";
         return false;
     }
-    // Read in pieces, so that an endless or huge file is refused once it passes the limit
-    // instead of being held whole.
-    std::string text;
-    char piece[64 * 1024];
-    while (file.read(piece, sizeof piece) || file.gcount() > 0) {
-        if (text.size() + static_cast<size_t>(file.gcount()) > kMaxRZWorldFileBytes) {
-            error = path + ": larger than " + std::to_string(kMaxRZWorldFileBytes) + " bytes";
-            return false;
-        }
-        text.append(piece, static_cast<size_t>(file.gcount()));
-    }
-    if (!ParseRZWorld(text, world, error)) {
+    if (!ParseRZWorld(std::string(bytes.begin(), bytes.end()), world, error)) {
         error = path + ": " + error;
         return false;
     }

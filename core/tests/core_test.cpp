@@ -344,7 +344,7 @@ TEST(CoreWorldFile, MalformedTextNamesTheLineAndLeavesTheWorld)
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 
-TEST(CoreWorldFile, FilesOverTheLimitAreRefused)
+TEST(CoreWorldFile, OnlyRegularFilesWithinTheLimitAreRead)
 {
     zqtest::TempHome home;
     const std::string path = (home.Path() / "world.txt").string();
@@ -361,8 +361,12 @@ TEST(CoreWorldFile, FilesOverTheLimitAreRefused)
     write(kMaxRZWorldFileBytes + 1);
     loaded = RZWorld();
     EXPECT_FALSE(LoadRZWorldFile(path, loaded, error));
-    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    EXPECT_NE(error.find("at most"), std::string::npos) << error;
     EXPECT_TRUE(loaded.m_loginId.empty());
+
+    EXPECT_FALSE(LoadRZWorldFile(home.Path().string(), loaded, error)) << "a folder";
+    std::filesystem::remove(path);
+    EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(path, [&] { EXPECT_FALSE(LoadRZWorldFile(path, loaded, error)); }));
 }
 
 TEST_F(CoreTest, WorldFileFromTheSettingIsServed)
