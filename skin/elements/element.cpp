@@ -88,7 +88,8 @@ void TransferSkinText(CRZArchive& ar, std::u16string& text, uint32_t capacity)
     ar.Text(text);
     if (ar.IsWriting())
         return;
-    // The original reads through a terminated buffer of `capacity` units.
+    // A template string is kept as a terminated buffer of `capacity` units holds it:
+    // up to its first terminator, and at most capacity - 1 units.
     const size_t end = text.find(u'\0');
     text.resize(std::min<size_t>(std::min(end, text.size()), capacity ? capacity - 1 : 0));
 }
