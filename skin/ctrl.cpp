@@ -49,12 +49,28 @@ CSkinRect IntersectSkinRect(const CSkinRect& a, const CSkinRect& b)
 
 CSkinCtrl::~CSkinCtrl()
 {
+    if (m_weakLink)
+        *m_weakLink = nullptr;
     while (!m_children.empty()) {
-        CSkinCtrl* child = m_children.back();
+        std::unique_ptr<CSkinCtrl> child = std::move(m_children.back());
         m_children.pop_back();
         child->m_parent = nullptr;
-        delete child;
     }
+}
+
+std::shared_ptr<CSkinCtrl*> CSkinCtrl::WeakLink()
+{
+    if (!m_weakLink)
+        m_weakLink = std::make_shared<CSkinCtrl*>(this);
+    return m_weakLink;
+}
+
+size_t CSkinCtrl::IndexOfChild(const CSkinCtrl* child) const
+{
+    size_t at = 0;
+    while (at < m_children.size() && m_children[at].get() != child)
+        ++at;
+    return at;
 }
 
 CSkinCtrl* CSkinCtrl::HitTest(int32_t x, int32_t y, uint32_t required)
@@ -62,7 +78,7 @@ CSkinCtrl* CSkinCtrl::HitTest(int32_t x, int32_t y, uint32_t required)
     if (x < m_left.GetValue() || x > m_right.GetValue() || y < m_top.GetValue() || y > m_bottom.GetValue())
         return nullptr;
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        CSkinCtrl* child = *it;
+        CSkinCtrl* child = it->get();
         if ((child->m_flags & kSkinVisible) && !(child->m_flags & kSkinMouseTransparent))
             if (CSkinCtrl* found = child->HitTest(x, y, required))
                 return found;
@@ -77,7 +93,7 @@ CSkinCtrl* CSkinCtrl::HitTestDrop(const SkinDataFormat& format, int32_t x, int32
     if (x < m_left.GetValue() || x > m_right.GetValue() || y < m_top.GetValue() || y > m_bottom.GetValue())
         return nullptr;
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        CSkinCtrl* child = *it;
+        CSkinCtrl* child = it->get();
         if (child->m_flags & kSkinVisible)
             if (CSkinCtrl* found = child->HitTestDrop(format, x, y))
                 return found;
@@ -92,7 +108,7 @@ void CSkinCtrl::GetChildrenBounds(CSkinRect& out)
     int64_t minX = 2147483647, minY = 2147483647;
     int64_t maxX = -2147483647 - 1, maxY = -2147483647 - 1;
     bool any = false;
-    for (CSkinCtrl* child : m_children) {
+    for (const auto& child : m_children) {
         if (!(child->m_flags & kSkinVisible))
             continue;
         const CSkinRect r = child->GetRect();
@@ -151,13 +167,15 @@ void CSkinCtrl::Paint(
     // By index: a child may take itself out of the list while it paints.
     if (!(m_flags & kSkinNoChildPaint))
         for (size_t i = 0; i < m_children.size(); ++i)
-            if (CSkinCtrl* child = m_children[i]; (child->m_flags & kSkinVisible) && !(child->m_flags & kSkinPaintLate))
+            if (CSkinCtrl* child = m_children[i].get();
+                (child->m_flags & kSkinVisible) && !(child->m_flags & kSkinPaintLate))
                 child->Paint(graphics, window, own, clip);
     if (m_flags & kSkinOverlay)
         DrawOverlay(graphics, window, parent, clip);
     if (!(m_flags & kSkinNoChildPaint))
         for (size_t i = 0; i < m_children.size(); ++i)
-            if (CSkinCtrl* child = m_children[i]; (child->m_flags & kSkinVisible) && (child->m_flags & kSkinPaintLate))
+            if (CSkinCtrl* child = m_children[i].get();
+                (child->m_flags & kSkinVisible) && (child->m_flags & kSkinPaintLate))
                 child->Paint(graphics, window, own, clip);
 
     if (ownRegion || noClip)
@@ -184,25 +202,27 @@ void CSkinCtrl::Invalidate()
     InvalidateRect({ 0, 0, own.width, own.height });
 }
 
-void CSkinCtrl::AddChild(CSkinCtrl* child)
+CSkinCtrl* CSkinCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
 {
     if (!child)
-        return;
+        return nullptr;
     child->m_host = m_host;
     child->m_parent = this;
     const uint32_t z = static_cast<uint32_t>(child->m_zOrder);
     auto at = std::find_if(m_children.begin(), m_children.end(),
-        [z](const CSkinCtrl* existing) { return static_cast<uint32_t>(existing->m_zOrder) < z; });
-    m_children.insert(at, child);
+        [z](const auto& existing) { return static_cast<uint32_t>(existing->m_zOrder) < z; });
+    return m_children.insert(at, std::move(child))->get();
 }
 
-void CSkinCtrl::RemoveChild(CSkinCtrl* child)
+std::unique_ptr<CSkinCtrl> CSkinCtrl::RemoveChild(CSkinCtrl* child)
 {
-    auto at = std::find(m_children.begin(), m_children.end(), child);
-    if (at == m_children.end())
-        return;
-    m_children.erase(at);
-    child->m_parent = nullptr;
+    const size_t at = IndexOfChild(child);
+    if (at == m_children.size())
+        return nullptr;
+    std::unique_ptr<CSkinCtrl> owned = std::move(m_children[at]);
+    m_children.erase(m_children.begin() + static_cast<std::ptrdiff_t>(at));
+    owned->m_parent = nullptr;
+    return owned;
 }
 
 namespace {
@@ -217,12 +237,19 @@ void ParseWithDefault(
 
 } // namespace
 
-void CSkinCtrl::Attach(CSkinCtrl* parent, CSkinElement* element)
+CSkinCtrl* CSkinCtrl::Attach(std::unique_ptr<CSkinCtrl> control, CSkinCtrl& parent, CSkinElement* element)
 {
-    if (parent)
-        parent->AddChild(this);
+    CSkinCtrl* added = parent.AddChild(std::move(control));
+    if (added)
+        added->OnAttach(element);
+    return added;
+}
+
+void CSkinCtrl::OnAttach(CSkinElement* element)
+{
     if (!element)
         return;
+    CSkinCtrl* const parent = m_parent;
 
     if (!element->m_leftAnchor.empty())
         ParseWithDefault(m_left, element->m_leftAnchor, u":parent.left_anchor", this);
@@ -248,12 +275,8 @@ void CSkinCtrl::Attach(CSkinCtrl* parent, CSkinElement* element)
     else
         m_bottom.SetRelative(SkinWrap32(int64_t { element->m_height } - 1), &m_top);
 
-    for (const auto& child : element->Children()) {
-        CSkinCtrl* built = child->CreateControl(this);
-        // A control that refused its element was not attached and nobody else owns it.
-        if (built && built->m_parent != this)
-            delete built;
-    }
+    for (const auto& child : element->Children())
+        Attach(child->CreateControl(), *this, child.get());
 }
 
 void CSkinCtrl::OnActiveChanged(CSkinCtrl*, CSkinCtrl* newCtrl)
@@ -292,13 +315,12 @@ void CSkinCtrl::OnChar(uint32_t character)
 void CSkinCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 {
     if (sender != this && code == kSkinNotifyNextTab) {
-        auto at = std::find(m_children.begin(), m_children.end(), sender);
-        if (at == m_children.end())
-            return;
         const size_t count = m_children.size();
-        const size_t from = static_cast<size_t>(at - m_children.begin());
+        const size_t from = IndexOfChild(sender);
+        if (from == count)
+            return;
         for (size_t step = 1; step < count; ++step) {
-            CSkinCtrl* next = m_children[(from + step) % count];
+            CSkinCtrl* next = m_children[(from + step) % count].get();
             if (next->m_flags & kSkinTabStop) {
                 if (m_host)
                     m_host->SetFocusCtrl(next);
@@ -322,56 +344,73 @@ std::unique_ptr<os::Bitmap> CSkinCtrl::CreateDragImage()
     return bitmap;
 }
 
-int CSkinCtrl::CreateFromElement(CSkinCtrl* parent, CSkinElement* element)
-{
-    if (!element || !LoadProperties(element))
-        return 0;
-    Attach(parent, element);
-    return 1;
-}
-
-int CSkinCtrl::CreateFromTemplate(CSkinCtrl* parent, std::u16string_view templateName)
+CSkinElement* CSkinCtrl::FindTemplateOrReport(std::u16string_view templateName)
 {
     const SkinTemplateFinder finder = g_templateFinder.load();
     CSkinElement* element = finder ? finder(templateName) : nullptr;
-    if (!element) {
+    if (!element)
         ReportMissingSkinTemplate(templateName);
-        return 0;
-    }
-    if (!LoadProperties(element))
-        return 0;
-    Attach(parent, element);
-    return 1;
+    return element;
 }
 
-int CSkinCtrl::CreateAt(CSkinCtrl* parent, int32_t x, int32_t y, int32_t width, int32_t height)
+void CSkinCtrl::PlaceAt(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     m_left.SetAbsolute(x);
     m_top.SetAbsolute(y);
     m_right.SetAbsolute(SkinWrap32(int64_t { x } + width - 1));
     m_bottom.SetAbsolute(SkinWrap32(int64_t { y } + height - 1));
-    Attach(parent, nullptr);
-    return 1;
 }
 
-int CSkinCtrl::CreateAtRect(CSkinCtrl* parent, const CSkinRect& rect)
+void CSkinCtrl::PlaceAtRect(const CSkinRect& rect)
 {
     m_left.SetAbsolute(rect.x);
     m_top.SetAbsolute(rect.y);
     m_right.SetAbsolute(SkinWrap32(int64_t { rect.x } + rect.width));
     m_bottom.SetAbsolute(SkinWrap32(int64_t { rect.y } + rect.height));
-    Attach(parent, nullptr);
-    return 1;
 }
 
-int CSkinCtrl::CreateWithAnchors(CSkinCtrl* parent, const CSkinAnchor& left, const CSkinAnchor& top,
-    const CSkinAnchor& right, const CSkinAnchor& bottom)
+void CSkinCtrl::PlaceWithAnchors(
+    const CSkinAnchor& left, const CSkinAnchor& top, const CSkinAnchor& right, const CSkinAnchor& bottom)
 {
     m_left = left;
     m_top = top;
     m_right = right;
     m_bottom = bottom;
-    Attach(parent, nullptr);
+}
+
+int CSkinCtrl::CreateFromElement(CSkinElement* element)
+{
+    if (!Loads(element))
+        return 0;
+    OnAttach(element);
+    return 1;
+}
+
+int CSkinCtrl::CreateFromTemplate(std::u16string_view templateName)
+{
+    CSkinElement* element = FindTemplateOrReport(templateName);
+    return element ? CreateFromElement(element) : 0;
+}
+
+int CSkinCtrl::CreateAt(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    PlaceAt(x, y, width, height);
+    OnAttach(nullptr);
+    return 1;
+}
+
+int CSkinCtrl::CreateAtRect(const CSkinRect& rect)
+{
+    PlaceAtRect(rect);
+    OnAttach(nullptr);
+    return 1;
+}
+
+int CSkinCtrl::CreateWithAnchors(
+    const CSkinAnchor& left, const CSkinAnchor& top, const CSkinAnchor& right, const CSkinAnchor& bottom)
+{
+    PlaceWithAnchors(left, top, right, bottom);
+    OnAttach(nullptr);
     return 1;
 }
 
@@ -416,10 +455,8 @@ void CSkinCtrl::SetFlag(uint32_t mask, int on)
 void CSkinCtrl::SetZOrder(int32_t z)
 {
     m_zOrder = z;
-    if (CSkinCtrl* parent = m_parent) {
-        parent->RemoveChild(this);
-        parent->AddChild(this);
-    }
+    if (CSkinCtrl* parent = m_parent)
+        parent->AddChild(parent->RemoveChild(this));
 }
 
 void CSkinCtrl::SetTooltipText(const char16_t* text)
@@ -429,9 +466,9 @@ void CSkinCtrl::SetTooltipText(const char16_t* text)
 
 CSkinCtrl* CSkinCtrl::FindChild(std::u16string_view name) const
 {
-    for (CSkinCtrl* child : m_children)
+    for (const auto& child : m_children)
         if (os::AsciiEqualNoCase(child->m_name, name))
-            return child;
+            return child.get();
     return nullptr;
 }
 
@@ -440,21 +477,22 @@ void CSkinCtrl::Notify(uint32_t code, uintptr_t value)
     OnNotify(code, this, value);
 }
 
-void CSkinCtrl::Destroy()
+std::unique_ptr<CSkinCtrl> CSkinCtrl::Destroy()
 {
     OnDestroy();
     if (m_host)
         m_host->ReleaseCtrl(this);
-    if (m_parent)
-        m_parent->RemoveChild(this);
+    std::unique_ptr<CSkinCtrl> self = m_parent ? m_parent->RemoveChild(this) : nullptr;
     while (!m_children.empty()) {
-        CSkinCtrl* child = m_children.front();
-        child->Destroy();
+        CSkinCtrl* child = m_children.front().get();
+        std::unique_ptr<CSkinCtrl> gone = child->Destroy();
         // A subclass that does not leave through RemoveChild must not loop forever.
-        if (!m_children.empty() && m_children.front() == child)
+        if (!m_children.empty() && m_children.front().get() == child) {
+            gone = std::move(m_children.front());
             m_children.erase(m_children.begin());
-        delete child;
+        }
     }
+    return self;
 }
 
 uint32_t CSkinCtrl::SetTimer(uint32_t userValue, uint32_t intervalMs, int oneShot)

@@ -80,14 +80,31 @@ enum SkinNotifyCode : uint32_t {
 // The base of every skinned control. A window's content is one tree of controls under
 // its host; a control's rectangle is worked out on demand from its four anchors.
 //
-// A control owns its children, but only Destroy takes them down (deleting each after
-// its own Destroy); the owner of a control deletes it after calling Destroy. A tree
-// belongs to its window's UI thread.
+// How a tree is owned:
+// - A parent owns its children, as std::unique_ptr in its child list. A control enters
+//   a tree only by being handed over: AddChild, Attach and the Create forms that take a
+//   std::unique_ptr and a parent. They give back a plain pointer, which only borrows.
+//   A root (a host inside its view, the shared resources, a test's tree) is built in
+//   place with the Create forms without a parent, and whoever created it owns it.
+// - RemoveChild hands a child back to the caller. Destroy takes a control's subtree
+//   down (each descendant destroyed, then deleted) and hands the control itself back
+//   from its parent, so `child->Destroy();` destroys and deletes a child; a root's
+//   creator deletes it (or lets it go out of scope) after Destroy.
+// - A control may keep plain pointers to its own descendants (a pane to the buttons it
+//   found by name): they go with it. Anything else that remembers a control which may
+//   go first (the host's focus, hover, capture and the like, a group's selection)
+//   keeps a SkinWeakPtr, which reads null once the control is deleted.
+// For example:
+//   auto* item = CSkinCtrl::CreateAt(*this, std::make_unique<CItemCtrl>(), 0, y, 100, 20);
+//   auto* pane = CSkinCtrl::CreateFromTemplate(host, std::make_unique<CLoginPane>(), u"login_pane");
+//   CSkinCtrl::Attach(element->CreateControl(), *this, element);  // what OnAttach does per child
+//   item->Destroy();                                               // gone, with its subtree
+// A tree belongs to its window's UI thread.
 class CSkinCtrl {
 public:
     CSkinCtrl() = default;
     // Children still held (a control deleted without Destroy) are deleted too, so a
-    // forgotten Destroy cannot leak a subtree.
+    // forgotten Destroy cannot leak a subtree; weak pointers to the control clear.
     virtual ~CSkinCtrl();
     CSkinCtrl(const CSkinCtrl&) = delete;
     CSkinCtrl& operator=(const CSkinCtrl&) = delete;
@@ -104,11 +121,15 @@ public:
     virtual void Paint(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip);
     virtual void InvalidateRect(const CSkinRect& local);
     virtual void Invalidate();
-    virtual void AddChild(CSkinCtrl* child);
-    virtual void RemoveChild(CSkinCtrl* child);
-    // Adds this control to `parent` (when given); with an element, sets the anchors
-    // from it and builds its child elements' controls under this one.
-    virtual void Attach(CSkinCtrl* parent, CSkinElement* element);
+    // Takes `child` (null is ignored), placed among the children by z-order, and gives
+    // it this control's host; returns it.
+    virtual CSkinCtrl* AddChild(std::unique_ptr<CSkinCtrl> child);
+    // Hands the child back to the caller; null when it is not a child of this control.
+    virtual std::unique_ptr<CSkinCtrl> RemoveChild(CSkinCtrl* child);
+    // Completes a control once it has its place (its parent, or none for a root): with
+    // an element, sets the anchors from it and builds its child elements' controls
+    // under this one. Subclasses extend it; the Create forms and Attach call it.
+    virtual void OnAttach(CSkinElement* element);
     virtual void OnDestroy() { }
     virtual void OnMove(int32_t, int32_t, int32_t, int32_t, int) { }
     virtual void Draw(os::Graphics&, const CSkinRect&, const CSkinRect&, const CSkinRect&) { }
@@ -148,15 +169,51 @@ public:
     // The control painted on a transparent bitmap of its size; owned by the caller.
     virtual std::unique_ptr<os::Bitmap> CreateDragImage();
 
-    // Building.
-    int CreateFromElement(CSkinCtrl* parent, CSkinElement* element);
+    // Hands `control` (null is ignored) to `parent`, which owns it from then on, and
+    // completes it (OnAttach) from `element`. Returns the control, borrowed.
+    static CSkinCtrl* Attach(std::unique_ptr<CSkinCtrl> control, CSkinCtrl& parent, CSkinElement* element);
+
+    // Building a root: this control, in place, with no parent. 0 when it refuses.
+    // From an element: its properties (LoadProperties), then OnAttach.
+    int CreateFromElement(CSkinElement* element);
     // The template of that name from the resource manager; a missing one shows the
     // "RSC Error!" box and gives 0.
-    int CreateFromTemplate(CSkinCtrl* parent, std::u16string_view templateName);
-    int CreateAt(CSkinCtrl* parent, int32_t x, int32_t y, int32_t width, int32_t height);
-    int CreateAtRect(CSkinCtrl* parent, const CSkinRect& rect);
-    int CreateWithAnchors(CSkinCtrl* parent, const CSkinAnchor& left, const CSkinAnchor& top, const CSkinAnchor& right,
-        const CSkinAnchor& bottom);
+    int CreateFromTemplate(std::u16string_view templateName);
+    int CreateAt(int32_t x, int32_t y, int32_t width, int32_t height);
+    int CreateAtRect(const CSkinRect& rect);
+    int CreateWithAnchors(
+        const CSkinAnchor& left, const CSkinAnchor& top, const CSkinAnchor& right, const CSkinAnchor& bottom);
+
+    // Building under a parent: the same builds, after which `control` goes to `parent`
+    // (Attach). The control, borrowed; null when it refused (it is then deleted).
+    template <class T> static T* CreateFromElement(CSkinCtrl& parent, std::unique_ptr<T> control, CSkinElement* element)
+    {
+        if (!control || !control->CSkinCtrl::Loads(element))
+            return nullptr;
+        return static_cast<T*>(Attach(std::move(control), parent, element));
+    }
+    template <class T>
+    static T* CreateFromTemplate(CSkinCtrl& parent, std::unique_ptr<T> control, std::u16string_view templateName)
+    {
+        CSkinElement* element = FindTemplateOrReport(templateName);
+        return element ? CreateFromElement(parent, std::move(control), element) : nullptr;
+    }
+    template <class T>
+    static T* CreateAt(
+        CSkinCtrl& parent, std::unique_ptr<T> control, int32_t x, int32_t y, int32_t width, int32_t height)
+    {
+        return Placed(parent, std::move(control), [&](CSkinCtrl& c) { c.PlaceAt(x, y, width, height); });
+    }
+    template <class T> static T* CreateAtRect(CSkinCtrl& parent, std::unique_ptr<T> control, const CSkinRect& rect)
+    {
+        return Placed(parent, std::move(control), [&](CSkinCtrl& c) { c.PlaceAtRect(rect); });
+    }
+    template <class T>
+    static T* CreateWithAnchors(CSkinCtrl& parent, std::unique_ptr<T> control, const CSkinAnchor& left,
+        const CSkinAnchor& top, const CSkinAnchor& right, const CSkinAnchor& bottom)
+    {
+        return Placed(parent, std::move(control), [&](CSkinCtrl& c) { c.PlaceWithAnchors(left, top, right, bottom); });
+    }
 
     CSkinCtrl* GetParent() const { return m_parent; }
     CSkinHostCtrl* GetHost() const { return m_host; }
@@ -167,7 +224,7 @@ public:
     int32_t GetZOrder() const { return m_zOrder; }
     int IsActive() const { return m_active; }
     int IsFocused() const { return m_focused; }
-    const std::vector<CSkinCtrl*>& Children() const { return m_children; }
+    const std::vector<std::unique_ptr<CSkinCtrl>>& Children() const { return m_children; }
 
     CSkinAnchor& LeftAnchor() { return m_left; }
     CSkinAnchor& RightAnchor() { return m_right; }
@@ -187,8 +244,9 @@ public:
     CSkinCtrl* FindChild(std::u16string_view name) const;
     void Notify(uint32_t code, uintptr_t value);
     // Takes the control out of its host and parent and destroys and deletes every
-    // descendant; the control itself is deleted by its owner.
-    void Destroy();
+    // descendant. Returns the control itself when a parent owned it (dropping the
+    // result deletes it); null for a root, which its creator deletes.
+    std::unique_ptr<CSkinCtrl> Destroy();
     uint32_t SetTimer(uint32_t userValue, uint32_t intervalMs, int oneShot);
     void KillTimer(uint32_t timerId);
     void SetCapture();
@@ -196,9 +254,12 @@ public:
     int IsShown() const;
 
 protected:
+    // The position of `child` in m_children; m_children.size() when it is not there.
+    size_t IndexOfChild(const CSkinCtrl* child) const;
+
     CSkinCtrl* m_parent { nullptr };
     CSkinHostCtrl* m_host { nullptr };
-    std::vector<CSkinCtrl*> m_children;
+    std::vector<std::unique_ptr<CSkinCtrl>> m_children;
     std::u16string m_name;
     std::u16string m_tooltip;
     int32_t m_typeId { 1 };
@@ -211,7 +272,49 @@ protected:
     CSkinAnchor m_top;
     CSkinAnchor m_bottom;
 
+private:
+    template <class T> friend class SkinWeakPtr;
     friend class CSkinHostCtrl;
+
+    // The first halves of the builds: the properties from an element (false when it is
+    // refused), or the place.
+    bool Loads(CSkinElement* element) { return element && LoadProperties(element); }
+    static CSkinElement* FindTemplateOrReport(std::u16string_view templateName);
+    void PlaceAt(int32_t x, int32_t y, int32_t width, int32_t height);
+    void PlaceAtRect(const CSkinRect& rect);
+    void PlaceWithAnchors(
+        const CSkinAnchor& left, const CSkinAnchor& top, const CSkinAnchor& right, const CSkinAnchor& bottom);
+    template <class T, class Place> static T* Placed(CSkinCtrl& parent, std::unique_ptr<T> control, Place place)
+    {
+        if (!control)
+            return nullptr;
+        place(static_cast<CSkinCtrl&>(*control));
+        return static_cast<T*>(Attach(std::move(control), parent, nullptr));
+    }
+
+    // Shared with the weak pointers to this control; emptied when it is deleted.
+    std::shared_ptr<CSkinCtrl*> WeakLink();
+    std::shared_ptr<CSkinCtrl*> m_weakLink;
+};
+
+// A pointer to a control that someone else owns and that may be deleted first: it
+// reads null from then on. For what a host or a control remembers (the focus, the
+// hovered control, a selection), never for ownership. Like the tree it points into,
+// it belongs to one UI thread.
+template <class T> class SkinWeakPtr {
+public:
+    SkinWeakPtr() = default;
+    SkinWeakPtr(T* control) // NOLINT(google-explicit-constructor): assigned like the plain pointer it replaces
+        : m_link(control ? static_cast<CSkinCtrl*>(control)->WeakLink() : nullptr)
+    {
+    }
+
+    T* Get() const { return m_link && *m_link ? static_cast<T*>(*m_link) : nullptr; }
+    operator T*() const { return Get(); } // NOLINT(google-explicit-constructor)
+    T* operator->() const { return Get(); }
+
+private:
+    std::shared_ptr<CSkinCtrl*> m_link;
 };
 
 // Services of higher layers that building from templates calls on: the resource

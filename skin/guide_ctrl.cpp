@@ -19,9 +19,9 @@ int CSkinGuideCtrl::LoadProperties(CSkinElement* element)
     return 1;
 }
 
-void CSkinGuideCtrl::Attach(CSkinCtrl* parent, CSkinElement* element)
+void CSkinGuideCtrl::OnAttach(CSkinElement* element)
 {
-    CSkinCtrl::Attach(parent, element);
+    CSkinCtrl::OnAttach(element);
     // Parsed after the children exist, so the guide may refer to them; no default
     // reference is appended.
     if (!m_expression.empty())

@@ -11,7 +11,7 @@ public:
     CSkinGuideCtrl();
 
     int LoadProperties(CSkinElement* element) override;
-    void Attach(CSkinCtrl* parent, CSkinElement* element) override;
+    void OnAttach(CSkinElement* element) override;
     void Draw(os::Graphics&, const CSkinRect&, const CSkinRect&, const CSkinRect&) override { }
 
     CSkinAnchor& GuideAnchor() { return m_guideAnchor; }

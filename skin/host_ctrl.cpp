@@ -13,7 +13,9 @@
 namespace {
 
 std::atomic<ISkinShellServices*> g_shell { nullptr };
-// Shared by every window of the process; it only holds back window drags.
+// How many repaints run now, in every window of the process (each window paints on its
+// own UI thread); it only holds back window drags. A count, so that one repaint ending
+// does not clear what another still holds.
 std::atomic<int> g_redrawing { 0 };
 
 // User values of the host's own timers.
@@ -25,8 +27,10 @@ constexpr uint32_t kAnimationTickMs = 30;
 constexpr int32_t kDragThreshold = 3;
 
 struct RedrawScope {
-    RedrawScope() { g_redrawing.store(1); }
-    ~RedrawScope() { g_redrawing.store(0); }
+    RedrawScope() { g_redrawing.fetch_add(1); }
+    ~RedrawScope() { g_redrawing.fetch_sub(1); }
+    RedrawScope(const RedrawScope&) = delete;
+    RedrawScope& operator=(const RedrawScope&) = delete;
 };
 
 CSkinRect ToSkinRect(const os::Rect& r)
@@ -70,7 +74,7 @@ os::Rect SkinAreaOrPrimaryWork(const os::Rect& area)
 
 int CSkinHostCtrl::IsRedrawInProgress()
 {
-    return g_redrawing.load();
+    return g_redrawing.load() > 0 ? 1 : 0;
 }
 
 CSkinHostCtrl::CSkinHostCtrl(const os::WindowId* windowHandle)
@@ -271,7 +275,7 @@ os::Region CSkinHostCtrl::CreateAlphaRegion(uint8_t threshold)
 
 int CSkinHostCtrl::OnMouseMessage(uint32_t message, os::WParam wParam, os::LParam lParam)
 {
-    CSkinCtrl* target = m_capture ? m_capture : this;
+    CSkinCtrl* target = m_capture ? m_capture.Get() : this;
     const CSkinRect at = target->GetRect();
     const int32_t x = os::LowWord(lParam) - at.x;
     const int32_t y = os::HighWord(lParam) - at.y;
@@ -319,7 +323,7 @@ int CSkinHostCtrl::OnKeyMessage(uint32_t message, os::WParam wParam, os::LParam 
     const uint32_t key = static_cast<uint32_t>(wParam);
     if (message == os::kMsgKeyDown && CtrlKeyDown()) {
         // Every Ctrl chord is ours: only the clipboard ones do something.
-        if (CSkinCtrl* target = m_focus ? m_focus : m_mainPane) {
+        if (CSkinCtrl* target = m_focus ? m_focus.Get() : m_mainPane.Get()) {
             if (key == 'C' || key == 'c')
                 target->Copy();
             else if (key == 'X' || key == 'x')
@@ -419,7 +423,13 @@ int CSkinHostCtrl::DispatchTimer(uint32_t timerId)
     if (at == m_timers.end())
         return 0;
     const TimerEntry entry = at->second;
-    entry.control->OnTimer(timerId, entry.userValue);
+    CSkinCtrl* control = entry.control;
+    if (!control) {
+        // Its control was deleted without being destroyed: nothing is left to tell.
+        KillTimer(timerId);
+        return 0;
+    }
+    control->OnTimer(timerId, entry.userValue);
     // The handler may have killed the timer, or destroyed its control.
     if (entry.oneShot)
         KillTimer(timerId);

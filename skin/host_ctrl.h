@@ -16,7 +16,7 @@ class Region;
 } // namespace os
 
 // Window messages the views route to the host that the window layer does not define
-// itself; the numbers are the ones the program was written against.
+// itself, numbered in the same scheme as the window layer's own messages.
 constexpr uint32_t kSkinMsgEraseBkgnd = 0x0014;
 constexpr uint32_t kSkinMsgSetCursor = 0x0020;
 constexpr uint32_t kSkinMsgSysKeyDown = 0x0104;
@@ -105,11 +105,11 @@ public:
 
     // Old focus control notified and unmarked, then the new one (null clears).
     void SetFocusCtrl(CSkinCtrl* control);
-    CSkinCtrl* GetFocusCtrl() const { return m_focus; }
-    CSkinCtrl* GetActiveCtrl() const { return m_active; }
-    CSkinCtrl* GetCaptureCtrl() const { return m_capture; }
-    CSkinCtrl* GetHoverCtrl() const { return m_hover; }
-    CSkinCtrl* GetMainPane() const { return m_mainPane; }
+    CSkinCtrl* GetFocusCtrl() const { return m_focus.Get(); }
+    CSkinCtrl* GetActiveCtrl() const { return m_active.Get(); }
+    CSkinCtrl* GetCaptureCtrl() const { return m_capture.Get(); }
+    CSkinCtrl* GetHoverCtrl() const { return m_hover.Get(); }
+    CSkinCtrl* GetMainPane() const { return m_mainPane.Get(); }
     void SetMainPane(CSkinCtrl* pane) { m_mainPane = pane; }
 
     // Timer ids start at 1001 and are never reused while the host lives.
@@ -154,12 +154,13 @@ public:
     void OnMouseRButtonDblClick(uint32_t keys, int32_t x, int32_t y) override;
     void OnMouseWheel(uint32_t keys, int32_t x, int32_t y, int32_t delta) override;
 
-    // Set while any host repaints; a window drag does not move the frame meanwhile.
+    // Set while any host of the process repaints, on whichever thread; a window drag
+    // does not move the frame meanwhile.
     static int IsRedrawInProgress();
 
 protected:
     struct TimerEntry {
-        CSkinCtrl* control { nullptr };
+        SkinWeakPtr<CSkinCtrl> control;
         uint32_t userValue { 0 };
         int oneShot { 0 };
     };
@@ -177,13 +178,15 @@ protected:
     std::unique_ptr<os::Bitmap> m_backBuffer;
     std::unique_ptr<os::Bitmap> m_animBuffer;
     std::unique_ptr<os::Graphics> m_backGraphics;
-    CSkinCtrl* m_focus { nullptr };
-    CSkinCtrl* m_active { nullptr };
-    CSkinCtrl* m_capture { nullptr };
-    CSkinCtrl* m_hover { nullptr };
-    CSkinCtrl* m_dropTarget { nullptr };
-    CSkinCtrl* m_dragSource { nullptr };
-    CSkinCtrl* m_mainPane { nullptr };
+    // The controls in a role are borrowed from the tree and may be deleted while they
+    // hold it (ReleaseCtrl forgets those that Destroy takes down): each reads null then.
+    SkinWeakPtr<CSkinCtrl> m_focus;
+    SkinWeakPtr<CSkinCtrl> m_active;
+    SkinWeakPtr<CSkinCtrl> m_capture;
+    SkinWeakPtr<CSkinCtrl> m_hover;
+    SkinWeakPtr<CSkinCtrl> m_dropTarget;
+    SkinWeakPtr<CSkinCtrl> m_dragSource;
+    SkinWeakPtr<CSkinCtrl> m_mainPane;
     uint32_t m_lastTimerId { 1000 };
     std::map<uint32_t, TimerEntry> m_timers;
     int m_leaveTracking { 0 };
@@ -191,11 +194,11 @@ protected:
     os::Point m_dragStartCursor;
     os::Rect m_dragStartFrame;
     uint32_t m_tooltipTimer { 0 };
-    CSkinCtrl* m_tooltipCtrl { nullptr };
+    SkinWeakPtr<CSkinCtrl> m_tooltipCtrl;
     uintptr_t m_animParam { 0 };
     int m_animState { kSkinAnimNone };
     uint32_t m_animTimer { 0 };
-    CSkinCtrl* m_animTarget { nullptr };
+    SkinWeakPtr<CSkinCtrl> m_animTarget;
     int32_t m_animPercent { 0 };
     int32_t m_animStep { 0 };
     int m_dragCandidate { 0 };

@@ -44,19 +44,19 @@ int CSkinPane::LoadProperties(CSkinElement* element)
     return 1;
 }
 
-void CSkinPane::Attach(CSkinCtrl* parent, CSkinElement* element)
+void CSkinPane::OnAttach(CSkinElement* element)
 {
-    CSkinCtrl::Attach(parent, element);
-    if (parent && m_host && parent == m_host)
+    CSkinCtrl::OnAttach(element);
+    if (m_parent && m_host && m_parent == m_host)
         m_host->SetMainPane(this);
     if (!element)
         return;
     FitWindow();
     if (!m_host)
         return;
-    for (CSkinCtrl* child : m_children) {
+    for (const auto& child : m_children) {
         if (child->GetFlags() & kSkinInitialFocus) {
-            m_host->SetFocusCtrl(child);
+            m_host->SetFocusCtrl(child.get());
             break;
         }
     }

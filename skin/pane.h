@@ -20,9 +20,9 @@ public:
     // 0 unless the element's type id is 3; else the base properties and the seven
     // template values.
     int LoadProperties(CSkinElement* element) override;
-    // The base Attach; under the host itself the pane becomes the main pane; with an
+    // The base OnAttach; under the host itself the pane becomes the main pane; with an
     // element, FitWindow and the first direct child flagged kSkinInitialFocus focused.
-    void Attach(CSkinCtrl* parent, CSkinElement* element) override;
+    void OnAttach(CSkinElement* element) override;
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
     // Gives the frame window (the view's parent) the template's window size, keeping

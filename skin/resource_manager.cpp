@@ -166,7 +166,7 @@ void CSkinResourceManager::BuildSharedResources()
         ReportMissingSkinTemplate(kSharedTemplate);
         return;
     }
-    m_shared->CreateFromElement(nullptr, element);
+    m_shared->CreateFromElement(element);
 }
 
 CSkinElement* CSkinResourceManager::FindTemplate(std::u16string_view name) const

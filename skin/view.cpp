@@ -102,7 +102,7 @@ os::LResult CSkinView::Forwarded(int handledByHost, bool& handled)
 os::LResult CSkinView::OnCreate(uint32_t, os::WParam, os::LParam, bool&)
 {
     const os::Rect client = os::GetClientRect(m_hWnd);
-    m_host.CreateAt(nullptr, 0, 0, client.Width(), client.Height());
+    m_host.CreateAt(0, 0, client.Width(), client.Height());
     return 0;
 }
 
@@ -177,13 +177,11 @@ os::LResult CSkinBubbleView::OnCreate(uint32_t message, os::WParam wParam, os::L
     return 0;
 }
 
-CSkinCtrl* CSkinBubbleView::BuildPane(CSkinCtrl* pane, const char16_t* templateName, int shown)
+CSkinCtrl* CSkinBubbleView::BuildPane(std::unique_ptr<CSkinCtrl> pane, const char16_t* templateName, int shown)
 {
-    // A missing template has been reported; the pane stays unattached.
-    if (!pane->CreateFromTemplate(&m_host, templateName)) {
-        delete pane;
-        return nullptr;
-    }
-    pane->SetFlag(kSkinVisible, shown);
-    return pane;
+    // A missing template has been reported, and the pane is gone.
+    CSkinCtrl* built = CSkinCtrl::CreateFromTemplate(m_host, std::move(pane), templateName);
+    if (built)
+        built->SetFlag(kSkinVisible, shown);
+    return built;
 }

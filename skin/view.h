@@ -4,6 +4,7 @@
 #include "skin/host_ctrl.h"
 
 #include <cstdint>
+#include <memory>
 
 // The child window that fills a top-level frame and shows one control tree. It does no
 // drawing or input handling of its own: it forwards its window's messages to its host.
@@ -75,18 +76,19 @@ class CSkinBubbleView : public CSkinAlphaView {
 public:
     CSkinBubbleView() = default;
 
-    CSkinCtrl* GetBubblePane() const { return m_bubblePane; }
-    CSkinCtrl* GetBubbleInfoPane() const { return m_bubbleInfoPane; }
+    CSkinCtrl* GetBubblePane() const { return m_bubblePane.Get(); }
+    CSkinCtrl* GetBubbleInfoPane() const { return m_bubbleInfoPane.Get(); }
 
 protected:
     os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     // The panes as the skin controls build them; plain containers until those exist.
-    virtual CSkinCtrl* NewBubblePane() { return new CSkinCtrl; }
-    virtual CSkinCtrl* NewBubbleInfoPane() { return new CSkinCtrl; }
+    virtual std::unique_ptr<CSkinCtrl> NewBubblePane() { return std::make_unique<CSkinCtrl>(); }
+    virtual std::unique_ptr<CSkinCtrl> NewBubbleInfoPane() { return std::make_unique<CSkinCtrl>(); }
 
-    CSkinCtrl* m_bubblePane { nullptr };
-    CSkinCtrl* m_bubbleInfoPane { nullptr };
+    // Both belong to the host.
+    SkinWeakPtr<CSkinCtrl> m_bubblePane;
+    SkinWeakPtr<CSkinCtrl> m_bubbleInfoPane;
 
 private:
-    CSkinCtrl* BuildPane(CSkinCtrl* pane, const char16_t* templateName, int shown);
+    CSkinCtrl* BuildPane(std::unique_ptr<CSkinCtrl> pane, const char16_t* templateName, int shown);
 };

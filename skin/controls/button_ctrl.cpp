@@ -27,9 +27,9 @@ int CSkinButtonCtrl::LoadProperties(CSkinElement* element)
     return 1;
 }
 
-void CSkinButtonCtrl::Attach(CSkinCtrl* parent, CSkinElement* element)
+void CSkinButtonCtrl::OnAttach(CSkinElement* element)
 {
-    CSkinAniImageCtrl::Attach(parent, element);
+    CSkinAniImageCtrl::OnAttach(element);
     auto* button = dynamic_cast<CSkinButtonElement*>(element);
     if (button && button->m_startDisabled && button->m_disabledFirst != -1) {
         m_state = kNormal;
@@ -258,14 +258,6 @@ void CSkinRadioCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
 // ---------------------------------------------------------------------------------
 // Radio group
 
-void CSkinRadioCtrl::OnDestroy()
-{
-    for (CSkinCtrl* above = GetParent(); above; above = above->GetParent())
-        if (auto* group = dynamic_cast<CSkinRadioGroupCtrl*>(above))
-            group->Forget(this);
-    CSkinCheckBase::OnDestroy();
-}
-
 CSkinRadioGroupCtrl::CSkinRadioGroupCtrl()
 {
     m_typeId = kSkinTypeRadioGroup;
@@ -277,8 +269,8 @@ void CSkinRadioGroupCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t v
 {
     if (code == kSkinNotifyValueChanged && sender && sender->GetType() == kSkinTypeRadio) {
         if (auto* radio = dynamic_cast<CSkinRadioCtrl*>(sender)) {
-            if (m_selected && m_selected != radio)
-                m_selected->SetCheck(0, 1, 0);
+            if (CSkinRadioCtrl* selected = m_selected; selected && selected != radio)
+                selected->SetCheck(0, 1, 0);
             m_selected = radio;
         }
     }
@@ -287,8 +279,8 @@ void CSkinRadioGroupCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t v
 
 void CSkinRadioGroupCtrl::SelectByKey(int32_t key)
 {
-    for (CSkinCtrl* child : m_children) {
-        auto* radio = child->GetType() == kSkinTypeRadio ? dynamic_cast<CSkinRadioCtrl*>(child) : nullptr;
+    for (const auto& child : m_children) {
+        auto* radio = child->GetType() == kSkinTypeRadio ? dynamic_cast<CSkinRadioCtrl*>(child.get()) : nullptr;
         if (radio && radio->GetKey() == key) {
             radio->SetCheck(1, 1, 1);
             return;

@@ -16,7 +16,7 @@ public:
     ~CSkinButtonCtrl() override;
 
     int LoadProperties(CSkinElement* element) override;
-    void Attach(CSkinCtrl* parent, CSkinElement* element) override;
+    void OnAttach(CSkinElement* element) override;
     void OnDestroy() override;
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
     void OnMouseEnter() override;
@@ -89,8 +89,6 @@ class CSkinRadioCtrl : public CSkinCheckBase {
 public:
     CSkinRadioCtrl();
     int LoadProperties(CSkinElement* element) override;
-    // A group above it that holds it as the selected radio lets go of it.
-    void OnDestroy() override;
     // A click checks the radio; it never unchecks it.
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
     void SetCheck(int checked, int repaint, int notify);
@@ -108,17 +106,12 @@ public:
 
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
-    CSkinRadioCtrl* GetSelected() const { return m_selected; }
+    // Null when none is selected, or the selected radio is gone.
+    CSkinRadioCtrl* GetSelected() const { return m_selected.Get(); }
     // 0 when none is selected.
     int32_t GetSelectedKey() const { return m_selected ? m_selected->GetKey() : 0; }
     void SelectByKey(int32_t key);
-    // Called by a radio that goes, so that the group never keeps a pointer to it.
-    void Forget(const CSkinRadioCtrl* radio)
-    {
-        if (m_selected == radio)
-            m_selected = nullptr;
-    }
 
 private:
-    CSkinRadioCtrl* m_selected { nullptr };
+    SkinWeakPtr<CSkinRadioCtrl> m_selected;
 };

@@ -18,9 +18,9 @@ int CSkinGripCtrl::LoadProperties(CSkinElement* element)
     return 1;
 }
 
-void CSkinGripCtrl::Attach(CSkinCtrl* parent, CSkinElement* element)
+void CSkinGripCtrl::OnAttach(CSkinElement* element)
 {
-    CSkinCtrl::Attach(parent, element);
+    CSkinCtrl::OnAttach(element);
     switch (m_kind) {
     case kVertical: m_cursor = os::CursorShape::SizeNS; break;
     case kHorizontal: m_cursor = os::CursorShape::SizeWE; break;

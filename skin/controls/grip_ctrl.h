@@ -19,7 +19,7 @@ public:
 
     // Accepts only grip elements (type 19).
     int LoadProperties(CSkinElement* element) override;
-    void Attach(CSkinCtrl* parent, CSkinElement* element) override;
+    void OnAttach(CSkinElement* element) override;
     void OnMouseMove(uint32_t keys, int32_t x, int32_t y) override;
     void OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y) override;
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;

@@ -71,13 +71,13 @@ int CSkinImageCtrl::LoadProperties(CSkinElement* element)
                                                                                                                    : 1;
 }
 
-void CSkinImageCtrl::Attach(CSkinCtrl* parent, CSkinElement* element)
+void CSkinImageCtrl::OnAttach(CSkinElement* element)
 {
     if (element && m_picture) {
         element->m_width = m_picture->Width();
         element->m_height = m_picture->Height();
     }
-    CSkinCtrl::Attach(parent, element);
+    CSkinCtrl::OnAttach(element);
 }
 
 void CSkinImageCtrl::OnDestroy()
@@ -190,14 +190,14 @@ void CSkinAniImageCtrl::LoadPicture(std::u16string_view name, const CSkinAniImag
     m_current = 0;
 }
 
-void CSkinAniImageCtrl::Attach(CSkinCtrl* parent, CSkinElement* element)
+void CSkinAniImageCtrl::OnAttach(CSkinElement* element)
 {
     auto* ani = dynamic_cast<CSkinAniImageElement*>(element);
     if (element && !m_keepSize) {
         element->m_width = m_frameWidth;
         element->m_height = m_frameHeight;
     }
-    CSkinCtrl::Attach(parent, element);
+    CSkinCtrl::OnAttach(element);
     if (ani && ani->m_autoplay)
         PlayRange(0, m_frameCount - 1, 1, 1);
 }

@@ -32,7 +32,7 @@ public:
     int LoadProperties(CSkinElement* element) override;
     // With a picture, the element takes the picture's size first (so later builds from
     // the same template get it too).
-    void Attach(CSkinCtrl* parent, CSkinElement* element) override;
+    void OnAttach(CSkinElement* element) override;
     void OnDestroy() override;
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
 
@@ -69,7 +69,7 @@ public:
     // through to what lies below.
     CSkinCtrl* HitTest(int32_t x, int32_t y, uint32_t required) override;
     int LoadProperties(CSkinElement* element) override;
-    void Attach(CSkinCtrl* parent, CSkinElement* element) override;
+    void OnAttach(CSkinElement* element) override;
     void OnDestroy() override;
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
     void OnTimer(uint32_t timerId, uint32_t userValue) override;

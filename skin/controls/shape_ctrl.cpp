@@ -70,9 +70,9 @@ int CSkinProgressCtrl::LoadProperties(CSkinElement* element)
     return 1;
 }
 
-void CSkinProgressCtrl::Attach(CSkinCtrl* parent, CSkinElement* element)
+void CSkinProgressCtrl::OnAttach(CSkinElement* element)
 {
-    CSkinCtrl::Attach(parent, element);
+    CSkinCtrl::OnAttach(element);
     if (element)
         m_text = u"50%"; // until the owner sets its own
 }

@@ -36,7 +36,7 @@ public:
 
     // Accepts only progress elements (type 29).
     int LoadProperties(CSkinElement* element) override;
-    void Attach(CSkinCtrl* parent, CSkinElement* element) override;
+    void OnAttach(CSkinElement* element) override;
     void OnDestroy() override;
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
 

@@ -193,15 +193,11 @@ CSkinElement* CSkinElement::FindByName(std::u16string_view name) const
     return nullptr;
 }
 
-CSkinCtrl* CSkinElement::CreateControl(CSkinCtrl* parent)
+std::unique_ptr<CSkinCtrl> CSkinElement::CreateControl()
 {
     const SkinControlFactory factory = FindSkinControl(ClassType());
-    if (!factory)
+    std::unique_ptr<CSkinCtrl> control = factory ? factory() : nullptr;
+    if (!control || !control->LoadProperties(this))
         return nullptr;
-    std::unique_ptr<CSkinCtrl> control = factory();
-    if (!control)
-        return nullptr;
-    CSkinCtrl* built = control.release();
-    built->CreateFromElement(parent, this);
-    return built;
+    return control;
 }

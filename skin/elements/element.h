@@ -82,12 +82,11 @@ public:
     // direct children first, then child by child a search of that child's subtree.
     CSkinElement* FindByName(std::u16string_view name) const;
 
-    // Builds the control of this element's class (through the control registry),
-    // loads it from the element and, when it accepts the element, attaches it under
-    // `parent` (which then owns it). A control that refused the element is returned
-    // unattached and belongs to the caller. Null when no control is registered for the
-    // class, or on allocation failure.
-    CSkinCtrl* CreateControl(CSkinCtrl* parent);
+    // A new control of this element's class (through the control registry), loaded
+    // from the element and not yet in any tree: CSkinCtrl::Attach hands it to a
+    // parent. Null when no control is registered for the class, on allocation
+    // failure, or when the control refuses the element.
+    std::unique_ptr<CSkinCtrl> CreateControl();
 
     // The control type of the element's class (its constructor's type); `m_typeId` is
     // what the file says and may differ.

@@ -17,7 +17,7 @@ void LayOut(CSkinCtrl& control)
     CSkinRect rect;
     control.GetRect(rect);
     control.GetChildrenBounds(rect);
-    for (CSkinCtrl* child : control.Children())
+    for (const auto& child : control.Children())
         LayOut(*child);
 }
 
@@ -29,10 +29,8 @@ void ReadTree(CRZStreamBuffer& stream)
     root.FindByName(u"btn_close");
 
     CSkinCtrl top;
-    top.CreateAt(nullptr, 0, 0, 640, 480);
-    CSkinCtrl* built = root.CreateControl(&top);
-    if (built && built->GetParent() != &top)
-        delete built;
+    top.CreateAt(0, 0, 640, 480);
+    CSkinCtrl::Attach(root.CreateControl(), top, &root);
     LayOut(top);
     top.HitTest(320, 240, 0);
     top.Destroy();

@@ -11,7 +11,7 @@ namespace {
 
 // A parent spanning (10, 10)-(109, 209) and the controls built under it.
 struct Layout {
-    Layout() { parent.CreateAt(nullptr, 10, 10, 100, 200); }
+    Layout() { parent.CreateAt(10, 10, 100, 200); }
     ~Layout() { parent.Destroy(); }
 
     // Builds a plain control from an element with the given anchor expressions.
@@ -26,7 +26,7 @@ struct Layout {
         element->m_bottomAnchor = std::move(bottom);
         element->m_width = width;
         element->m_height = height;
-        return element->CreateControl(&parent);
+        return CSkinCtrl::Attach(element->CreateControl(), parent, element.get());
     }
 
     CSkinCtrl parent;
@@ -82,7 +82,7 @@ TEST(SkinAnchor, DefaultsFollowTheParentOrTheGivenSize)
     element.m_typeId = 1;
     element.m_width = 20;
     element.m_height = 10;
-    loose.CreateFromElement(nullptr, &element);
+    loose.CreateFromElement(&element);
     EXPECT_EQ(loose.GetRect(), (CSkinRect { 0, 0, 20, 10 }));
 }
 
@@ -174,8 +174,8 @@ TEST(SkinAnchor, GuideCarriesAnAnchorForItsSiblings)
     inner->m_leftAnchor = u"absolute:33";
 
     CSkinCtrl root;
-    root.CreateAt(nullptr, 0, 0, 101, 50);
-    CSkinCtrl* built = pane.CreateControl(&root);
+    root.CreateAt(0, 0, 101, 50);
+    CSkinCtrl* built = CSkinCtrl::Attach(pane.CreateControl(), root, &pane);
     ASSERT_TRUE(built);
     auto* mid = dynamic_cast<CSkinGuideCtrl*>(built->FindChild(u"anc_mid"));
     ASSERT_TRUE(mid);
@@ -189,7 +189,7 @@ TEST(SkinAnchor, GuideCarriesAnAnchorForItsSiblings)
     // A guide's expression gets no default reference: an incomplete one fails.
     CSkinGuideElement bare;
     bare.m_guideAnchor = u"relative:5";
-    CSkinCtrl* lone = bare.CreateControl(&root);
+    CSkinCtrl* lone = CSkinCtrl::Attach(bare.CreateControl(), root, &bare);
     EXPECT_EQ(static_cast<CSkinGuideCtrl*>(lone)->GuideAnchor().GetKind(), CSkinAnchor::kNone);
     root.Destroy();
 }

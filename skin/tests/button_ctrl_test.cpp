@@ -61,8 +61,9 @@ protected:
         element->m_typeId = kSkinTypeButton;
         element->m_flags = flags;
         element->m_imageFile = u"button.png";
-        auto* button = new CSkinButtonCtrl;
-        EXPECT_EQ(button->CreateFromElement(pane, element.get()), 1);
+        CSkinButtonCtrl* button
+            = CSkinCtrl::CreateFromElement(*pane, std::make_unique<CSkinButtonCtrl>(), element.get());
+        EXPECT_NE(button, nullptr);
         button->Move(20, 20, 10, 10, 0);
         return button;
     }
@@ -80,8 +81,9 @@ protected:
 
     template <class Ctrl> Ctrl* Place(CSkinElement* element, int32_t x)
     {
-        auto* ctrl = new Ctrl;
-        EXPECT_EQ(ctrl->CreateFromElement(group ? static_cast<CSkinCtrl*>(group) : pane, element), 1);
+        Ctrl* ctrl = CSkinCtrl::CreateFromElement(
+            group ? static_cast<CSkinCtrl&>(*group) : *pane, std::make_unique<Ctrl>(), element);
+        EXPECT_NE(ctrl, nullptr);
         ctrl->Move(x, 50, 40, 12, 0);
         return ctrl;
     }
@@ -158,12 +160,12 @@ TEST_F(ButtonCtrlTest, ButtonReportsStatesWhenAskedAndCanStartDisabled)
     second->m_imageFile = u"button.png";
     second->m_startDisabled = 1;
     CSkinButtonCtrl blind;
-    ASSERT_EQ(blind.CreateFromElement(nullptr, second.get()), 1);
+    ASSERT_EQ(blind.CreateFromElement(second.get()), 1);
     EXPECT_EQ(blind.GetState(), CSkinButtonCtrl::kNormal);
     second->m_disabledFirst = 1;
     second->m_disabledLast = 3;
     CSkinButtonCtrl disabled;
-    ASSERT_EQ(disabled.CreateFromElement(nullptr, second.get()), 1);
+    ASSERT_EQ(disabled.CreateFromElement(second.get()), 1);
     EXPECT_EQ(disabled.GetState(), CSkinButtonCtrl::kDisabled);
     EXPECT_TRUE(disabled.IsPlaying());
     EXPECT_EQ(disabled.GetCurrentFrame(), 1u);
@@ -220,8 +222,7 @@ TEST_F(ButtonCtrlTest, CheckBoxTogglesOnClickAndDrawsItsCell)
 
 TEST_F(ButtonCtrlTest, RadioGroupKeepsOneChecked)
 {
-    group = new CSkinRadioGroupCtrl;
-    ASSERT_EQ(group->CreateAt(pane, 0, 40, 200, 40), 1);
+    group = CSkinCtrl::CreateAt(*pane, std::make_unique<CSkinRadioGroupCtrl>(), 0, 40, 200, 40);
     group->SetFlag(kSkinVisible, 1);
     auto first = CheckElement<CSkinRadioElement>(kSkinTypeRadio, 7);
     auto second = CheckElement<CSkinRadioElement>(kSkinTypeRadio, 9);
@@ -250,7 +251,6 @@ TEST_F(ButtonCtrlTest, RadioGroupKeepsOneChecked)
 
     // A view that removes the selected radio leaves the group with none, not a dangling one.
     one->Destroy();
-    delete one;
     EXPECT_EQ(group->GetSelected(), nullptr);
     EXPECT_EQ(group->GetSelectedKey(), 0);
     group->SelectByKey(9);

@@ -72,19 +72,18 @@ public:
 };
 
 struct Tree {
-    Tree() { host.CreateAt(nullptr, 0, 0, 200, 100); }
+    Tree() { host.CreateAt(0, 0, 200, 100); }
     ~Tree() { host.Destroy(); }
 
     // A visible probe placed by coordinates under `parent`.
     Probe* Add(
         CSkinCtrl* parent, const std::string& tag, CSkinRect r, uint32_t flags = kSkinVisible, int32_t z = 2147483647)
     {
-        auto* probe = new Probe(&log, tag);
+        auto probe = std::make_unique<Probe>(&log, tag);
         probe->SetFlag(0xFFFFFFFF, 0);
         probe->SetFlag(flags, 1);
         probe->SetZOrder(z);
-        probe->CreateAt(parent, r.x, r.y, r.width, r.height);
-        return probe;
+        return CSkinCtrl::CreateAt(*parent, std::move(probe), r.x, r.y, r.width, r.height);
     }
 
     std::vector<std::string> log;
@@ -138,16 +137,15 @@ TEST(SkinCtrl, OwnClipRegionsAreRestoredAndDragImagesStartAtTheControl)
 {
     CSkinCtrl root;
     root.SetFlag(kSkinVisible, 1);
-    root.CreateAt(nullptr, 0, 0, 100, 100);
-    auto* clipped = new Filler;
-    clipped->SetFlag(kSkinVisible | kSkinClipOwnRegion, 1);
-    clipped->CreateAt(&root, 0, 0, 50, 50);
-    auto* unclipped = new Filler;
-    unclipped->SetFlag(kSkinVisible | kSkinNoClip, 1);
-    unclipped->CreateAt(&root, 0, 0, 50, 50);
-    auto* after = new Filler;
-    after->SetFlag(kSkinVisible, 1);
-    after->CreateAt(&root, 0, 0, 50, 50);
+    root.CreateAt(0, 0, 100, 100);
+    auto fill = [&root](uint32_t flags, CSkinRect r) {
+        auto filler = std::make_unique<Filler>();
+        filler->SetFlag(flags, 1);
+        return CSkinCtrl::CreateAt(root, std::move(filler), r.x, r.y, r.width, r.height);
+    };
+    Filler* clipped = fill(kSkinVisible | kSkinClipOwnRegion, { 0, 0, 50, 50 });
+    Filler* unclipped = fill(kSkinVisible | kSkinNoClip, { 0, 0, 50, 50 });
+    Filler* after = fill(kSkinVisible, { 0, 0, 50, 50 });
 
     os::Bitmap bitmap(100, 100);
     os::Graphics graphics(bitmap);
@@ -161,9 +159,7 @@ TEST(SkinCtrl, OwnClipRegionsAreRestoredAndDragImagesStartAtTheControl)
     EXPECT_EQ(graphics.GetClip().Bounds(), os::RectF(0, 0, 60, 60));
 
     // The drag image is the control alone, its top-left at the bitmap's origin.
-    auto* dragged = new Filler;
-    dragged->SetFlag(kSkinVisible, 1);
-    dragged->CreateAt(&root, 30, 40, 10, 5);
+    Filler* dragged = fill(kSkinVisible, { 30, 40, 10, 5 });
     const std::unique_ptr<os::Bitmap> image = dragged->CreateDragImage();
     ASSERT_EQ(image->Width(), 10);
     EXPECT_EQ(image->ColorAt(0, 0), 0xFFFF0000u);
@@ -188,18 +184,18 @@ TEST(SkinCtrl, DropHitTestAsksTheControlsAndIgnoresMouseTransparency)
 {
     CSkinCtrl root;
     root.SetFlag(kSkinVisible, 1);
-    root.CreateAt(nullptr, 0, 0, 100, 100);
-    auto* list = new DropSpot(1);
+    root.CreateAt(0, 0, 100, 100);
+    auto list = std::make_unique<DropSpot>(1);
     list->SetFlag(kSkinVisible | kSkinMouseTransparent, 1);
-    list->CreateAt(&root, 0, 0, 50, 50);
-    auto* label = new DropSpot(0);
+    DropSpot* listAt = CSkinCtrl::CreateAt(root, std::move(list), 0, 0, 50, 50);
+    auto label = std::make_unique<DropSpot>(0);
     label->SetFlag(kSkinVisible, 1);
-    label->CreateAt(list, 0, 0, 10, 10);
+    CSkinCtrl::CreateAt(*listAt, std::move(label), 0, 0, 10, 10);
 
     // The format is only passed on; the controls here never look into it.
     const char placeholder = 0;
     const auto& format = *reinterpret_cast<const SkinDataFormat*>(&placeholder);
-    EXPECT_EQ(root.HitTestDrop(format, 5, 5), list); // the label refuses: its parent takes it
+    EXPECT_EQ(root.HitTestDrop(format, 5, 5), listAt); // the label refuses: its parent takes it
     EXPECT_EQ(root.HitTestDrop(format, 70, 70), nullptr);
     EXPECT_EQ(root.HitTest(5, 5, 0), &root);
     root.Destroy();
@@ -266,8 +262,7 @@ TEST(SkinCtrl, GeometryFromCoordinates)
     EXPECT_EQ(moved->GetRect(), (CSkinRect { 10, 20, 30, 40 }));
     EXPECT_EQ(moved->LeftAnchor().GetKind(), CSkinAnchor::kAbsolute);
 
-    auto* rect = new CSkinCtrl;
-    rect->CreateAtRect(&t.host, { 10, 20, 30, 40 });
+    CSkinCtrl* rect = CSkinCtrl::CreateAtRect(t.host, std::make_unique<CSkinCtrl>(), { 10, 20, 30, 40 });
     EXPECT_EQ(rect->GetRect(), (CSkinRect { 10, 20, 31, 41 }));
 
     Probe* group = t.Add(&t.host, "group", { 0, 0, 100, 100 });
@@ -312,9 +307,9 @@ TEST(SkinCtrl, DestroyTakesDownTheSubtreeAndItsTimers)
 
     EXPECT_EQ(t.host.DispatchTimer(first), 1);
     pane->Destroy();
-    delete pane;
     EXPECT_EQ(Probe::s_alive, before + 1);
-    EXPECT_EQ(t.host.Children(), (std::vector<CSkinCtrl*> { sibling }));
+    ASSERT_EQ(t.host.Children().size(), 1u);
+    EXPECT_EQ(t.host.Children()[0].get(), sibling);
     EXPECT_EQ(t.host.GetFocusCtrl(), nullptr);
     EXPECT_EQ(t.host.DispatchTimer(first), 0);
 
@@ -338,7 +333,7 @@ TEST(SkinCtrl, InvalidationGoesThroughTheWindowOrRepaintsTheControlAlone)
 
     // A control in no window is never drawn.
     CSkinCtrl loose;
-    loose.CreateAt(nullptr, 0, 0, 5, 5);
+    loose.CreateAt(0, 0, 5, 5);
     loose.Invalidate();
     EXPECT_EQ(t.host.invalidated.size() + t.host.repainted.size(), 2u);
 
@@ -381,7 +376,7 @@ TEST(SkinCtrl, TemplatesBuildTheirControlsThroughTheRegistry)
     pane.AddChild(CreateSkinElement(kSkinTypeCtrl))->m_typeId = kSkinTypeGuide;
 
     Tree t;
-    CSkinCtrl* built = pane.CreateControl(&t.host);
+    CSkinCtrl* built = CSkinCtrl::Attach(pane.CreateControl(), t.host, &pane);
     ASSERT_TRUE(built);
     EXPECT_EQ(built->GetParent(), &t.host);
     EXPECT_EQ(built->GetName(), u"main_pane");
@@ -394,20 +389,17 @@ TEST(SkinCtrl, TemplatesBuildTheirControlsThroughTheRegistry)
     EXPECT_EQ(guideCtrl->GetFlags() & kSkinVisible, 0u); // a guide is never visible
     EXPECT_EQ(built->FindChild(u"no control yet"), nullptr);
 
-    // An element of another type is refused: the control comes back unattached.
+    // An element of another type is refused: no control, and nothing attached.
     CSkinMyStatusElement wrong;
     wrong.m_typeId = kSkinTypeText;
-    CSkinCtrl* refused = wrong.CreateControl(&t.host);
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->GetParent(), nullptr);
+    EXPECT_EQ(CSkinCtrl::Attach(wrong.CreateControl(), t.host, &wrong), nullptr);
     EXPECT_EQ(t.host.Children().size(), 1u);
-    delete refused;
 
     // Nothing registered for a type: no control.
     RegisterSkinControl(kSkinTypeMyStatus, previous);
     EXPECT_EQ(previous, nullptr);
     CSkinMyStatusElement unregistered;
-    EXPECT_EQ(unregistered.CreateControl(&t.host), nullptr);
+    EXPECT_EQ(unregistered.CreateControl(), nullptr);
 }
 
 CSkinElement* g_templates = nullptr;
@@ -427,13 +419,16 @@ TEST(SkinCtrl, CreateFromTemplateReportsAMissingTemplate)
     });
 
     Tree t;
-    auto* pane = new CSkinCtrl;
-    EXPECT_EQ(pane->CreateFromTemplate(&t.host, u"login_pane"), 1);
+    CSkinCtrl* pane = CSkinCtrl::CreateFromTemplate(t.host, std::make_unique<CSkinCtrl>(), u"login_pane");
+    ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->GetRect(), (CSkinRect { 0, 0, 50, 100 }));
-    CSkinCtrl missing;
-    EXPECT_EQ(missing.CreateFromTemplate(&t.host, u"chat_pane"), 0);
-    EXPECT_EQ(missing.GetParent(), nullptr);
-    EXPECT_EQ(g_boxes, (std::vector<std::u16string> { u"Loading Control chat_pane failed!|RSC Error!" }));
+    EXPECT_EQ(CSkinCtrl::CreateFromTemplate(t.host, std::make_unique<CSkinCtrl>(), u"chat_pane"), nullptr);
+    EXPECT_EQ(t.host.Children().size(), 1u);
+    CSkinCtrl alone;
+    EXPECT_EQ(alone.CreateFromTemplate(u"chat_pane"), 0);
+    EXPECT_EQ(g_boxes,
+        (std::vector<std::u16string> {
+            u"Loading Control chat_pane failed!|RSC Error!", u"Loading Control chat_pane failed!|RSC Error!" }));
 
     SetSkinTemplateFinder(nullptr);
     SetSkinSystemMessageBox(nullptr);
@@ -452,21 +447,20 @@ TEST(SkinCtrl, IsShownNeedsAVisibleChainAndAVisibleUnminimisedFrame)
     ASSERT_TRUE(frame && view);
     {
         CSkinHostCtrl noWindow;
-        noWindow.CreateAt(nullptr, 0, 0, 200, 100);
-        auto* early = new CSkinCtrl;
-        early->SetFlag(kSkinVisible, 1);
-        early->CreateAt(&noWindow, 0, 0, 5, 5);
+        noWindow.CreateAt(0, 0, 200, 100);
+        auto visible = [] {
+            auto control = std::make_unique<CSkinCtrl>();
+            control->SetFlag(kSkinVisible, 1);
+            return control;
+        };
+        CSkinCtrl* early = CSkinCtrl::CreateAt(noWindow, visible(), 0, 0, 5, 5);
         EXPECT_EQ(early->IsShown(), 0);
         noWindow.Destroy();
 
         CSkinHostCtrl host(&view);
-        host.CreateAt(nullptr, 0, 0, 200, 100);
-        auto* panel = new CSkinCtrl;
-        panel->SetFlag(kSkinVisible, 1);
-        panel->CreateAt(&host, 0, 0, 10, 10);
-        auto* inner = new CSkinCtrl;
-        inner->SetFlag(kSkinVisible, 1);
-        inner->CreateAt(panel, 0, 0, 5, 5);
+        host.CreateAt(0, 0, 200, 100);
+        CSkinCtrl* panel = CSkinCtrl::CreateAt(host, visible(), 0, 0, 10, 10);
+        CSkinCtrl* inner = CSkinCtrl::CreateAt(*panel, visible(), 0, 0, 5, 5);
         EXPECT_EQ(inner->IsShown(), 1);
         EXPECT_EQ(host.IsShown(), 1); // the host's own flag is not asked
         panel->SetFlag(kSkinVisible, 0);
@@ -480,10 +474,10 @@ TEST(SkinCtrl, IsShownNeedsAVisibleChainAndAVisibleUnminimisedFrame)
         EXPECT_EQ(inner->IsShown(), 0);
         os::ShowWindow(view, os::ShowCommand::Show);
         // A chain that stops before the host.
-        host.RemoveChild(panel);
+        const std::unique_ptr<CSkinCtrl> removed = host.RemoveChild(panel);
+        EXPECT_EQ(removed.get(), panel);
         EXPECT_EQ(inner->IsShown(), 0);
-        panel->Destroy();
-        delete panel;
+        EXPECT_EQ(panel->Destroy(), nullptr); // a root now: its holder deletes it
         host.Destroy();
     }
     os::DestroyWindow(frame);

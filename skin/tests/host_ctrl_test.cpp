@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,9 +142,83 @@ TEST(SkinHost, NoAnimationOptionShowsAtOnceAndEndsOnTheFirstTick)
     view.Host().StartHideAnimation(all, 1, 7, 2);
     EXPECT_EQ(screen.display.Snapshot().PixelAt(250, 150), 0xFF000000u);
     all->Destroy();
-    delete all;
     ASSERT_TRUE(screen.display.AdvanceTime(100));
     EXPECT_EQ(screen.log.size(), 1u);
+}
+
+TEST(SkinHost, RolesOfAControlDeletedWithoutDestroyClearThemselves)
+{
+    Screen screen;
+    CSkinAlphaView view;
+    ViewWindow window(view, { 100, 100, 300, 200 }, true);
+    CSkinHostCtrl& host = view.Host();
+    constexpr uint32_t kEverything = kSkinVisible | kSkinActivatable | kSkinTabStop | kSkinDragSource;
+    Swatch* gone = screen.Add(&host, "gone", { 0, 0, 50, 50 }, kEverything, 0xFFFF0000);
+    Swatch* other = screen.Add(&host, "other", { 60, 0, 50, 50 }, kEverything, 0xFF00FF00);
+    gone->SetTooltipText(u"tip");
+    ASSERT_TRUE(screen.display.Settle());
+
+    // Every role the host keeps: hover and tooltip, then active, focus and drag source,
+    // capture, main pane, a timer and the animation's target.
+    host.OnMouseMessage(os::kMsgMouseMove, 0, os::PackPoint(10, 10));
+    host.OnMouseMessage(os::kMsgLButtonDown, os::kMouseLButton, os::PackPoint(10, 10));
+    gone->SetCapture();
+    host.SetMainPane(gone);
+    gone->SetTimer(7, 10, 0);
+    ASSERT_EQ(host.StartShowAnimation(gone, 1, 10, 3), 1);
+    for (CSkinCtrl* role :
+        { host.GetHoverCtrl(), host.GetActiveCtrl(), host.GetFocusCtrl(), host.GetCaptureCtrl(), host.GetMainPane() })
+        ASSERT_EQ(role, gone);
+
+    // Taken out of the tree and deleted, never destroyed: the host is not told.
+    host.RemoveChild(gone);
+    for (CSkinCtrl* role :
+        { host.GetHoverCtrl(), host.GetActiveCtrl(), host.GetFocusCtrl(), host.GetCaptureCtrl(), host.GetMainPane() })
+        EXPECT_EQ(role, nullptr);
+
+    // Whatever would have gone to it reaches no one (the sanitizer would see a
+    // dangling pointer), and the other control carries on.
+    screen.log.clear();
+    host.OnMouseMessage(os::kMsgMouseMove, os::kMouseLButton, os::PackPoint(70, 10));
+    host.OnMouseMessage(os::kMsgLButtonUp, 0, os::PackPoint(70, 10));
+    host.OnKeyMessage(os::kMsgKeyDown, 'A', 1);
+    ASSERT_TRUE(screen.display.AdvanceTime(2000));
+    EXPECT_EQ(host.GetAnimationState(), kSkinAnimNone);
+    host.OnMouseMessage(os::kMsgLButtonDown, os::kMouseLButton, os::PackPoint(70, 10));
+    EXPECT_EQ(host.GetFocusCtrl(), other);
+    EXPECT_EQ(host.GetActiveCtrl(), other);
+    for (const std::string& line : screen.log)
+        EXPECT_EQ(line.rfind("other ", 0), 0u) << line;
+}
+
+// Paints a second window from inside its own painting and notes whether a repaint
+// still counts as running afterwards.
+class NestedPainter : public CSkinCtrl {
+public:
+    void Draw(os::Graphics&, const CSkinRect&, const CSkinRect&, const CSkinRect&) override
+    {
+        second.Redraw(nullptr);
+        seen.push_back(CSkinHostCtrl::IsRedrawInProgress());
+    }
+    CSkinHostCtrl second;
+    std::vector<int> seen;
+};
+
+TEST(SkinHost, ARepaintThatEndsDoesNotClearOneStillRunning)
+{
+    Screen screen;
+    CSkinAlphaView view;
+    ViewWindow window(view, { 100, 100, 300, 200 }, true);
+    auto made = std::make_unique<NestedPainter>();
+    made->SetFlag(kSkinVisible, 1);
+    NestedPainter* painter = CSkinCtrl::CreateAt(view.Host(), std::move(made), 0, 0, 10, 10);
+    ASSERT_TRUE(screen.display.Settle());
+    painter->seen.clear();
+
+    EXPECT_EQ(CSkinHostCtrl::IsRedrawInProgress(), 0);
+    view.Redraw();
+    EXPECT_EQ(painter->seen, std::vector<int> { 1 });
+    EXPECT_EQ(CSkinHostCtrl::IsRedrawInProgress(), 0);
 }
 
 TEST(SkinHost, MouseGoesToTheControlUnderItOrToTheCapture)
@@ -219,11 +294,11 @@ TEST(SkinHost, ADragStartsOnlyAfterMovingMoreThanThreePixels)
     };
     for (const Case c : { Case { 3, 3, false }, Case { -3, 0, false }, Case { 4, 0, true }, Case { 0, -4, true } }) {
         DragHost host;
-        host.CreateAt(nullptr, 0, 0, 100, 100);
+        host.CreateAt(0, 0, 100, 100);
         Log log;
-        Swatch* source = new Swatch(&log, "s", 0);
+        auto source = std::make_unique<Swatch>(&log, "s", 0);
         source->SetFlag(kSkinVisible | kSkinDragSource, 1);
-        source->CreateAt(&host, 0, 0, 100, 100);
+        CSkinCtrl::CreateAt(host, std::move(source), 0, 0, 100, 100);
         host.OnMouseMessage(os::kMsgLButtonDown, os::kMouseLButton, os::PackPoint(50, 50));
         host.OnMouseMessage(os::kMsgMouseMove, os::kMouseLButton, os::PackPoint(50 + c.dx, 50 + c.dy));
         EXPECT_EQ(host.started.size(), c.drag ? 1u : 0u) << c.dx << "," << c.dy;
@@ -405,7 +480,6 @@ TEST(SkinHost, TimersOfADestroyedControlStopAndUnknownIdsPassOn)
     ASSERT_TRUE(screen.display.AdvanceTime(300));
     EXPECT_EQ(screen.log, (Log { "t timer 1001 7", "o timer 1002 8", "t timer 1001 7", "t timer 1001 7" }));
     ticking->Destroy();
-    delete ticking;
     ASSERT_TRUE(screen.display.AdvanceTime(300));
     EXPECT_EQ(screen.log.size(), 4u);
     EXPECT_EQ(view.Host().DispatchTimer(1001), 0);

@@ -83,13 +83,12 @@ TEST_F(ImageCtrlTest, PicturesComeFromFilesOrSharedImagesAndSizeTheControl)
         SCOPED_TRACE(c.what);
         auto element = ImageElement(c.file, c.shared);
         element->m_width = 70;
-        auto* ctrl = new CSkinImageCtrl;
-        EXPECT_EQ(ctrl->CreateFromElement(nullptr, element.get()), c.built);
+        auto ctrl = std::make_unique<CSkinImageCtrl>();
+        EXPECT_EQ(ctrl->CreateFromElement(element.get()), c.built);
         EXPECT_EQ(ctrl->GetImage() != nullptr, c.picture);
         // A picture gives the template its size.
         EXPECT_EQ(element->m_width, c.picture ? 20 : 70);
         ctrl->Destroy();
-        delete ctrl;
     }
     // A copy, not the shared control's own picture.
     auto element = ImageElement(u"", u"img_nine");
@@ -108,7 +107,7 @@ TEST_F(ImageCtrlTest, NinePieceFrameKeepsCornersAndStretchesTheRest)
     auto element = ImageElement(u"nine.png");
     element->m_leftBorder = element->m_rightBorder = element->m_topBorder = element->m_bottomBorder = 5;
     CSkinImageCtrl ctrl;
-    ASSERT_EQ(ctrl.CreateFromElement(nullptr, element.get()), 1);
+    ASSERT_EQ(ctrl.CreateFromElement(element.get()), 1);
     ctrl.Move(10, 10, 100, 40, 0);
 
     os::Bitmap target(120, 60);
@@ -169,7 +168,7 @@ TEST_F(ImageCtrlTest, StripFramesAreCopiedUnscaledFromTheirColumn)
         SCOPED_TRACE(c.what);
         auto element = AniElement(c.file, { 10, 10, 10, 10 });
         CSkinAniImageCtrl ctrl;
-        ASSERT_EQ(ctrl.CreateFromElement(nullptr, element.get()), 1);
+        ASSERT_EQ(ctrl.CreateFromElement(element.get()), 1);
         EXPECT_EQ(ctrl.GetKind(), c.kind);
         EXPECT_EQ(ctrl.GetFrameCount(), c.frames);
         EXPECT_EQ(ctrl.GetFrameWidth(), c.frameWidth);
@@ -183,7 +182,7 @@ TEST_F(ImageCtrlTest, StripFramesAreCopiedUnscaledFromTheirColumn)
     auto element = AniElement(u"strip.png", { 10, 10, 10, 10 });
     element->m_backgroundColor = 0x00FFFFFF;
     CSkinAniImageCtrl ctrl;
-    ASSERT_EQ(ctrl.CreateFromElement(nullptr, element.get()), 1);
+    ASSERT_EQ(ctrl.CreateFromElement(element.get()), 1);
     ctrl.Move(10, 0, 30, 10, 0);
     ctrl.SelectFrame(2, 0);
     os::Bitmap target(50, 10);
@@ -223,8 +222,9 @@ TEST_F(ImageCtrlTest, RangesFollowTheClockAndStop)
     CSkinView view;
     skintest::ViewWindow window(view, { 0, 0, 200, 100 }, false);
     auto element = AniElement(u"strip.png", { 100, 100, 50, 50 });
-    auto* ctrl = new CSkinAniImageCtrl;
-    ASSERT_EQ(ctrl->CreateFromElement(&view.Host(), element.get()), 1);
+    CSkinAniImageCtrl* ctrl
+        = CSkinCtrl::CreateFromElement(view.Host(), std::make_unique<CSkinAniImageCtrl>(), element.get());
+    ASSERT_NE(ctrl, nullptr);
 
     // Timer ticks every 50 ms; the frame follows the elapsed time.
     ctrl->PlayRange(0, 1, 0, 1);
@@ -258,8 +258,9 @@ TEST_F(ImageCtrlTest, RangesFollowTheClockAndStop)
     // A looping range without duration rests on its first frame.
     auto still = AniElement(u"strip.png", { 0, 0, 0, 0 });
     still->m_autoplay = 1;
-    auto* idle = new CSkinAniImageCtrl;
-    ASSERT_EQ(idle->CreateFromElement(&view.Host(), still.get()), 1);
+    CSkinAniImageCtrl* idle
+        = CSkinCtrl::CreateFromElement(view.Host(), std::make_unique<CSkinAniImageCtrl>(), still.get());
+    ASSERT_NE(idle, nullptr);
     ASSERT_TRUE(screen.display.AdvanceTime(200));
     EXPECT_EQ(idle->GetCurrentFrame(), 0u);
     EXPECT_TRUE(idle->IsPlaying());
@@ -268,15 +269,14 @@ TEST_F(ImageCtrlTest, RangesFollowTheClockAndStop)
 TEST_F(ImageCtrlTest, TransparentPixelsLetTheMouseThrough)
 {
     CSkinCtrl parent;
-    ASSERT_EQ(parent.CreateAt(nullptr, 0, 0, 100, 100), 1);
+    ASSERT_EQ(parent.CreateAt(0, 0, 100, 100), 1);
     parent.SetFlag(kSkinVisible, 1);
-    auto* below = new CSkinCtrl;
-    ASSERT_EQ(below->CreateAt(&parent, 0, 0, 100, 100), 1);
+    CSkinCtrl* below = CSkinCtrl::CreateAt(parent, std::make_unique<CSkinCtrl>(), 0, 0, 100, 100);
     below->SetFlag(kSkinVisible, 1);
     auto element = AniElement(u"hole.png", { 1, 1 }); // two 10 x 10 frames
     element->m_flags = kSkinVisible | kSkinHitOpaque;
-    auto* ani = new CSkinAniImageCtrl;
-    ASSERT_EQ(ani->CreateFromElement(&parent, element.get()), 1);
+    CSkinAniImageCtrl* ani = CSkinCtrl::CreateFromElement(parent, std::make_unique<CSkinAniImageCtrl>(), element.get());
+    ASSERT_NE(ani, nullptr);
     ani->Move(20, 20, 10, 10, 0);
 
     // Frame 0 is transparent, frame 1 opaque: the hit bitmap follows the frame.

@@ -103,11 +103,11 @@ TEST(SkinTextCtrl, LoadsEveryFieldOfItsElementAndRefusesOtherTypes)
 TEST(SkinTextCtrl, TemplatesBuildTextsAndLinksThroughTheRegistry)
 {
     CSkinCtrl root;
-    root.CreateAt(nullptr, 0, 0, 100, 100);
+    root.CreateAt(0, 0, 100, 100);
     auto text = TextElement();
     auto link = std::make_unique<CSkinLinkElement>();
-    EXPECT_NE(dynamic_cast<CSkinTextCtrl*>(text->CreateControl(&root)), nullptr);
-    CSkinCtrl* built = link->CreateControl(&root);
+    EXPECT_NE(dynamic_cast<CSkinTextCtrl*>(CSkinCtrl::Attach(text->CreateControl(), root, text.get())), nullptr);
+    CSkinCtrl* built = CSkinCtrl::Attach(link->CreateControl(), root, link.get());
     EXPECT_NE(dynamic_cast<CSkinLinkCtrl*>(built), nullptr);
     EXPECT_EQ(root.Children().size(), 2u);
     root.Destroy();
@@ -117,7 +117,7 @@ TEST(SkinTextCtrl, DrawsTheBackgroundAndTheTextInsideTheInsets)
 {
     CSkinTextCtrl text;
     ASSERT_EQ(text.LoadProperties(TextElement().get()), 1);
-    text.CreateAt(nullptr, 10, 5, 100, 20);
+    text.CreateAt(10, 5, 100, 20);
     text.SetInset(2, 3);
 
     // No background by default (alpha 0): the text alone, in (x + 2, y + 3, 96, 14).
@@ -174,14 +174,14 @@ TEST(SkinTextCtrl, MeasuresWithinTheGivenWidthOrAThousandPixels)
 struct LinkFixture {
     LinkFixture()
     {
-        host.CreateAt(nullptr, 0, 0, 200, 100);
-        parent = new skintest::Swatch(&log, "parent", 0);
-        parent->SetFlag(kSkinVisible, 1);
-        parent->CreateAt(&host, 0, 0, 200, 100);
+        host.CreateAt(0, 0, 200, 100);
+        auto swatch = std::make_unique<skintest::Swatch>(&log, "parent", 0);
+        swatch->SetFlag(kSkinVisible, 1);
+        parent = CSkinCtrl::CreateAt(host, std::move(swatch), 0, 0, 200, 100);
         auto element = TextElement(kSkinTypeLink);
-        link = new CSkinLinkCtrl;
-        link->LoadProperties(element.get());
-        link->CreateAt(parent, 10, 10, 100, 20);
+        auto made = std::make_unique<CSkinLinkCtrl>();
+        made->LoadProperties(element.get());
+        link = CSkinCtrl::CreateAt(*parent, std::move(made), 10, 10, 100, 20);
     }
     ~LinkFixture() { host.Destroy(); }
     void Mouse(uint32_t message, int x, int y, os::WParam keys = 0)
@@ -235,7 +235,7 @@ TEST(SkinLinkCtrl, DrawsEachStateInItsColourPlaceAndUnderline)
 {
     CSkinLinkCtrl link;
     ASSERT_EQ(link.LoadProperties(TextElement(kSkinTypeLink).get()), 1);
-    link.CreateAt(nullptr, 10, 5, 100, 20);
+    link.CreateAt(10, 5, 100, 20);
     link.SetBrush(os::Brush(0xFF0000FF));
     const os::RectF layout { 10, 5, 100, 20 };
 

@@ -62,7 +62,7 @@ protected:
         m_frame = os::CreateWindow(m_handler, { .rect = { 50, 60, 150, 160 }, .visible = true });
         m_view = os::CreateWindow(m_handler, { .parent = m_frame, .rect = { 0, 0, 100, 100 }, .visible = true });
         ASSERT_TRUE(m_frame && m_view);
-        m_host.CreateAt(nullptr, 0, 0, 100, 100);
+        m_host.CreateAt(0, 0, 100, 100);
 
         auto* pane = static_cast<CSkinPaneElement*>(AddElement(m_root, kSkinTypePane, u"test_pane"));
         pane->m_windowWidth = 300;
@@ -98,20 +98,14 @@ protected:
     // A pane built the way every view builds its own; null when the build failed.
     CSkinPane* Build(std::u16string_view name)
     {
-        auto* pane = new CSkinPane;
-        if (!pane->CreateFromTemplate(&m_host, name)) {
-            delete pane;
-            return nullptr;
-        }
-        return pane;
+        return CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CSkinPane>(), name);
     }
 
     FakeGrip* AddGrip(CSkinPane* pane, std::u16string name)
     {
-        auto* grip = new FakeGrip;
+        auto grip = std::make_unique<FakeGrip>();
         grip->SetName(std::move(name));
-        grip->CreateAt(pane, 0, 0, 10, 10);
-        return grip;
+        return CSkinCtrl::CreateAt(*pane, std::move(grip), 0, 0, 10, 10);
     }
 
     NullHandler m_handler;
@@ -139,7 +133,6 @@ TEST_F(PaneTest, BuildingFitsTheFrameFocusesTheFirstInitialControlAndBecomesTheM
     EXPECT_EQ(m_host.GetMainPane(), pane);
 
     pane->Destroy();
-    delete pane;
     EXPECT_EQ(m_host.GetMainPane(), nullptr);
 }
 
@@ -155,9 +148,8 @@ TEST_F(PaneTest, PanesWithoutTheirTemplateOrHostStayUnbuiltOrLeaveTheFrame)
 
     // Without a host there is no frame to fit and no focus to give.
     CSkinCtrl top;
-    top.CreateAt(nullptr, 0, 0, 100, 100);
-    auto* loose = new CSkinPane;
-    ASSERT_EQ(loose->CreateFromTemplate(&top, u"test_pane"), 1);
+    top.CreateAt(0, 0, 100, 100);
+    ASSERT_NE(CSkinCtrl::CreateFromTemplate(top, std::make_unique<CSkinPane>(), u"test_pane"), nullptr);
     EXPECT_EQ(os::GetWindowRect(m_frame), (os::Rect { 50, 60, 150, 160 }));
     top.Destroy();
 }
@@ -199,7 +191,6 @@ TEST_F(PaneTest, TheResizeGripResizesTheFrameWithinTheMinimum)
         expected.push_back("7 " + name);
         EXPECT_EQ(m_host.notified, expected);
         pane->Destroy();
-        delete pane;
         os::MoveWindow(m_frame, { 50, 60, 150, 160 });
     }
 }
@@ -216,7 +207,6 @@ TEST_F(PaneTest, APaneThatIsNotResizablePassesGripNotificationsToTheHost)
     EXPECT_EQ(os::GetWindowRect(m_frame), (os::Rect { 50, 60, 170, 140 }));
     EXPECT_EQ(m_host.notified, (std::vector<std::string> { "5 grip_nwse", "6 grip_nwse" }));
     pane->Destroy();
-    delete pane;
 }
 
 } // namespace

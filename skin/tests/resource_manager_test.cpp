@@ -341,9 +341,9 @@ TEST(ResourceManagerSingleton, IsTheTemplateSourceOfEveryBuild)
             const bool same = manager == CSkinResourceManager::GetInstance();
             const bool loaded = manager->Load(os::Utf8ToUtf16(path.string())) == 1;
             CSkinCtrl host;
-            host.CreateAt(nullptr, 0, 0, 10, 10);
-            auto* pane = new CSkinCtrl;
-            const bool built = pane->CreateFromTemplate(&host, u"login_pane") == 1;
+            host.CreateAt(0, 0, 10, 10);
+            const bool built
+                = CSkinCtrl::CreateFromTemplate(host, std::make_unique<CSkinCtrl>(), u"login_pane") != nullptr;
             host.Destroy();
             std::exit(same && loaded && built ? 0 : 1);
         },

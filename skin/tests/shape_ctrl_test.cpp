@@ -37,7 +37,7 @@ TEST(SkinRectCtrl, FillsTheClippedRectangleAndOutlinesItInsetByHalfTheBorder)
     element.m_borderWidth = 3;
     CSkinRectCtrl rect;
     ASSERT_EQ(rect.LoadProperties(&element), 1);
-    rect.CreateAt(nullptr, 10, 10, 40, 20);
+    rect.CreateAt(10, 10, 40, 20);
 
     // Border 3: the outline of (11, 11, 37, 17) with a 3-pixel pen covers x 10..12 on the
     // left, and the fill shows inside it.
@@ -65,8 +65,8 @@ TEST(SkinProgressCtrl, FillsTheBarFromOnePixelInsideAndClampsThePercentage)
     element.m_flags = kSkinVisible;
     element.m_textColor = 0xFF000000;
     CSkinCtrl root;
-    root.CreateAt(nullptr, 0, 0, 140, 40);
-    auto* built = dynamic_cast<CSkinProgressCtrl*>(element.CreateControl(&root));
+    root.CreateAt(0, 0, 140, 40);
+    auto* built = dynamic_cast<CSkinProgressCtrl*>(CSkinCtrl::Attach(element.CreateControl(), root, &element));
     ASSERT_TRUE(built);
     CSkinProgressCtrl& progress = *built;
     EXPECT_EQ(progress.GetText(), u"50%");
@@ -126,15 +126,15 @@ TEST(SkinGripCtrl, ReportsTheDragOfItsAxesToItsParentAndKeepsTheFinalOffset)
     for (const GripCase& c : cases) {
         skintest::Screen screen;
         CSkinHostCtrl host;
-        host.CreateAt(nullptr, 0, 0, 200, 100);
+        host.CreateAt(0, 0, 200, 100);
         skintest::Swatch* parent = screen.Add(&host, "parent", { 0, 0, 200, 100 }, kSkinVisible);
         CSkinGripElement element;
         element.m_flags = kSkinVisible;
         element.m_gripKind = static_cast<uint32_t>(c.kind);
         element.m_leftAnchor = u"";
-        auto* grip = new CSkinGripCtrl;
-        ASSERT_EQ(grip->LoadProperties(&element), 1);
-        grip->Attach(parent, &element);
+        auto made = std::make_unique<CSkinGripCtrl>();
+        ASSERT_EQ(made->LoadProperties(&element), 1);
+        auto* grip = static_cast<CSkinGripCtrl*>(CSkinCtrl::Attach(std::move(made), *parent, &element));
         grip->Move(180, 80, 20, 20, 0);
         screen.log.clear();
 
@@ -165,7 +165,7 @@ TEST(SkinGripCtrl, ReportsTheDragOfItsAxesToItsParentAndKeepsTheFinalOffset)
 
     // A kind without a cursor leaves the cursor to others.
     CSkinGripCtrl none;
-    none.Attach(nullptr, nullptr);
+    none.OnAttach(nullptr);
     EXPECT_EQ(none.OnSetCursor(0, 0), 0);
 }
 

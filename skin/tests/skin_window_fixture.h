@@ -6,6 +6,7 @@
 #include "os/ui/window.h"
 #include "skin/host_ctrl.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,11 +126,10 @@ struct Screen {
     // A control placed by coordinates under `parent`, with exactly these flags.
     Swatch* Add(CSkinCtrl* parent, const std::string& tag, CSkinRect r, uint32_t flags, os::Argb color = 0)
     {
-        auto* swatch = new Swatch(&log, tag, color);
+        auto swatch = std::make_unique<Swatch>(&log, tag, color);
         swatch->SetFlag(0xFFFFFFFF, 0);
         swatch->SetFlag(flags, 1);
-        swatch->CreateAt(parent, r.x, r.y, r.width, r.height);
-        return swatch;
+        return CSkinCtrl::CreateAt(*parent, std::move(swatch), r.x, r.y, r.width, r.height);
     }
 
     os::VirtualClock clock;

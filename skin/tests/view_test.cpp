@@ -67,8 +67,7 @@ TEST(SkinView, ForwardsToTheHostAndLeavesTheRestToTheApplication)
     EXPECT_EQ(screen.log, (std::vector<std::string> { "t paste", "t keydown 115 1 0 0 0", "t char 54620" }));
 
     // The size follows the window, and then the main pane hears of it.
-    auto* pane = new SizedPane;
-    pane->CreateAt(&host, 0, 0, 10, 10);
+    SizedPane* pane = CSkinCtrl::CreateAt(host, std::make_unique<SizedPane>(), 0, 0, 10, 10);
     host.SetMainPane(pane);
     os::MoveWindow(window.view, { 0, 0, 150, 60 });
     EXPECT_EQ(host.GetRect(), (CSkinRect { 0, 0, 150, 60 }));
