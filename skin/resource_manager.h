@@ -65,6 +65,8 @@ public:
     std::unique_ptr<CSkinFileStream> OpenFileStream(std::u16string_view name);
 
     const std::vector<CSkinFileEntry>& GetDirectory() const { return m_directory; }
+    // The element holding every template (for tools that read a whole package).
+    const CSkinElement* GetTemplateRoot() const { return m_root.get(); }
 
 private:
     int ReadPackage(int fd);

@@ -105,6 +105,21 @@ std::filesystem::path SourceDir()
     return std::filesystem::current_path();
 }
 
+std::filesystem::path BuildDir()
+{
+    if (const char* dir = std::getenv("ZQ_BUILD_DIR"))
+        return dir;
+    // Test programs live in the build folder's "tests" folder.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::current_path() : self.parent_path().parent_path();
+}
+
+std::filesystem::path SkinPackagePath()
+{
+    return BuildDir() / "data.rsc";
+}
+
 } // namespace zqtest
 
 // Read by the sanitizers in every test program linking this file. Fontconfig keeps its

@@ -43,5 +43,9 @@ bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::functi
 
 // The project's source folder (for test data kept in the repository).
 std::filesystem::path SourceDir();
+// The build folder's root, where the program and its skin package "data.rsc" live.
+std::filesystem::path BuildDir();
+// The skin package built with the program (what the program itself loads).
+std::filesystem::path SkinPackagePath();
 
 } // namespace zqtest
