@@ -1,0 +1,516 @@
+// The recipes of the skin's pictures. One look for all of them: flat light surfaces,
+// thin borders, one accent colour, rounded corners, and a soft shadow under layered
+// windows (frames). Shapes are drawn with cairo (antialiased), text with the program's
+// own font setup, so Korean text comes out in the mapped Korean faces.
+#include "os/gfx/font.h"
+#include "os/gfx/graphics.h"
+#include "os/text/encoding.h"
+#include "tools/skin_art/art.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr char16_t kFace[] = u"돋움";
+
+void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r)
+{
+    r = std::min({ r, w / 2, h / 2 });
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -std::numbers::pi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, std::numbers::pi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, std::numbers::pi / 2, std::numbers::pi);
+    cairo_arc(cr, x + r, y + r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
+    cairo_close_path(cr);
+}
+
+// A cairo context over a bitmap, for one drawing step.
+class Pen {
+public:
+    explicit Pen(os::Bitmap& bitmap)
+        : m_surface(bitmap.Surface())
+        , m_cr(cairo_create(m_surface))
+    {
+    }
+    ~Pen()
+    {
+        cairo_destroy(m_cr);
+        cairo_surface_flush(m_surface);
+    }
+    Pen(const Pen&) = delete;
+    Pen& operator=(const Pen&) = delete;
+
+    cairo_t* operator*() const { return m_cr; }
+
+    void Color(os::Argb color)
+    {
+        cairo_set_source_rgba(m_cr, os::RedOf(color) / 255.0, os::GreenOf(color) / 255.0, os::BlueOf(color) / 255.0,
+            os::AlphaOf(color) / 255.0);
+    }
+    void RoundedRect(double x, double y, double w, double h, double r) { RoundedRectPath(m_cr, x, y, w, h, r); }
+    void Fill(os::Argb color)
+    {
+        Color(color);
+        cairo_fill(m_cr);
+    }
+    // A one-pixel line inside the path's rectangle (x, y, w, h), crisp on whole pixels.
+    void Outline(double x, double y, double w, double h, double r, os::Argb color, double width = 1)
+    {
+        RoundedRect(x + width / 2, y + width / 2, w - width, h - width, std::max(0.0, r - width / 2));
+        Color(color);
+        cairo_set_line_width(m_cr, width);
+        cairo_stroke(m_cr);
+    }
+    void Line(std::initializer_list<std::pair<double, double>> points, double width, os::Argb color)
+    {
+        bool first = true;
+        for (const auto& [x, y] : points) {
+            if (first)
+                cairo_move_to(m_cr, x, y);
+            else
+                cairo_line_to(m_cr, x, y);
+            first = false;
+        }
+        Color(color);
+        cairo_set_line_width(m_cr, width);
+        cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(m_cr);
+    }
+
+private:
+    cairo_surface_t* m_surface;
+    cairo_t* m_cr;
+};
+
+// Blurs an 8-bit mask in place: three box passes each way approach a Gaussian. Integer
+// arithmetic keeps the result the same everywhere.
+void BoxBlur(std::vector<uint8_t>& mask, int width, int height, int radius)
+{
+    if (radius < 1)
+        return;
+    std::vector<uint8_t> line;
+    const auto pass = [&](int count, int length, auto at) {
+        for (int i = 0; i < count; ++i) {
+            line.assign(static_cast<size_t>(length), 0);
+            for (int j = 0; j < length; ++j)
+                line[static_cast<size_t>(j)] = *at(i, j);
+            uint32_t sum = 0;
+            for (int j = -radius; j <= radius; ++j)
+                sum += (j >= 0 && j < length) ? line[static_cast<size_t>(j)] : 0;
+            const uint32_t span = static_cast<uint32_t>(2 * radius + 1);
+            for (int j = 0; j < length; ++j) {
+                *at(i, j) = static_cast<uint8_t>((sum + span / 2) / span);
+                const int out = j - radius;
+                const int in = j + radius + 1;
+                sum -= (out >= 0) ? line[static_cast<size_t>(out)] : 0;
+                sum += (in < length) ? line[static_cast<size_t>(in)] : 0;
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(height, width, [&](int y, int x) { return &mask[static_cast<size_t>(y * width + x)]; });
+        pass(width, height, [&](int x, int y) { return &mask[static_cast<size_t>(y * width + x)]; });
+    }
+}
+
+// A soft shadow of a rounded rectangle, drawn under whatever the bitmap holds.
+void Shadow(os::Bitmap& bitmap, double x, double y, double w, double h, double r, int blur, os::Argb color)
+{
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    RoundedRectPath(cr, x, y, w, h, r);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
+    const int stride = cairo_image_surface_get_stride(surface);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    std::vector<uint8_t> mask(static_cast<size_t>(width * height));
+    for (int row = 0; row < height; ++row)
+        std::copy_n(data + row * stride, width, mask.begin() + row * width);
+    BoxBlur(mask, width, height, std::max(1, blur / 3));
+    for (int row = 0; row < height; ++row)
+        std::copy_n(mask.begin() + row * width, width, data + row * stride);
+    cairo_surface_mark_dirty(surface);
+
+    Pen pen(bitmap);
+    cairo_set_operator(*pen, CAIRO_OPERATOR_DEST_OVER);
+    pen.Color(color);
+    cairo_mask_surface(*pen, surface, 0, 0);
+    cairo_surface_destroy(surface);
+}
+
+void Text(os::Bitmap& bitmap, const std::string& text, const os::RectF& box, float size, int style, os::Argb color)
+{
+    os::Graphics graphics(bitmap);
+    os::StringFormat format;
+    format.flags = os::StringFormatFlagsNoWrap | os::StringFormatFlagsNoClip;
+    format.alignment = os::StringAlignment::Center;
+    format.lineAlignment = os::StringAlignment::Center;
+    graphics.DrawString(os::Utf8ToUtf16(text), os::Font(kFace, size, style), box, format, os::Brush(color));
+    cairo_surface_flush(bitmap.Surface());
+}
+
+// The nine-piece background of a layered window or panel: a rounded card with a soft
+// shadow around it, optionally a header and a footer band of their own colour.
+os::Bitmap Frame(ArtSpec& spec)
+{
+    const int width = spec.Int("width", 48);
+    const int height = spec.Int("height", 48);
+    const int margin = spec.Int("margin", 0);
+    const int blur = spec.Int("blur", margin);
+    const double offsetY = spec.Number("offset_y", 0);
+    const double radius = spec.Number("radius", 6);
+    const os::Argb fill = spec.Color("fill", "surface");
+    const os::Argb shadow = spec.Color("shadow", "shadow");
+    const os::Argb border = spec.Color("border", "none");
+    const int header = spec.Int("header", 0);
+    const os::Argb headerFill = spec.Color("header_fill", "surface");
+    const int footer = spec.Int("footer", 0);
+    const os::Argb footerFill = spec.Color("footer_fill", "surface");
+    const os::Argb footerLine = spec.Color("footer_line", "none");
+    if (width <= 2 * margin || height <= 2 * margin + header + footer) {
+        spec.Fail("the card does not fit inside the margins");
+        return {};
+    }
+
+    os::Bitmap bitmap(width, height);
+    const double x = margin;
+    const double y = margin;
+    const double w = width - 2 * margin;
+    const double h = height - 2 * margin;
+    {
+        Pen pen(bitmap);
+        pen.RoundedRect(x, y, w, h, radius);
+        cairo_clip(*pen);
+        pen.RoundedRect(x, y, w, h, radius);
+        pen.Fill(fill);
+        if (header > 0) {
+            cairo_rectangle(*pen, x, y, w, header);
+            pen.Fill(headerFill);
+        }
+        if (footer > 0) {
+            cairo_rectangle(*pen, x, y + h - footer, w, footer);
+            pen.Fill(footerFill);
+            cairo_rectangle(*pen, x, y + h - footer, w, 1);
+            pen.Fill(footerLine);
+        }
+    }
+    if (os::AlphaOf(border)) {
+        Pen pen(bitmap);
+        pen.Outline(x, y, w, h, radius, border);
+    }
+    if (margin > 0 && os::AlphaOf(shadow))
+        Shadow(bitmap, x, y + offsetY, w, h, radius, blur, shadow);
+    return bitmap;
+}
+
+struct ButtonLook {
+    os::Argb fill;
+    os::Argb border;
+    os::Argb ink; // text or glyph
+};
+
+// A button's frames side by side, in the order its template names them: normal, hover,
+// pressed, toggled, and disabled when there are five.
+os::Bitmap Button(ArtSpec& spec)
+{
+    const int width = spec.Int("width", 72);
+    const int height = spec.Int("height", 28);
+    const int states = spec.Int("states", 4);
+    const double radius = spec.Number("radius", 4);
+    const std::string style = spec.Text("style", "secondary");
+    const std::string label = spec.Text("text");
+    const std::string glyph = spec.Text("glyph");
+    const double fontSize = spec.Number("font_size", 12);
+    if (states != 4 && states != 5) {
+        spec.Fail("a button has 4 or 5 states");
+        return {};
+    }
+    if (label.empty() == glyph.empty()) {
+        spec.Fail("a button shows a text or a glyph");
+        return {};
+    }
+    if (!glyph.empty() && glyph != "close" && glyph != "minimize") {
+        spec.Fail("unknown glyph " + glyph);
+        return {};
+    }
+
+    std::vector<ButtonLook> looks;
+    const os::Argb none = 0;
+    if (style == "primary") {
+        const os::Argb ink = spec.Color("ink", "on_accent");
+        looks = { { spec.Color("accent", "accent"), none, ink }, { spec.Color("hover", "accent_hover"), none, ink },
+            { spec.Color("pressed", "accent_pressed"), none, ink },
+            { spec.Color("pressed", "accent_pressed"), none, ink },
+            { spec.Color("disabled", "accent_disabled"), none, ink } };
+    } else if (style == "secondary") {
+        const os::Argb ink = spec.Color("ink", "text");
+        const os::Argb line = spec.Color("border", "line_strong");
+        looks = { { spec.Color("fill", "surface"), line, ink }, { spec.Color("hover", "hover"), line, ink },
+            { spec.Color("pressed", "pressed"), line, ink }, { spec.Color("pressed", "pressed"), line, ink },
+            { spec.Color("disabled", "surface_alt"), spec.Color("border", "line"),
+                spec.Color("ink_disabled", "text_disabled") } };
+    } else if (style == "ghost") {
+        const os::Argb ink = spec.Color("ink", "text_muted");
+        const os::Argb strong = spec.Color("ink_hover", "text");
+        looks = { { none, none, ink }, { spec.Color("hover", "hover"), none, strong },
+            { spec.Color("pressed", "pressed"), none, strong }, { spec.Color("pressed", "pressed"), none, strong },
+            { none, none, spec.Color("ink_disabled", "text_disabled") } };
+    } else {
+        spec.Fail("unknown style " + style);
+        return {};
+    }
+
+    os::Bitmap bitmap(width * states, height);
+    for (int state = 0; state < states; ++state) {
+        const ButtonLook& look = looks[static_cast<size_t>(state)];
+        const double x = state * width;
+        {
+            Pen pen(bitmap);
+            if (os::AlphaOf(look.fill)) {
+                pen.RoundedRect(x, 0, width, height, radius);
+                pen.Fill(look.fill);
+            }
+            if (os::AlphaOf(look.border))
+                pen.Outline(x, 0, width, height, radius, look.border);
+            if (glyph == "close") {
+                const double cx = x + width / 2.0;
+                const double cy = height / 2.0;
+                const double arm = std::min(width, height) * 0.17;
+                pen.Line({ { cx - arm, cy - arm }, { cx + arm, cy + arm } }, 1.4, look.ink);
+                pen.Line({ { cx - arm, cy + arm }, { cx + arm, cy - arm } }, 1.4, look.ink);
+            } else if (glyph == "minimize") {
+                const double arm = std::min(width, height) * 0.2;
+                pen.Line(
+                    { { x + width / 2.0 - arm, height / 2.0 + 0.5 }, { x + width / 2.0 + arm, height / 2.0 + 0.5 } },
+                    1.4, look.ink);
+            }
+        }
+        if (!label.empty()) {
+            // One pixel down while pressed, so the press is felt.
+            const double shift = state == 2 ? 1 : 0;
+            Text(bitmap, label, os::RectF(x, shift, width, height), static_cast<float>(fontSize), os::FontStyleBold,
+                look.ink);
+        }
+    }
+    return bitmap;
+}
+
+// Check box and radio marks: seven cells, in the order of the controls' visual states:
+// normal, hover, pressed, checked, checked and hover, checked and pressed, disabled.
+os::Bitmap Marks(ArtSpec& spec)
+{
+    const std::string shape = spec.Text("shape", "check");
+    const int cell = spec.Int("cell", 16);
+    const double box = spec.Number("box", 14);
+    const os::Argb surface = spec.Color("fill", "surface");
+    const os::Argb line = spec.Color("border", "line_strong");
+    const os::Argb accent = spec.Color("accent", "accent");
+    const os::Argb hover = spec.Color("accent_hover", "accent_hover");
+    const os::Argb pressed = spec.Color("accent_pressed", "accent_pressed");
+    const os::Argb tint = spec.Color("tint", "accent_tint");
+    const os::Argb mark = spec.Color("mark", "on_accent");
+    const os::Argb disabledFill = spec.Color("disabled", "surface_alt");
+    const os::Argb disabledLine = spec.Color("disabled_border", "line");
+    if (shape != "check" && shape != "radio") {
+        spec.Fail("unknown shape " + shape);
+        return {};
+    }
+    struct Look {
+        os::Argb fill;
+        os::Argb border;
+        bool checked;
+    };
+    const Look looks[7]
+        = { { surface, line, false }, { surface, accent, false }, { tint, accent, false }, { accent, accent, true },
+              { hover, hover, true }, { pressed, pressed, true }, { disabledFill, disabledLine, false } };
+
+    os::Bitmap bitmap(cell * 7, cell);
+    for (int state = 0; state < 7; ++state) {
+        const Look& look = looks[state];
+        const double x = state * cell + (cell - box) / 2;
+        const double y = (cell - box) / 2;
+        const double radius = shape == "radio" ? box / 2 : 3;
+        Pen pen(bitmap);
+        pen.RoundedRect(x, y, box, box, radius);
+        pen.Fill(look.fill);
+        pen.Outline(x, y, box, box, radius, look.border);
+        if (!look.checked)
+            continue;
+        if (shape == "radio") {
+            cairo_arc(*pen, x + box / 2, y + box / 2, box * 0.2, 0, 2 * std::numbers::pi);
+            pen.Fill(mark);
+        } else {
+            pen.Line({ { x + box * 0.25, y + box * 0.52 }, { x + box * 0.43, y + box * 0.7 },
+                         { x + box * 0.76, y + box * 0.32 } },
+                1.8, mark);
+        }
+    }
+    return bitmap;
+}
+
+// A scroll bar's track or thumb: a slim pill drawn along a vertical picture, cut by its
+// template into a top cap, a stretched middle and a bottom cap.
+os::Bitmap Scroll(ArtSpec& spec)
+{
+    const std::string part = spec.Text("part", "thumb");
+    const int width = spec.Int("width", 10);
+    const int height = spec.Int("height", 24);
+    const double thickness = spec.Number("thickness", 6);
+    const os::Argb fill = spec.Color("fill", part == "track" ? "scroll_track" : "scroll_thumb");
+    if (part != "track" && part != "thumb") {
+        spec.Fail("a scroll picture is the track or the thumb");
+        return {};
+    }
+    os::Bitmap bitmap(width, height);
+    Pen pen(bitmap);
+    pen.RoundedRect((width - thickness) / 2, 1, thickness, height - 2, thickness / 2);
+    pen.Fill(fill);
+    return bitmap;
+}
+
+// The steps of a group's expand arrow, 16 pixels a cell: the first points down
+// (expanded), the last right (collapsed).
+os::Bitmap Arrow(ArtSpec& spec)
+{
+    const int cell = spec.Int("cell", 16);
+    const int steps = spec.Int("steps", 4);
+    const os::Argb color = spec.Color("color", "text_muted");
+    if (steps < 2) {
+        spec.Fail("an arrow has at least two steps");
+        return {};
+    }
+    os::Bitmap bitmap(cell * steps, cell);
+    for (int step = 0; step < steps; ++step) {
+        const double angle = -std::numbers::pi / 2 * step / (steps - 1);
+        const double cx = step * cell + cell / 2.0;
+        const double cy = cell / 2.0;
+        const auto at = [&](double px, double py) {
+            return std::pair { cx + px * std::cos(angle) - py * std::sin(angle),
+                cy + px * std::sin(angle) + py * std::cos(angle) };
+        };
+        Pen pen(bitmap);
+        const auto [x1, y1] = at(-3.5, -1.5);
+        const auto [x2, y2] = at(0, 2);
+        const auto [x3, y3] = at(3.5, -1.5);
+        pen.Line({ { x1, y1 }, { x2, y2 }, { x3, y3 } }, 1.6, color);
+    }
+    return bitmap;
+}
+
+// A presence mark: a filled dot, with a sign for the states that need one.
+os::Bitmap Status(ArtSpec& spec)
+{
+    const int size = spec.Int("size", 12);
+    const std::string state = spec.Text("state", "online");
+    if (state != "online" && state != "away" && state != "busy" && state != "offline") {
+        spec.Fail("unknown state " + state);
+        return {};
+    }
+    const os::Argb color = spec.Color("color", state);
+    const os::Argb sign = spec.Color("sign", "on_accent");
+    os::Bitmap bitmap(size, size);
+    Pen pen(bitmap);
+    const double c = size / 2.0;
+    const double r = size / 2.0 - 1;
+    if (state == "offline") {
+        cairo_arc(*pen, c, c, r - 1, 0, 2 * std::numbers::pi);
+        pen.Color(color);
+        cairo_set_line_width(*pen, 2);
+        cairo_stroke(*pen);
+        return bitmap;
+    }
+    cairo_arc(*pen, c, c, r, 0, 2 * std::numbers::pi);
+    pen.Fill(color);
+    if (state == "busy")
+        pen.Line({ { c - r * 0.5, c }, { c + r * 0.5, c } }, 1.6, sign);
+    else if (state == "away")
+        pen.Line({ { c, c - r * 0.55 }, { c, c }, { c + r * 0.45, c + r * 0.3 } }, 1.3, sign);
+    return bitmap;
+}
+
+// The filled part of a progress bar: a pill in the accent colour, its ends kept and its
+// middle stretched.
+os::Bitmap Bar(ArtSpec& spec)
+{
+    const int width = spec.Int("width", 12);
+    const int height = spec.Int("height", 8);
+    const os::Argb fill = spec.Color("fill", "accent");
+    os::Bitmap bitmap(width, height);
+    Pen pen(bitmap);
+    pen.RoundedRect(0, 0, width, height, height / 2.0);
+    pen.Fill(fill);
+    return bitmap;
+}
+
+// The program's mark: a speech bubble on an accent tile; on a bare background (the
+// tray) the bubble alone in the accent colour.
+os::Bitmap Icon(ArtSpec& spec)
+{
+    const int size = spec.Int("size", 48);
+    const bool tile = spec.Text("tile", "yes") == "yes";
+    const os::Argb accent = spec.Color("accent", "accent");
+    const os::Argb ink = spec.Color("ink", "on_accent");
+    os::Bitmap bitmap(size, size);
+    Pen pen(bitmap);
+    const double s = size;
+    if (tile) {
+        pen.RoundedRect(0, 0, s, s, s * 0.22);
+        pen.Fill(accent);
+    }
+    const os::Argb bubble = tile ? ink : accent;
+    const double inset = tile ? s * 0.2 : s * 0.06;
+    const double bx = inset;
+    const double by = inset;
+    const double bw = s - 2 * inset;
+    const double bh = bw * 0.72;
+    pen.RoundedRect(bx, by, bw, bh, bh * 0.38);
+    cairo_move_to(*pen, bx + bw * 0.22, by + bh - 1);
+    cairo_line_to(*pen, bx + bw * 0.16, by + bh + bw * 0.2);
+    cairo_line_to(*pen, bx + bw * 0.44, by + bh - 1);
+    cairo_close_path(*pen);
+    pen.Fill(bubble);
+    if (size >= 20) {
+        // Three dots of a message being written.
+        const os::Argb dots = tile ? accent : ink;
+        for (int i = -1; i <= 1; ++i) {
+            cairo_arc(*pen, bx + bw / 2 + i * bw * 0.22, by + bh / 2, std::max(1.0, s * 0.05), 0, 2 * std::numbers::pi);
+            pen.Fill(dots);
+        }
+    }
+    return bitmap;
+}
+
+} // namespace
+
+os::Bitmap DrawArt(ArtSpec& spec)
+{
+    struct Recipe {
+        const char* tag;
+        os::Bitmap (*draw)(ArtSpec&);
+    };
+    static constexpr Recipe kRecipes[] = {
+        { "frame", &Frame },
+        { "button", &Button },
+        { "marks", &Marks },
+        { "scroll", &Scroll },
+        { "arrow", &Arrow },
+        { "status", &Status },
+        { "bar", &Bar },
+        { "icon", &Icon },
+    };
+    for (const Recipe& recipe : kRecipes)
+        if (spec.recipe == recipe.tag)
+            return recipe.draw(spec);
+    spec.Fail("unknown recipe");
+    return {};
+}

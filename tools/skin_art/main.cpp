@@ -1,0 +1,25 @@
+// skin_art DESCRIPTION FOLDER
+//
+// Draws every picture of the skin's art description into FOLDER as PNG files.
+#include "tools/skin_art/art.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: skin_art DESCRIPTION FOLDER\n", stderr);
+        return 2;
+    }
+    const std::vector<std::string> errors = DrawAllArt(argv[1], argv[2]);
+    for (const std::string& error : errors)
+        std::fprintf(stderr, "%s\n", error.c_str());
+    return errors.empty() ? 0 : 1;
+}
+
+// Fontconfig keeps its caches behind encoded offsets that the leak checker cannot
+// follow, so in sanitizer builds everything it holds would look leaked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}

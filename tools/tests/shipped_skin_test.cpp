@@ -1,0 +1,437 @@
+// Checks of the skin we ship, on the package built beside the program ("data.rsc").
+#include "os/base/atomic_file.h"
+#include "os/gfx/graphics.h"
+#include "os/text/encoding.h"
+#include "skin/controls/image_ctrl.h"
+#include "skin/controls/label_ctrl.h"
+#include "skin/elements/element_types.h"
+#include "skin/guide_ctrl.h"
+#include "skin/pane.h"
+#include "skin/resource_manager.h"
+#include "skin/tests/skin_window_fixture.h"
+#include "skin/view.h"
+#include "testing/test_support.h"
+#include "tools/skin_source/skin_pack.h"
+#include "tools/skin_source/skin_source.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// The templates the program names and, for each, the controls its code looks up by
+// name (a path walks the levels, "a.b") with the type it expects. A window that comes
+// with its templates adds its row here.
+struct Lookup {
+    const char16_t* path;
+    uint32_t type;
+};
+struct TemplateUse {
+    const char16_t* name;
+    uint32_t type;
+    std::vector<Lookup> lookups;
+};
+const TemplateUse kTemplateUses[] = {
+    { u"share_resource", kSkinTypeCtrl, {} },
+    { u"messagebox_pane", kSkinTypePane,
+        { { u"txt_content", kSkinTypeText }, { u"btn_ok", kSkinTypeButton }, { u"btn_cancel", kSkinTypeButton },
+            { u"btn_close", kSkinTypeButton }, { u"middle_anchor", kSkinTypeGuide } } },
+    { u"popupmenu_pane", kSkinTypePopupMenu, {} },
+    { u"popupsubmenu_pane", kSkinTypePopupMenu, {} },
+    { u"bubble_pane", kSkinTypeCtrl, { { u"img_bubble_bg", kSkinTypeImage }, { u"txt_helpstring", kSkinTypeText } } },
+    { u"bubbleinfo_pane", kSkinTypeCtrl, { { u"txt_userinfo", kSkinTypeText } } },
+};
+
+// The package the program loads, and a screen to build windows on.
+class ShippedSkin : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string()), 1)
+            << zqtest::SkinPackagePath();
+        std::filesystem::create_directories(SnapshotFolder());
+    }
+    void TearDown() override { CSkinResourceManager::GetInstance()->Clear(); }
+
+    static std::filesystem::path SnapshotFolder() { return zqtest::BuildDir() / "skin_snapshots"; }
+
+    // Looks the controls of a template up the way its code does; every miss is recorded.
+    static void LookUp(CSkinCtrl& root, const TemplateUse& use, std::vector<std::string>& misses)
+    {
+        for (const Lookup& lookup : use.lookups) {
+            const std::string where = os::Utf16ToUtf8(use.name) + ": " + os::Utf16ToUtf8(lookup.path);
+            CSkinCtrl* at = &root;
+            std::u16string_view path = lookup.path;
+            while (at && !path.empty()) {
+                const size_t dot = std::min(path.find(u'.'), path.size());
+                at = at->FindChild(path.substr(0, dot));
+                path.remove_prefix(std::min(dot + 1, path.size()));
+            }
+            if (!at)
+                misses.push_back(where + " not found");
+            else if (static_cast<uint32_t>(at->GetType()) != lookup.type)
+                misses.push_back(where + " has type " + std::to_string(at->GetType()) + ", the code expects "
+                    + std::to_string(lookup.type));
+        }
+    }
+
+    // Everything the template asks for was built: each element of a type whose control
+    // is registered became a control of that type (an unknown type, a missing picture
+    // or a refused element would leave it out), each edge resolved, each image that
+    // names a picture has one.
+    static void CheckBuilt(
+        CSkinElement& element, CSkinCtrl& control, const std::string& path, std::vector<std::string>& faults)
+    {
+        CSkinAnchor* edges[]
+            = { &control.LeftAnchor(), &control.RightAnchor(), &control.TopAnchor(), &control.BottomAnchor() };
+        for (CSkinAnchor* edge : edges)
+            if (edge->GetKind() == CSkinAnchor::kNone)
+                faults.push_back(path + ": an anchor did not resolve");
+        if (auto* guide = dynamic_cast<CSkinGuideCtrl*>(&control))
+            if (guide->GuideAnchor().GetKind() == CSkinAnchor::kNone)
+                faults.push_back(path + ": the guide's anchor did not resolve");
+        if (auto* image = dynamic_cast<CSkinImageCtrl*>(&control); image && !image->GetImage()) {
+            auto& imageElement = static_cast<CSkinImageElement&>(element);
+            if (!imageElement.m_sharedImage.empty() || !imageElement.m_imageFile.empty())
+                faults.push_back(path + ": no picture");
+        }
+        size_t expected = 0;
+        for (const auto& child : element.Children()) {
+            if (!FindSkinControl(child->ClassType()))
+                continue; // its control does not exist yet
+            ++expected;
+            if (child->m_name.empty())
+                continue;
+            const std::string childPath = path + "." + os::Utf16ToUtf8(child->m_name);
+            CSkinCtrl* built = control.FindChild(child->m_name);
+            if (!built)
+                faults.push_back(childPath + ": not built");
+            else if (static_cast<uint32_t>(built->GetType()) != child->ClassType())
+                faults.push_back(childPath + ": built as type " + std::to_string(built->GetType()));
+            else
+                CheckBuilt(*child, *built, childPath, faults);
+        }
+        if (control.Children().size() < expected)
+            faults.push_back(path + ": " + std::to_string(control.Children().size()) + " of " + std::to_string(expected)
+                + " children built");
+    }
+
+    // The control's first look over a light desktop, as PNG under the build tree.
+    static os::Bitmap Snapshot(CSkinCtrl& control, const std::string& name)
+    {
+        const std::unique_ptr<os::Bitmap> look = control.CreateDragImage();
+        constexpr int kPad = 24;
+        os::Bitmap shot(look->Width() + 2 * kPad, look->Height() + 2 * kPad);
+        {
+            os::Graphics graphics(shot);
+            graphics.Clear(0xFFDFE4EA);
+            graphics.DrawImage(*look, kPad, kPad);
+        }
+        EXPECT_TRUE(shot.SavePng(SnapshotFolder() / (name + ".png")));
+        return std::move(*look);
+    }
+};
+
+// A window of the given size on the headless screen, with a layered view whose host
+// the templates are built under.
+struct Window {
+    explicit Window(os::Rect rect)
+        : window(view, rect, true)
+    {
+    }
+    void Resize(int width, int height)
+    {
+        os::MoveWindow(window.frame, { 100, 100, 100 + width, 100 + height });
+        os::MoveWindow(window.view, { 0, 0, width, height });
+    }
+
+    skintest::Screen screen;
+    CSkinAlphaView view;
+    skintest::ViewWindow window;
+};
+
+// The control a template's root builds; null when its type has no control yet.
+std::unique_ptr<CSkinCtrl> NewRootControl(uint32_t type)
+{
+    const SkinControlFactory factory = FindSkinControl(type);
+    return factory ? factory() : nullptr;
+}
+
+TEST_F(ShippedSkin, LoadsWithEverySharedPicture)
+{
+    CSkinResourceManager& manager = *CSkinResourceManager::GetInstance();
+    CSkinElement* shared = manager.FindTemplate(u"share_resource");
+    ASSERT_NE(shared, nullptr);
+    ASSERT_FALSE(shared->Children().empty());
+    for (const auto& child : shared->Children()) {
+        SCOPED_TRACE(os::Utf16ToUtf8(child->m_name));
+        auto* image = dynamic_cast<CSkinImageCtrl*>(manager.FindSharedResource(child->m_name.c_str()));
+        ASSERT_NE(image, nullptr);
+        EXPECT_NE(image->GetImage(), nullptr);
+    }
+}
+
+// Every template the program's code names (a "..._pane" or "share_resource" literal
+// outside the tests) and every template of the table is in the package, with the type
+// the code builds.
+TEST_F(ShippedSkin, HoldsEveryTemplateTheCodeNames)
+{
+    const std::regex literal(R"(u"([a-z0-9_]+_pane|share_resource)\")");
+    std::set<std::string> named;
+    for (const char* folder :
+        { "os", "stream", "protocol", "core", "client", "platform", "skin", "shell", "portal", "views" }) {
+        const std::filesystem::path root = zqtest::SourceDir() / folder;
+        if (!std::filesystem::exists(root))
+            continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            const std::string path = entry.path().string();
+            if (!entry.is_regular_file() || path.find("/tests/") != std::string::npos
+                || path.find("/fuzz/") != std::string::npos || path.find("/bench/") != std::string::npos)
+                continue;
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h")
+                continue;
+            std::ifstream in(entry.path());
+            const std::string text { std::istreambuf_iterator<char>(in), {} };
+            for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
+                named.insert((*it)[1]);
+        }
+    }
+    // The scan itself works: the skin engine names the bubble's templates.
+    EXPECT_TRUE(named.contains("bubble_pane"));
+    for (const TemplateUse& use : kTemplateUses)
+        named.insert(os::Utf16ToUtf8(use.name));
+
+    CSkinResourceManager& manager = *CSkinResourceManager::GetInstance();
+    for (const std::string& name : named)
+        EXPECT_NE(manager.FindTemplate(os::Utf8ToUtf16(name)), nullptr) << name;
+    for (const TemplateUse& use : kTemplateUses) {
+        if (CSkinElement* element = manager.FindTemplate(use.name)) {
+            EXPECT_EQ(element->ClassType(), use.type) << os::Utf16ToUtf8(use.name);
+        }
+    }
+}
+
+// Each template builds on the headless display into a window of its size with nothing
+// left out, its code finds every control it looks up, and its first look is written as
+// a PNG under the build tree. Templates whose root control does not exist yet are
+// skipped, and so are elements whose control does not exist yet: the check tightens by
+// itself as controls are registered.
+TEST_F(ShippedSkin, EveryTemplateBuildsAndHoldsWhatItsCodeLooksUp)
+{
+    CSkinResourceManager& manager = *CSkinResourceManager::GetInstance();
+    std::vector<std::string> faults;
+    std::vector<std::string> misses;
+    int built = 0;
+    for (const auto& element : manager.GetTemplateRoot()->Children()) {
+        const std::string name = os::Utf16ToUtf8(element->m_name);
+        std::unique_ptr<CSkinCtrl> control = NewRootControl(element->ClassType());
+        if (!control || element->m_name == u"share_resource")
+            continue;
+        SCOPED_TRACE(name);
+        int width = 240;
+        int height = 120;
+        if (auto* pane = dynamic_cast<CSkinPaneElement*>(element.get())) {
+            width = pane->m_windowWidth;
+            height = pane->m_windowHeight;
+        }
+        Window window({ 100, 100, 100 + width, 100 + height });
+        ASSERT_EQ(control->CreateFromTemplate(&window.view.Host(), element->m_name), 1);
+        CheckBuilt(*element, *control, name, faults);
+        for (const TemplateUse& use : kTemplateUses)
+            if (use.name == element->m_name)
+                LookUp(*control, use, misses);
+        Snapshot(*control, name);
+        control->Destroy();
+        ++built;
+    }
+    EXPECT_EQ(faults, std::vector<std::string> {});
+    EXPECT_EQ(misses, std::vector<std::string> {});
+    // At least the message box and the two bubbles are built today.
+    EXPECT_GE(built, 3);
+}
+
+// The message box as its view shows it: sized to its message (text size plus 100 by
+// 150), a question with OK and Cancel side by side, a notice with OK alone, centred.
+TEST_F(ShippedSkin, MessageBoxFitsItsMessageAndCentresItsButtons)
+{
+    constexpr os::Argb kAccent = 0xFF1596D1;
+    for (const bool notice : { false, true }) {
+        SCOPED_TRACE(notice ? "notice" : "question");
+        Window window({ 100, 100, 440, 280 });
+        auto* pane = new CSkinPane;
+        ASSERT_EQ(pane->CreateFromTemplate(&window.view.Host(), u"messagebox_pane"), 1);
+        auto* text = dynamic_cast<CSkinTextCtrl*>(pane->FindChild(u"txt_content"));
+        ASSERT_NE(text, nullptr);
+        text->SetText(
+            notice ? u"친구 신청을 보냈습니다." : u"대화 기록을 모두 지울까요?\n지운 기록은 되돌릴 수 없습니다.", 0);
+        int32_t textWidth = 0;
+        int32_t textHeight = 0;
+        text->MeasureText(textWidth, textHeight, 0);
+        const int width = textWidth + 100;
+        const int height = textHeight + 150;
+        window.Resize(width, height);
+        ASSERT_EQ(pane->GetRect(), (CSkinRect { 0, 0, width, height }));
+
+        CSkinCtrl* ok = pane->FindChild(u"btn_ok");
+        CSkinCtrl* cancel = pane->FindChild(u"btn_cancel");
+        auto* middle = dynamic_cast<CSkinGuideCtrl*>(pane->FindChild(u"middle_anchor"));
+        ASSERT_TRUE(ok && cancel && middle);
+        const int32_t mid = middle->GuideAnchor().GetValue();
+        EXPECT_EQ(mid, (width - 1) / 2);
+        if (notice) {
+            cancel->SetFlag(kSkinVisible, 0);
+            ok->LeftAnchor().SetRelative(-23, &middle->GuideAnchor());
+        }
+        // The text has room, with what it needs to spare, inside the card.
+        const CSkinRect content = text->GetRect();
+        EXPECT_GE(content.width, textWidth);
+        EXPECT_GE(content.height, textHeight);
+
+        const os::Bitmap look = Snapshot(*pane, notice ? "messagebox_pane.notice" : "messagebox_pane.question");
+        const CSkinRect okRect = ok->GetRect();
+        EXPECT_EQ(okRect.width, 46);
+        EXPECT_EQ(look.ColorAt(okRect.x + 3, okRect.y + okRect.height / 2), kAccent);
+        if (notice) {
+            EXPECT_EQ(okRect.x + okRect.width / 2, mid);
+        } else {
+            const CSkinRect cancelRect = cancel->GetRect();
+            EXPECT_EQ(mid - (okRect.x + okRect.width - 1), cancelRect.x - mid); // around the middle
+            EXPECT_EQ(look.ColorAt(cancelRect.x + 3, cancelRect.y + cancelRect.height / 2), 0xFFFFFFFFu);
+        }
+        // A white card over a light footer, in a soft transparent shadow.
+        EXPECT_EQ(look.ColorAt(width / 2, 40), 0xFFFFFFFFu);
+        EXPECT_EQ(look.ColorAt(30, height - 30), 0xFFF4F6F8u);
+        EXPECT_EQ(os::AlphaOf(look.ColorAt(0, 0)), 0);
+        const uint8_t shadow = os::AlphaOf(look.ColorAt(width / 2, height - 10));
+        EXPECT_GT(shadow, 0);
+        EXPECT_LT(shadow, 0x80);
+        pane->Destroy();
+        delete pane;
+    }
+}
+
+// The tooltip bubbles, sized as the bubble window sizes them: the help bubble to its
+// text's width plus 20 and its background's height, the information bubble to its text
+// plus 30 by 20 (at least 128 by 61).
+TEST_F(ShippedSkin, BubblesFitTheirText)
+{
+    struct Bubble {
+        const char16_t* name;
+        const char16_t* textName;
+        const char16_t* sample;
+    };
+    const Bubble bubbles[] = {
+        { u"bubble_pane", u"txt_helpstring", u"친구에게 쪽지 보내기" },
+        { u"bubbleinfo_pane", u"txt_userinfo", u"별빛여우 (starfox)\n상태: 게임 중 · 레벨 37\n길드: 새벽바람" },
+    };
+    for (const Bubble& bubble : bubbles) {
+        SCOPED_TRACE(os::Utf16ToUtf8(bubble.name));
+        Window window({ 100, 100, 300, 200 });
+        CSkinCtrl* pane = new CSkinCtrl;
+        ASSERT_EQ(pane->CreateFromTemplate(&window.view.Host(), bubble.name), 1);
+        pane->SetFlag(kSkinVisible, 1);
+        auto* text = dynamic_cast<CSkinTextCtrl*>(pane->FindChild(bubble.textName));
+        ASSERT_NE(text, nullptr);
+        text->SetText(bubble.sample, 0);
+        int32_t textWidth = 0;
+        int32_t textHeight = 0;
+        text->MeasureText(textWidth, textHeight, 0);
+        int width = 0;
+        int height = 0;
+        if (CSkinCtrl* background = pane->FindChild(u"img_bubble_bg")) {
+            width = textWidth + 20;
+            height = background->GetRect().height;
+        } else {
+            width = textWidth >= 98 ? textWidth + 30 : 128;
+            height = textHeight > 40 ? textHeight + 20 : 61;
+        }
+        window.Resize(width, height);
+        const CSkinRect box = text->GetRect();
+        EXPECT_GE(box.width, textWidth);
+        EXPECT_GE(box.height, textHeight);
+
+        const os::Bitmap look = Snapshot(*pane, os::Utf16ToUtf8(bubble.name) + ".sample");
+        // A dark card under light text, in a transparent margin.
+        EXPECT_EQ(look.ColorAt(5, height / 2), 0xFF27313Bu);
+        EXPECT_EQ(os::AlphaOf(look.ColorAt(0, 0)), 0);
+        int lightPixels = 0;
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x; x < box.x + box.width; ++x)
+                lightPixels += os::RedOf(look.ColorAt(x, y)) > 0xC0;
+        EXPECT_GT(lightPixels, 40);
+        pane->Destroy();
+        delete pane;
+    }
+}
+
+// Runs a tool; its exit code.
+int RunTool(const std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::vector<uint8_t> Bytes(const std::filesystem::path& path)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(os::ReadWholeFile(path, bytes)) << path;
+    return bytes;
+}
+
+// Two builds of the package from the same sources give the same bytes as the one the
+// build made; dumping that package gives back the sources and the pictures, which pack
+// into the same package again.
+TEST(ShippedSkinTools, BuildsAreByteIdenticalAndTheDumpGivesTheSourcesBack)
+{
+    zqtest::TempHome home;
+    const std::filesystem::path sources = zqtest::SourceDir() / "resources" / "skin";
+    const std::filesystem::path description = sources / "art" / "pictures.xml";
+    const std::vector<uint8_t> built = Bytes(zqtest::SkinPackagePath());
+    ASSERT_FALSE(built.empty());
+    for (const char* run : { "a", "b" }) {
+        const std::filesystem::path pictures = home.Path() / run / "pictures";
+        const std::filesystem::path package = home.Path() / run / "data.rsc";
+        ASSERT_EQ(RunTool({ ZQ_SKIN_ART, description.string(), pictures.string() }), 0);
+        ASSERT_EQ(RunTool({ ZQ_RSC_PACK, sources.string(), pictures.string(), package.string() }), 0);
+        EXPECT_TRUE(Bytes(package) == built) << run;
+    }
+
+    const std::filesystem::path dump = home.Path() / "dump";
+    ASSERT_EQ(RunTool({ ZQ_RSC_DUMP, zqtest::SkinPackagePath().string(), dump.string() }), 0);
+    SkinSources original;
+    original.ReadFolder(sources);
+    SkinSources dumped;
+    dumped.ReadFolder(dump);
+    ASSERT_TRUE(original.Ok() && dumped.Ok());
+    ASSERT_EQ(dumped.Templates().size(), original.Templates().size());
+    for (size_t i = 0; i < original.Templates().size(); ++i) {
+        std::string where;
+        EXPECT_TRUE(SameSkinTree(*original.Templates()[i], *dumped.Templates()[i], where)) << where;
+    }
+    for (const std::u16string& picture : original.NamedPictures()) {
+        const std::string name = os::Utf16ToUtf8(picture);
+        EXPECT_TRUE(Bytes(dump / "pictures" / name) == Bytes(home.Path() / "a" / "pictures" / name)) << name;
+    }
+    const SkinPackResult again = PackSkin(dump, dump / "pictures");
+    EXPECT_EQ(again.errors, std::vector<std::string> {});
+    EXPECT_TRUE(again.package == built);
+}
+
+} // namespace
