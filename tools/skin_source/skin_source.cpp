@@ -223,11 +223,15 @@ void SkinSources::CheckNames(
 // and later ones do not), guide and scroll-bar expressions once its children exist.
 void SkinSources::CheckAnchors(CSkinElement& element, CSkinCtrl* parent)
 {
-    CSkinCtrl* control = element.ClassType() == kSkinTypeGuide ? new CSkinGuideCtrl : new CSkinCtrl;
-    std::unique_ptr<CSkinCtrl> parentless(parent ? nullptr : control);
-    control->SetName(element.m_name);
+    std::unique_ptr<CSkinCtrl> made
+        = element.ClassType() == kSkinTypeGuide ? std::make_unique<CSkinGuideCtrl>() : std::make_unique<CSkinCtrl>();
+    made->SetName(element.m_name);
+    CSkinCtrl* control = made.get();
+    std::unique_ptr<CSkinCtrl> parentless;
     if (parent)
-        parent->AddChild(control);
+        parent->AddChild(std::move(made));
+    else
+        parentless = std::move(made);
 
     const std::vector<const SkinField*> fields = SkinFieldsOf(element.ClassType());
     const auto parse = [&](bool afterChildren) {

@@ -180,7 +180,7 @@ TEST_F(ShippedSkin, LoadsWithEverySharedPicture)
 }
 
 // Every template the program's code names (a "..._pane" or "share_resource" literal
-// outside the tests) and every template of the table is in the package, with the type
+// outside the tests and comments) and every template of the table is in the package, with the type
 // the code builds.
 TEST_F(ShippedSkin, HoldsEveryTemplateTheCodeNames)
 {
@@ -199,9 +199,12 @@ TEST_F(ShippedSkin, HoldsEveryTemplateTheCodeNames)
             if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h")
                 continue;
             std::ifstream in(entry.path());
-            const std::string text { std::istreambuf_iterator<char>(in), {} };
-            for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it)
-                named.insert((*it)[1]);
+            for (std::string line; std::getline(in, line);) {
+                // Examples in comments name templates nobody builds.
+                line = line.substr(0, line.find("//"));
+                for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it)
+                    named.insert((*it)[1]);
+            }
         }
     }
     // The scan itself works: the skin engine names the bubble's templates.
@@ -243,13 +246,14 @@ TEST_F(ShippedSkin, EveryTemplateBuildsAndHoldsWhatItsCodeLooksUp)
             height = pane->m_windowHeight;
         }
         Window window({ 100, 100, 100 + width, 100 + height });
-        ASSERT_EQ(control->CreateFromTemplate(&window.view.Host(), element->m_name), 1);
-        CheckBuilt(*element, *control, name, faults);
+        CSkinCtrl* root = CSkinCtrl::CreateFromTemplate(window.view.Host(), std::move(control), element->m_name);
+        ASSERT_NE(root, nullptr);
+        CheckBuilt(*element, *root, name, faults);
         for (const TemplateUse& use : kTemplateUses)
             if (use.name == element->m_name)
-                LookUp(*control, use, misses);
-        Snapshot(*control, name);
-        control->Destroy();
+                LookUp(*root, use, misses);
+        Snapshot(*root, name);
+        root->Destroy();
         ++built;
     }
     EXPECT_EQ(faults, std::vector<std::string> {});
@@ -266,8 +270,9 @@ TEST_F(ShippedSkin, MessageBoxFitsItsMessageAndCentresItsButtons)
     for (const bool notice : { false, true }) {
         SCOPED_TRACE(notice ? "notice" : "question");
         Window window({ 100, 100, 440, 280 });
-        auto* pane = new CSkinPane;
-        ASSERT_EQ(pane->CreateFromTemplate(&window.view.Host(), u"messagebox_pane"), 1);
+        CSkinPane* pane
+            = CSkinCtrl::CreateFromTemplate(window.view.Host(), std::make_unique<CSkinPane>(), u"messagebox_pane");
+        ASSERT_NE(pane, nullptr);
         auto* text = dynamic_cast<CSkinTextCtrl*>(pane->FindChild(u"txt_content"));
         ASSERT_NE(text, nullptr);
         text->SetText(
@@ -314,7 +319,6 @@ TEST_F(ShippedSkin, MessageBoxFitsItsMessageAndCentresItsButtons)
         EXPECT_GT(shadow, 0);
         EXPECT_LT(shadow, 0x80);
         pane->Destroy();
-        delete pane;
     }
 }
 
@@ -335,8 +339,8 @@ TEST_F(ShippedSkin, BubblesFitTheirText)
     for (const Bubble& bubble : bubbles) {
         SCOPED_TRACE(os::Utf16ToUtf8(bubble.name));
         Window window({ 100, 100, 300, 200 });
-        CSkinCtrl* pane = new CSkinCtrl;
-        ASSERT_EQ(pane->CreateFromTemplate(&window.view.Host(), bubble.name), 1);
+        CSkinCtrl* pane = CSkinCtrl::CreateFromTemplate(window.view.Host(), std::make_unique<CSkinCtrl>(), bubble.name);
+        ASSERT_NE(pane, nullptr);
         pane->SetFlag(kSkinVisible, 1);
         auto* text = dynamic_cast<CSkinTextCtrl*>(pane->FindChild(bubble.textName));
         ASSERT_NE(text, nullptr);
@@ -368,7 +372,6 @@ TEST_F(ShippedSkin, BubblesFitTheirText)
                 lightPixels += os::RedOf(look.ColorAt(x, y)) > 0xC0;
         EXPECT_GT(lightPixels, 40);
         pane->Destroy();
-        delete pane;
     }
 }
 
