@@ -1,5 +1,6 @@
 #include "platform/system_info.h"
 
+#include "os/base/atomic_file.h"
 #include "os/base/process.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
@@ -16,7 +17,6 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -238,14 +238,14 @@ uint64_t GetFileVersion64(const char16_t* path)
 {
     if (!path || !*path)
         return 0;
-    std::FILE* file = std::fopen(NarrowPath(path).c_str(), "rb");
-    if (!file)
+    const int fd = os::OpenRegularFile(NarrowPath(path));
+    if (fd < 0)
         return 0;
-    const uint64_t version = ReadElfFileVersion([file](uint64_t offset, size_t size, void* dest) {
-        return offset <= static_cast<uint64_t>(INT64_MAX) && ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0
-            && std::fread(dest, 1, size, file) == size;
+    const uint64_t version = ReadElfFileVersion([fd](uint64_t offset, size_t size, void* dest) {
+        return offset <= static_cast<uint64_t>(INT64_MAX)
+            && ::pread(fd, dest, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
     });
-    std::fclose(file);
+    ::close(fd);
     return version;
 }
 

@@ -1,5 +1,6 @@
 #include "skin/resource_manager.h"
 
+#include "os/base/atomic_file.h"
 #include "os/text/ascii.h"
 #include "os/text/encoding.h"
 #include "platform/packet.h"
@@ -89,7 +90,7 @@ void CSkinResourceManager::Clear()
 int CSkinResourceManager::Load(std::u16string_view path)
 {
     Clear();
-    const int fd = open(os::Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = os::OpenRegularFile(os::Utf16ToUtf8(path));
     if (fd < 0)
         return 0;
     int loaded = 0;

@@ -1,13 +1,13 @@
 #include "os/gfx/image.h"
 
+#include "os/base/atomic_file.h"
+
 // The animation iterator still takes GTimeVal.
 #define GLIB_DISABLE_DEPRECATION_WARNINGS
 #define GDK_PIXBUF_DISABLE_DEPRECATION_WARNINGS
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace os {
 
@@ -278,10 +278,9 @@ std::unique_ptr<Image> Image::Decode(const uint8_t* data, size_t size)
 
 std::unique_ptr<Image> Image::Load(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
         return nullptr;
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Decode(bytes.data(), bytes.size());
 }
 

@@ -1,5 +1,6 @@
 #include "os/shell/data_protection.h"
 
+#include "os/base/atomic_file.h"
 #include "os/base/paths.h"
 #include "os/text/encoding.h"
 
@@ -40,11 +41,11 @@ std::filesystem::path KeyFile()
 // protects nothing.
 bool ReadKey(const std::filesystem::path& file, Key& key)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenRegularFile(file, kKeySize, FinalLink::Refuse);
     if (fd < 0)
         return false;
     struct stat st { };
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0
+    bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0
         && st.st_size == static_cast<off_t>(kKeySize);
     ok = ok && ::read(fd, key.bytes, kKeySize) == static_cast<ssize_t>(kKeySize);
     ::close(fd);

@@ -60,6 +60,18 @@ TEST(DataProtection, SealsAndOpensWithTheUsersKeyOnly)
 
 namespace {
 
+TEST(DataProtection, ANamedPipeForTheKeyIsNoKey)
+{
+    zqtest::TempHome home;
+    ASSERT_FALSE(os::EnsureUserFolder(os::UserFolder::Config).empty());
+    std::vector<uint8_t> sealed;
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(KeyFile(), [&] {
+        EXPECT_FALSE(os::ProtectData("x", 1, sealed));
+        EXPECT_FALSE(os::UnprotectData(std::vector<uint8_t>(48).data(), 48, out));
+    }));
+}
+
 TEST(DataProtection, TextFormIsBase64AndOpensBack)
 {
     zqtest::TempHome home;

@@ -88,6 +88,9 @@ TEST(Image, DamagedOrHugePicturesFailCleanly)
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_FALSE(os::Image::Decode(cases[i].data(), cases[i].size())) << i;
     EXPECT_FALSE(os::Image::Load("/nonexistent/picture.png"));
+    zqtest::TempHome home;
+    const auto pipe = home.Path() / "picture.png";
+    EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(pipe, [&] { EXPECT_FALSE(os::Image::Load(pipe)); }));
     // The delay reader stops at the damage and keeps what came before.
     EXPECT_EQ(os::ReadGifDelays(gif.data(), 80), std::vector<uint16_t> { 10 });
     EXPECT_TRUE(os::ReadGifDelays(cases[1].data(), cases[1].size()).empty());

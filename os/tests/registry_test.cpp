@@ -166,6 +166,9 @@ TEST_F(Registry, DamagedFileReadsAsEmptyAndIsReplaced)
     EXPECT_TRUE(m_store.SetValue(u"a", u"b", RegistryType::Dword, &value, 4));
     EXPECT_TRUE(m_store.QueryValue(u"a", u"b", nullptr, &read, &size));
     EXPECT_EQ(read, 5u);
+
+    std::filesystem::remove(file);
+    EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(file, [&] { EXPECT_FALSE(m_store.KeyExists(u"a")); }));
 }
 
 TEST_F(Registry, ReadOnlyMachineFolderReadsButRefusesWrites)

@@ -405,6 +405,8 @@ TEST_F(PacketFile, AnyChangedByteIsRefused)
     }
     EXPECT_EQ(LoadPacketFile(m_path.u16string(), reader), 0);
     EXPECT_EQ(LoadPacketFile((m_home.Path() / "missing.cfg").u16string(), reader), 0);
+    const auto pipe = m_home.Path() / "pipe.cfg";
+    EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(pipe, [&] { EXPECT_EQ(LoadPacketFile(pipe.u16string(), reader), 0); }));
 }
 
 TEST_F(PacketFile, FailedSavesKeepTheOldFile)

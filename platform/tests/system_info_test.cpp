@@ -70,6 +70,8 @@ TEST(SystemInfo, FileVersionComesFromTheBinary)
     EXPECT_EQ(GetFileVersion64(Wide(text).c_str()), 0u);
     EXPECT_EQ(GetFileVersion64(Wide(home.Path() / "missing").c_str()), 0u);
     EXPECT_EQ(GetFileVersion64(nullptr), 0u);
+    const std::filesystem::path pipe = home.Path() / "pipe";
+    EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(pipe, [&] { EXPECT_EQ(GetFileVersion64(Wide(pipe).c_str()), 0u); }));
 
     // The section table sits at the end of the file: a cut copy has none.
     const std::filesystem::path cut = home.Path() / "cut";

@@ -135,6 +135,14 @@ TEST_F(Options, WithoutAFileTheDefaultsApplyAndAutoStartIsWritten)
     EXPECT_EQ(RunEntry(), u"<none>");
 }
 
+TEST_F(Options, ANamedPipeInPlaceOfTheFileGivesTheDefaults)
+{
+    SetOptionInt(kOptionAwayMinutes, 99);
+    fs::create_directories(ConfigFile().parent_path());
+    EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(ConfigFile(), [] { LoadConfigFile(); }));
+    EXPECT_EQ(GetOptionInt(kOptionAwayMinutes), 5);
+}
+
 TEST_F(Options, OlderVersionsReadTheirFieldsAndKeepTheRest)
 {
     WriteConfig(kVersion106);

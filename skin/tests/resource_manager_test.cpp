@@ -221,6 +221,9 @@ TEST_F(ResourceManagerTest, RefusesWhatIsNotAPackage)
     CSkinResourceManager manager;
     EXPECT_EQ(manager.Load(os::Utf8ToUtf16((m_home.Path() / "missing.rsc").string())), 0);
     EXPECT_EQ(manager.Load(os::Utf8ToUtf16(m_home.Path().string())), 0); // a folder
+    const auto pipe = m_home.Path() / "pipe.rsc";
+    EXPECT_TRUE(
+        zqtest::ReturnsWithNamedPipeAt(pipe, [&] { EXPECT_EQ(manager.Load(os::Utf8ToUtf16(pipe.string())), 0); }));
 }
 
 TEST_F(ResourceManagerTest, DamagedDirectoriesAndFilesAreServedOnlyAsFarAsTheyGo)
