@@ -119,6 +119,7 @@ int CSInternetClient::Fetch(const std::u16string& name, const char16_t* referrer
     request.useCookies = true;
     request.connectTimeoutMs = m_connectTimeoutMs;
     request.totalTimeoutMs = m_totalTimeoutMs;
+    request.maxBodyBytes = m_maxBodyBytes;
     auto fetched = std::make_unique<Request>();
     fetched->response = os::HttpGet(request);
     if (!fetched->response.Ok()) {

@@ -44,6 +44,8 @@ public:
 
     // Bounds for later requests, in milliseconds.
     void SetTimeouts(uint32_t connectMs, uint32_t totalMs);
+    // A later request whose body is larger fails.
+    void SetMaxBodyBytes(size_t maxBytes) { m_maxBodyBytes = maxBytes; }
 
 protected:
     CSInternetClient(const char16_t* agent, uint16_t defaultPort);
@@ -75,6 +77,7 @@ private:
     uint16_t m_defaultPort;
     uint32_t m_connectTimeoutMs { os::HttpRequest {}.connectTimeoutMs };
     uint32_t m_totalTimeoutMs { os::HttpRequest {}.totalTimeoutMs };
+    size_t m_maxBodyBytes { os::HttpRequest {}.maxBodyBytes };
 };
 
 class CSHttpClient : public CSInternetClient {

@@ -107,6 +107,7 @@ int CRZUrlTable::Download(const std::u16string& url, std::vector<uint8_t>& bytes
     const std::u16string path = slash == std::u16string::npos ? std::u16string() : url.substr(slash + 1);
 
     CSHttpClient client;
+    client.SetMaxBodyBytes(kMaxFileBytes);
     int result = 0;
     if (client.Open() && client.Connect(host.c_str()) && client.SendRequest(path.c_str(), -1, nullptr, 0)
         && client.GetStatusCode() == 200) {
@@ -131,7 +132,7 @@ int CRZUrlTable::ReadCache(std::vector<uint8_t>& bytes)
 {
     bytes.clear();
     const std::u16string path = GetUserDataPath(kCacheFileName);
-    return os::ReadWholeFile(os::Utf16ToUtf8(path), bytes) ? 1 : 0;
+    return os::ReadWholeFile(os::Utf16ToUtf8(path), bytes, kMaxFileBytes) ? 1 : 0;
 }
 
 int CRZUrlTable::Parse(const std::vector<uint8_t>& bytes)

@@ -38,6 +38,10 @@ public:
 
     static CRZUrlTable& GetInstance();
 
+    // A larger client information file is neither downloaded nor read from the cache
+    // (ours is a few kilobytes).
+    static constexpr size_t kMaxFileBytes = 1u << 20;
+
     // 1 when the downloaded or cached file was parsed; the built-in table is loaded
     // first whatever happens.
     int Load(const std::u16string& url);

@@ -246,6 +246,37 @@ TEST_F(UrlTable, FailedDownloadsFallBackToTheCacheThenToTheBuiltInTable)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+TEST_F(UrlTable, AnOversizedFileIsNeitherTakenNorCachedNorRead)
+{
+    const auto file = [](const char* url, size_t size) {
+        std::string text = std::string("<info><UrlInfo id=\"Register\" url=\"") + url + "\"/>";
+        text.resize(size - 7, ' ');
+        return text + "</info>";
+    };
+    zqtest::HttpServer server;
+    server.Route("/largest", zqtest::HttpReply { 200, {}, file("largest", CRZUrlTable::kMaxFileBytes) });
+    server.Route("/larger", zqtest::HttpReply { 200, {}, file("larger", CRZUrlTable::kMaxFileBytes + 1) });
+    EXPECT_EQ(m_table.Load(U16(server.Url("/largest"))), 1);
+    EXPECT_EQ(m_table.GetUrlInfo(u"Register")->url, u"largest");
+
+    const std::string cached = file("cached", 100);
+    ASSERT_TRUE(os::WriteFileAtomically(CacheFile(), cached.data(), cached.size()));
+    CRZUrlTable table;
+    EXPECT_EQ(table.Load(U16(server.Url("/larger"))), 1);
+    EXPECT_EQ(table.GetUrlInfo(u"Register")->url, u"cached");
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(os::ReadWholeFile(CacheFile(), bytes));
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == cached) << "the cache keeps the last usable file";
+
+    // A cache beyond the cap, or something else in its place, is not read.
+    const std::u16string missing = U16(server.Url("/missing"));
+    const std::string large = file("large", CRZUrlTable::kMaxFileBytes + 1);
+    ASSERT_TRUE(os::WriteFileAtomically(CacheFile(), large.data(), large.size()));
+    EXPECT_EQ(CRZUrlTable().Load(missing), 0);
+    std::filesystem::remove(CacheFile());
+    EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(CacheFile(), [&] { EXPECT_EQ(CRZUrlTable().Load(missing), 0); }));
+}
+
 TEST_F(UrlTable, AnUnusableDownloadIsStillCachedAndLeavesTheBuiltInRows)
 {
     zqtest::HttpServer server;
