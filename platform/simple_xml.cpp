@@ -22,6 +22,13 @@ std::u16string_view UpToZero(std::u16string_view text)
     return zero == std::u16string_view::npos ? text : text.substr(0, zero);
 }
 
+// What an entity name or a numeric reference may hold.
+bool IsReferenceNameChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#' || c == u'-'
+        || c == u'_' || c == u'.' || c == u':';
+}
+
 std::string_view UpToZero(std::string_view text)
 {
     const size_t zero = text.find('\0');
@@ -221,7 +228,7 @@ int CSimpleXmlParser::Parse(std::u16string_view wide)
 int CSimpleXmlParser::ParseText(std::u16string_view text, bool narrow, std::string_view narrowText)
 {
     m_root.reset();
-    m_tooDeep = false;
+    m_refused = false;
     Cursor cursor { text };
     const std::u16string first = cursor.Next();
     bool utf8 = false;
@@ -247,8 +254,9 @@ int CSimpleXmlParser::ParseText(std::u16string_view text, bool narrow, std::stri
         const size_t close = utf8Text.find(u'>');
         cursor = Cursor { utf8Text, close == std::u16string::npos ? utf8Text.size() : close + 1 };
     }
+    m_budget = cursor.text.size() * kMaxHeldPerCharacter;
     std::unique_ptr<CSimpleXml> root = ParseElement(cursor, 1);
-    if (m_tooDeep)
+    if (m_refused)
         return 0;
     m_root = std::move(root);
     return m_root ? 1 : 0;
@@ -262,10 +270,13 @@ std::unique_ptr<CSimpleXml> CSimpleXmlParser::ParseElement(Cursor& cursor, int d
         return nullptr;
     }
     if (depth > kMaxDepth) {
-        m_tooDeep = true;
+        m_refused = true;
         return nullptr;
     }
-    std::unique_ptr<CSimpleXml> element = CreateElement(cursor.Next());
+    const std::u16string elementName = cursor.Next();
+    if (!Hold(elementName.size(), 1))
+        return nullptr;
+    std::unique_ptr<CSimpleXml> element = CreateElement(elementName);
 
     // Start tag: attributes up to ">" or "/>".
     for (;;) {
@@ -284,8 +295,11 @@ std::unique_ptr<CSimpleXml> CSimpleXmlParser::ParseElement(Cursor& cursor, int d
         if (cursor.Next() != u"=")
             continue;
         const std::u16string value = cursor.Next();
-        if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
-            element->AddAttribute({ std::move(name), value.substr(1, value.size() - 2) });
+        if (value.size() < 2 || value.front() != u'"' || value.back() != u'"')
+            continue;
+        if (!Hold(name.size() + value.size(), 1))
+            return nullptr;
+        element->AddAttribute({ std::move(name), value.substr(1, value.size() - 2) });
     }
 
     // Content up to the matching end tag.
@@ -295,7 +309,7 @@ std::unique_ptr<CSimpleXml> CSimpleXmlParser::ParseElement(Cursor& cursor, int d
         if (token == u"<") {
             cursor.pos = before;
             std::unique_ptr<CSimpleXml> child = ParseElement(cursor, depth + 1);
-            if (m_tooDeep)
+            if (m_refused)
                 return nullptr;
             element->AddChild(std::move(child));
             continue;
@@ -314,9 +328,23 @@ std::unique_ptr<CSimpleXml> CSimpleXmlParser::ParseElement(Cursor& cursor, int d
         // rather than loop.
         if (open == std::u16string_view::npos || open <= cursor.tokenStart)
             return nullptr;
-        element->AppendText(XmlDecodeEntities(cursor.text.substr(runStart, open - runStart)));
+        const std::u16string run = XmlDecodeEntities(cursor.text.substr(runStart, open - runStart));
+        // The run is kept by this element and by each of its ancestors.
+        if (!Hold(run.size(), static_cast<size_t>(depth)))
+            return nullptr;
+        element->AppendText(run);
         cursor.pos = open;
     }
+}
+
+bool CSimpleXmlParser::Hold(size_t characters, size_t copies)
+{
+    if (characters > m_budget / copies) {
+        m_refused = true;
+        return false;
+    }
+    m_budget -= characters * copies;
+    return true;
 }
 
 // ---- text helpers ----
@@ -362,9 +390,19 @@ std::u16string XmlDecodeEntities(std::u16string_view text)
     size_t i = 0;
     while (i < text.size()) {
         const char16_t c = text[i];
-        const size_t semicolon = c == u'&' ? text.find(u';', i + 1) : std::u16string_view::npos;
-        if (semicolon == std::u16string_view::npos) {
-            out.push_back(c); // a plain character, or an '&' that starts no reference
+        if (c != u'&') {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        // A reference is '&', name characters and ';'. Looking no further than the name
+        // keeps decoding linear, and an '&' that starts no reference leaves the ones
+        // after it alone.
+        size_t semicolon = i + 1;
+        while (semicolon < text.size() && IsReferenceNameChar(text[semicolon]))
+            ++semicolon;
+        if (semicolon == text.size() || text[semicolon] != u';') {
+            out.push_back(c);
             ++i;
             continue;
         }

@@ -77,6 +77,10 @@ class CSimpleXmlParser {
 public:
     // Deeper documents fail instead of exhausting the stack.
     static constexpr int kMaxDepth = 256;
+    // A document fails when its tree would hold more characters (names, attributes and
+    // text, which every element keeps for all its descendants) than this many times its
+    // own length, so that text nested deep cannot make it ask for gigabytes.
+    static constexpr size_t kMaxHeldPerCharacter = 8;
 
     CSimpleXmlParser() = default;
     virtual ~CSimpleXmlParser();
@@ -101,9 +105,13 @@ private:
     struct Cursor;
     std::unique_ptr<CSimpleXml> ParseElement(Cursor& cursor, int depth);
     int ParseText(std::u16string_view text, bool narrow, std::string_view narrowText);
+    // Takes characters times copies from the budget; false, and the parse refused,
+    // when it does not hold them.
+    bool Hold(size_t characters, size_t copies);
 
     std::unique_ptr<CSimpleXml> m_root;
-    bool m_tooDeep { false };
+    bool m_refused { false }; // too deep or beyond the budget: the whole parse fails
+    size_t m_budget { 0 }; // characters the tree may still take
 };
 
 // The parser's own UTF-8 reading: one-, two- and three-byte forms only (a lead byte
@@ -112,5 +120,6 @@ private:
 std::u16string Utf8ToWide(std::string_view bytes);
 
 // Replaces the predefined entities and numeric references. A reference that is not
-// one of those, or an '&' with no ';' after it, is kept as written.
+// one of those is kept as written, and so is an '&' not followed by name characters
+// and a ';'.
 std::u16string XmlDecodeEntities(std::u16string_view text);

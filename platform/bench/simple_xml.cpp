@@ -1,4 +1,5 @@
-// Parsing a 1 MB configuration-like document: our tree beside libxml2 on the same bytes.
+// Parsing a 1 MB configuration-like document: our tree beside libxml2 on the same bytes;
+// and text full of bare '&'.
 #include "platform/simple_xml.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,23 @@ void SimpleXmlParse(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
 }
 BENCHMARK(SimpleXmlParse)->Unit(benchmark::kMillisecond);
+
+// 300 KB of character data whose every '&' starts no reference: decoding stays linear.
+void SimpleXmlBareAmpersands(benchmark::State& state)
+{
+    std::string text = "<a>";
+    while (text.size() < 300'000)
+        text += "Tom & Jerry ";
+    text += "</a>"; // no ';' anywhere
+    for (auto _ : state) {
+        CSimpleXmlParser parser;
+        if (!parser.Parse(text))
+            state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(parser.GetRoot());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
+}
+BENCHMARK(SimpleXmlBareAmpersands)->Unit(benchmark::kMillisecond);
 
 void LibXml2Parse(benchmark::State& state)
 {

@@ -134,12 +134,18 @@ TEST(SimpleXml, DecodeEntities)
         const char16_t* in;
         const char16_t* out;
     } const cases[] = {
-        { u"&amp;&lt;&gt;&quot;&apos;", u"&<>\"'" }, { u"&#65;&#x41;", u"AA" },
+        { u"&amp;&lt;&gt;&quot;&apos;", u"&<>\"'" },
+        { u"&#65;&#x41;", u"AA" },
         { u"&#X41;", u"\0" }, // uppercase X reads as decimal: nothing, character 0
         { u"&#x1F600;", u"\xF600" }, // low 16 bits
-        { u"&#;", u"\0" }, { u"a&nbsp;b", u"a&nbsp;b" }, // unknown names stay as written
+        { u"&#;", u"\0" },
+        { u"a&nbsp;b", u"a&nbsp;b" }, // unknown names stay as written
         { u"x=1&y=2", u"x=1&y=2" }, // no ';' after '&': kept
-        { u"&amp", u"&amp" }, { u"&&amp;", u"&&amp;" }, // the name runs to the ";", so this is "&amp" unknown
+        { u"&amp", u"&amp" },
+        // An '&' that starts no reference leaves the references after it alone.
+        { u"&&amp;", u"&&" },
+        { u"Tom & Jerry &lt;3", u"Tom & Jerry <3" },
+        { u"a &b c;&gt;", u"a &b c;>" },
     };
     for (const auto& c : cases) {
         const std::u16string expected(c.out, c.out[0] == 0 ? 1 : std::char_traits<char16_t>::length(c.out));
@@ -213,6 +219,27 @@ TEST(SimpleXml, NestingBeyondTheLimitFailsCleanly)
     // Unclosed openings too: nothing may recurse per level without bound.
     EXPECT_FALSE(parser.Parse(std::string(300'000, '<')));
     EXPECT_FALSE(parser.Parse(std::u16string(100'000, u'<') + u"a>"));
+}
+
+TEST(SimpleXml, WhatATreeMayHoldIsBoundedByTheDocument)
+{
+    // Every element keeps its descendants' text: text under n levels is held n times.
+    const auto nested = [](int depth, size_t textLength) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<e>";
+        text += std::string(textLength, 'x');
+        for (int i = 0; i < depth; ++i)
+            text += "</e>";
+        return text;
+    };
+    const int within = static_cast<int>(CSimpleXmlParser::kMaxHeldPerCharacter) - 1;
+    CSimpleXmlParser parser;
+    ASSERT_TRUE(parser.Parse(nested(within, 100'000)));
+    EXPECT_EQ(parser.GetRoot()->GetText().size(), 100'000u);
+    EXPECT_FALSE(parser.Parse(nested(CSimpleXmlParser::kMaxDepth, 100'000)));
+    EXPECT_EQ(parser.GetRoot(), nullptr);
+    EXPECT_FALSE(parser.Parse(nested(within + 2, 100'000)));
 }
 
 TEST(SimpleXml, ReparseReplacesTheTree)
