@@ -76,18 +76,19 @@ CSFileLog::~CSFileLog()
 
 void CSFileLog::Write(std::u16string_view format, std::span<const os::FormatArg> args)
 {
-    if (!m_file)
-        return;
+    // The file is looked at only under the lock: a roll-over by another writer may
+    // close it, and fail to open the next one.
     CSAutoLock hold(&m_lock);
     const os::CalendarTime now = os::LocalTime();
     if (m_daily && now.day != m_day) {
-        std::fclose(m_file);
+        if (m_file)
+            std::fclose(m_file);
         m_fileName = DailyName(m_baseName, now);
         m_file = OpenNamed(m_fileName, "w");
         m_day = now.day;
-        if (!m_file)
-            return;
     }
+    if (!m_file)
+        return;
     const std::u16string text = FormatCut(format, args);
     if (!m_timeStamp)
         Emit(os::Format(u"%s\n", text));
@@ -101,9 +102,9 @@ void CSFileLog::Write(std::u16string_view format, std::span<const os::FormatArg>
 
 void CSFileLog::WriteRaw(std::u16string_view format, std::span<const os::FormatArg> args)
 {
+    CSAutoLock hold(&m_lock);
     if (!m_file)
         return;
-    CSAutoLock hold(&m_lock);
     Emit(FormatCut(format, args));
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -136,6 +137,42 @@ TEST(FileLog, DailyLogMovesToAFreshFileAfterMidnight)
     EXPECT_EQ(ReadText(january), "before\n");
     EXPECT_EQ(ReadText(february), "after\nagain\n");
     EXPECT_EQ(os::Utf16ToUtf8(log.GetFileName()), february);
+}
+
+// Lets the test hold the log's lock while another writer waits for it.
+class HeldLog : public CSFileLog {
+public:
+    using CSFileLog::CSFileLog;
+    CSLock& Lock() { return m_lock; }
+};
+
+TEST(FileLog, AWriterWaitingThroughAFailedRollOverWritesNothing)
+{
+    zqtest::TempHome home;
+    os::VirtualClock clock(1'000'000, LastSecondOfJanuary(), kOffset);
+    const std::filesystem::path base = home.Path() / "daily";
+    // A folder where the 1st's file belongs makes the roll-over at midnight fail.
+    std::filesystem::create_directory(base.string() + ".2026.02.01.log");
+    HeldLog log(Wide(base).c_str(), true, true, false, false, false);
+    log.Write(u"before");
+
+    std::thread writer;
+    {
+        CSAutoLock hold(&log.Lock());
+        writer = std::thread([&] { log.WriteRaw(u"raw\n"); });
+        while (log.Lock().State().lockCount.load() < 2)
+            std::this_thread::yield(); // the writer is queued behind us
+        clock.Advance(877);
+        log.Write(u"after midnight");
+    }
+    writer.join();
+    log.Write(u"later");
+    EXPECT_EQ(ReadText(base.string() + ".2026.01.31.log"), "before\n");
+
+    // The next day's roll-over is tried again.
+    clock.Advance(24 * 3600 * 1000);
+    log.Write(u"next day");
+    EXPECT_EQ(ReadText(base.string() + ".2026.02.02.log"), "next day\n");
 }
 
 TEST(FileLog, BorrowedStreamStaysOpen)
