@@ -10,7 +10,7 @@ class CRZFunc;
 // A lock held for one scope; every exit path, an exception included, releases it.
 class CRZScopedLock {
 public:
-    explicit CRZScopedLock(std::recursive_mutex& lock)
+    explicit CRZScopedLock(std::mutex& lock)
         : m_lock(lock)
     {
         m_lock.lock();
@@ -20,7 +20,7 @@ public:
     CRZScopedLock& operator=(const CRZScopedLock&) = delete;
 
 private:
-    std::recursive_mutex& m_lock;
+    std::mutex& m_lock;
 };
 
 // The one road to the messenger core: writes a request into a framed stream, makes one
@@ -50,7 +50,8 @@ private:
     CRZCallChannel();
 
     std::unique_ptr<uint8_t[]> m_replyBuffer;
-    std::recursive_mutex m_lock;
+    // Not recursive: a call from inside a call is refused before the lock is taken.
+    std::mutex m_lock;
     // The thread inside a call: a second call from it would overwrite the shared reply
     // buffer under the first one's feet.
     std::atomic<uint32_t> m_callingThread { 0 };

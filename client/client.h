@@ -294,7 +294,7 @@ private:
         return read(m_myInfo);
     }
 
-    mutable std::recursive_mutex m_lock;
+    mutable std::mutex m_lock;
     CRZUserDetailRecord m_myInfo;
     std::vector<CRZGuildOnlineInfoExRecord> m_guildOnlineInfo;
 };
