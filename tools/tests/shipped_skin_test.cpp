@@ -418,17 +418,17 @@ TEST(ShippedSkinTools, BuildsAreByteIdenticalAndTheDumpGivesTheSourcesBack)
 
     const std::filesystem::path dump = home.Path() / "dump";
     ASSERT_EQ(RunTool({ ZQ_RSC_DUMP, zqtest::SkinPackagePath().string(), dump.string() }), 0);
-    SkinSources original;
-    original.ReadFolder(sources);
+    SkinSources committed;
+    committed.ReadFolder(sources);
     SkinSources dumped;
     dumped.ReadFolder(dump);
-    ASSERT_TRUE(original.Ok() && dumped.Ok());
-    ASSERT_EQ(dumped.Templates().size(), original.Templates().size());
-    for (size_t i = 0; i < original.Templates().size(); ++i) {
+    ASSERT_TRUE(committed.Ok() && dumped.Ok());
+    ASSERT_EQ(dumped.Templates().size(), committed.Templates().size());
+    for (size_t i = 0; i < committed.Templates().size(); ++i) {
         std::string where;
-        EXPECT_TRUE(SameSkinTree(*original.Templates()[i], *dumped.Templates()[i], where)) << where;
+        EXPECT_TRUE(SameSkinTree(*committed.Templates()[i], *dumped.Templates()[i], where)) << where;
     }
-    for (const std::u16string& picture : original.NamedPictures()) {
+    for (const std::u16string& picture : committed.NamedPictures()) {
         const std::string name = os::Utf16ToUtf8(picture);
         EXPECT_TRUE(Bytes(dump / "pictures" / name) == Bytes(home.Path() / "a" / "pictures" / name)) << name;
     }
