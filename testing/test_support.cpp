@@ -1,5 +1,7 @@
 #include "testing/test_support.h"
 
+#include "os/gfx/sanitizer_suppressions.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -122,21 +124,13 @@ std::filesystem::path SkinPackagePath()
 
 } // namespace zqtest
 
-// Read by the sanitizers in every test program linking this file. Fontconfig keeps its
-// caches behind encoded offsets that the leak checker cannot follow, so everything it
-// holds looks leaked. The text stack (glib's slices and locks, pango's shared cairo
-// renderer, harfbuzz's and fontconfig's lazily published tables) synchronises with
-// futexes and atomics inside uninstrumented libraries, which the thread checker cannot
-// see; our own code that calls them is still checked.
+// Read by the sanitizers in every test program linking this file.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return os::kTextStackLeakSuppressions;
 }
 
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "race:libfontconfig.so\n"
-           "race:libcairo.so\n"
-           "called_from_lib:libglib-2.0.so\n"
-           "called_from_lib:libharfbuzz.so\n";
+    return os::kTextStackRaceSuppressions;
 }

@@ -1,6 +1,7 @@
 // skin_art DESCRIPTION FOLDER
 //
 // Draws every picture of the skin's art description into FOLDER as PNG files.
+#include "os/gfx/sanitizer_suppressions.h"
 #include "tools/skin_art/art.h"
 
 #include <cstdio>
@@ -17,9 +18,14 @@ int main(int argc, char** argv)
     return errors.empty() ? 0 : 1;
 }
 
-// Fontconfig keeps its caches behind encoded offsets that the leak checker cannot
-// follow, so in sanitizer builds everything it holds would look leaked.
+// Read by the sanitizers in sanitizer builds: the text stack's own synchronisation and
+// caches are invisible to them.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return os::kTextStackLeakSuppressions;
+}
+
+extern "C" const char* __tsan_default_suppressions()
+{
+    return os::kTextStackRaceSuppressions;
 }
