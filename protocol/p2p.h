@@ -8,6 +8,7 @@
 #include "stream/fixed_string.h"
 #include "stream/records/session_records.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // What the first reply word holds until a reply has been read.
@@ -109,7 +110,10 @@ public:
     // Takes the first min(length, 4096) bytes (none for null).
     void SetData(const void* data, uint32_t length);
     uint32_t GetTargetCount() const { return m_targetCount; }
-    uint64_t GetTargetId(uint32_t index) const { return index < m_targetCount ? m_targetIds[index] : 0; }
+    uint64_t GetTargetId(uint32_t index) const
+    {
+        return index < std::min(m_targetCount, kMaxTargets) ? m_targetIds[index] : 0;
+    }
     uint32_t GetDataLength() const { return m_dataLength; }
     const uint8_t* GetData() const { return m_data; }
 

@@ -19,9 +19,11 @@ using zqtest::FromHex;
 std::vector<uint8_t> PlainBlock(const std::vector<uint8_t>& payload)
 {
     const auto size = static_cast<uint32_t>(payload.size());
-    std::vector<uint8_t> block { 0x18, 0, static_cast<uint8_t>((12 + size) >> 8), static_cast<uint8_t>(12 + size), 0, 0,
+    const uint8_t header[] { 0x18, 0, static_cast<uint8_t>((12 + size) >> 8), static_cast<uint8_t>(12 + size), 0, 0,
         static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size), 0, 0, 0, 0, 0, 0, 0, 0 };
-    block.insert(block.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> block(sizeof header + payload.size());
+    std::copy(std::begin(header), std::end(header), block.begin());
+    std::copy(payload.begin(), payload.end(), block.begin() + sizeof header);
     return block;
 }
 
