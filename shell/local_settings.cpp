@@ -95,6 +95,13 @@ void ResetLocked(LocalSettings& s)
     s.downloadFolder = os::Format(u"%s/젤보 퀼", os::Utf8ToUtf16(documents.string()).c_str());
 }
 
+// Received files never land relative to whatever the working folder is: a download
+// folder is a full path, or empty for the core's own default.
+bool IsUsableDownloadFolder(std::u16string_view folder)
+{
+    return folder.empty() || folder.front() == u'/';
+}
+
 void ReadRect(CSPacketReader& reader, os::Rect& rect)
 {
     rect.left = static_cast<int32_t>(reader.ReadDword());
@@ -236,8 +243,11 @@ void ReadLocalSettingsValue(const uint8_t* data, size_t size)
         s.paneHeight = static_cast<int32_t>(reader.ReadDword());
     if (version >= 110)
         ReadRect(reader, s.noteBox);
-    if (version >= 111)
-        s.downloadFolder = ReadText(reader);
+    if (version >= 111) {
+        std::u16string folder = ReadText(reader);
+        if (IsUsableDownloadFolder(folder))
+            s.downloadFolder = std::move(folder);
+    }
     if (version >= 112)
         ReadRect(reader, s.noteWindow);
 }
@@ -410,5 +420,7 @@ void GetDownloadFolder(std::u16string& out)
 
 void SetDownloadFolder(const char16_t* text)
 {
-    Locked([&](LocalSettings& s) { s.downloadFolder = text ? text : u""; });
+    const std::u16string folder = text ? text : u"";
+    if (IsUsableDownloadFolder(folder))
+        Locked([&](LocalSettings& s) { s.downloadFolder = folder; });
 }

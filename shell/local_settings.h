@@ -97,4 +97,5 @@ void SetNoteBoxRect(int left, int top, int right, int bottom);
 void GetNoteWindowRect(os::Rect& out);
 void SetNoteWindowRect(int left, int top, int right, int bottom);
 void GetDownloadFolder(std::u16string& out);
+// A relative folder is refused: the folder kept stays as it was.
 void SetDownloadFolder(const char16_t* text);

@@ -1,6 +1,7 @@
 #include "os/base/paths.h"
 
 #include <cstdlib>
+#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,16 +12,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A folder named by the environment; a relative one counts as unset, so that no user
+// folder ever depends on the working folder.
 fs::path Env(const char* name)
 {
     const char* value = std::getenv(name);
-    return value && *value ? fs::path(value) : fs::path();
+    const fs::path path = value ? fs::path(value) : fs::path();
+    return path.is_absolute() ? path : fs::path();
+}
+
+fs::path TempRoot()
+{
+    const fs::path tmp = Env("TMPDIR");
+    return tmp.empty() ? fs::path("/tmp") : tmp;
 }
 
 fs::path Home()
 {
     fs::path home = Env("HOME");
-    return home.empty() ? fs::path("/tmp") : home;
+    if (home.empty()) {
+        const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::string buffer(size > 0 ? static_cast<size_t>(size) : 16384, '\0');
+        passwd entry {};
+        passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+            home = fs::path(found->pw_dir);
+    }
+    // Without a home of its own the user still gets a folder that is his alone.
+    return home.is_absolute() ? home : TempRoot() / ("zelvoquil-home-" + std::to_string(::getuid()));
 }
 
 fs::path XdgOr(const char* name, const char* fallbackUnderHome)
@@ -33,7 +52,11 @@ fs::path XdgOr(const char* name, const char* fallbackUnderHome)
 
 fs::path UserFolderPath(UserFolder folder)
 {
-    const fs::path redirected = Env("ZQ_HOME");
+    fs::path redirected;
+    if (const char* home = std::getenv("ZQ_HOME"); home && *home) {
+        std::error_code ec;
+        redirected = fs::absolute(home, ec);
+    }
     if (!redirected.empty()) {
         switch (folder) {
         case UserFolder::Data: return redirected / "data/zelvoquil";
@@ -59,19 +82,16 @@ fs::path UserFolderPath(UserFolder folder)
     case UserFolder::Desktop: return XdgOr("XDG_DESKTOP_DIR", "Desktop");
     case UserFolder::CommonData: return XdgOr("XDG_DATA_HOME", ".local/share");
     case UserFolder::Programs: return Home() / ".local/lib";
-    case UserFolder::Temp: {
-        fs::path tmp = Env("TMPDIR");
-        return tmp.empty() ? fs::path("/tmp") : tmp;
-    }
+    case UserFolder::Temp: return TempRoot();
     case UserFolder::Runtime: {
         fs::path run = Env("XDG_RUNTIME_DIR");
         if (!run.empty())
             return run / "zelvoquil";
-        fs::path tmp = Env("TMPDIR");
-        return (tmp.empty() ? fs::path("/tmp") : tmp) / ("zelvoquil-" + std::to_string(::getuid()));
+        return TempRoot() / ("zelvoquil-" + std::to_string(::getuid()));
     }
     }
-    return {};
+    // Not a folder we know: the per-user data folder rather than a relative path.
+    return UserFolderPath(UserFolder::Data);
 }
 
 fs::path EnsureUserFolder(UserFolder folder)

@@ -4,8 +4,9 @@
 
 namespace os {
 
-// Per-user locations. Each follows the XDG variables; when ZQ_HOME is set every one
-// of them moves under that folder instead, so tests never touch the real home.
+// Per-user locations. Each follows the XDG variables (a relative value counts as unset);
+// when ZQ_HOME is set every one of them moves under that folder instead, so tests never
+// touch the real home.
 enum class UserFolder {
     Data, // $XDG_DATA_HOME/zelvoquil
     SharedData, // $XDG_DATA_HOME/zelvo (the maker's shared folder)
@@ -20,7 +21,7 @@ enum class UserFolder {
     Runtime, // $XDG_RUNTIME_DIR/zelvoquil, or $TMPDIR/zelvoquil-<uid> (sockets, per-session state)
 };
 
-// The folder's path; it is not created.
+// The folder's path, always absolute; it is not created.
 std::filesystem::path UserFolderPath(UserFolder folder);
 
 // The folder's path, created (with parents, mode 0700) when missing. Empty on failure.

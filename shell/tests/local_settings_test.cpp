@@ -187,6 +187,28 @@ TEST_F(LocalSettings, TooNewTooLargeOrUnreadableValues)
     EXPECT_EQ(GetLocalValue(), 123);
 }
 
+TEST_F(LocalSettings, ADownloadFolderIsAFullPathOrNone)
+{
+    SetDownloadFolder(u"/home/u/받은 파일");
+    for (const char16_t* relative : { u"젤보 퀼", u"./d", u"../d", u"C:\\d" }) {
+        SetDownloadFolder(relative);
+        EXPECT_EQ(Folder(), u"/home/u/받은 파일") << os::Utf16ToUtf8(relative) << " is refused";
+    }
+    SetDownloadFolder(u"");
+    EXPECT_EQ(Folder(), u"") << "none: the core's default applies";
+
+    // A stored relative folder is not taken either.
+    auto v111 = kVersion109;
+    v111[0] = 111;
+    const std::vector<uint8_t> more = FromHex("00000000 00000000 00000000 00000000 | 0300 2E00 2F00 6400");
+    v111.insert(v111.end(), more.begin(), more.end());
+    StoreValue(PlainBlock(v111));
+    SetDownloadFolder(u"/kept");
+    LoadLocalSettings();
+    EXPECT_EQ(Local(0), u"demo") << "the rest of the value is read";
+    EXPECT_EQ(Folder(), u"/kept");
+}
+
 TEST_F(LocalSettings, SavedBlockIsPackedAndThePasswordSealed)
 {
     SetLocalFlag(0, 1);
