@@ -326,31 +326,33 @@ TEST_F(ResourceManagerTest, ThreadsReadTheirOwnFilesAtTheSameTime)
     EXPECT_EQ(wrong, std::vector<int>(files.size(), 0));
 }
 
+// Run in a child process that exits without unwinding: the temporary home is gone by the
+// time this returns.
+bool SingletonBuildsFromItsPackage()
+{
+    zqtest::TempHome home;
+    CSkinElement root;
+    root.AddChild(Named(kSkinTypeCtrl, u"share_resource"));
+    root.AddChild(Named(kSkinTypeCtrl, u"login_pane"));
+    const std::vector<uint8_t> package = BuildSkinPackage(root, {}, false);
+    const std::filesystem::path path = home.Path() / "data.rsc";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(package.data()), package.size());
+
+    CSkinResourceManager* manager = CSkinResourceManager::GetInstance();
+    const bool same = manager == CSkinResourceManager::GetInstance();
+    const bool loaded = manager->Load(os::Utf8ToUtf16(path.string())) == 1;
+    CSkinCtrl host;
+    host.CreateAt(0, 0, 10, 10);
+    const bool built = CSkinCtrl::CreateFromTemplate(host, std::make_unique<CSkinCtrl>(), u"login_pane") != nullptr;
+    host.Destroy();
+    return same && loaded && built;
+}
+
 TEST(ResourceManagerSingleton, IsTheTemplateSourceOfEveryBuild)
 {
     // A process of its own, so this is the singleton's first use.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            zqtest::TempHome home;
-            CSkinElement root;
-            root.AddChild(Named(kSkinTypeCtrl, u"share_resource"));
-            root.AddChild(Named(kSkinTypeCtrl, u"login_pane"));
-            const std::vector<uint8_t> package = BuildSkinPackage(root, {}, false);
-            const std::filesystem::path path = home.Path() / "data.rsc";
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(package.data()), package.size());
-
-            CSkinResourceManager* manager = CSkinResourceManager::GetInstance();
-            const bool same = manager == CSkinResourceManager::GetInstance();
-            const bool loaded = manager->Load(os::Utf8ToUtf16(path.string())) == 1;
-            CSkinCtrl host;
-            host.CreateAt(0, 0, 10, 10);
-            const bool built
-                = CSkinCtrl::CreateFromTemplate(host, std::make_unique<CSkinCtrl>(), u"login_pane") != nullptr;
-            host.Destroy();
-            std::exit(same && loaded && built ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(SingletonBuildsFromItsPackage() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
