@@ -1,5 +1,6 @@
 #include "os/base/paths.h"
 #include "os/registry/registry.h"
+#include "os/shell/data_protection.h"
 #include "os/text/encoding.h"
 #include "os/ui/system.h"
 #include "platform/packet.h"
@@ -254,7 +255,12 @@ TEST_F(LocalSettings, SavedBlockIsPackedAndThePasswordSealed)
         sealed += static_cast<char>(payload[head.size() + 2 + 2 * i]);
     EXPECT_EQ(sealed.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
         std::string::npos);
-    EXPECT_EQ(sealed.find("pw"), std::string::npos);
+    // It opens with this user's key: the seal is authenticated, so this holds only for
+    // what was sealed with it. The golden head and tail and the count cover every other
+    // byte, so the password is nowhere in the clear.
+    std::u16string opened;
+    EXPECT_TRUE(os::UnprotectText(os::Utf8ToUtf16(sealed), opened));
+    EXPECT_EQ(opened, u"pw 비밀");
 
     // And everything comes back.
     ClearLocalSettings();
