@@ -48,8 +48,7 @@ function(zq_tests)
   zq_warnings(${exe})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   add_test(NAME ${exe} COMMAND ${exe})
-  set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABEL};${ARG_EXTRA_LABELS}"
-    ENVIRONMENT "ZQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZQ_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABEL};${ARG_EXTRA_LABELS}")
 endfunction()
 
 function(zq_fuzz)

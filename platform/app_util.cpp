@@ -12,6 +12,7 @@
 #include <fstream>
 #include <glob.h>
 #include <langinfo.h>
+#include <link.h>
 #include <locale.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -185,13 +186,21 @@ std::u16string GetLastErrorText()
 std::u16string GetModulePath(const void* module, const char16_t* relative)
 {
     fs::path file;
+    Dl_info info {};
+    link_map* map = nullptr;
     if (!module) {
         file = os::ProgramPath();
-    } else {
-        Dl_info info {};
-        if (::dladdr(module, &info) && info.dli_fname && *info.dli_fname) {
+    } else if (::dladdr1(module, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) && map) {
+        // The program itself has no name in the link map (the loader only knows how it
+        // was started, perhaps relative to a folder since left); a library has the path
+        // it was loaded from.
+        if (!map->l_name || !*map->l_name) {
+            file = os::ProgramPath();
+        } else {
             std::error_code ec;
-            file = fs::absolute(info.dli_fname, ec);
+            file = fs::canonical(map->l_name, ec);
+            if (ec)
+                file = fs::absolute(map->l_name, ec).lexically_normal();
         }
     }
     if (file.empty())

@@ -102,19 +102,12 @@ bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::functi
 
 std::filesystem::path SourceDir()
 {
-    if (const char* dir = std::getenv("ZQ_SOURCE_DIR"))
-        return dir;
-    return std::filesystem::current_path();
+    return ZQ_SOURCE_DIR;
 }
 
 std::filesystem::path BuildDir()
 {
-    if (const char* dir = std::getenv("ZQ_BUILD_DIR"))
-        return dir;
-    // Test programs live in the build folder's "tests" folder.
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : self.parent_path().parent_path();
+    return ZQ_BUILD_DIR;
 }
 
 std::filesystem::path SkinPackagePath()

@@ -41,7 +41,8 @@ private:
 // blocks, a writer that closes at once releases it, so the failing test still ends.
 bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::function<void()>& call);
 
-// The project's source folder (for test data kept in the repository).
+// The project's source folder (for test data kept in the repository), wherever the test
+// is started from.
 std::filesystem::path SourceDir();
 // The build folder's root, where the program and its skin package "data.rsc" live.
 std::filesystem::path BuildDir();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <fstream>
+#include <gnu/libc-version.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -156,8 +157,12 @@ TEST(AppUtil, ModulePath)
     EXPECT_EQ(GetModulePath(), program);
     EXPECT_EQ(GetModulePath(nullptr, u"sound"), folder + u"/sound");
     EXPECT_EQ(GetModulePath(nullptr, u"sound\\click.mp3"), folder + u"/sound/click.mp3");
-    // Any address inside a module names it: this test is linked into the program.
+    // Any address inside a module names it: this test is linked into the program, the C
+    // library is a shared one.
     EXPECT_EQ(GetModulePath(reinterpret_cast<const void*>(&StrToIntAuto)), program);
+    const std::filesystem::path libc = GetModulePath(reinterpret_cast<const void*>(&gnu_get_libc_version));
+    EXPECT_TRUE(libc.is_absolute()) << libc;
+    EXPECT_EQ(libc.filename().string().rfind("libc", 0), 0u) << libc;
 }
 
 TEST(AppUtil, ErrorTexts)
