@@ -1,18 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "core/exports.h"
 
-// The exports of the messenger core library, as the client calls them.
-extern "C" {
-int RZCO_CallRZFunc(uint32_t code, const void* request, void** reply, uint32_t* replyLength);
-int RZCO_MemoryFree(void* block);
-int RZCO_SetVersionFileUrlW(const char16_t* url);
-int RZCO_SetLocale(int locale);
-int RZCO_SetLocaleAndRegion(int locale, int region);
-int RZCO_SetPatchOption(int value);
-int RZCO_SetUseFriendModuleOption(int value);
-int RZCO_SetUseQRTOption(int value);
-}
+#include <cstdint>
 
 // The core's exports behind one table, so that tests can put a scripted core in its
 // place. A missing function counts as a failed call.

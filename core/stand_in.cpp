@@ -2,7 +2,7 @@
 // scripts, the blocks it lends, the event thread and the registrations of windows.
 #include "core/stand_in.h"
 
-#include "client/core_api.h"
+#include "core/exports.h"
 #include "os/base/clock.h"
 #include "os/ui/message_queue.h"
 #include "stream/stream_buffer.h"

@@ -2,7 +2,7 @@
 // frame, answered by the stand-in core; every reply block is given back. A request that
 // starts with 'o' meets a fresh demo world with the account online in the first guild's
 // chat room (key 1) and channel (key 2).
-#include "client/core_api.h"
+#include "core/exports.h"
 #include "core/test_controls.h"
 #include "core/world.h"
 #include "protocol/login_requests.h"

@@ -2,7 +2,7 @@
 
 // Calls into the stand-in core as the client frames them, and a window that records the
 // events it posts.
-#include "client/core_api.h"
+#include "core/exports.h"
 #include "core/test_controls.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
