@@ -185,7 +185,7 @@ template <class Request> UrlAsk AskOf(const Request& r)
 }
 
 // A folder the core names: kind 0 the user's data folder, kind 2 the common folder in the
-// maker's shared folder, under which banner and game-button files are kept.
+// portal's shared folder, under which banner and game-button files are kept.
 bool FolderOfKind(uint32_t kind, std::u16string& out)
 {
     fs::path folder;

@@ -85,7 +85,7 @@ const char16_t* GetCoreDllFileName()
 
 uint32_t GetFileSizeByName(std::u16string_view path)
 {
-    // Only '*' and '?' are wildcards, as in the original's search; the other pattern
+    // Only '*' and '?' are wildcards, as callers write their patterns; the other pattern
     // characters of glob are taken literally.
     std::string pattern;
     for (char c : os::Utf16ToUtf8(path)) {
@@ -214,14 +214,14 @@ std::u16string GetModulePath(const void* module, const char16_t* relative)
     std::u16string rest(relative);
     for (char16_t& c : rest)
         if (c == u'\\')
-            c = u'/'; // callers name sub-folders the original way
+            c = u'/'; // callers may name sub-folders with backslashes
     return path.substr(0, slash + 1) + rest;
 }
 
 bool EnsureDirectory(std::u16string_view pathText)
 {
     std::u16string trimmed(Trim(pathText));
-    // A network path ("//host/share") is never created, as the original left UNC paths alone.
+    // A network path ("//host/share") is never created: creating it is not ours to do.
     if (trimmed.size() >= 2 && trimmed[0] == u'/' && trimmed[1] == u'/')
         return false;
     fs::path path = fs::path(os::Utf16ToUtf8(trimmed)).lexically_normal();

@@ -10,7 +10,7 @@
 // sizes, number and truth-value texts, the country code, single registry values,
 // error texts, paths beside the program and directory creation.
 
-// The original refused systems older than its minimum; every system we run on passes.
+// The check for a system too old to run on: every system this program builds for passes.
 bool IsWindows2000OrLater();
 // The same through the extended query: false only when the system cannot be asked.
 bool IsWindows2000OrLaterEx();

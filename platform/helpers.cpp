@@ -115,7 +115,7 @@ std::u16string GetDomainArgument(std::u16string_view commandLine)
 
 std::u16string GetDomainArgument()
 {
-    // The arguments joined by blanks stand in for the original's single command line.
+    // The arguments joined by blanks make the single command line the argument is read from.
     std::string line;
     for (const std::string& arg : os::CommandLineArgs()) {
         if (!line.empty())

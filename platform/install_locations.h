@@ -6,12 +6,12 @@
 class CSimpleXml;
 class CSXmlHttp;
 
-// Where the maker's software lives, and small values read from the maker's XML files.
+// Where the portal's programs live, and small values read from their shared XML files.
 //
 // Folder functions write the folder into `folder` and return whether it could be found;
 // with `create` they also create every missing level and then return whether that worked.
 // Folders follow the current regional edition: its display name, sub-folder name and
-// whether it keeps its files in the maker's shared folder.
+// whether it keeps its files in the portal's shared folder.
 
 // HKLM "SOFTWARE\Microsoft\Windows\CurrentVersion" "ProgramFilesDir" when set, else the
 // per-user programs folder.

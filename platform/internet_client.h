@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-// Synchronous HTTP download for the maker's web servers: open, connect to a host
+// Synchronous HTTP download for the portal's web servers: open, connect to a host
 // (a "/" in the host text splits off a folder put before every later name), send
 // a GET, then read the body in chunks. Every request is bounded by a connection
 // and a total time-out and a body size cap. A client belongs to one thread.

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-// Sends error reports to the maker's report server: each report is one HTTP GET
+// Sends error reports to the portal's report server: each report is one HTTP GET
 // whose query names the component, the program's version, the error and a game,
 // with cookies identifying the machine. Any thread queues reports; one worker
 // thread sends them, so callers never wait for the network. Whether reporting is on
-// is decided once, at the start, by a configuration file from the maker's server.
+// is decided once, at the start, by a configuration file from the portal's server.
 class CRZReportUploader {
 public:
     static constexpr size_t kMaxQueued = 8;

@@ -14,7 +14,7 @@
 // layers over requests of the client object: they keep no state and run on their
 // caller's thread. A failed request gives the fallback each one names.
 
-// The per-user product folder: the maker's shared folder plus "ZelvoQuil", created when
+// The per-user product folder: the portal's shared folder plus "ZelvoQuil", created when
 // missing; the program's own folder when the shared folder cannot be had. With a file
 // name, the path of that file in it. The options file and the caches live there.
 std::u16string GetUserDataPath(const char16_t* fileName = nullptr);

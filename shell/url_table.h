@@ -25,7 +25,7 @@ struct RZTextInfo {
 };
 
 // The pages of the client by case-sensitive id: the built-in table, then the client
-// information file of the maker's web host (or its last good copy, "quilinfo.dat" in
+// information file of the portal's web host (or its last good copy, "quilinfo.dat" in
 // the user data folder); entries of the later source replace those of the same id.
 // Filled on the main thread before any frame thread starts, then only read. A lookup
 // hands out a shared reference, so an entry stays valid for its holder when replaced.

@@ -28,7 +28,8 @@ public:
     virtual int LocalOffsetMinutes(int64_t unixMs) = 0; // local time minus UTC
 };
 
-// Milliseconds since an arbitrary origin, wrapping at 2^32 (the original tick count).
+// Milliseconds since an arbitrary origin, wrapping at 2^32: the 32-bit tick count that
+// timers and stored times of this program use.
 uint32_t TickCount();
 uint64_t SteadyMs();
 int64_t UnixMs();

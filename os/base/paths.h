@@ -9,15 +9,15 @@ namespace os {
 // touch the real home.
 enum class UserFolder {
     Data, // $XDG_DATA_HOME/zelvoquil
-    SharedData, // $XDG_DATA_HOME/zelvo (the maker's shared folder)
+    SharedData, // $XDG_DATA_HOME/zelvo (the folder the portal's programs share)
     Config, // $XDG_CONFIG_HOME/zelvoquil
     Autostart, // $XDG_CONFIG_HOME/autostart
     Cache, // $XDG_CACHE_HOME/zelvoquil
     Documents, // $XDG_DOCUMENTS_DIR or ~/Documents
     Desktop, // $XDG_DESKTOP_DIR or ~/Desktop
     Temp, // $TMPDIR or /tmp
-    CommonData, // $XDG_DATA_HOME (the application data folder the maker's folders live in)
-    Programs, // ~/.local/lib (where other programs of the maker would be installed)
+    CommonData, // $XDG_DATA_HOME (the application data folder the shared folder lives in)
+    Programs, // ~/.local/lib (where the portal's other programs would be installed)
     Runtime, // $XDG_RUNTIME_DIR/zelvoquil, or $TMPDIR/zelvoquil-<uid> (sockets, per-session state)
 };
 

@@ -47,7 +47,7 @@ private:
 };
 
 // What strokes lines and outlines. A width-1 pen covers exactly the pixels that the
-// coordinates name, as on the original platform (pixel centres at whole coordinates).
+// coordinates name (pixel centres at whole coordinates), as the skin's art expects.
 struct Pen {
     Brush brush;
     float width { 1 };

@@ -226,7 +226,8 @@ Value* FindValue(Key& key, std::u16string_view name)
 
 Key& Ensure(Tree& tree, const std::u16string& path, bool& changed)
 {
-    // Every parent exists as a key of its own, as in the original store.
+    // Every parent exists as a key of its own, so that a parent key is found and listed
+    // like any other.
     size_t at = 0;
     while ((at = path.find(u'\\', at)) != std::u16string::npos) {
         Key& parent = tree[Fold(path.substr(0, at))];

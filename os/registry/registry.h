@@ -18,7 +18,7 @@ namespace os {
 // tearing each other's values. Reads take no lock: they see one whole file.
 enum class RegistryRoot { CurrentUser, LocalMachine, ClassesRoot };
 
-// The value types keep their original numbers.
+// The value types keep the numbers that stored settings carry.
 enum class RegistryType : uint32_t { String = 1, Binary = 3, Dword = 4 };
 
 // The machine root's folder: ZQ_MACHINE_REGISTRY, else $ZQ_HOME/machine when ZQ_HOME is
@@ -45,8 +45,8 @@ public:
     // Creates the key and every missing parent; true when it exists afterwards.
     bool CreateKey(std::u16string_view subKey);
     // Creates the key when missing and stores the bytes as given. A 32-bit value takes
-    // exactly 4 bytes and a string whole UTF-16 units (its terminator counted when
-    // the caller includes it, as the original store did).
+    // exactly 4 bytes and a string whole UTF-16 units (its terminator counted only when
+    // the caller includes it).
     bool SetValue(
         std::u16string_view subKey, std::u16string_view name, RegistryType type, const void* data, uint32_t size);
     // In: *size is the room at data; out: the stored size. With a null data only the type

@@ -34,8 +34,8 @@ std::string AsciiLower(std::string_view text);
 std::string AsciiUpper(std::string_view text);
 
 // Compares after folding both sides to lower case, code unit by code unit (so '_'
-// sorts before letters, as with the original's case-insensitive compare). Returns
-// <0, 0 or >0; a proper prefix sorts first.
+// sorts before letters, whatever their case). Returns <0, 0 or >0; a proper prefix
+// sorts first.
 int AsciiCompareNoCase(std::u16string_view a, std::u16string_view b);
 int AsciiCompareNoCase(std::string_view a, std::string_view b);
 inline bool AsciiEqualNoCase(std::u16string_view a, std::u16string_view b)
@@ -55,8 +55,8 @@ inline bool AsciiEqualNoCase(std::string_view a, std::string_view b)
 //  - digits are read while they are valid in the base;
 //  - *end receives the index just past the last digit read, or 0 when no digits
 //    were read at all ("0x" followed by no hex digit reads the "0" alone);
-//  - a value out of range is clamped: ParseLong to INT32_MIN/INT32_MAX (the
-//    original platform's long is 32 bits), ParseInt64 to the 64-bit limits, and
+//  - a value out of range is clamped: ParseLong to INT32_MIN/INT32_MAX (a long of
+//    the stored formats is 32 bits), ParseInt64 to the 64-bit limits, and
 //    ParseULong to UINT32_MAX; ParseULong negates an in-range value modulo 2^32 when
 //    a '-' is given, as strtoul does.
 int32_t ParseLong(std::u16string_view text, size_t* end = nullptr, int base = 10);

@@ -18,8 +18,8 @@ namespace os {
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
-// The "ANSI code page": the narrow encoding of the original platform, a process
-// setting that defaults to CP949 (Korean). Conversions go through iconv.
+// The "ANSI code page": the narrow encoding of the texts in stored files and on the
+// wire, a process setting that defaults to CP949 (Korean). Conversions go through iconv.
 //  - ANSI -> UTF-16: a byte that does not start a valid character becomes one
 //    U+FFFD and decoding goes on with the next byte (so a broken double-byte
 //    character costs one replacement and its trail byte is read afresh); a

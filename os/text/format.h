@@ -10,7 +10,7 @@
 
 namespace os {
 
-// The program's printf-style formats, kept in their original spelling ("%02d",
+// The program's printf-style formats, kept in the spelling of its texts ("%02d",
 // "%I64d", "%016I64X", "%s"), produce UTF-16 through Format. The arguments travel
 // with their types (FormatArg), so a format never reads an argument it was not
 // given.
@@ -23,7 +23,7 @@ namespace os {
 //   precision   digits or '*': least digits of an integer, digits after the point
 //               of %f (default 6), most characters of a string
 //               Width and precision are capped at 4096.
-//   size        h (16-bit), l (32-bit, as the original platform's long), ll, I64
+//   size        h (16-bit), l (32-bit, the long of the stored formats), ll, I64
 //               (64-bit), I32 (32-bit), I (64-bit, pointer-sized)
 //   conversion  d i (signed), u x X (unsigned), c (character), s S (string), f, %
 //               ("%%" gives '%' and takes no argument)
@@ -33,8 +33,8 @@ namespace os {
 //
 // Strings print as the argument's own type, whatever the letter: a UTF-16 string
 // as it is, a narrow string (and a narrow char) converted from the ANSI code page
-// (encoding.h). "%s", "%S", "%hs" and "%ls" differ only in what the original
-// expected. A null string pointer prints "(null)".
+// (encoding.h). "%s", "%S", "%hs" and "%ls" differ only in the type a format's author
+// had in mind. A null string pointer prints "(null)".
 //
 // Safety rules:
 //  - A directive with no argument left produces nothing, padding included.
