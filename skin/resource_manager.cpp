@@ -25,6 +25,18 @@ constexpr uint32_t kMaxBlock = 4 + PacketHeader::kMaxLength;
 // A directory entry's smallest stored form: an empty name's count, size and offset.
 constexpr uint32_t kMinEntry = 2 + 4 + 4;
 
+// FNV-1a over the name with its ASCII letters folded, so that names equal ignoring
+// case (FindFile's rule) meet in one slot.
+uint64_t FoldedHash(std::u16string_view name)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (char16_t unit : name) {
+        hash ^= os::AsciiToLower(unit);
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
 // Reads up to `size` bytes at `offset`; the count read, or -1 on an error.
 int64_t ReadAt(int fd, uint8_t* dest, size_t size, uint64_t offset)
 {
@@ -80,6 +92,7 @@ void CSkinResourceManager::Clear()
     m_root->Clear();
     m_root2->Clear();
     m_directory.clear();
+    m_index.clear();
     CSAutoLock hold(&m_lock);
     if (m_file >= 0)
         close(m_file);
@@ -102,6 +115,7 @@ int CSkinResourceManager::Load(std::u16string_view path)
     if (!loaded) {
         m_root->Clear();
         m_directory.clear();
+        m_index.clear();
         close(fd);
         return 0;
     }
@@ -119,6 +133,8 @@ int CSkinResourceManager::ReadPackage(int fd)
     if (fstat(fd, &info) != 0)
         return 0;
     const uint64_t fileSize = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    // Counts every step below; while it lives it also bounds the template tree.
+    CSkinReadBudget budget(SkinPackageHoldLimit(fileSize));
 
     uint8_t lengthBytes[4];
     if (ReadAt(fd, lengthBytes, 4, 0) != 4)
@@ -128,11 +144,23 @@ int CSkinResourceManager::ReadPackage(int fd)
     // much that is, so a stated length beyond it cannot make it read past the buffer.
     uint64_t wanted = std::min<uint64_t>(blockLength, kMaxBlock);
     wanted = std::min<uint64_t>(wanted, fileSize > 4 ? fileSize - 4 : 0);
+    if (!budget.Charge(wanted))
+        return 0;
     std::vector<uint8_t> block(static_cast<size_t>(wanted));
     const int64_t got = ReadAt(fd, block.data(), block.size(), 4);
     if (got < 0)
         return 0;
 
+    // A compressed block may unpack to a thousand times its size: what it says it
+    // unpacks to must fit before anything is unpacked.
+    PacketHeader header;
+    if (!PacketHeader::Parse(block.data(), static_cast<size_t>(got), header))
+        return 0;
+    uint64_t unpacked = header.length > 12 ? header.length - 12 : 0;
+    if (header.flags & PacketHeader::kCompressed)
+        unpacked = header.uncompressedSize;
+    if (!budget.Charge(unpacked))
+        return 0;
     CSPacketReader reader;
     if (!reader.Unpack(block.data(), nullptr, 0, static_cast<size_t>(got)))
         return 0;
@@ -140,19 +168,45 @@ int CSkinResourceManager::ReadPackage(int fd)
     uint32_t frameLength = 0xFFFFFFFF;
     const uint8_t* frame = reader.ReadBytes(nullptr, &frameLength);
     CRZStreamBuffer stream;
-    if (!frame || !stream.Attach(frame, frameLength, 1) || !m_root->Deserialize(stream))
+    if (!frame || !stream.Attach(frame, frameLength, 1) || !m_root->Deserialize(stream) || budget.IsSpent())
         return 0;
+    if (!ReadDirectory(reader, blockLength, budget))
+        return 0;
+    m_fileSize = fileSize;
+    return 1;
+}
 
+int CSkinResourceManager::ReadDirectory(CSPacketReader& reader, uint32_t blockLength, CSkinReadBudget& budget)
+{
     const uint32_t count = reader.ReadDword();
-    // The count is the file's word: entries are taken while whole ones remain.
+    // The count is the file's word: entries are taken while whole ones remain, and
+    // while what they take fits (the list may hold twice the room it uses).
     for (uint32_t i = 0; i < count && reader.GetSize() - reader.GetPosition() >= kMinEntry; ++i) {
         CSkinFileEntry entry;
-        reader.ReadString(entry.name, static_cast<uint32_t>(std::size(entry.name)));
+        reader.ReadString(entry.name);
+        // As a terminated buffer of kSkinMaxFileName + 1 units would hold it.
+        const size_t kept = std::min(entry.name.find(u'\0'), kSkinMaxFileName);
+        if (kept < entry.name.size()) {
+            entry.name.resize(kept);
+            entry.name.shrink_to_fit();
+        }
         entry.size = reader.ReadDword();
         entry.offset = reader.ReadDword() + blockLength + 4;
-        m_directory.push_back(entry);
+        if (!budget.Charge(2 * sizeof(CSkinFileEntry)) || !budget.ChargeText(entry.name))
+            return 0;
+        m_directory.push_back(std::move(entry));
     }
-    m_fileSize = fileSize;
+
+    size_t slots = 2;
+    while (slots < 2 * m_directory.size())
+        slots *= 2;
+    if (!budget.Charge(slots * sizeof(uint32_t)))
+        return 0;
+    m_index.assign(slots, 0);
+    // The first of equal names keeps the slot, as FindFile promises.
+    for (size_t i = 0; i < m_directory.size(); ++i)
+        if (uint32_t& slot = m_index[FindSlot(m_directory[i].name)]; !slot)
+            slot = static_cast<uint32_t>(i + 1);
     return 1;
 }
 
@@ -187,15 +241,26 @@ CSkinCtrl* CSkinResourceManager::FindSharedResource(const char16_t* name) const
     return m_shared->FindChild(name);
 }
 
+size_t CSkinResourceManager::FindSlot(std::u16string_view name) const
+{
+    // The table is never more than half full, so a free slot ends every search.
+    const size_t mask = m_index.size() - 1;
+    for (size_t at = static_cast<size_t>(FoldedHash(name)) & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = m_index[at];
+        if (!slot || os::AsciiEqualNoCase(m_directory[slot - 1].name, name))
+            return at;
+    }
+}
+
 int CSkinResourceManager::FindFile(std::u16string_view name, CSkinFileEntry& out) const
 {
-    for (const CSkinFileEntry& entry : m_directory) {
-        if (os::AsciiEqualNoCase(entry.name, name)) {
-            out = entry;
-            return 1;
-        }
-    }
-    return 0;
+    if (m_index.empty())
+        return 0;
+    const uint32_t slot = m_index[FindSlot(name)];
+    if (!slot)
+        return 0;
+    out = m_directory[slot - 1];
+    return 1;
 }
 
 std::unique_ptr<CSkinFileStream> CSkinResourceManager::OpenFileStream(std::u16string_view name)

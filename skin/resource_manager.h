@@ -4,18 +4,32 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+class CSPacketReader;
 class CSkinCtrl;
 class CSkinElement;
+class CSkinReadBudget;
 
 // One file stored in the skin package.
 struct CSkinFileEntry {
-    char16_t name[256] {}; // terminated; a longer stored name is cut to 255 units
+    std::u16string name; // up to its first terminator, and at most kSkinMaxFileName units
     uint32_t size { 0 }; // bytes
     uint32_t offset { 0 }; // position of the first byte in the package file
 };
+constexpr size_t kSkinMaxFileName = 255;
+
+// What loading a package may make us hold at most (its unpacked block while it is read,
+// the templates and the directory): a small multiple of the package file's size, and
+// a little more for the smallest packages. A package that asks for more is refused.
+constexpr uint64_t kSkinHeldPerPackageByte = 32;
+constexpr uint64_t kSkinHeldAllowance = 256 * 1024;
+constexpr uint64_t SkinPackageHoldLimit(uint64_t fileSize)
+{
+    return fileSize * kSkinHeldPerPackageByte + kSkinHeldAllowance;
+}
 
 // The bytes of one embedded file, read from the package when a control asks for them.
 using CSkinFileStream = std::vector<uint8_t>;
@@ -45,8 +59,9 @@ public:
     // Reads the package at `path` (after Clear): the templates and the directory, keeps
     // the file open for OpenFileStream and builds the shared resources from the template
     // "share_resource" (whose absence shows the "RSC Error!" box). 1 on success; 0 when
-    // the file cannot be opened or is not a package: its block does not unpack, or does
-    // not start with a template tree.
+    // the file cannot be opened or is not a package: its block does not unpack, does not
+    // start with a template tree, or would take more than SkinPackageHoldLimit of the
+    // file's size.
     int Load(std::u16string_view path);
     // Empties the templates and the directory and closes the package file. The shared
     // resources stay.
@@ -58,7 +73,8 @@ public:
     CSkinElement* FindTemplate2(std::u16string_view name) const;
     // A direct child of "share_resource", ignoring case; null for a null name or none.
     CSkinCtrl* FindSharedResource(const char16_t* name) const;
-    // The first entry whose name equals `name` ignoring case, copied out: 1, else 0.
+    // The first entry whose name equals `name` ignoring case (ASCII letters only), copied
+    // out: 1, else 0. Found through a hash of the name.
     int FindFile(std::u16string_view name, CSkinFileEntry& out) const;
     // The embedded file's bytes, or null when there is no package file, no such entry,
     // or the entry does not lie whole inside the file.
@@ -70,13 +86,20 @@ public:
 
 private:
     int ReadPackage(int fd);
+    // Reads the directory's entries and indexes them; 0 when they would pass the budget.
+    int ReadDirectory(CSPacketReader& reader, uint32_t blockLength, CSkinReadBudget& budget);
     void BuildSharedResources();
+    // The index slot of `name`: its entry's, or the empty one where it would go.
+    size_t FindSlot(std::u16string_view name) const;
 
     mutable CSLock m_lock; // guards the package file during reads
     std::unique_ptr<CSkinElement> m_root;
     std::unique_ptr<CSkinElement> m_root2;
     std::unique_ptr<CSkinCtrl> m_shared;
     std::vector<CSkinFileEntry> m_directory;
+    // Open addressing over a hash of the folded name: entry index + 1, 0 for free; a
+    // power of two in size, at most half full.
+    std::vector<uint32_t> m_index;
     int m_file { -1 };
     uint64_t m_fileSize { 0 };
 };

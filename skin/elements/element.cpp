@@ -66,6 +66,11 @@ std::array<std::atomic<SkinControlFactory>, kSkinLastType + 1>& Factories()
 
 // Nesting depth of the children being read on this thread.
 thread_local int t_readDepth = 0;
+// The budget of the templates read on this thread; none outside a load.
+thread_local CSkinReadBudget* t_readBudget = nullptr;
+
+// What a heap block costs beyond the bytes asked for.
+constexpr uint64_t kHeapOverhead = 16;
 
 } // namespace
 
@@ -91,7 +96,48 @@ void TransferSkinText(CRZArchive& ar, std::u16string& text, uint32_t capacity)
     // A template string is kept as a terminated buffer of `capacity` units holds it:
     // up to its first terminator, and at most capacity - 1 units.
     const size_t end = text.find(u'\0');
-    text.resize(std::min<size_t>(std::min(end, text.size()), capacity ? capacity - 1 : 0));
+    const size_t kept = std::min<size_t>(std::min(end, text.size()), capacity ? capacity - 1 : 0);
+    if (kept < text.size()) {
+        text.resize(kept);
+        text.shrink_to_fit();
+    }
+    if (t_readBudget)
+        (void)t_readBudget->ChargeText(text);
+}
+
+bool ChargeSkinRead(uint64_t bytes)
+{
+    return !t_readBudget || t_readBudget->Charge(bytes);
+}
+
+CSkinReadBudget::CSkinReadBudget(uint64_t limit)
+    : m_limit(limit)
+    , m_outer(t_readBudget)
+{
+    t_readBudget = this;
+}
+
+CSkinReadBudget::~CSkinReadBudget()
+{
+    t_readBudget = m_outer;
+}
+
+bool CSkinReadBudget::Charge(uint64_t bytes)
+{
+    if (m_spent || bytes > m_limit - m_used) {
+        m_spent = true;
+        return false;
+    }
+    m_used += bytes;
+    return true;
+}
+
+bool CSkinReadBudget::ChargeText(const std::u16string& text)
+{
+    static const size_t kInline = std::u16string().capacity();
+    if (text.capacity() <= kInline)
+        return !m_spent;
+    return Charge((uint64_t { text.capacity() } + 1) * sizeof(char16_t) + kHeapOverhead);
 }
 
 CSkinElement::CSkinElement()
@@ -163,8 +209,9 @@ void CSkinElement::Transfer(CRZArchive& ar)
     ++t_readDepth;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t childType = reader.ReadU32();
-        // A child must lie whole inside this body; anything else ends the list.
-        if (!reader.NextBlockFits())
+        // A child must lie whole inside this body, and within what the load may hold;
+        // anything else ends the list.
+        if (!reader.NextBlockFits() || !ChargeSkinRead(SkinElementFootprint(childType)))
             break;
         std::unique_ptr<CSkinElement> child = CreateSkinElement(childType);
         if (!child) {

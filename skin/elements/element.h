@@ -122,6 +122,37 @@ private:
 // The element class of a type id, with that class's defaults; type 1 gives a plain
 // element of type 1. Null for 0, 17 and anything above 38.
 std::unique_ptr<CSkinElement> CreateSkinElement(uint32_t typeId);
+// The bytes one element of that type id takes in a tree (the object, its allocation
+// and its place in the parent's list), texts aside; 0 for a type without a class.
+size_t SkinElementFootprint(uint32_t typeId);
+
+// A bound on what reading skin data may make us hold, shared by the steps of one load.
+// While it lives it is also the bound of every template read on its thread: each
+// element, its texts and its lists count as they are read, and a tree stops growing at
+// the first element that no longer fits (the budget is then spent).
+class CSkinReadBudget {
+public:
+    explicit CSkinReadBudget(uint64_t limit);
+    ~CSkinReadBudget();
+    CSkinReadBudget(const CSkinReadBudget&) = delete;
+    CSkinReadBudget& operator=(const CSkinReadBudget&) = delete;
+
+    // Counts `bytes`: false, and spent from then on, when they do not fit.
+    [[nodiscard]] bool Charge(uint64_t bytes);
+    bool IsSpent() const { return m_spent; }
+
+    // Charges the heap block of a text (nothing for one kept inside the string).
+    [[nodiscard]] bool ChargeText(const std::u16string& text);
+
+private:
+    uint64_t m_limit;
+    uint64_t m_used { 0 };
+    bool m_spent { false };
+    CSkinReadBudget* m_outer;
+};
+// Counts `bytes` against the budget of this thread's reading, when there is one; false
+// when they do not fit.
+[[nodiscard]] bool ChargeSkinRead(uint64_t bytes);
 
 // One template string, cut to `capacity` - 1 units and at an embedded terminator (the
 // reader's buffer is a terminated one). A string whose units are not in the body keeps

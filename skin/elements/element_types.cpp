@@ -66,6 +66,7 @@ void CSkinAniImageElement::Transfer(CRZArchive& ar)
     const uint32_t count = ar.Reader()->ReadU32();
     const uint64_t held = ar.Reader()->Remaining() / 4;
     m_frameDurations.assign(static_cast<size_t>(std::min<uint64_t>(count, held)), 0);
+    (void)ChargeSkinRead(m_frameDurations.size() * sizeof(uint32_t));
     for (uint32_t& duration : m_frameDurations)
         duration = ar.Reader()->ReadU32();
 }
@@ -274,56 +275,76 @@ template <class Element> std::unique_ptr<CSkinElement> Make()
     return element;
 }
 
-using ElementMaker = std::unique_ptr<CSkinElement> (*)();
+// The maker and the size of each element class.
+struct ElementKind {
+    std::unique_ptr<CSkinElement> (*make)() { nullptr };
+    size_t size { 0 };
+};
+
+template <class Element> constexpr ElementKind Kind()
+{
+    return { &Make<Element>, sizeof(Element) };
+}
 
 // Indexed by type id; 0 and 17 have no template class.
-constexpr ElementMaker kElementMakers[kSkinLastType + 1] = {
-    nullptr,
-    &Make<CSkinElement>,
-    &Make<CSkinGuideElement>,
-    &Make<CSkinPaneElement>,
-    &Make<CSkinRectElement>,
-    &Make<CSkinImageElement>,
-    &Make<CSkinPageElement>,
-    &Make<CSkinAniImageElement>,
-    &Make<CSkinButtonElement>,
-    &Make<CSkinCheckElement>,
-    &Make<CSkinRadioGroupElement>,
-    &Make<CSkinRadioElement>,
-    &Make<CSkinTextElement>,
-    &Make<CSkinEditElement>,
-    &Make<CSkinMultiEditElement>,
-    &Make<CSkinLinkElement>,
-    &Make<CSkinPopupMenuElement>,
-    nullptr,
-    &Make<CSkinMyStatusElement>,
-    &Make<CSkinGripElement>,
-    &Make<CSkinScrollElement>,
-    &Make<CSkinStackElement>,
-    &Make<CSkinGroupElement>,
-    &Make<CSkinGroupItemElement>,
-    &Make<CSkinListElement>,
-    &Make<CSkinListHeaderElement>,
-    &Make<CSkinScrollExElement>,
-    &Make<CSkinListContentElement>,
-    &Make<CSkinListItemElement>,
-    &Make<CSkinProgressElement>,
-    &Make<CSkinChatWebBrowserElement>,
-    &Make<CSkinNoteWebBrowserElement>,
-    &Make<CSkinChatEditElement>,
-    &Make<CSkinControlBarElement>,
-    &Make<CSkinMemberPanelElement>,
-    &Make<CSkinInfoPanelElement>,
-    &Make<CSkinSpriteIconElement>,
-    &Make<CSkinGameSelectElement>,
-    &Make<CSkinNoteEditElement>,
+constexpr ElementKind kElementKinds[kSkinLastType + 1] = {
+    {},
+    Kind<CSkinElement>(),
+    Kind<CSkinGuideElement>(),
+    Kind<CSkinPaneElement>(),
+    Kind<CSkinRectElement>(),
+    Kind<CSkinImageElement>(),
+    Kind<CSkinPageElement>(),
+    Kind<CSkinAniImageElement>(),
+    Kind<CSkinButtonElement>(),
+    Kind<CSkinCheckElement>(),
+    Kind<CSkinRadioGroupElement>(),
+    Kind<CSkinRadioElement>(),
+    Kind<CSkinTextElement>(),
+    Kind<CSkinEditElement>(),
+    Kind<CSkinMultiEditElement>(),
+    Kind<CSkinLinkElement>(),
+    Kind<CSkinPopupMenuElement>(),
+    {},
+    Kind<CSkinMyStatusElement>(),
+    Kind<CSkinGripElement>(),
+    Kind<CSkinScrollElement>(),
+    Kind<CSkinStackElement>(),
+    Kind<CSkinGroupElement>(),
+    Kind<CSkinGroupItemElement>(),
+    Kind<CSkinListElement>(),
+    Kind<CSkinListHeaderElement>(),
+    Kind<CSkinScrollExElement>(),
+    Kind<CSkinListContentElement>(),
+    Kind<CSkinListItemElement>(),
+    Kind<CSkinProgressElement>(),
+    Kind<CSkinChatWebBrowserElement>(),
+    Kind<CSkinNoteWebBrowserElement>(),
+    Kind<CSkinChatEditElement>(),
+    Kind<CSkinControlBarElement>(),
+    Kind<CSkinMemberPanelElement>(),
+    Kind<CSkinInfoPanelElement>(),
+    Kind<CSkinSpriteIconElement>(),
+    Kind<CSkinGameSelectElement>(),
+    Kind<CSkinNoteEditElement>(),
 };
+
+// A heap block's own cost, and the element's slot in its parent's list (which may
+// hold twice the room it uses).
+constexpr size_t kPlacement = 16 + 2 * sizeof(std::unique_ptr<CSkinElement>);
 
 } // namespace
 
 std::unique_ptr<CSkinElement> CreateSkinElement(uint32_t typeId)
 {
-    if (typeId > kSkinLastType || !kElementMakers[typeId])
+    if (typeId > kSkinLastType || !kElementKinds[typeId].make)
         return nullptr;
-    return kElementMakers[typeId]();
+    return kElementKinds[typeId].make();
+}
+
+size_t SkinElementFootprint(uint32_t typeId)
+{
+    if (typeId > kSkinLastType || !kElementKinds[typeId].make)
+        return 0;
+    return kElementKinds[typeId].size + kPlacement;
 }

@@ -1,3 +1,4 @@
+#include "os/text/ascii.h"
 #include "os/text/encoding.h"
 #include "platform/packet.h"
 #include "skin/ctrl.h"
@@ -5,6 +6,7 @@
 #include "skin/resource_manager.h"
 #include "skin/resource_package.h"
 #include "skin/tests/skin_test_helpers.h"
+#include "stream/tests/stream_helpers.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +277,127 @@ TEST_F(ResourceManagerTest, DamagedDirectoriesAndFilesAreServedOnlyAsFarAsTheyGo
     EXPECT_EQ(manager.OpenFileStream(u"b"), nullptr);
     // Positions are 32-bit: 0xFFFFFFFF + N + 4 wraps to N + 3, the block's last byte.
     EXPECT_EQ(Bytes(manager.OpenFileStream(u"c")), (std::vector<uint8_t> { 0xFF }));
+}
+
+// The framed stream of a root element of type 1 with `children` children whose bodies
+// are empty: 12 bytes each in the stream, a whole element each once read.
+std::vector<uint8_t> EmptyChildren(uint32_t children)
+{
+    const std::string base = skintest::BasePart(kSkinTypeCtrl);
+    std::vector<uint8_t> body = zqtest::FromHex(base.substr(0, base.size() - skintest::U32(0).size()));
+    const std::vector<uint8_t> count = zqtest::FromHex(skintest::U32(children));
+    body.insert(body.end(), count.begin(), count.end());
+    const std::vector<uint8_t> child = zqtest::FromHex("01 00 00 00 | 01 01 49 52 | 00 00 00 00");
+    for (uint32_t i = 0; i < children; ++i)
+        body.insert(body.end(), child.begin(), child.end());
+    const std::vector<uint8_t> root = skintest::ElementBlock(1, "");
+    std::vector<uint8_t> payload(root.begin(), root.begin() + 4);
+    const std::vector<uint8_t> length = zqtest::FromHex(skintest::U32(static_cast<uint32_t>(body.size())));
+    payload.insert(payload.end(), length.begin(), length.end());
+    payload.insert(payload.end(), body.begin(), body.end());
+    return streamtest::Frame(payload);
+}
+
+// A package of the template stream `frame` and `entries` directory entries with empty
+// names and no bytes, in a compressed block.
+std::vector<uint8_t> CompressedPackage(const std::vector<uint8_t>& frame, uint32_t entries)
+{
+    CSPacketWriter writer;
+    writer.WriteBytes(frame.data(), static_cast<uint32_t>(frame.size()));
+    writer.WriteDword(entries);
+    for (uint32_t i = 0; i < entries; ++i) {
+        writer.WriteString(std::u16string_view());
+        writer.WriteDword(0);
+        writer.WriteDword(0);
+    }
+    EXPECT_EQ(writer.Pack(true, true, false, 1), 1);
+    std::vector<uint8_t> package(4 + size_t { writer.GetPackedSize() });
+    RZStore32(package.data(), writer.GetPackedSize());
+    std::copy(writer.GetPackedData(), writer.GetPackedData() + writer.GetPackedSize(), package.begin() + 4);
+    return package;
+}
+
+TEST_F(ResourceManagerTest, PackagesThatWouldTakeFarMoreThanTheirSizeAreRefused)
+{
+    // Each a few hundred bytes on disk; loaded whole they took from 10 to 200 MB.
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        { "block unpacking to a thousand times its size", CompressedPackage(EmptyChildren(0), 100000) },
+        { "directory entries", CompressedPackage(EmptyChildren(0), 20000) },
+        { "template elements", CompressedPackage(EmptyChildren(20000), 0) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.bytes.size(), 2048u);
+        CSkinResourceManager manager;
+        ASSERT_EQ(manager.Load(Write("good.rsc", zqtest::FromHex(kGoldenPackage))), 1);
+        EXPECT_EQ(manager.Load(Write("bad.rsc", c.bytes)), 0);
+        EXPECT_EQ(manager.FindTemplate(u"Logo"), nullptr);
+        EXPECT_TRUE(manager.GetDirectory().empty());
+    }
+
+    // An honest package of many controls and files, compressed, is well inside the bound.
+    CSkinElement root;
+    root.AddChild(Named(kSkinTypeCtrl, u"share_resource"));
+    CSkinElement* pane = root.AddChild(Named(kSkinTypePane, u"main_pane"));
+    std::vector<SkinPackageFile> files;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string number = std::to_string(i);
+        const std::u16string name(number.begin(), number.end());
+        CSkinElement* button = pane->AddChild(Named(kSkinTypeButton, u"btn_" + name));
+        button->m_imageFile = u"button_" + name + u".png";
+        files.push_back({ button->m_imageFile, std::vector<uint8_t>(16, static_cast<uint8_t>(i * 7)) });
+    }
+    CSkinResourceManager manager;
+    ASSERT_EQ(manager.Load(Write("honest.rsc", BuildSkinPackage(root, files, true))), 1);
+    EXPECT_EQ(manager.FindTemplate(u"main_pane")->Children().size(), 2000u);
+    EXPECT_EQ(manager.GetDirectory().size(), 2000u);
+}
+
+TEST_F(ResourceManagerTest, FilesAreFoundIgnoringTheCaseOfAsciiLettersOnly)
+{
+    CSkinElement root;
+    root.AddChild(Named(kSkinTypeCtrl, u"share_resource"));
+    // A file's size tells which one was found.
+    std::vector<SkinPackageFile> files = {
+        { u"Img.PNG", std::vector<uint8_t>(1) },
+        { u"img.png", std::vector<uint8_t>(2) }, // equal ignoring case: never found
+        { u"\u00C4rger.txt", std::vector<uint8_t>(3) },
+        { u"\uD55C\uAE00.txt", std::vector<uint8_t>(4) },
+    };
+    for (uint8_t i = 0; i < 200; ++i)
+        files.push_back({ u"file_" + std::u16string(1, u'A' + i % 26) + std::u16string(1, u'a' + i / 26) + u".bin",
+            std::vector<uint8_t>(10 + i) });
+    CSkinResourceManager manager;
+    ASSERT_EQ(manager.Load(Write("names.rsc", BuildSkinPackage(root, files, false))), 1);
+
+    const struct {
+        const char16_t* name;
+        int size; // -1: not found
+    } cases[] = {
+        { u"img.png", 1 },
+        { u"IMG.PNG", 1 },
+        { u"\u00C4RGER.TXT", 3 },
+        { u"\u00E4rger.txt", -1 }, // only ASCII letters fold
+        { u"\uD55C\uAE00.TXT", 4 },
+        { u"img.pn", -1 },
+        { u"img.png ", -1 },
+        { u"", -1 },
+    };
+    for (const auto& c : cases) {
+        CSkinFileEntry entry;
+        const int found = manager.FindFile(c.name, entry);
+        EXPECT_EQ(found ? static_cast<int>(entry.size) : -1, c.size) << os::Utf16ToUtf8(c.name);
+    }
+    // Every name of a larger directory, in the other case; none that is not there.
+    for (size_t i = 4; i < files.size(); ++i) {
+        CSkinFileEntry entry;
+        ASSERT_EQ(manager.FindFile(os::AsciiUpper(files[i].name), entry), 1) << i;
+        EXPECT_EQ(entry.name, files[i].name);
+        EXPECT_EQ(manager.FindFile(u"x" + files[i].name, entry), 0);
+    }
 }
 
 TEST_F(ResourceManagerTest, SharedResourcesComeFromTheLatestPackage)
