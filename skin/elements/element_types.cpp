@@ -275,7 +275,7 @@ template <class Element> std::unique_ptr<CSkinElement> Make()
     return element;
 }
 
-// The maker and the size of each element class.
+// The factory and the size of each element class.
 struct ElementKind {
     std::unique_ptr<CSkinElement> (*make)() { nullptr };
     size_t size { 0 };
