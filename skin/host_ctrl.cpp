@@ -49,15 +49,27 @@ void CopyToWindow(const os::Bitmap& buffer, os::Bitmap& surface, const os::Rect&
     window.DrawImage(buffer, part, part);
 }
 
-bool CtrlKeyDown()
+// Either key of a pair; the generic code covers displays that report only that one.
+bool EitherKeyDown(uint32_t generic, uint32_t left, uint32_t right)
 {
-    // Either Ctrl key; the generic code covers displays that report only that one.
-    constexpr uint32_t kVkLControl = 0xA2;
-    constexpr uint32_t kVkRControl = 0xA3;
-    return os::GetKeyState(os::kVkControl) < 0 || os::GetKeyState(kVkLControl) < 0 || os::GetKeyState(kVkRControl) < 0;
+    return os::GetKeyState(generic) < 0 || os::GetKeyState(left) < 0 || os::GetKeyState(right) < 0;
 }
 
 } // namespace
+
+bool SkinCtrlKeyHeld()
+{
+    constexpr uint32_t kVkLControl = 0xA2;
+    constexpr uint32_t kVkRControl = 0xA3;
+    return EitherKeyDown(os::kVkControl, kVkLControl, kVkRControl);
+}
+
+bool SkinShiftKeyHeld()
+{
+    constexpr uint32_t kVkLShift = 0xA0;
+    constexpr uint32_t kVkRShift = 0xA1;
+    return EitherKeyDown(os::kVkShift, kVkLShift, kVkRShift);
+}
 
 ISkinShellServices* SetSkinShellServices(ISkinShellServices* services)
 {
@@ -321,17 +333,21 @@ int CSkinHostCtrl::OnSetCursorMessage(uint32_t message, os::WParam, os::LParam)
 int CSkinHostCtrl::OnKeyMessage(uint32_t message, os::WParam wParam, os::LParam lParam)
 {
     const uint32_t key = static_cast<uint32_t>(wParam);
-    if (message == os::kMsgKeyDown && CtrlKeyDown()) {
-        // Every Ctrl chord is ours: only the clipboard ones do something.
-        if (CSkinCtrl* target = m_focus ? m_focus.Get() : m_mainPane.Get()) {
-            if (key == 'C' || key == 'c')
-                target->Copy();
-            else if (key == 'X' || key == 'x')
-                target->Cut();
-            else if (key == 'V' || key == 'v')
-                target->Paste();
+    if (message == os::kMsgKeyDown && SkinCtrlKeyHeld()) {
+        // The clipboard chords are ours; every other Ctrl chord (word moves, select
+        // all, the pane's own shortcuts) goes on like any key.
+        void (CSkinCtrl::*clipboard)() = nullptr;
+        if (key == 'C' || key == 'c')
+            clipboard = &CSkinCtrl::Copy;
+        else if (key == 'X' || key == 'x')
+            clipboard = &CSkinCtrl::Cut;
+        else if (key == 'V' || key == 'v')
+            clipboard = &CSkinCtrl::Paste;
+        if (clipboard) {
+            if (CSkinCtrl* target = m_focus ? m_focus.Get() : m_mainPane.Get())
+                (target->*clipboard)();
+            return 1;
         }
-        return 1;
     }
     const bool down = message == os::kMsgKeyDown || message == kSkinMsgSysKeyDown;
     const bool up = message == os::kMsgKeyUp;

@@ -60,6 +60,11 @@ public:
 // Returns the services replaced.
 ISkinShellServices* SetSkinShellServices(ISkinShellServices* services);
 
+// Whether either Ctrl key, or either Shift key, is down as the key message being
+// handled was sent.
+bool SkinCtrlKeyHeld();
+bool SkinShiftKeyHeld();
+
 // The monitor area, or the primary work area when that is empty.
 os::Rect SkinAreaOrPrimaryWork(const os::Rect& area);
 

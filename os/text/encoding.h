@@ -5,6 +5,17 @@
 
 namespace os {
 
+// The two halves of a surrogate pair: a character above U+FFFF is a high unit
+// followed by a low one, and text is never cut between them.
+constexpr bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 // Text is UTF-16 in memory. These are the explicit conversions to and from the two
 // narrow encodings the program meets: UTF-8 and the "ANSI code page".
 //

@@ -11,17 +11,23 @@ constexpr size_t kFaceCapacity = 255;
 // MeasureText lays text out in a square of this size when given no width.
 constexpr float kMeasureExtent = 1000;
 
-os::StringAlignment AlignmentOf(uint32_t value)
+} // namespace
+
+os::StringAlignment SkinStringAlignment(uint32_t value)
 {
     return value <= 2 ? static_cast<os::StringAlignment>(value) : os::StringAlignment::Near;
 }
 
-os::StringTrimming TrimmingOf(uint32_t value)
+os::StringTrimming SkinStringTrimming(uint32_t value)
 {
     return value <= 5 ? static_cast<os::StringTrimming>(value) : os::StringTrimming::Character;
 }
 
-} // namespace
+os::Font SkinTemplateFont(std::u16string_view face, uint32_t pixelSize, uint32_t style)
+{
+    return os::Font(
+        face.substr(0, kFaceCapacity), static_cast<float>(pixelSize), static_cast<int>(style), os::FontUnit::Pixel);
+}
 
 CSkinTextCtrl::CSkinTextCtrl()
     : m_format(std::make_unique<os::StringFormat>())
@@ -47,17 +53,15 @@ int CSkinTextCtrl::LoadTextElement(CSkinElement* element)
     auto* text = dynamic_cast<CSkinTextElement*>(element);
     if (!text || !CSkinCtrl::LoadProperties(element))
         return 0;
-    const std::u16string_view face = std::u16string_view(text->m_fontFace).substr(0, kFaceCapacity);
-    m_font = std::make_unique<os::Font>(
-        face, static_cast<float>(text->m_fontSize), static_cast<int>(text->m_fontStyle), os::FontUnit::Pixel);
+    m_font = std::make_unique<os::Font>(SkinTemplateFont(text->m_fontFace, text->m_fontSize, text->m_fontStyle));
     m_brush = std::make_unique<os::Brush>(text->m_textColor);
     m_text = text->m_text;
     if (!m_format)
         m_format = std::make_unique<os::StringFormat>();
     m_format->flags = text->m_formatFlags;
-    m_format->alignment = AlignmentOf(text->m_alignment);
-    m_format->lineAlignment = AlignmentOf(text->m_lineAlignment);
-    m_format->trimming = TrimmingOf(text->m_trimming);
+    m_format->alignment = SkinStringAlignment(text->m_alignment);
+    m_format->lineAlignment = SkinStringAlignment(text->m_lineAlignment);
+    m_format->trimming = SkinStringTrimming(text->m_trimming);
     m_backColor = text->m_backgroundColor;
     m_insetX = static_cast<int32_t>(text->m_insetX);
     m_insetY = static_cast<int32_t>(text->m_insetY);

@@ -7,6 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+
+// Template values of text controls: an alignment or trimming value out of range
+// gives near alignment or character trimming; a font is the face (cut as a template
+// buffer cuts it) at a pixel size, with the template's style bits.
+os::StringAlignment SkinStringAlignment(uint32_t value);
+os::StringTrimming SkinStringTrimming(uint32_t value);
+os::Font SkinTemplateFont(std::u16string_view face, uint32_t pixelSize, uint32_t style);
 
 // One text drawn with a font, brush and layout format inside the control's rectangle,
 // optionally on a filled background and inset from the edges.

@@ -1,9 +1,11 @@
 #include "skin/elements/element.h"
 
 #include "skin/controls/button_ctrl.h"
+#include "skin/controls/edit_ctrl.h"
 #include "skin/controls/grip_ctrl.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/controls/label_ctrl.h"
+#include "skin/controls/multi_edit_ctrl.h"
 #include "skin/controls/shape_ctrl.h"
 #include "skin/ctrl.h"
 #include "skin/elements/element_types.h"
@@ -54,6 +56,8 @@ struct FactoryTable {
         slots[kSkinTypeCheck].store(&NewControl<CSkinCheckCtrl>);
         slots[kSkinTypeRadioGroup].store(&NewControl<CSkinRadioGroupCtrl>);
         slots[kSkinTypeRadio].store(&NewControl<CSkinRadioCtrl>);
+        slots[kSkinTypeEdit].store(&NewControl<CSkinEditCtrl>);
+        slots[kSkinTypeMultiEdit].store(&NewControl<CSkinMultiEditCtrl>);
     }
     std::array<std::atomic<SkinControlFactory>, kSkinLastType + 1> slots {};
 };

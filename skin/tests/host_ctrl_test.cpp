@@ -369,7 +369,7 @@ TEST(SkinHost, TooltipsShowAfterADelayOnlyInLayeredWindowsWithTooltips)
     }
 }
 
-TEST(SkinHost, KeysGoToTheFocusThenTheMainPaneAndCtrlChordsAreConsumed)
+TEST(SkinHost, KeysGoToTheFocusThenTheMainPaneAndOnlyClipboardChordsAreTheHosts)
 {
     Screen screen;
     CSkinView view;
@@ -389,16 +389,21 @@ TEST(SkinHost, KeysGoToTheFocusThenTheMainPaneAndCtrlChordsAreConsumed)
     d.KeyUp('Q');
     d.Type(u"q");
     ASSERT_TRUE(d.Settle());
-    // The key state is read when a message is handled.
+    // The key state is read when a message is handled. Ctrl with C, X or V is the
+    // clipboard's; every other Ctrl chord reaches the control like any key.
     d.KeyDown(os::kVkControl);
     d.KeyDown('A');
+    d.KeyDown(os::kVkLeft);
     d.KeyDown('C');
+    d.KeyDown('X');
+    d.KeyDown('V');
     ASSERT_TRUE(d.Settle());
     d.KeyUp(os::kVkControl);
     ASSERT_TRUE(d.Settle());
     EXPECT_EQ(screen.log,
         (Log { "edit keydown 81 1 0 0 0", "edit keydown 81 1 0 0 1", "edit keyup 81 1 0 0 1", "edit char 113",
-            "edit copy", "edit keyup 17 1 0 0 1" }));
+            "edit keydown 17 1 0 0 0", "edit keydown 65 1 0 0 0", "edit keydown 37 1 0 0 0", "edit copy", "edit cut",
+            "edit paste", "edit keyup 17 1 0 0 1" }));
 
     d.ImeStart();
     d.ImeCompose(u"가");
@@ -413,13 +418,22 @@ TEST(SkinHost, KeysGoToTheFocusThenTheMainPaneAndCtrlChordsAreConsumed)
     EXPECT_EQ(host.OnKeyMessage(kSkinMsgSysKeyDown, 'Z', bits), 1);
     EXPECT_EQ(screen.log, (Log { "edit keydown 90 3 42 1 1" }));
 
-    // Without a focus the main pane hears keys but not characters; without either, nobody.
+    // Without a focus the main pane hears keys, Ctrl chords and the clipboard's
+    // included, but not characters; without either, nobody.
     host.SetFocusCtrl(nullptr);
     screen.log.clear();
     EXPECT_EQ(host.OnKeyMessage(os::kMsgKeyDown, 'Q', 1), 1);
     EXPECT_EQ(host.OnKeyMessage(os::kMsgChar, 'q', 1), 0);
     EXPECT_EQ(host.OnImeMessage(os::kMsgImeStartComposition, 0, 0), 0);
     EXPECT_EQ(screen.log, (Log { "pane keydown 81 1 0 0 0" }));
+    d.KeyDown(os::kVkControl);
+    ASSERT_TRUE(d.Settle());
+    screen.log.clear();
+    EXPECT_EQ(host.OnKeyMessage(os::kMsgKeyDown, os::kVkHome, 1), 1);
+    EXPECT_EQ(host.OnKeyMessage(os::kMsgKeyDown, 'V', 1), 1);
+    d.KeyUp(os::kVkControl);
+    ASSERT_TRUE(d.Settle());
+    EXPECT_EQ(screen.log, (Log { "pane keydown 36 1 0 0 0", "pane paste", "pane keyup 17 1 0 0 1" }));
     host.SetMainPane(nullptr);
     EXPECT_EQ(host.OnKeyMessage(os::kMsgKeyDown, 'Q', 1), 0);
 
