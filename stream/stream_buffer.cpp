@@ -7,13 +7,25 @@ namespace {
 
 std::atomic<CRZStreamBuffer::AllocationHook> g_allocationHook { nullptr };
 
-uint8_t* AllocateBlock(uint64_t size)
+bool MayAllocate(uint64_t size)
 {
     if (size > UINT32_MAX)
-        return nullptr;
-    if (auto hook = g_allocationHook.load(); hook && !hook(static_cast<size_t>(size)))
-        return nullptr;
-    return static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+        return false;
+    auto hook = g_allocationHook.load();
+    return !hook || hook(static_cast<size_t>(size));
+}
+
+uint8_t* AllocateBlock(uint64_t size)
+{
+    return MayAllocate(size) ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size))) : nullptr;
+}
+
+// The block at its new size, grown in place where the heap can: a large block is moved
+// by remapping its pages, never copied, so that writing a frame costs time linear in its
+// size although it grows in 4096-byte steps. Null (the block untouched) on failure.
+uint8_t* GrowBlock(uint8_t* block, uint64_t size)
+{
+    return MayAllocate(size) ? static_cast<uint8_t*>(std::realloc(block, static_cast<size_t>(size))) : nullptr;
 }
 
 // Blocks are whole multiples of 4096 bytes.
@@ -92,14 +104,12 @@ int CRZStreamBuffer::Reserve(size_t n)
     if (needed <= m_capacity)
         return 1;
     const uint64_t size = RoundBlock(needed);
-    uint8_t* block = AllocateBlock(size);
+    uint8_t* block = GrowBlock(m_data, size);
     if (!block) {
         Drop();
         m_failed = true;
         return 0;
     }
-    std::memcpy(block, m_data, static_cast<size_t>(end));
-    std::free(m_data);
     m_data = block;
     m_capacity = static_cast<uint32_t>(size);
     return 1;
@@ -177,16 +187,6 @@ void CRZStreamBuffer::SetCursor(uint64_t offset)
     if (offset > GetPayloadEnd())
         offset = GetPayloadEnd();
     m_cursor = static_cast<uint32_t>(offset);
-}
-
-uint8_t* CRZStreamBuffer::Extend(size_t n)
-{
-    if (!Reserve(n))
-        return nullptr;
-    uint8_t* at = m_data + m_cursor;
-    m_cursor += static_cast<uint32_t>(n);
-    m_payloadLength += static_cast<uint32_t>(n);
-    return at;
 }
 
 int CRZStreamBuffer::Write(const void* bytes, size_t n)

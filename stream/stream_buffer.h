@@ -94,7 +94,13 @@ public:
     int Write(const void* bytes, size_t n);
     // Reserves n bytes and returns where they go (cursor and payload length already
     // advanced), or null. The caller fills all n bytes.
-    uint8_t* Extend(size_t n);
+    uint8_t* Extend(size_t n)
+    {
+        // Room in an owned block needs no call: every other state has capacity 0.
+        if (n <= m_capacity && static_cast<uint64_t>(GetPayloadEnd()) + n + 4 <= m_capacity)
+            return Advance(n);
+        return Reserve(n) ? Advance(n) : nullptr;
+    }
     // Overwrites 4 bytes already written (an object block's length field).
     void Patch32(uint32_t offset, uint32_t value);
 
@@ -104,6 +110,13 @@ public:
     static void SetAllocationHook(AllocationHook hook);
 
 private:
+    uint8_t* Advance(size_t n)
+    {
+        uint8_t* at = m_data + m_cursor;
+        m_cursor += static_cast<uint32_t>(n);
+        m_payloadLength += static_cast<uint32_t>(n);
+        return at;
+    }
     void Drop();
     int StartFreshBlock(size_t n);
 

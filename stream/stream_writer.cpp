@@ -10,52 +10,15 @@ static_assert(std::endian::native == std::endian::little, "UTF-16 units are copi
 
 void CRZStreamWriter::WriteVarUInt(uint32_t value)
 {
-    if (!m_stream)
-        return;
     if (value < 0x40) {
-        if (uint8_t* at = m_stream->Extend(1))
-            at[0] = static_cast<uint8_t>(value << 2);
+        WriteU8(static_cast<uint8_t>(value << 2));
     } else if (value < 0x4000) {
-        if (uint8_t* at = m_stream->Extend(2))
-            RZStore16(at, static_cast<uint16_t>(value << 2 | 1));
+        WriteU16(static_cast<uint16_t>(value << 2 | 1));
     } else if (value < 0x40000000) {
-        if (uint8_t* at = m_stream->Extend(4))
-            RZStore32(at, value << 2 | 2);
-    } else if (uint8_t* at = m_stream->Extend(5)) {
+        WriteU32(value << 2 | 2);
+    } else if (uint8_t* at = Extend(5)) {
         at[0] = 3;
         RZStore32(at + 1, value);
-    }
-}
-
-void CRZStreamWriter::WriteU8(uint8_t value)
-{
-    if (m_stream)
-        m_stream->Write(&value, 1);
-}
-
-void CRZStreamWriter::WriteU16(uint16_t value)
-{
-    if (!m_stream)
-        return;
-    if (uint8_t* at = m_stream->Extend(2))
-        RZStore16(at, value);
-}
-
-void CRZStreamWriter::WriteU32(uint32_t value)
-{
-    if (!m_stream)
-        return;
-    if (uint8_t* at = m_stream->Extend(4))
-        RZStore32(at, value);
-}
-
-void CRZStreamWriter::WriteU64(uint32_t low, uint32_t high)
-{
-    if (!m_stream)
-        return;
-    if (uint8_t* at = m_stream->Extend(8)) {
-        RZStore32(at, low);
-        RZStore32(at + 4, high);
     }
 }
 

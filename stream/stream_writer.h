@@ -20,10 +20,28 @@ public:
     }
 
     void WriteVarUInt(uint32_t value);
-    void WriteU8(uint8_t value);
-    void WriteU16(uint16_t value);
-    void WriteU32(uint32_t value);
-    void WriteU64(uint32_t low, uint32_t high);
+    void WriteU8(uint8_t value)
+    {
+        if (uint8_t* at = Extend(1))
+            at[0] = value;
+    }
+    void WriteU16(uint16_t value)
+    {
+        if (uint8_t* at = Extend(2))
+            RZStore16(at, value);
+    }
+    void WriteU32(uint32_t value)
+    {
+        if (uint8_t* at = Extend(4))
+            RZStore32(at, value);
+    }
+    void WriteU64(uint32_t low, uint32_t high)
+    {
+        if (uint8_t* at = Extend(8)) {
+            RZStore32(at, low);
+            RZStore32(at + 4, high);
+        }
+    }
     void WriteU64(uint64_t value) { WriteU64(static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)); }
     // Null or empty text writes the count 0 alone.
     void WriteWString(const char16_t* text);
@@ -37,4 +55,7 @@ public:
 
 protected:
     CRZStreamBuffer* m_stream;
+
+private:
+    uint8_t* Extend(size_t n) { return m_stream ? m_stream->Extend(n) : nullptr; }
 };

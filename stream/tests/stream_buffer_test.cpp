@@ -196,6 +196,33 @@ TEST(StreamBuffer, GrowsExactlyAtTheBoundaryAndKeepsItsBytes)
     EXPECT_EQ(RZLoad32(rewound.GetData() + 8 + 4092), kRZStreamEndMark);
 }
 
+// Growth in place keeps the block sizes: every step asks for the next whole 4096 bytes,
+// and the bytes written survive each step, past the size where the heap maps blocks
+// of their own.
+TEST(StreamBuffer, LongFramesGrowStepByStepAndKeepTheirBytes)
+{
+    static std::vector<size_t> asked;
+    asked.clear();
+    CRZStreamBuffer::SetAllocationHook([](size_t bytes) {
+        asked.push_back(bytes);
+        return true;
+    });
+    std::vector<uint8_t> bytes(600'000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 31 + i / 4096);
+    {
+        CRZStreamBuffer stream;
+        for (size_t at = 0; at < bytes.size(); at += 1000)
+            ASSERT_EQ(stream.Write(bytes.data() + at, 1000), 1);
+        CRZStreamBuffer::SetAllocationHook(nullptr);
+        EXPECT_EQ(Payload(stream), bytes);
+        EXPECT_EQ(stream.GetCapacity(), ((8u + 600'000 + 4) / 4096 + 1) * 4096);
+    }
+    ASSERT_FALSE(asked.empty());
+    for (size_t i = 0; i < asked.size(); ++i)
+        ASSERT_EQ(asked[i], 4096 * (i + 1)) << "allocation " << i;
+}
+
 TEST(StreamBuffer, FailedGrowthLeavesTheStreamInvalidUntilReset)
 {
     CRZStreamBuffer stream;
