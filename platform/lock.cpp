@@ -101,19 +101,25 @@ void CSLock::TakeOwnership(uint32_t self)
     Tell(&CSLockWatcher::EnterLock);
 }
 
+bool CSLock::IsOwner(uint32_t self) const
+{
+    // Only this thread ever stores its own id, and it clears it before it leaves, so a
+    // plain read cannot show it to a thread that does not hold the lock.
+    return m_state->owner.load(std::memory_order_relaxed) == self;
+}
+
 bool CSLock::TryLock()
 {
     const uint32_t self = SelfId();
+    if (IsOwner(self)) {
+        AddRecursion(1);
+        return true;
+    }
     const int64_t attempts = static_cast<int64_t>(m_state->spinCount.load(std::memory_order_relaxed)) + 1;
     for (int64_t i = 0; i < attempts; ++i) {
         int32_t expected = 0;
         if (m_state->lockCount.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
             TakeOwnership(self);
-            return true;
-        }
-        if (m_state->owner.load(std::memory_order_relaxed) == self) {
-            m_state->lockCount.fetch_add(1, std::memory_order_relaxed);
-            AddRecursion(1);
             return true;
         }
     }
@@ -130,10 +136,6 @@ void CSLock::Lock()
         TakeOwnership(self);
         return;
     }
-    if (m_state->owner.load(std::memory_order_relaxed) == self) {
-        AddRecursion(1);
-        return;
-    }
     Tell(&CSLockWatcher::WaitLock);
     // The lock never gives up: a slice that ends unsignalled is followed by the next.
     const int slice = m_shortWait ? kShortWaitSliceMs : kLongWaitSliceMs;
@@ -144,10 +146,8 @@ void CSLock::Lock()
 
 void CSLock::Unlock()
 {
-    if (AddRecursion(-1) > 0) {
-        m_state->lockCount.fetch_sub(1, std::memory_order_release);
-        return;
-    }
+    if (AddRecursion(-1) > 0)
+        return; // an inner hold: the lock count holds the outermost one only
     m_state->owner.store(0, std::memory_order_relaxed);
     Tell(&CSLockWatcher::LeaveLock);
     // A count still above 0 means someone waits: hand the lock straight to one of them.

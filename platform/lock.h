@@ -15,7 +15,9 @@ class CSLockWatcher;
 struct CSLockState {
     std::atomic<uint32_t> watchId; // id given by the lock watcher; 0 = not registered
     std::atomic<int32_t> spinCount; // extra attempts before blocking
-    std::atomic<int32_t> lockCount; // owner's holds plus threads that wait or are about to
+    // 1 for the owner, however deeply it nests, plus the threads that wait or are about to.
+    // An inner enter or leave touches the recursion count alone: no interlocked operation.
+    std::atomic<int32_t> lockCount;
     std::atomic<uint32_t> owner; // owner thread id; 0 while free
     std::atomic<int32_t> recursion; // written and read only by the owner
 };
@@ -25,7 +27,8 @@ static_assert(offsetof(CSLockState, owner) == 12 && offsetof(CSLockState, recurs
 static_assert(std::atomic<int32_t>::is_always_lock_free);
 
 // Recursive mutual-exclusion lock. Uncontended, an enter is one compare-exchange and a
-// leave one decrement; a contended enter spins, then blocks until the lock is handed to it.
+// leave one decrement; an enter by the owner is a plain increment of its recursion count;
+// a contended enter spins, then blocks until the lock is handed to it.
 class CSLock {
 public:
     static constexpr uint32_t kDefaultSpinCount = 4000;
@@ -60,6 +63,7 @@ public:
 private:
     void Init(const char16_t* name, uint32_t spinCount, bool registerWithWatcher, bool shortWait);
     bool OpenNamed(const char16_t* name);
+    bool IsOwner(uint32_t self) const;
     void TakeOwnership(uint32_t self);
     int32_t AddRecursion(int32_t delta);
     CSLockWatcher* Watcher() const;

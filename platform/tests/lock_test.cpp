@@ -52,7 +52,8 @@ TEST(Lock, EveryEnterNeedsItsOwnLeaveBeforeAnotherThreadGetsIn)
     lock.Lock();
     ASSERT_TRUE(lock.TryLock());
     lock.Lock();
-    EXPECT_EQ(lock.State().lockCount.load(), 3);
+    // The lock count holds the outermost hold; the nesting is the owner's own count.
+    EXPECT_EQ(lock.State().lockCount.load(), 1);
     EXPECT_EQ(lock.State().recursion.load(), 3);
     EXPECT_EQ(lock.State().owner.load(), self);
 
