@@ -226,6 +226,7 @@ bool HeadlessDisplay::Settle()
 {
     const auto limit = std::chrono::steady_clock::now() + kSettleLimit;
     const uint32_t self = CurrentThreadId();
+    const detail::ActivityWatch activity;
     for (;;) {
         Message message;
         while (Peek(message, PeekMode::Remove)) {
@@ -235,12 +236,12 @@ bool HeadlessDisplay::Settle()
             }
             Dispatch(message);
         }
-        const uint64_t seen = detail::ActivityCount();
-        if (detail::AllQueuesIdle(self) && detail::ActivityCount() == seen)
+        const uint64_t seen = activity.Count();
+        if (detail::AllQueuesIdle(self) && activity.Count() == seen)
             return true;
         if (std::chrono::steady_clock::now() > limit)
             return false;
-        detail::WaitForActivity(seen, 20);
+        activity.WaitPast(seen, 20);
     }
 }
 

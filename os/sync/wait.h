@@ -22,6 +22,8 @@ struct Waiter;
 // Something a thread can wait for: events, thread handles, named events, the
 // thread's message queue. All in-process state of waitable objects is guarded by
 // one process-wide wait lock, so that a wait on many objects sees them consistently.
+// A change marks the waits on its object while it holds the lock, and wakes those that
+// sleep only after it has let the lock go: a woken thread never runs into the lock.
 class Waitable {
 public:
     virtual ~Waitable() = default;
@@ -48,6 +50,7 @@ protected:
     virtual uint64_t WakeAtMs() const { return UINT64_MAX; }
 
     // Changes state under the wait lock, then wakes every wait that includes this object.
+    // The object may be gone once the change is made: nothing after it touches it.
     template <class F> void Change(F&& change)
     {
         LockWaits();
@@ -69,11 +72,14 @@ protected:
         return result;
     }
 
+    static void LockWaits();
+    // Lets the lock go, then wakes what this thread marked while it held it.
+    static void UnlockWaits();
+    // Marks the waits on this object (wait lock held); UnlockWaits wakes them.
+    void WakeWaitersLocked();
+
 private:
     friend int WaitAny(std::span<Waitable* const>, uint32_t, bool);
-    static void LockWaits();
-    static void UnlockWaits();
-    void WakeWaitersLocked();
 
     std::vector<Waiter*> m_waiters; // guarded by the wait lock
 };

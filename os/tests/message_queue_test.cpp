@@ -190,6 +190,57 @@ TEST(WaitAny, IncludesTheQueueAfterTheHandles)
     });
 }
 
+// Posts from several threads at once, each in its own order, while the owner keeps
+// falling asleep between them: none is lost or overtaken by a later one of its poster,
+// and a poster that posted to the window before learns that it is gone with its thread.
+TEST(MessageQueue, PostsFromManyThreadsArriveInOrderAndNoneIsLost)
+{
+    constexpr int kPosters = 4;
+    constexpr int kEach = 3000;
+    std::atomic<os::WindowId> window { 0 };
+    os::Event created(true);
+    os::Event ownerGone(true);
+    std::atomic<int> outOfOrder { 0 };
+    os::Thread owner;
+    ASSERT_TRUE(owner.Start([&] {
+        int next[kPosters] = {};
+        int received = 0;
+        Recorder recorder([&](const os::Message& m) -> os::LResult {
+            if (m.message != kU1)
+                return 0;
+            if (m.lParam != next[m.wParam]++)
+                ++outOfOrder;
+            if (++received == kPosters * kEach)
+                os::PostQuit(0);
+            return 0;
+        });
+        window = os::CreateWindow(recorder);
+        created.Set();
+        os::Message m;
+        while (os::Get(m))
+            os::Dispatch(m);
+        return received;
+    }));
+    os::Thread posters[kPosters];
+    for (int p = 0; p < kPosters; ++p) {
+        ASSERT_TRUE(posters[p].Start([&, p] {
+            os::Message none;
+            os::Peek(none, os::PeekMode::Keep); // a poster with a queue of its own, too
+            created.Wait();
+            int refused = 0;
+            for (int i = 0; i < kEach; ++i)
+                refused += os::Post(window, kU1, static_cast<os::WParam>(p), i) ? 0 : 1;
+            ownerGone.Wait();
+            return refused + (os::Post(window, kU1, static_cast<os::WParam>(p), kEach) ? 100 : 0);
+        }));
+    }
+    EXPECT_EQ(owner.Join(), kPosters * kEach);
+    ownerGone.Set();
+    for (auto& poster : posters)
+        EXPECT_EQ(poster.Join(), 0);
+    EXPECT_EQ(outOfOrder.load(), 0);
+}
+
 TEST(MessageQueue, ThreadMessagesNeedALivingQueue)
 {
     uint32_t ended = 0;

@@ -54,7 +54,8 @@ TEST(Event, AutoResetReleasesOneWaiterPerSet)
 TEST(Event, ManualResetReleasesEveryWaiterAndStaysSet)
 {
     os::Event event(true);
-    os::Thread threads[3];
+    // More waiters than one change wakes in a batch after it lets the wait lock go.
+    os::Thread threads[24];
     for (auto& thread : threads)
         ASSERT_TRUE(thread.Start([&] { return event.Wait() ? 7 : 1; }));
     event.Set();

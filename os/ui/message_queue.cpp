@@ -7,7 +7,9 @@
 #include "os/ui/window_registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <ctime>
 #include <map>
 #include <unordered_map>
 
@@ -32,13 +34,22 @@ struct ThreadQueueHolder {
     ~ThreadQueueHolder() { EndThreadServices(); }
 };
 thread_local ThreadQueueHolder t_holder;
+// The same queue for the calls that every message makes: one load, no reference count.
+constinit __attribute__((tls_model("initial-exec"))) thread_local MessageQueue* t_queue = nullptr;
 
+// Activity is counted only while someone watches for it (ActivityWatch): a post that
+// nobody settles on never touches the count. A watcher registers before it reads the
+// count and looks at the queues (under their locks), and a change is made under the same
+// queue lock before the watchers are read, so a change the watcher's look missed sees it.
+std::atomic<int> g_activityWatchers { 0 };
 std::mutex g_activityLock;
 std::condition_variable g_activityChanged;
 uint64_t g_activity = 0;
 
 void NoteActivity()
 {
+    if (g_activityWatchers.load() == 0)
+        return;
     {
         std::lock_guard lock(g_activityLock);
         ++g_activity;
@@ -48,6 +59,16 @@ void NoteActivity()
 
 } // namespace
 
+uint32_t MessageTime()
+{
+    if (IsClockVirtual())
+        return TickCount();
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<uint32_t>(
+        static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1'000'000);
+}
+
 MessageQueue::~MessageQueue() = default;
 
 void MessageQueue::Wake()
@@ -56,27 +77,27 @@ void MessageQueue::Wake()
     NoteActivity();
 }
 
-void MessageQueue::SetWaiting(bool waiting)
+void MessageQueue::WakeForSent()
 {
-    {
-        std::lock_guard lock(m_lock);
-        m_waiting = waiting;
-    }
-    if (waiting)
-        NoteActivity();
+    // The owner waits on its queue (Get) or, blocked in a send of its own, on the sent
+    // signal: one change wakes it in either.
+    Change([this] { m_sentSignal.WakeLocked(); });
+    NoteActivity();
 }
 
 bool MessageQueue::IsIdle(bool ownsWindows) const
 {
-    const uint64_t now = SteadyMs();
     std::lock_guard lock(m_lock);
     if (m_closed)
         return true;
     if (!m_sent.empty() || !m_posted.empty() || !m_paint.empty())
         return false;
-    for (const Timer& timer : m_timers) {
-        if (timer.dueMs <= now)
-            return false;
+    if (!m_timers.empty()) {
+        const uint64_t now = SteadyMs();
+        for (const Timer& timer : m_timers) {
+            if (timer.dueMs <= now)
+                return false;
+        }
     }
     return m_waiting || !ownsWindows;
 }
@@ -97,13 +118,23 @@ bool AllQueuesIdle(uint32_t exceptThread)
     return true;
 }
 
-uint64_t ActivityCount()
+ActivityWatch::ActivityWatch()
+{
+    g_activityWatchers.fetch_add(1);
+}
+
+ActivityWatch::~ActivityWatch()
+{
+    g_activityWatchers.fetch_sub(1);
+}
+
+uint64_t ActivityWatch::Count() const
 {
     std::lock_guard lock(g_activityLock);
     return g_activity;
 }
 
-void WaitForActivity(uint64_t seen, uint32_t realMs)
+void ActivityWatch::WaitPast(uint64_t seen, uint32_t realMs) const
 {
     std::unique_lock lock(g_activityLock);
     g_activityChanged.wait_for(lock, std::chrono::milliseconds(realMs), [&] { return g_activity != seen; });
@@ -123,15 +154,21 @@ uint64_t FirstTimerDueMs()
     return first;
 }
 
-bool MessageQueue::Post(const Message& message, const WindowRecord* window)
+bool MessageQueue::Post(const Message& message, const std::shared_ptr<WindowRecord>& window)
 {
+    bool first;
     {
         std::lock_guard lock(m_lock);
         if (m_closed || (window && !window->alive))
             return false;
-        m_posted.push_back(message);
+        first = m_posted.empty();
+        m_posted.push_back(Posted { message, window });
     }
-    Wake();
+    // The owner sleeps on its queue only after a look that found no posted message, so
+    // only the post that ends such a look has someone to wake.
+    if (first)
+        Notify();
+    NoteActivity();
     return true;
 }
 
@@ -143,8 +180,7 @@ bool MessageQueue::Send(SentMessage* sent, const WindowRecord* window)
             return false;
         m_sent.push_back(sent);
     }
-    Wake();
-    m_sentSignal.Wake();
+    WakeForSent();
     return true;
 }
 
@@ -158,47 +194,83 @@ void MessageQueue::PostQuit(int exitCode)
     Wake();
 }
 
+void MessageQueue::Serve(SentMessage* sent)
+{
+    const Message& m = sent->message;
+    auto window = FindWindow(m.window);
+    sent->result = window && window->threadId == m_threadId ? CallHandler(*window, m.message, m.wParam, m.lParam) : 0;
+    sent->done.Set(); // the sender's stack may unwind from here on
+}
+
+SentMessage* MessageQueue::TakeSentLocked()
+{
+    if (m_sent.empty())
+        return nullptr;
+    SentMessage* sent = m_sent.front();
+    m_sent.pop_front();
+    return sent;
+}
+
 void MessageQueue::ServeSent()
 {
     for (;;) {
-        SentMessage* sent = nullptr;
+        SentMessage* sent;
         {
             std::lock_guard lock(m_lock);
-            if (m_sent.empty())
-                return;
-            sent = m_sent.front();
-            m_sent.pop_front();
+            sent = TakeSentLocked();
         }
-        const Message& m = sent->message;
-        auto window = FindWindow(m.window);
-        sent->result
-            = window && window->threadId == m_threadId ? CallHandler(*window, m.message, m.wParam, m.lParam) : 0;
-        sent->done.Set(); // the sender's stack may unwind from here on
+        if (!sent)
+            return;
+        Serve(sent);
     }
 }
 
-bool MessageQueue::Next(Message& out, bool remove)
+bool MessageQueue::Next(Message& out, bool remove, bool waitWhenEmpty)
 {
-    ServeSent();
-    std::lock_guard lock(m_lock);
+    std::unique_lock lock(m_lock);
+    while (SentMessage* sent = TakeSentLocked()) {
+        lock.unlock();
+        Serve(sent);
+        lock.lock();
+    }
+    const bool found = NextLocked(out, remove);
+    // Get waits when nothing is there: the thread counts as waiting from this look on,
+    // and as busy again from the look that finds something.
+    const bool startsWaiting = !found && waitWhenEmpty && !m_waiting;
+    if (found || waitWhenEmpty)
+        m_waiting = !found;
+    lock.unlock();
+    if (startsWaiting)
+        NoteActivity();
+    return found;
+}
+
+bool MessageQueue::NextLocked(Message& out, bool remove)
+{
     if (!m_posted.empty()) {
-        out = m_posted.front();
-        if (remove)
+        Posted& first = m_posted.front();
+        out = first.message;
+        if (remove) {
+            if (first.window)
+                m_takenWindow = std::move(first.window);
             m_posted.pop_front();
+        }
         return true;
     }
     if (m_quit) {
-        out = Message { 0, kMsgQuit, static_cast<WParam>(m_quitCode), 0, TickCount() };
+        out = Message { 0, kMsgQuit, static_cast<WParam>(m_quitCode), 0, MessageTime() };
         if (remove)
             m_quit = false;
         return true;
     }
     if (!m_paint.empty()) {
-        out = Message { m_paint.front(), kMsgPaint, 0, 0, TickCount() };
+        out = Message { m_paint.front(), kMsgPaint, 0, 0, MessageTime() };
         if (remove)
             m_paint.erase(m_paint.begin());
         return true;
     }
+    if (m_timers.empty())
+        return false;
     const uint64_t now = SteadyMs();
     if (Timer* due = DueTimerLocked(now)) {
         out = Message { due->window, kMsgTimer, due->id, 0, static_cast<uint32_t>(now) };
@@ -219,16 +291,12 @@ MessageQueue::Timer* MessageQueue::DueTimerLocked(uint64_t now)
     return first;
 }
 
-bool MessageQueue::HasInputLocked(uint64_t now)
-{
-    return !m_sent.empty() || !m_posted.empty() || m_quit || !m_paint.empty() || DueTimerLocked(now);
-}
-
 bool MessageQueue::TryAcquire()
 {
-    const uint64_t now = SteadyMs();
     std::lock_guard lock(m_lock);
-    return HasInputLocked(now);
+    if (!m_sent.empty() || !m_posted.empty() || m_quit || !m_paint.empty())
+        return true;
+    return !m_timers.empty() && DueTimerLocked(SteadyMs());
 }
 
 uint64_t MessageQueue::WakeAtMs() const
@@ -299,15 +367,26 @@ bool MessageQueue::KillTimer(WindowId window, uint32_t id)
     return true;
 }
 
+const WindowRecord* MessageQueue::TakenWindow(WindowId id) const
+{
+    // A window of this thread that is neither destroyed nor being destroyed is the one
+    // the window table holds under its id.
+    const WindowRecord* window = m_takenWindow.get();
+    return window && window->id == id && !window->destroying && window->alive ? window : nullptr;
+}
+
 void MessageQueue::DropWindow(WindowRecord& window)
 {
     std::vector<Message> dropped;
     {
         std::lock_guard lock(m_lock);
         window.alive = false;
+        if (m_takenWindow.get() == &window)
+            m_takenWindow.reset();
         auto kept = std::stable_partition(
-            m_posted.begin(), m_posted.end(), [&](const Message& m) { return m.window != window.id; });
-        dropped.assign(kept, m_posted.end());
+            m_posted.begin(), m_posted.end(), [&](const Posted& p) { return p.message.window != window.id; });
+        for (auto it = kept; it != m_posted.end(); ++it)
+            dropped.push_back(it->message);
         m_posted.erase(kept, m_posted.end());
         std::erase(m_paint, window.id);
         std::erase_if(m_timers, [&](const Timer& t) { return t.window == window.id; });
@@ -323,8 +402,11 @@ void MessageQueue::Close()
         std::lock_guard lock(m_lock);
         m_closed = true;
         sent.swap(m_sent);
-        dropped.assign(m_posted.begin(), m_posted.end());
+        for (const Posted& posted : m_posted)
+            dropped.push_back(posted.message);
         m_posted.clear();
+        m_takenWindow.reset();
+        m_postTarget.reset();
         m_paint.clear();
         m_timers.clear();
         m_quit = false;
@@ -340,11 +422,21 @@ std::shared_ptr<MessageQueue> CurrentQueue()
 {
     if (!t_holder.queue) {
         auto queue = std::make_shared<MessageQueue>(CurrentThreadId());
-        std::lock_guard lock(g_queuesLock);
-        g_queues[queue->ThreadId()] = queue;
+        {
+            std::lock_guard lock(g_queuesLock);
+            g_queues[queue->ThreadId()] = queue;
+        }
+        t_queue = queue.get();
         t_holder.queue = std::move(queue);
     }
     return t_holder.queue;
+}
+
+MessageQueue& ThisQueue()
+{
+    if (!t_queue)
+        CurrentQueue();
+    return *t_queue;
 }
 
 std::shared_ptr<MessageQueue> QueueOfThread(uint32_t threadId)
@@ -371,7 +463,7 @@ void DropMessages(const std::vector<Message>& messages)
 
 Waitable* CurrentThreadQueue()
 {
-    return CurrentQueue().get();
+    return &ThisQueue();
 }
 
 void EndThreadServices()
@@ -388,6 +480,7 @@ void EndThreadServices()
         if (it != g_queues.end() && it->second == queue)
             g_queues.erase(it);
     }
+    t_queue = nullptr;
     t_holder.queue.reset();
 }
 
@@ -395,17 +488,29 @@ void EndThreadServices()
 
 bool Post(WindowId window, uint32_t message, WParam wParam, LParam lParam)
 {
-    const Message m { window, message, wParam, lParam, TickCount() };
+    const Message m { window, message, wParam, lParam, detail::MessageTime() };
     if (window == 0)
-        return detail::CurrentQueue()->Post(m, nullptr);
+        return detail::ThisQueue().Post(m, nullptr);
+    // The window this thread posted to last needs no look-up in the window table; a post
+    // that its record refuses (the window is gone) looks the window up again.
+    detail::MessageQueue* mine = detail::t_queue;
+    if (mine) {
+        const auto& target = mine->PostTarget();
+        if (target && target->id == window && target->queue->Post(m, target))
+            return true;
+    }
     auto record = detail::FindWindow(window);
-    return record && record->queue->Post(m, record.get());
+    if (!record || (mine && record == mine->PostTarget()))
+        return false;
+    if (mine)
+        mine->PostTarget() = record;
+    return record->queue->Post(m, record);
 }
 
 bool PostToThread(uint32_t threadId, uint32_t message, WParam wParam, LParam lParam)
 {
     auto queue = detail::QueueOfThread(threadId);
-    return queue && queue->Post(Message { 0, message, wParam, lParam, TickCount() }, nullptr);
+    return queue && queue->Post(Message { 0, message, wParam, lParam, detail::MessageTime() }, nullptr);
 }
 
 LResult Send(WindowId window, uint32_t message, WParam wParam, LParam lParam)
@@ -416,43 +521,44 @@ LResult Send(WindowId window, uint32_t message, WParam wParam, LParam lParam)
     if (record->threadId == CurrentThreadId())
         return detail::CallHandler(*record, message, wParam, lParam);
 
-    auto mine = detail::CurrentQueue();
+    detail::MessageQueue& mine = detail::ThisQueue();
     detail::SentMessage sent;
-    sent.message = Message { window, message, wParam, lParam, TickCount() };
+    sent.message = Message { window, message, wParam, lParam, detail::MessageTime() };
     if (!record->queue->Send(&sent, record.get()))
         return 0;
-    Waitable* handles[] = { &sent.done, &mine->SentSignal() };
+    Waitable* handles[] = { &sent.done, &mine.SentSignal() };
     // Whoever we wait for may be sending to us meanwhile: serve it, or both would stand still.
     while (WaitAny(handles, kInfinite) != 0)
-        mine->ServeSent();
+        mine.ServeSent();
     return sent.result;
 }
 
 void PostQuit(int exitCode)
 {
-    detail::CurrentQueue()->PostQuit(exitCode);
+    detail::ThisQueue().PostQuit(exitCode);
 }
 
 bool Get(Message& out)
 {
-    auto queue = detail::CurrentQueue();
-    while (!queue->Next(out, true)) {
-        queue->SetWaiting(true);
+    detail::MessageQueue& queue = detail::ThisQueue();
+    while (!queue.Next(out, true, true))
         WaitAny({}, kInfinite, true);
-        queue->SetWaiting(false);
-    }
     return out.message != kMsgQuit;
 }
 
 bool Peek(Message& out, PeekMode mode)
 {
-    return detail::CurrentQueue()->Next(out, mode == PeekMode::Remove);
+    return detail::ThisQueue().Next(out, mode == PeekMode::Remove, false);
 }
 
 LResult Dispatch(const Message& message)
 {
     if (message.window == 0)
         return 0;
+    // The message Get or Peek just took carries its window's record.
+    const detail::MessageQueue* queue = detail::t_queue;
+    if (const detail::WindowRecord* taken = queue ? queue->TakenWindow(message.window) : nullptr)
+        return detail::CallHandler(*taken, message.message, message.wParam, message.lParam);
     auto record = detail::FindWindow(message.window);
     if (!record) {
         detail::DropMessages({ message });

@@ -17,7 +17,7 @@ struct Message {
     uint32_t message { 0 };
     WParam wParam { 0 };
     LParam lParam { 0 };
-    uint32_t time { 0 }; // TickCount when posted
+    uint32_t time { 0 }; // TickCount when posted, as the clock stood at its last tick (a few ms)
 };
 
 // The messages os/ itself defines. Numbers below kMsgUser are ours; the program's

@@ -35,15 +35,23 @@ public:
 
     uint32_t ThreadId() const { return m_threadId; }
 
-    // False once the thread has ended, or when the window (if any) is destroyed.
-    bool Post(const Message& message, const WindowRecord* window);
+    // False once the thread has ended, or when the window (if any) is destroyed. The
+    // window's record travels with the message, for Dispatch.
+    bool Post(const Message& message, const std::shared_ptr<WindowRecord>& window);
     bool Send(SentMessage* sent, const WindowRecord* window);
     void PostQuit(int exitCode);
 
     // Owner thread: handles every message that other threads sent so far.
     void ServeSent();
-    // Owner thread: the next message in order (sent ones are served first).
-    bool Next(Message& out, bool remove);
+    // Owner thread: the next message in order (sent ones are served first). With
+    // waitWhenEmpty (Get) the thread counts as waiting when there is none.
+    bool Next(Message& out, bool remove, bool waitWhenEmpty);
+    // Owner thread: the record of the window of the last message Next removed, while that
+    // window has the given id and is not being destroyed; else null.
+    const WindowRecord* TakenWindow(WindowId id) const;
+    // Owner thread only: the window this thread posted to last, so that Post looks a
+    // window up once while it keeps posting to it.
+    std::shared_ptr<WindowRecord>& PostTarget() { return m_postTarget; }
     // Signalled while sent messages wait, for a thread blocked in a send.
     Waitable& SentSignal() { return m_sentSignal; }
 
@@ -53,8 +61,6 @@ public:
     bool SetTimer(const WindowRecord& window, uint32_t id, uint32_t intervalMs);
     bool KillTimer(WindowId window, uint32_t id);
 
-    // Get marks the time its thread waits for a message.
-    void SetWaiting(bool waiting);
     // Nothing to take (a quit aside), and the thread waits in Get or owns no window.
     bool IsIdle(bool ownsWindows) const;
     // When the first timer is due (SteadyMs), UINT64_MAX without timers.
@@ -67,6 +73,10 @@ public:
     void Close();
 
 private:
+    struct Posted {
+        Message message;
+        std::shared_ptr<WindowRecord> window; // null for a thread message
+    };
     struct Timer {
         WindowId window { 0 };
         uint32_t id { 0 };
@@ -79,7 +89,7 @@ private:
             : m_queue(queue)
         {
         }
-        void Wake() { Notify(); }
+        void WakeLocked() { WakeWaitersLocked(); }
 
     private:
         bool TryAcquire() override;
@@ -88,14 +98,19 @@ private:
 
     bool TryAcquire() override;
     uint64_t WakeAtMs() const override;
-    bool HasInputLocked(uint64_t now);
+    SentMessage* TakeSentLocked();
+    void Serve(SentMessage* sent);
+    bool NextLocked(Message& out, bool remove);
     Timer* DueTimerLocked(uint64_t now);
     void Wake();
+    void WakeForSent();
 
     const uint32_t m_threadId;
     mutable std::mutex m_lock;
     std::deque<SentMessage*> m_sent;
-    std::deque<Message> m_posted;
+    std::deque<Posted> m_posted;
+    std::shared_ptr<WindowRecord> m_takenWindow; // owner thread only
+    std::shared_ptr<WindowRecord> m_postTarget; // owner thread only
     bool m_quit { false };
     int m_quitCode { 0 };
     std::vector<WindowId> m_paint;
@@ -105,16 +120,33 @@ private:
     SentSignalImpl m_sentSignal { *this };
 };
 
+// The time a queued message carries: the tick count as the system clock stood at its
+// last tick (a few milliseconds at worst behind TickCount, never ahead of it), which
+// costs a fraction of a precise reading; TickCount itself on a virtual clock.
+uint32_t MessageTime();
+
 // The calling thread's queue, created on first use.
 std::shared_ptr<MessageQueue> CurrentQueue();
+// The same without a reference of its own: valid until the thread's services end.
+MessageQueue& ThisQueue();
 // A thread's queue, or null when the thread has none.
 std::shared_ptr<MessageQueue> QueueOfThread(uint32_t threadId);
 // Settling: every queue idle, counted activity (posts, sends, paints, timers set,
 // threads starting to wait) to see that nothing moved meanwhile.
 bool AllQueuesIdle(uint32_t exceptThread);
-uint64_t ActivityCount();
-// Waits until the count moves past seen, or the real time runs out.
-void WaitForActivity(uint64_t seen, uint32_t realMs);
+// Activity is counted only while a watch lives: create it before the first look at
+// the count or the queues.
+class ActivityWatch {
+public:
+    ActivityWatch();
+    ~ActivityWatch();
+    ActivityWatch(const ActivityWatch&) = delete;
+    ActivityWatch& operator=(const ActivityWatch&) = delete;
+
+    uint64_t Count() const;
+    // Waits until the count moves past seen, or the real time runs out.
+    void WaitPast(uint64_t seen, uint32_t realMs) const;
+};
 uint64_t FirstTimerDueMs();
 // Calls the drop hook for each message (outside every lock).
 void DropMessages(const std::vector<Message>& messages);
