@@ -6,6 +6,9 @@ find_package(PkgConfig REQUIRED)
 #       and fuzz/; headers are included from the project root ("stream/...").
 #   zq_tests(LABEL stream DEPS zq_stream [EXTRA_LABELS threads])
 #       one test executable from the folder's tests/*.cpp, registered with CTest.
+#   zq_desktop_tests(LABEL os DEPS zq_os)
+#       the tests in tests/desktop/, which need an X server: one executable labelled
+#       "desktop" (and "threads"); scripts/test gives them a virtual one when none runs.
 #   zq_fuzz(NAME stream_reader SOURCE fuzz/stream_reader.cpp SEEDS fuzz/seeds/stream_reader DEPS zq_stream)
 #       a libFuzzer target when ZQ_FUZZ=ON; in every build its seeds run as a test.
 #   zq_bench(NAME stream SOURCES bench/stream.cpp DEPS zq_stream)
@@ -36,19 +39,33 @@ function(zq_library target)
   zq_warnings(${target})
 endfunction()
 
-function(zq_tests)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS;EXTRA_LABELS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  if(NOT sources)
-    return()
-  endif()
-  set(exe ${ARG_LABEL}_tests)
+# One test executable from the sources, registered with CTest under the labels.
+function(zq_test_executable exe sources labels deps)
   add_executable(${exe} ${sources})
-  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} zq_testing GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${deps} zq_testing GTest::gmock GTest::gtest_main)
   zq_warnings(${exe})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   add_test(NAME ${exe} COMMAND ${exe})
-  set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABEL};${ARG_EXTRA_LABELS}")
+  set_tests_properties(${exe} PROPERTIES LABELS "${labels}")
+endfunction()
+
+function(zq_tests)
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS;EXTRA_LABELS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/tests/desktop/")
+  if(NOT sources)
+    return()
+  endif()
+  zq_test_executable(${ARG_LABEL}_tests "${sources}" "${ARG_LABEL};${ARG_EXTRA_LABELS}" "${ARG_DEPS}")
+endfunction()
+
+function(zq_desktop_tests)
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/desktop/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  zq_test_executable(${ARG_LABEL}_desktop_tests "${sources}" "desktop;${ARG_LABEL};threads" "${ARG_DEPS}")
 endfunction()
 
 function(zq_fuzz)

@@ -78,6 +78,27 @@ TempHome::~TempHome()
     std::filesystem::remove_all(m_path, ignored);
 }
 
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value)
+    : m_name(name)
+{
+    if (const char* old = std::getenv(name))
+        m_old = old;
+    Apply(value);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    Apply(m_old);
+}
+
+void ScopedEnv::Apply(const std::optional<std::string>& value)
+{
+    if (value)
+        setenv(m_name, value->c_str(), 1);
+    else
+        unsetenv(m_name);
+}
+
 bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::function<void()>& call)
 {
     if (::mkfifo(path.c_str(), 0600) != 0)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,20 @@ private:
     std::filesystem::path m_path;
     std::string m_previous;
     bool m_hadPrevious { false };
+};
+
+// Sets an environment variable (nothing: removes it) for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void Apply(const std::optional<std::string>& value);
+    const char* m_name;
+    std::optional<std::string> m_old;
 };
 
 // Puts a named pipe at the path, where the call expects a file, and runs the call on

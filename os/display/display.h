@@ -19,8 +19,11 @@ public:
     virtual bool TrayAdd(const TrayIcon& icon) = 0;
     virtual bool TrayChange(const TrayIcon& icon) = 0;
     virtual bool TrayRemove(WindowId window, uint32_t id) = 0;
-    // A window's geometry, visibility, order or picture changed.
+    // A window's geometry, visibility, order or picture changed, or it is gone.
     virtual void WindowChanged(WindowId window) = 0;
+    // The input method's mode, and where the caret is (screen coordinates).
+    virtual void ImeModeChanged(bool /*native*/) { }
+    virtual void ImeCaretMoved(WindowId /*window*/, const Rect& /*screen*/) { }
 };
 
 // The display in use: the one installed last, else a headless one made on first use
@@ -28,5 +31,14 @@ public:
 Display& CurrentDisplay();
 // Installs a display until it is removed with null; returns the one it replaces.
 Display* InstallDisplay(Display* display);
+
+enum class DisplayKind { Headless, Desktop };
+// ZQ_DISPLAY=headless|desktop; without it the desktop when DISPLAY or WAYLAND_DISPLAY
+// is set, else headless.
+DisplayKind ChosenDisplayKind();
+// Opens the chosen display and installs it for the rest of the program. When the
+// desktop is asked for and cannot be opened, says so in one line on the standard
+// error and ends the program with exit code 1.
+void StartChosenDisplay();
 
 } // namespace os

@@ -2,6 +2,7 @@
 
 #include "os/base/clock.h"
 #include "os/base/process.h"
+#include "os/display/layers.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/thread_queue.h"
 #include "os/ui/window_registry.h"
@@ -15,30 +16,6 @@ namespace {
 
 // How long Settle waits in real time before it gives up on a thread that never idles.
 constexpr auto kSettleLimit = std::chrono::seconds(10);
-
-// One window's picture placed on the screen, clipped to its parents.
-struct Layer {
-    std::shared_ptr<Bitmap> picture; // null: an unpainted window, drawn white
-    Rect screen; // where the picture goes
-    Rect clip;
-    bool opaque { true };
-};
-
-// Collects the window and its visible children, back to front; the state lock is held.
-void CollectLocked(WindowId window, Point origin, const Rect& clip, std::vector<Layer>& layers)
-{
-    auto record = detail::FindWindow(window);
-    if (!record || !record->visible || record->minimized)
-        return;
-    const Rect screen = record->rect.Offset(origin.x, origin.y);
-    const Rect visible = screen.Intersect(clip);
-    if (visible.IsEmpty())
-        return;
-    if (record->surface || !record->parent)
-        layers.push_back(Layer { record->surface, screen, visible, !record->layered });
-    for (WindowId child : detail::ChildWindows(window))
-        CollectLocked(child, { screen.left, screen.top }, visible, layers);
-}
 
 uint32_t Over(uint32_t src, uint32_t dst)
 {
@@ -54,7 +31,7 @@ uint32_t Over(uint32_t src, uint32_t dst)
     return out;
 }
 
-void Draw(Bitmap& target, Point origin, const Layer& layer)
+void Draw(Bitmap& target, Point origin, const detail::Layer& layer)
 {
     const Rect area = layer.clip.Offset(-origin.x, -origin.y).Intersect({ 0, 0, target.Width(), target.Height() });
     for (int y = area.top; y < area.bottom; ++y) {
@@ -117,14 +94,14 @@ Bitmap HeadlessDisplay::Snapshot()
     for (int y = 0; y < screen.Height(); ++y)
         std::fill(screen.Row(y), screen.Row(y) + screen.Width(), 0xFF00'0000u);
 
-    std::vector<Layer> layers;
+    std::vector<detail::Layer> layers;
     auto order = TopLevelWindowsInZOrder();
     {
         std::lock_guard lock(detail::StateLock());
         for (auto it = order.rbegin(); it != order.rend(); ++it)
-            CollectLocked(*it, { 0, 0 }, bounds, layers);
+            detail::CollectLayersLocked(*it, { 0, 0 }, bounds, layers);
     }
-    for (const Layer& layer : layers)
+    for (const detail::Layer& layer : layers)
         Draw(screen, { bounds.left, bounds.top }, layer);
     screen.MarkDirty();
     return screen;

@@ -11,6 +11,7 @@ namespace {
 
 std::mutex g_lock;
 MessageBoxHandler g_handler;
+MessageBoxHandler g_display;
 
 int DefaultAnswer(const MessageBoxRequest& request)
 {
@@ -26,10 +27,16 @@ int ShowSystemMessageBox(const MessageBoxRequest& request)
     MessageBoxHandler handler;
     {
         std::lock_guard<std::mutex> hold(g_lock);
-        handler = g_handler;
+        handler = g_handler ? g_handler : g_display;
     }
     // The handler runs unlocked: a box blocks its caller, never the other threads.
     return handler ? handler(request) : DefaultAnswer(request);
+}
+
+void SetDisplayMessageBox(MessageBoxHandler handler)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_display = std::move(handler);
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)

@@ -26,7 +26,8 @@ struct MessageBoxRequest {
     MessageBoxButtons buttons { MessageBoxButtons::Ok };
 };
 
-// Blocks the calling thread until the box is answered; returns the answer. Without a
+// Blocks the calling thread (which still serves what other threads send it) until the
+// box is answered; returns the answer. Without a
 // display that can show it, the text goes to the standard error and the first button
 // is the answer.
 int ShowSystemMessageBox(const MessageBoxRequest& request);
@@ -35,5 +36,8 @@ int ShowSystemMessageBox(const MessageBoxRequest& request);
 // Returns the handler it replaces; an empty one restores the default.
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// How the display in use shows the box; handlers set above go first.
+void SetDisplayMessageBox(MessageBoxHandler handler);
 
 } // namespace os

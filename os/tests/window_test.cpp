@@ -135,6 +135,35 @@ TEST(Window, DispatchHandsOverOrDropsWhenTheWindowIsGone)
     EXPECT_EQ(drops.payloads.load(), 4);
 }
 
+TEST(Window, FunctionsPostedToTheOwnerRunInTurnOrAreDroppedWithTheWindow)
+{
+    std::vector<int> order;
+    auto counted = std::make_shared<int>(0); // its use count shows what is still held
+    OnThread([&] {
+        Recorder handler;
+        const os::WindowId window = os::CreateWindow(handler);
+        OnThread([&] { // from a thread that never waits for the window's
+            EXPECT_TRUE(os::PostToOwnerThread(window, [&, counted] { order.push_back(1); }));
+            EXPECT_TRUE(os::Post(window, kU1));
+            EXPECT_TRUE(os::PostToOwnerThread(window, [&, counted] { order.push_back(3); }));
+        });
+        os::Message m;
+        for (int i = 0; i < 3 && os::Peek(m, os::PeekMode::Remove); ++i) {
+            if (m.message == kU1)
+                order.push_back(2);
+            os::Dispatch(m);
+        }
+        EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 }));
+        EXPECT_EQ(counted.use_count(), 1);
+
+        EXPECT_TRUE(os::PostToOwnerThread(window, [&, counted] { order.push_back(4); }));
+        os::DestroyWindow(window);
+        EXPECT_FALSE(os::PostToOwnerThread(window, [&, counted] { order.push_back(5); }));
+    });
+    EXPECT_EQ(order.size(), 3u); // neither ran, and nothing is held
+    EXPECT_EQ(counted.use_count(), 1);
+}
+
 TEST(Timer, IntervalsKillAndQuietWhileMessagesWait)
 {
     os::VirtualClock clock;

@@ -209,6 +209,18 @@ bool DragAcceptFiles(WindowId window, bool accept)
     return true;
 }
 
+WindowId DropTargetAt(Point screen)
+{
+    WindowId target = WindowFromPoint(screen);
+    for (; target; target = GetParent(target)) {
+        auto record = detail::FindWindow(target);
+        std::lock_guard lock(detail::StateLock());
+        if (record && record->acceptsFiles)
+            break;
+    }
+    return target;
+}
+
 Point GetCursorPos()
 {
     std::lock_guard lock(State().lock);
@@ -388,15 +400,34 @@ void ImeCommit(std::u16string_view text)
         Send(target, kMsgImeEndComposition);
 }
 
+void MouseGone()
+{
+    WindowId left = 0;
+    {
+        std::lock_guard lock(State().lock);
+        if (State().trackingLeave.erase(State().hover))
+            left = State().hover;
+        State().hover = 0;
+    }
+    if (left)
+        Post(left, kMsgMouseLeave);
+}
+
+void ImeEnd()
+{
+    {
+        std::lock_guard lock(State().lock);
+        State().composition.clear();
+        State().result.clear();
+        State().lastInput = TickCount();
+    }
+    if (const WindowId target = KeyTarget())
+        Send(target, kMsgImeEndComposition);
+}
+
 bool DropFiles(Point screen, const std::vector<std::u16string>& paths)
 {
-    WindowId target = WindowFromPoint(screen);
-    for (; target; target = GetParent(target)) {
-        auto record = detail::FindWindow(target);
-        std::lock_guard lock(detail::StateLock());
-        if (record && record->acceptsFiles)
-            break;
-    }
+    const WindowId target = DropTargetAt(screen);
     if (!target)
         return false;
     const DroppedFiles files { ScreenToClient(target, screen), paths };

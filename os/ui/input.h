@@ -71,6 +71,8 @@ struct DroppedFiles {
     Point point; // client coordinates
     std::vector<std::u16string> paths;
 };
+// The window that files dropped at the point would reach, or 0.
+WindowId DropTargetAt(Point screen);
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -79,6 +81,8 @@ enum class MouseButton { Left, Right, Middle };
 // they are handled.
 namespace input {
 void MouseMove(Point screen);
+// The mouse left every window of ours: the one under it hears of it when it asked.
+void MouseGone();
 void MouseButtonEvent(MouseButton button, bool down, Point screen);
 void Wheel(Point screen, int delta);
 void Key(uint32_t key, bool down);
@@ -86,6 +90,8 @@ void Text(std::u16string_view text);
 void ImeStart();
 void ImeCompose(std::u16string_view text, bool caretStays);
 void ImeCommit(std::u16string_view text);
+// The composition ends with nothing committed.
+void ImeEnd();
 bool DropFiles(Point screen, const std::vector<std::u16string>& paths);
 } // namespace input
 

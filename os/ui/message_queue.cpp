@@ -449,6 +449,10 @@ std::shared_ptr<MessageQueue> QueueOfThread(uint32_t threadId)
 void DropMessages(const std::vector<Message>& messages)
 {
     for (const Message& message : messages) {
+        if (message.message == kMsgRunPosted) {
+            delete reinterpret_cast<std::function<void()>*>(message.lParam);
+            continue;
+        }
         DropHook hook;
         {
             std::lock_guard lock(g_dropHooksLock);
@@ -459,6 +463,15 @@ void DropMessages(const std::vector<Message>& messages)
         }
         hook(message);
     }
+}
+
+void WaitServingSends(Waitable& done)
+{
+    MessageQueue& mine = ThisQueue();
+    Waitable* handles[] = { &done, &mine.SentSignal() };
+    // Whoever we wait for may be sending to us meanwhile: serve it, or both would stand still.
+    while (WaitAny(handles, kInfinite) != 0)
+        mine.ServeSent();
 }
 
 Waitable* CurrentThreadQueue()
@@ -521,15 +534,11 @@ LResult Send(WindowId window, uint32_t message, WParam wParam, LParam lParam)
     if (record->threadId == CurrentThreadId())
         return detail::CallHandler(*record, message, wParam, lParam);
 
-    detail::MessageQueue& mine = detail::ThisQueue();
     detail::SentMessage sent;
     sent.message = Message { window, message, wParam, lParam, detail::MessageTime() };
     if (!record->queue->Send(&sent, record.get()))
         return 0;
-    Waitable* handles[] = { &sent.done, &mine.SentSignal() };
-    // Whoever we wait for may be sending to us meanwhile: serve it, or both would stand still.
-    while (WaitAny(handles, kInfinite) != 0)
-        mine.ServeSent();
+    detail::WaitServingSends(sent.done);
     return sent.result;
 }
 

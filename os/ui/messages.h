@@ -36,9 +36,12 @@ constexpr uint32_t kMsgEnable = 0x000A; // wParam: 1 enabled, 0 disabled
 constexpr uint32_t kMsgPaint = 0x000F; // synthesised while nothing else is queued
 constexpr uint32_t kMsgClose = 0x0010; // a request to close; the handler decides
 constexpr uint32_t kMsgQuit = 0x0012; // wParam: the exit code; never dispatched
+constexpr uint32_t kMsgEndSession = 0x0016; // wParam: 1, the desktop session is ending
 constexpr uint32_t kMsgShowWindow = 0x0018; // wParam: 1 shown, 0 hidden
+constexpr uint32_t kMsgSettingChange = 0x001A; // wParam: kSettingWorkArea when the work area changed
 constexpr uint32_t kMsgWindowPosChanging = 0x0046; // lParam: WindowPos*; the handler may change rect
 constexpr uint32_t kMsgWindowPosChanged = 0x0047; // lParam: const WindowPos*
+constexpr uint32_t kMsgDisplayChange = 0x007E; // monitors were added, removed or changed
 constexpr uint32_t kMsgNcDestroy = 0x0082; // the last message a window receives
 constexpr uint32_t kMsgKeyDown = 0x0100; // wParam: the key code; lParam: KeyLParam
 constexpr uint32_t kMsgKeyUp = 0x0101;
@@ -68,6 +71,9 @@ constexpr uint32_t kMsgUser = 0x0400; // the first of the program's own messages
 // Posted to every top-level window when the tray is back after it went away: icons must
 // be added again. In the range of messages registered by name at run time.
 constexpr uint32_t kMsgTaskbarCreated = 0xC0F0;
+
+// kMsgSettingChange: what changed.
+constexpr WParam kSettingWorkArea = 0x002F;
 
 // kMsgSize kinds.
 constexpr WParam kSizeRestored = 0;

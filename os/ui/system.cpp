@@ -105,7 +105,17 @@ bool TrayRemove(WindowId window, uint32_t id)
 
 void ImeSetNativeMode(bool native)
 {
-    g_imeNative = native;
+    if (g_imeNative.exchange(native) != native)
+        CurrentDisplay().ImeModeChanged(native);
+}
+
+bool ImeSetCaretRect(WindowId window, const Rect& caret)
+{
+    if (!IsWindow(window))
+        return false;
+    const Rect at = GetWindowRect(window);
+    CurrentDisplay().ImeCaretMoved(window, caret.Offset(at.left, at.top));
+    return true;
 }
 
 bool ImeIsNativeMode()

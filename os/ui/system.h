@@ -67,6 +67,9 @@ bool TrayRemove(WindowId window, uint32_t id);
 // The input method: native (Hangul) or alphanumeric input.
 void ImeSetNativeMode(bool native);
 bool ImeIsNativeMode();
+// Where the caret of the window is (client coordinates), so that the input method
+// shows its candidate window beside it.
+bool ImeSetCaretRect(WindowId window, const Rect& caret);
 // While a kMsgImeComposition is handled: the text being composed, and the committed text.
 std::u16string ImeCompositionString();
 std::u16string ImeResultString();

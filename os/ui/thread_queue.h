@@ -148,6 +148,8 @@ public:
     void WaitPast(uint64_t seen, uint32_t realMs) const;
 };
 uint64_t FirstTimerDueMs();
+// Waits for the handle, serving meanwhile what other threads send to this one.
+void WaitServingSends(Waitable& done);
 // Calls the drop hook for each message (outside every lock).
 void DropMessages(const std::vector<Message>& messages);
 

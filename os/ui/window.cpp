@@ -72,6 +72,11 @@ LResult CallHandler(const WindowRecord& window, uint32_t message, WParam wParam,
         (*reinterpret_cast<const std::function<void()>*>(lParam))();
         return 1;
     }
+    if (message == kMsgRunPosted) {
+        std::unique_ptr<std::function<void()>> function(reinterpret_cast<std::function<void()>*>(lParam));
+        (*function)();
+        return 1;
+    }
     if (message == kMsgPaint)
         return CallPaintHandler(window);
     return window.handler->OnMessage(window.id, message, wParam, lParam);
@@ -125,6 +130,7 @@ bool DestroyWindow(WindowId window)
     }
     record->queue->DropWindow(*record);
     detail::CallHandler(*record, kMsgNcDestroy, 0, 0);
+    detail::WindowChanged(record->parent ? record->parent : window); // the display lets it go
     return true;
 }
 
@@ -161,6 +167,15 @@ bool RunOnOwnerThread(WindowId window, const std::function<void()>& function)
         return true;
     }
     return Send(window, detail::kMsgRunFunction, 0, reinterpret_cast<LParam>(&function)) == 1;
+}
+
+bool PostToOwnerThread(WindowId window, std::function<void()> function)
+{
+    auto owned = std::make_unique<std::function<void()>>(std::move(function));
+    if (!Post(window, detail::kMsgRunPosted, 0, reinterpret_cast<LParam>(owned.get())))
+        return false;
+    owned.release(); // the queue owns it now
+    return true;
 }
 
 bool SetTimer(WindowId window, uint32_t id, uint32_t intervalMs)

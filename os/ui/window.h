@@ -89,6 +89,10 @@ WindowId GetOwner(WindowId window);
 // Runs the function on the window's thread and returns once it has run: a direct
 // call on that thread, a blocking send from others. False when the window is gone.
 bool RunOnOwnerThread(WindowId window, const std::function<void()>& function);
+// Runs the function later on the window's thread, in turn with the messages posted
+// to it; for threads that must never wait for a UI thread. False when the window is
+// gone; a function still queued when the window goes is dropped unrun.
+bool PostToOwnerThread(WindowId window, std::function<void()> function);
 
 // Geometry. Calls from another thread run on the owner's thread. A change delivers
 // kMsgWindowPosChanging (with the old and the new rectangle), kMsgWindowPosChanged,
@@ -119,6 +123,9 @@ bool IsWindowEnabled(WindowId window);
 
 bool SetCaption(WindowId window, std::u16string caption);
 std::u16string GetCaption(WindowId window);
+// The picture the desktop shows for a top-level window (task bar, switcher); null: none.
+bool SetWindowIcon(WindowId window, std::shared_ptr<const Bitmap> icon);
+std::shared_ptr<const Bitmap> GetWindowIcon(WindowId window);
 
 // One window is active at a time, across threads: it is the foreground window. The
 // one losing it receives kMsgActivate(kInactive, new) first, then the new one

@@ -37,6 +37,7 @@ struct WindowRecord {
     bool acceptsFiles { false };
     ZBand band { ZBand::Normal };
     std::u16string caption;
+    std::shared_ptr<const Bitmap> icon;
     Rect restoreRect; // where a maximised window goes back to
     Rect dirty; // client coordinates, empty when valid
     std::shared_ptr<Bitmap> surface; // what it painted, or what a layered window presents
@@ -59,6 +60,9 @@ std::vector<WindowId> OwnedWindows(WindowId owner);
 
 // Runs the std::function<void()> that lParam points at, on the window's thread.
 constexpr uint32_t kMsgRunFunction = 0x03F0;
+// Runs and then deletes the std::function<void()> that lParam owns; a dropped one is
+// deleted unrun.
+constexpr uint32_t kMsgRunPosted = 0x03F1;
 // Delivers kMsgPaint; validates the window unless the handler took a PaintContext.
 LResult CallPaintHandler(const WindowRecord& window);
 
@@ -73,6 +77,9 @@ WindowId TopLevelOf(WindowId window);
 std::vector<WindowId> OrderedTopLevels();
 // Adds a new top-level window to the z-order.
 void AddToZOrder(WindowRecord& record);
+// The desktop activated the window (0: another program): os/ follows, with the
+// activation and focus notices. On a UI thread, since the notices are sent.
+void ActivateFromDesktop(WindowId window);
 
 LResult CallHandler(const WindowRecord& window, uint32_t message, WParam wParam, LParam lParam);
 

@@ -200,6 +200,16 @@ void WindowChanged(WindowId window)
     CurrentDisplay().WindowChanged(window);
 }
 
+void ActivateFromDesktop(WindowId window)
+{
+    if (window) {
+        SetForegroundWindow(window);
+        return;
+    }
+    Activate(0);
+    SetFocus(0);
+}
+
 LResult CallPaintHandler(const WindowRecord& window)
 {
     const int before = t_paintContexts;
@@ -429,6 +439,8 @@ bool EnableWindow(WindowId window, bool enable)
             detail::CallHandler(record, kMsgEnable, enable ? 1 : 0, 0);
         if (!enable && GetFocus() == window)
             SetFocus(0);
+        if (was != enable)
+            detail::WindowChanged(window);
         return true;
     });
 }
@@ -458,6 +470,26 @@ std::u16string GetCaption(WindowId window)
     std::lock_guard lock(g_state);
     auto record = detail::FindWindow(window);
     return record ? record->caption : std::u16string();
+}
+
+bool SetWindowIcon(WindowId window, std::shared_ptr<const Bitmap> icon)
+{
+    auto record = detail::FindWindow(window);
+    if (!record)
+        return false;
+    {
+        std::lock_guard lock(g_state);
+        record->icon = std::move(icon);
+    }
+    detail::WindowChanged(window);
+    return true;
+}
+
+std::shared_ptr<const Bitmap> GetWindowIcon(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    auto record = detail::FindWindow(window);
+    return record ? record->icon : nullptr;
 }
 
 bool SetForegroundWindow(WindowId window)

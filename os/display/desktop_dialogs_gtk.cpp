@@ -1,0 +1,200 @@
+// The system message box and the file and folder choosers, as GTK dialogs.
+
+#include "os/display/desktop_screen_gtk.h"
+#include "os/shell/file_dialog.h"
+#include "os/shell/message_box.h"
+#include "os/text/encoding.h"
+#include "os/ui/window_registry.h"
+
+namespace os {
+
+namespace {
+
+// While a dialog is up its owner takes no input, as the dialog is modal to it.
+class OwnerDisabled {
+public:
+    explicit OwnerDisabled(WindowId owner)
+        : m_owner(owner ? detail::TopLevelOf(owner) : 0)
+    {
+        if (m_owner && IsWindowEnabled(m_owner))
+            EnableWindow(m_owner, false);
+        else
+            m_owner = 0;
+    }
+    ~OwnerDisabled()
+    {
+        if (m_owner)
+            EnableWindow(m_owner, true);
+    }
+    OwnerDisabled(const OwnerDisabled&) = delete;
+    OwnerDisabled& operator=(const OwnerDisabled&) = delete;
+
+private:
+    WindowId m_owner;
+};
+
+// On the GTK thread: puts the dialog above its owner's window, in a window group of
+// its own so that its modality holds no other window.
+void PlaceDialog(GtkWidget* dialog, WindowId owner)
+{
+    if (Mirror* mirror = FindMirror(owner ? detail::TopLevelOf(owner) : 0))
+        gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(mirror->widget));
+    GtkWindowGroup* group = gtk_window_group_new();
+    gtk_window_group_add_window(group, GTK_WINDOW(dialog));
+    g_object_unref(group); // the dialog keeps it
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+}
+
+// Answers once, with what the response gives, and closes the dialog.
+template <class T>
+void OnResponse(GtkWidget* dialog, std::function<T(GtkWidget*, gint)> read, std::function<void(T)> reply)
+{
+    struct Pending {
+        std::function<T(GtkWidget*, gint)> read;
+        std::function<void(T)> reply;
+    };
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkWidget* widget, gint response, gpointer data) {
+            auto* pending = static_cast<Pending*>(data);
+            if (!pending->reply)
+                return;
+            auto reply = std::move(pending->reply);
+            pending->reply = nullptr;
+            reply(pending->read(widget, response));
+            gtk_widget_destroy(widget);
+        }),
+        new Pending { std::move(read), std::move(reply) },
+        [](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, GConnectFlags(0));
+}
+
+int AnswerOf(MessageBoxButtons buttons, gint response)
+{
+    switch (buttons) {
+    case MessageBoxButtons::Ok: return kMessageBoxOk;
+    case MessageBoxButtons::OkCancel: return response == GTK_RESPONSE_OK ? kMessageBoxOk : kMessageBoxCancel;
+    case MessageBoxButtons::YesNo: return response == GTK_RESPONSE_YES ? kMessageBoxYes : kMessageBoxNo;
+    }
+    return kMessageBoxCancel;
+}
+
+int ShowGtkMessageBox(const MessageBoxRequest& request)
+{
+    OwnerDisabled disabled(request.owner);
+    const int closed = AnswerOf(request.buttons, GTK_RESPONSE_DELETE_EVENT);
+    return AskGtk<int>(
+        [request](std::function<void(int)> reply) {
+            GtkMessageType type = GTK_MESSAGE_OTHER;
+            switch (request.icon) {
+            case MessageBoxIcon::None: break;
+            case MessageBoxIcon::Error: type = GTK_MESSAGE_ERROR; break;
+            case MessageBoxIcon::Warning: type = GTK_MESSAGE_WARNING; break;
+            case MessageBoxIcon::Information: type = GTK_MESSAGE_INFO; break;
+            case MessageBoxIcon::Question: type = GTK_MESSAGE_QUESTION; break;
+            }
+            const GtkButtonsType buttons = request.buttons == MessageBoxButtons::Ok ? GTK_BUTTONS_OK
+                : request.buttons == MessageBoxButtons::OkCancel                    ? GTK_BUTTONS_OK_CANCEL
+                                                                                    : GTK_BUTTONS_YES_NO;
+            GtkWidget* dialog = gtk_message_dialog_new(
+                nullptr, GTK_DIALOG_MODAL, type, buttons, "%s", Utf16ToUtf8(request.text).c_str());
+            gtk_window_set_title(GTK_WINDOW(dialog), Utf16ToUtf8(request.caption).c_str());
+            PlaceDialog(dialog, request.owner);
+            const MessageBoxButtons kind = request.buttons;
+            OnResponse<int>(
+                dialog, [kind](GtkWidget*, gint response) { return AnswerOf(kind, response); }, std::move(reply));
+            gtk_window_present(GTK_WINDOW(dialog));
+        },
+        closed);
+}
+
+// "*.txt;*.log" holds two patterns.
+void AddFilter(GtkFileChooser* chooser, const FileFilter& filter)
+{
+    GtkFileFilter* gtkFilter = gtk_file_filter_new();
+    gtk_file_filter_set_name(gtkFilter, Utf16ToUtf8(filter.name).c_str());
+    const std::string patterns = Utf16ToUtf8(filter.pattern);
+    size_t start = 0;
+    for (;;) {
+        const size_t end = patterns.find(';', start);
+        const std::string pattern = patterns.substr(start, end - start);
+        if (!pattern.empty())
+            gtk_file_filter_add_pattern(gtkFilter, pattern.c_str());
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    gtk_file_chooser_add_filter(chooser, gtkFilter);
+}
+
+std::vector<std::u16string> ChosenPaths(GtkWidget* dialog, const FileDialogRequest& request)
+{
+    std::vector<std::u16string> paths;
+    GSList* names = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+    for (GSList* name = names; name; name = name->next) {
+        std::u16string path = Utf8ToUtf16(static_cast<const char*>(name->data));
+        if (request.kind == FileDialogKind::Save && !request.defaultExtension.empty()) {
+            const size_t slash = path.rfind(u'/');
+            if (path.find(u'.', slash == std::u16string::npos ? 0 : slash + 1) == std::u16string::npos)
+                path += u"." + request.defaultExtension;
+        }
+        paths.push_back(std::move(path));
+    }
+    g_slist_free_full(names, g_free);
+    // Choosing a folder without picking one inside it chooses the one shown.
+    if (paths.empty() && request.kind == FileDialogKind::Folder) {
+        if (gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog))) {
+            paths.push_back(Utf8ToUtf16(shown));
+            g_free(shown);
+        }
+    }
+    return paths;
+}
+
+std::vector<std::u16string> ShowGtkFileDialog(const FileDialogRequest& request)
+{
+    using Paths = std::vector<std::u16string>;
+    OwnerDisabled disabled(request.owner);
+    return AskGtk<Paths>(
+        [request](std::function<void(Paths)> reply) {
+            GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
+            const char* accept = "_Open";
+            if (request.kind == FileDialogKind::Save) {
+                action = GTK_FILE_CHOOSER_ACTION_SAVE;
+                accept = "_Save";
+            } else if (request.kind == FileDialogKind::Folder) {
+                action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+                accept = "_Select";
+            }
+            GtkWidget* dialog = gtk_file_chooser_dialog_new(Utf16ToUtf8(request.title).c_str(), nullptr, action,
+                "_Cancel", GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
+            GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+            gtk_file_chooser_set_local_only(chooser, TRUE);
+            gtk_file_chooser_set_select_multiple(chooser, request.kind == FileDialogKind::Open && request.multiple);
+            gtk_file_chooser_set_do_overwrite_confirmation(chooser, request.overwritePrompt);
+            if (!request.folder.empty())
+                gtk_file_chooser_set_current_folder(chooser, Utf16ToUtf8(request.folder).c_str());
+            if (request.kind == FileDialogKind::Save && !request.fileName.empty())
+                gtk_file_chooser_set_current_name(chooser, Utf16ToUtf8(request.fileName).c_str());
+            for (const FileFilter& filter : request.filters)
+                AddFilter(chooser, filter);
+            PlaceDialog(dialog, request.owner);
+            OnResponse<Paths>(
+                dialog,
+                [request](GtkWidget* widget, gint response) {
+                    return response == GTK_RESPONSE_ACCEPT ? ChosenPaths(widget, request) : Paths {};
+                },
+                std::move(reply));
+            gtk_window_present(GTK_WINDOW(dialog));
+        },
+        Paths {});
+}
+
+} // namespace
+
+void InstallGtkDialogs(bool install)
+{
+    SetDisplayMessageBox(install ? MessageBoxHandler(ShowGtkMessageBox) : MessageBoxHandler());
+    SetDisplayFileDialog(install ? FileDialogHandler(ShowGtkFileDialog) : FileDialogHandler());
+}
+
+} // namespace os

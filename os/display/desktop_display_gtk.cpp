@@ -1,0 +1,873 @@
+// The desktop display: mirroring windows into GtkWindows, and their input.
+
+#include "os/display/desktop_display.h"
+
+#include "os/display/desktop_screen_gtk.h"
+#include "os/display/gtk_thread.h"
+#include "os/gfx/bitmap.h"
+#include "os/text/encoding.h"
+#include "os/ui/input.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/window_registry.h"
+
+#include <gdk/gdkx.h>
+#undef CursorShape // X's, not ours
+
+#include <algorithm>
+#include <climits>
+
+namespace os {
+
+namespace {
+
+// The screen of the open desktop display; touched on the GTK thread only.
+DesktopDisplay::Screen* g_open = nullptr;
+
+std::string Utf8(std::u16string_view text)
+{
+    return Utf16ToUtf8(text);
+}
+
+Point RootPoint(double x, double y)
+{
+    return { static_cast<int>(x), static_cast<int>(y) };
+}
+
+// What os/ says a top-level window looks like, read under its lock.
+struct WindowView {
+    bool exists { false };
+    Rect rect;
+    bool visible { false };
+    bool minimized { false };
+    bool enabled { true };
+    bool layered { false };
+    ZBand band { ZBand::Normal };
+    WindowId owner { 0 };
+    std::u16string caption;
+    std::shared_ptr<const Bitmap> icon;
+    std::vector<detail::Layer> layers;
+};
+
+WindowView ReadWindow(WindowId window)
+{
+    WindowView view;
+    auto record = detail::FindWindow(window);
+    if (!record || record->parent)
+        return view;
+    std::lock_guard lock(detail::StateLock());
+    view.exists = true;
+    view.rect = record->rect;
+    view.visible = record->visible;
+    view.minimized = record->minimized;
+    view.enabled = record->enabled;
+    view.layered = record->layered;
+    view.band = record->band;
+    view.owner = record->owner;
+    view.caption = record->caption;
+    view.icon = record->icon;
+    detail::CollectLayersLocked(window, { 0, 0 }, { INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2 }, view.layers);
+    return view;
+}
+
+// Our key codes for GDK's key values (of the key's unshifted meaning).
+uint32_t KeyCodeOf(guint keyval)
+{
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z)
+        return 'A' + (keyval - GDK_KEY_a);
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z)
+        return 'A' + (keyval - GDK_KEY_A);
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9)
+        return '0' + (keyval - GDK_KEY_0);
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12)
+        return kVkF1 + (keyval - GDK_KEY_F1);
+    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9)
+        return 0x60 + (keyval - GDK_KEY_KP_0);
+    static constexpr std::pair<guint, uint32_t> kKeys[] = {
+        { GDK_KEY_BackSpace, kVkBack },
+        { GDK_KEY_Tab, kVkTab },
+        { GDK_KEY_ISO_Left_Tab, kVkTab },
+        { GDK_KEY_Return, kVkReturn },
+        { GDK_KEY_KP_Enter, kVkReturn },
+        { GDK_KEY_Shift_L, kVkShift },
+        { GDK_KEY_Shift_R, kVkShift },
+        { GDK_KEY_Control_L, kVkControl },
+        { GDK_KEY_Control_R, kVkControl },
+        { GDK_KEY_Alt_L, kVkMenu },
+        { GDK_KEY_Alt_R, kVkMenu },
+        { GDK_KEY_Caps_Lock, kVkCapital },
+        { GDK_KEY_Hangul, kVkHangul },
+        { GDK_KEY_Hangul_Hanja, kVkHanja },
+        { GDK_KEY_Escape, kVkEscape },
+        { GDK_KEY_space, kVkSpace },
+        { GDK_KEY_Page_Up, kVkPrior },
+        { GDK_KEY_Page_Down, kVkNext },
+        { GDK_KEY_End, kVkEnd },
+        { GDK_KEY_Home, kVkHome },
+        { GDK_KEY_Left, kVkLeft },
+        { GDK_KEY_Up, kVkUp },
+        { GDK_KEY_Right, kVkRight },
+        { GDK_KEY_Down, kVkDown },
+        { GDK_KEY_Insert, kVkInsert },
+        { GDK_KEY_Delete, kVkDelete },
+        { GDK_KEY_KP_Delete, kVkDelete },
+        // Punctuation keys of a US layout.
+        { GDK_KEY_semicolon, 0xBA },
+        { GDK_KEY_equal, 0xBB },
+        { GDK_KEY_comma, 0xBC },
+        { GDK_KEY_minus, 0xBD },
+        { GDK_KEY_period, 0xBE },
+        { GDK_KEY_slash, 0xBF },
+        { GDK_KEY_grave, 0xC0 },
+        { GDK_KEY_bracketleft, 0xDB },
+        { GDK_KEY_backslash, 0xDC },
+        { GDK_KEY_bracketright, 0xDD },
+        { GDK_KEY_apostrophe, 0xDE },
+    };
+    for (const auto& [value, code] : kKeys) {
+        if (value == keyval)
+            return code;
+    }
+    return 0;
+}
+
+uint32_t KeyCodeOf(const GdkEventKey* event)
+{
+    // Shift+1 is still the key '1'.
+    guint plain = 0;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
+    if (gdk_keymap_translate_keyboard_state(
+            keymap, event->hardware_keycode, GdkModifierType(0), event->group, &plain, nullptr, nullptr, nullptr)) {
+        if (const uint32_t code = KeyCodeOf(plain))
+            return code;
+    }
+    return KeyCodeOf(event->keyval);
+}
+
+// The character a key gives when no input method took it, for the keys that give
+// control characters.
+char16_t ControlCharacter(uint32_t code)
+{
+    switch (code) {
+    case kVkBack: return u'\b';
+    case kVkTab: return u'\t';
+    case kVkReturn: return u'\r';
+    case kVkEscape: return u'\x1B';
+    default: return 0;
+    }
+}
+
+void ToOwner(const Mirror& mirror, std::function<void()> function)
+{
+    PostToOwnerThread(mirror.window, std::move(function));
+}
+
+gboolean OnButton(GtkWidget*, GdkEventButton* event, Mirror* mirror)
+{
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)
+        return TRUE; // we count double clicks ourselves
+    MouseButton button;
+    switch (event->button) {
+    case 1: button = MouseButton::Left; break;
+    case 2: button = MouseButton::Middle; break;
+    case 3: button = MouseButton::Right; break;
+    default: return TRUE;
+    }
+    const bool down = event->type == GDK_BUTTON_PRESS;
+    const Point at = RootPoint(event->x_root, event->y_root);
+    ToOwner(*mirror, [button, down, at] { input::MouseButtonEvent(button, down, at); });
+    return TRUE;
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* event, Mirror* mirror)
+{
+    mirror->screen->pointerOutside = false;
+    const Point at = RootPoint(event->x_root, event->y_root);
+    ToOwner(*mirror, [at] { input::MouseMove(at); });
+    return TRUE;
+}
+
+gboolean OnEnter(GtkWidget*, GdkEventCrossing*, Mirror* mirror)
+{
+    mirror->screen->pointerOutside = false;
+    return FALSE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* event, Mirror* mirror)
+{
+    int delta = 0;
+    if (event->direction == GDK_SCROLL_UP)
+        delta = kWheelDelta;
+    else if (event->direction == GDK_SCROLL_DOWN)
+        delta = -kWheelDelta;
+    else if (event->direction == GDK_SCROLL_SMOOTH)
+        delta = static_cast<int>(-event->delta_y * kWheelDelta);
+    if (delta) {
+        const Point at = RootPoint(event->x_root, event->y_root);
+        ToOwner(*mirror, [at, delta] { input::Wheel(at, delta); });
+    }
+    return TRUE;
+}
+
+// Leaving one of our windows for another leaves and enters: the mouse is gone only
+// when no enter follows.
+gboolean CheckPointerGone(gpointer data)
+{
+    auto* mirror = static_cast<Mirror*>(data);
+    if (mirror->screen->pointerOutside) {
+        mirror->screen->pointerOutside = false;
+        ToOwner(*mirror, [] { input::MouseGone(); });
+    }
+    mirror->pendingLeave = 0;
+    return G_SOURCE_REMOVE;
+}
+
+gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, Mirror* mirror)
+{
+    if (event->detail == GDK_NOTIFY_INFERIOR || event->mode != GDK_CROSSING_NORMAL)
+        return FALSE;
+    mirror->screen->pointerOutside = true;
+    if (!mirror->pendingLeave)
+        mirror->pendingLeave = g_idle_add(CheckPointerGone, mirror);
+    return FALSE;
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* event, Mirror* mirror)
+{
+    const bool down = event->type == GDK_KEY_PRESS;
+    const uint32_t code = KeyCodeOf(event);
+    if (code)
+        ToOwner(*mirror, [code, down] { input::Key(code, down); });
+    if (gtk_im_context_filter_keypress(mirror->im, event))
+        return TRUE;
+    if (down && !mirror->composing) {
+        if (const char16_t c = ControlCharacter(code)) {
+            const std::u16string text(1, c);
+            ToOwner(*mirror, [text] { input::Text(text); });
+        }
+    }
+    return TRUE;
+}
+
+gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, Mirror* mirror)
+{
+    gtk_im_context_focus_in(mirror->im);
+    DesktopDisplay::Screen& screen = *mirror->screen;
+    if (screen.focusAsked && screen.focusAsked != mirror->window)
+        return FALSE; // an older focus arriving while ours travels
+    screen.focusAsked = 0;
+    if (screen.activeShown != mirror->window) {
+        const WindowId window = mirror->window;
+        screen.activeShown = window;
+        ToOwner(*mirror, [window] { detail::ActivateFromDesktop(window); });
+    }
+    return FALSE;
+}
+
+gboolean CheckStillFocused(gpointer data)
+{
+    auto* screen = static_cast<DesktopDisplay::Screen*>(data);
+    if (g_open != screen || screen->focusAsked || !screen->activeShown)
+        return G_SOURCE_REMOVE;
+    for (const auto& [window, mirror] : screen->mirrors) {
+        if (gtk_window_is_active(GTK_WINDOW(mirror->widget)))
+            return G_SOURCE_REMOVE;
+    }
+    // Another program took the focus.
+    const WindowId was = screen->activeShown;
+    screen->activeShown = 0;
+    PostToOwnerThread(was, [] { detail::ActivateFromDesktop(0); });
+    return G_SOURCE_REMOVE;
+}
+
+gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, Mirror* mirror)
+{
+    gtk_im_context_focus_out(mirror->im);
+    // Focus moving between our own windows goes out of one and into the other: look
+    // once both have arrived.
+    g_idle_add(CheckStillFocused, mirror->screen);
+    return FALSE;
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, Mirror* mirror)
+{
+    Post(mirror->window, kMsgClose);
+    return TRUE; // the window decides
+}
+
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, Mirror* mirror)
+{
+    if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
+        return FALSE;
+    const bool iconified = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    mirror->iconified = iconified;
+    const WindowId window = mirror->window;
+    ToOwner(*mirror, [window, iconified] {
+        if (IsMinimized(window) != iconified)
+            ShowWindow(window, iconified ? ShowCommand::Minimize : ShowCommand::Restore);
+    });
+    return FALSE;
+}
+
+void Paint(const Mirror& mirror, cairo_t* cr)
+{
+    if (mirror.layered) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+    }
+    for (const detail::Layer& layer : mirror.layers) {
+        const Rect clip = layer.clip.Offset(-mirror.rect.left, -mirror.rect.top);
+        cairo_save(cr);
+        cairo_rectangle(cr, clip.left, clip.top, clip.Width(), clip.Height());
+        cairo_clip(cr);
+        if (!layer.picture && !layer.opaque)
+            continue; // a layered window that has presented nothing yet
+        if (!layer.picture || layer.picture->IsEmpty()) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+        } else {
+            const Bitmap& picture = *layer.picture;
+            cairo_surface_t* surface = cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.Pixels())), CAIRO_FORMAT_ARGB32,
+                picture.Width(), picture.Height(), picture.Stride());
+            cairo_set_operator(cr, layer.opaque ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+            cairo_set_source_surface(
+                cr, surface, layer.screen.left - mirror.rect.left, layer.screen.top - mirror.rect.top);
+            cairo_paint(cr);
+            cairo_surface_destroy(surface);
+        }
+        cairo_restore(cr);
+    }
+}
+
+gboolean OnDraw(GtkWidget*, cairo_t* cr, Mirror* mirror)
+{
+    Paint(*mirror, cr);
+    return FALSE; // native children (web views) draw after
+}
+
+bool SameLayers(const std::vector<detail::Layer>& a, const std::vector<detail::Layer>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const detail::Layer& x, const detail::Layer& y) {
+        return x.picture == y.picture && x.screen == y.screen && x.clip == y.clip && x.opaque == y.opaque;
+    });
+}
+
+// Draws the mirror's picture now rather than on the next frame, so that a window
+// presenting often is shown as often.
+void DrawNow(Mirror& mirror)
+{
+    if (!gtk_widget_get_mapped(mirror.widget))
+        return;
+    GdkWindow* window = gtk_widget_get_window(mirror.widget);
+    const cairo_rectangle_int_t whole { 0, 0, mirror.rect.Width(), mirror.rect.Height() };
+    cairo_region_t* region = cairo_region_create_rectangle(&whole);
+    GdkDrawingContext* context = gdk_window_begin_draw_frame(window, region);
+    Paint(mirror, gdk_drawing_context_get_cairo_context(context));
+    gdk_window_end_draw_frame(window, context);
+    cairo_region_destroy(region);
+}
+
+// The pixels that are not fully transparent: the mouse goes through the others. Rows
+// without a clear pixel, the common case, are found fast and joined into one band.
+cairo_region_t* VisibleRegion(const Bitmap& picture)
+{
+    std::vector<cairo_rectangle_int_t> runs;
+    const int width = picture.Width();
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint32_t* row = picture.Row(y);
+        uint32_t least = 0xFF;
+        for (int x = 0; x < width; ++x)
+            least = std::min(least, row[x] >> 24);
+        if (least != 0) {
+            cairo_rectangle_int_t* last = runs.empty() ? nullptr : &runs.back();
+            if (last && last->x == 0 && last->width == width && last->y + last->height == y)
+                ++last->height;
+            else
+                runs.push_back({ 0, y, width, 1 });
+            continue;
+        }
+        for (int x = 0; x < width;) {
+            if ((row[x] >> 24) == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && (row[x] >> 24) != 0)
+                ++x;
+            runs.push_back({ start, y, x - start, 1 });
+        }
+    }
+    return cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size()));
+}
+
+// After the window is mapped: GTK clears a toplevel's shapes when it first maps the
+// children inside it.
+void UpdateShape(Mirror& mirror, bool mapped)
+{
+    const std::shared_ptr<Bitmap>& picture = mirror.layers.empty() ? nullptr : mirror.layers.front().picture;
+    if (!mirror.layered || (picture && picture == mirror.shaped && !mapped) || (!picture && mirror.shape && !mapped))
+        return;
+    mirror.shaped = picture;
+    // A layered window that has presented nothing yet shows nothing, and takes no clicks.
+    cairo_region_t* region = picture ? VisibleRegion(*picture) : cairo_region_create();
+    // A new picture mostly keeps its shape; telling the server again costs it a redraw.
+    if (!mapped && mirror.shape && cairo_region_equal(region, mirror.shape)) {
+        cairo_region_destroy(region);
+        return;
+    }
+    if (mirror.shape)
+        cairo_region_destroy(mirror.shape);
+    mirror.shape = region;
+    GdkWindow* window = gtk_widget_get_window(mirror.widget);
+    gdk_window_input_shape_combine_region(window, region, 0, 0);
+    // Without a compositor the transparent pixels cannot be blended: cut them out.
+    if (!gdk_screen_is_composited(gtk_widget_get_screen(mirror.widget)))
+        gdk_window_shape_combine_region(window, region, 0, 0);
+}
+
+// Files dragged from other programs.
+constexpr const char* kUriList = "text/uri-list";
+
+gboolean OnDragMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, Mirror* mirror)
+{
+    const Point at { mirror->rect.left + x, mirror->rect.top + y };
+    gdk_drag_status(context, DropTargetAt(at) ? GDK_ACTION_COPY : GdkDragAction(0), time);
+    return TRUE;
+}
+
+gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, Mirror*)
+{
+    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string(kUriList), time);
+    return TRUE;
+}
+
+void OnDragData(
+    GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint, guint time, Mirror* mirror)
+{
+    std::vector<std::u16string> paths;
+    if (gchar** uris = gtk_selection_data_get_uris(data)) {
+        for (gchar** uri = uris; *uri; ++uri) {
+            if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) { // local files only
+                paths.push_back(Utf8ToUtf16(path));
+                g_free(path);
+            }
+        }
+        g_strfreev(uris);
+    }
+    const Point at { mirror->rect.left + x, mirror->rect.top + y };
+    const bool taken = !paths.empty() && DropTargetAt(at);
+    if (taken)
+        ToOwner(*mirror, [at, paths = std::move(paths)] { input::DropFiles(at, paths); });
+    gtk_drag_finish(context, taken, FALSE, time);
+}
+
+// The input method of a top-level window.
+void OnImCommit(GtkIMContext*, const gchar* text, Mirror* mirror)
+{
+    const std::u16string committed = Utf8ToUtf16(text);
+    if (mirror->composing) {
+        mirror->composing = false;
+        ToOwner(*mirror, [committed] { input::ImeCommit(committed); });
+    } else {
+        ToOwner(*mirror, [committed] { input::Text(committed); });
+    }
+}
+
+void OnImPreeditChanged(GtkIMContext* im, Mirror* mirror)
+{
+    gchar* preedit = nullptr;
+    gtk_im_context_get_preedit_string(im, &preedit, nullptr, nullptr);
+    const std::u16string text = Utf8ToUtf16(preedit ? preedit : "");
+    g_free(preedit);
+    if (text.empty() && !mirror->composing)
+        return;
+    const bool start = !mirror->composing;
+    mirror->composing = true;
+    // The character being composed sits at the caret until it is committed.
+    ToOwner(*mirror, [start, text] {
+        if (start)
+            input::ImeStart();
+        input::ImeCompose(text, true);
+    });
+}
+
+void OnImPreeditEnd(GtkIMContext*, Mirror* mirror)
+{
+    if (!mirror->composing)
+        return;
+    mirror->composing = false;
+    ToOwner(*mirror, [] { input::ImeEnd(); });
+}
+
+Mirror* MakeMirror(DesktopDisplay::Screen& screen, WindowId window, bool layered)
+{
+    auto mirror = std::make_unique<Mirror>();
+    mirror->screen = &screen;
+    mirror->window = window;
+    mirror->layered = layered;
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    mirror->widget = widget;
+    gtk_window_set_decorated(GTK_WINDOW(widget), FALSE);
+    gtk_widget_set_app_paintable(widget, TRUE);
+    gtk_window_set_focus_on_map(GTK_WINDOW(widget), FALSE); // os/ decides what is active
+    if (layered) {
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
+            gtk_widget_set_visual(widget, visual);
+    }
+    gtk_widget_add_events(widget,
+        GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK
+            | GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK
+            | GDK_STRUCTURE_MASK);
+    mirror->container = gtk_fixed_new();
+    gtk_container_add(GTK_CONTAINER(widget), mirror->container);
+    gtk_widget_show(mirror->container);
+
+    Mirror* m = mirror.get();
+    g_signal_connect(widget, "draw", G_CALLBACK(OnDraw), m);
+    g_signal_connect(widget, "button-press-event", G_CALLBACK(OnButton), m);
+    g_signal_connect(widget, "button-release-event", G_CALLBACK(OnButton), m);
+    g_signal_connect(widget, "motion-notify-event", G_CALLBACK(OnMotion), m);
+    g_signal_connect(widget, "scroll-event", G_CALLBACK(OnScroll), m);
+    g_signal_connect(widget, "enter-notify-event", G_CALLBACK(OnEnter), m);
+    g_signal_connect(widget, "leave-notify-event", G_CALLBACK(OnLeave), m);
+    g_signal_connect(widget, "key-press-event", G_CALLBACK(OnKey), m);
+    g_signal_connect(widget, "key-release-event", G_CALLBACK(OnKey), m);
+    g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnFocusIn), m);
+    g_signal_connect(widget, "focus-out-event", G_CALLBACK(OnFocusOut), m);
+    g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), m);
+    g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), m);
+
+    static const GtkTargetEntry kTargets[] = { { const_cast<gchar*>(kUriList), 0, 0 } };
+    gtk_drag_dest_set(widget, GtkDestDefaults(0), kTargets, 1, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+    g_signal_connect(widget, "drag-motion", G_CALLBACK(OnDragMotion), m);
+    g_signal_connect(widget, "drag-drop", G_CALLBACK(OnDragDrop), m);
+    g_signal_connect(widget, "drag-data-received", G_CALLBACK(OnDragData), m);
+
+    gtk_widget_realize(widget);
+    m->im = screen.options.makeImContext ? screen.options.makeImContext() : gtk_im_multicontext_new();
+    gtk_im_context_set_client_window(m->im, gtk_widget_get_window(widget));
+    gtk_im_context_set_use_preedit(m->im, TRUE);
+    g_object_set(
+        m->im, "input-purpose", ImeIsNativeMode() ? GTK_INPUT_PURPOSE_FREE_FORM : GTK_INPUT_PURPOSE_PASSWORD, nullptr);
+    g_signal_connect(m->im, "commit", G_CALLBACK(OnImCommit), m);
+    g_signal_connect(m->im, "preedit-changed", G_CALLBACK(OnImPreeditChanged), m);
+    g_signal_connect(m->im, "preedit-end", G_CALLBACK(OnImPreeditEnd), m);
+    screen.ApplyCursor(*m);
+    screen.mirrors[window] = std::move(mirror);
+    return m;
+}
+
+} // namespace
+
+Mirror* FindMirror(WindowId window)
+{
+    return g_open ? g_open->MirrorOf(window, false) : nullptr;
+}
+
+Mirror* DesktopDisplay::Screen::MirrorOf(WindowId window, bool make)
+{
+    auto it = mirrors.find(window);
+    if (it != mirrors.end())
+        return it->second.get();
+    if (!make)
+        return nullptr;
+    const WindowView view = ReadWindow(window);
+    if (!view.exists)
+        return nullptr;
+    MakeMirror(*this, window, view.layered);
+    Sync(window);
+    return mirrors[window].get();
+}
+
+void DesktopDisplay::Screen::DestroyMirror(WindowId window)
+{
+    auto it = mirrors.find(window);
+    if (it == mirrors.end())
+        return;
+    std::unique_ptr<Mirror> mirror = std::move(it->second);
+    mirrors.erase(it);
+    std::erase(stacking, window);
+    if (focusAsked == window)
+        focusAsked = 0;
+    if (activeShown == window)
+        activeShown = 0;
+    g_signal_handlers_disconnect_by_data(mirror->im, mirror.get());
+    gtk_im_context_set_client_window(mirror->im, nullptr);
+    g_object_unref(mirror->im);
+    if (mirror->pendingLeave)
+        g_source_remove(mirror->pendingLeave);
+    g_signal_handlers_disconnect_by_data(mirror->widget, mirror.get());
+    gtk_widget_destroy(mirror->widget);
+    if (mirror->shape)
+        cairo_region_destroy(mirror->shape);
+}
+
+void DesktopDisplay::Screen::Sync(WindowId window)
+{
+    const WindowView view = ReadWindow(window);
+    if (!view.exists) {
+        DestroyMirror(window);
+        return;
+    }
+    Mirror* mirror = MirrorOf(window, false);
+    bool show = view.visible && !view.rect.IsEmpty();
+    if (!mirror && !show)
+        return; // made when first shown
+    if (!mirror)
+        mirror = MakeMirror(*this, window, view.layered);
+    GtkWindow* gtkWindow = GTK_WINDOW(mirror->widget);
+    const bool managed = managedScreen;
+    if (view.minimized && !managed)
+        show = false; // nobody to keep it as an icon
+
+    if (view.rect != mirror->rect && !view.rect.IsEmpty()) {
+        mirror->rect = view.rect;
+        gtk_window_move(gtkWindow, view.rect.left, view.rect.top);
+        gtk_window_resize(gtkWindow, view.rect.Width(), view.rect.Height());
+        // At once, not on the next frame: what os/ says is where the window is.
+        gdk_window_move_resize(gtk_widget_get_window(mirror->widget), view.rect.left, view.rect.top, view.rect.Width(),
+            view.rect.Height());
+    }
+    // Each of these speaks to the window manager: only on a change.
+    if (mirror->keepAbove != (view.band == ZBand::Topmost)) {
+        mirror->keepAbove = view.band == ZBand::Topmost;
+        gtk_window_set_keep_above(gtkWindow, mirror->keepAbove);
+    }
+    if (mirror->acceptFocus != view.enabled) {
+        mirror->acceptFocus = view.enabled;
+        gtk_window_set_accept_focus(gtkWindow, view.enabled);
+    }
+    const std::string title = Utf8(view.caption);
+    if (title != (gtk_window_get_title(gtkWindow) ? gtk_window_get_title(gtkWindow) : ""))
+        gtk_window_set_title(gtkWindow, title.c_str());
+    if (view.owner != mirror->owner) {
+        mirror->owner = view.owner;
+        Mirror* owner = MirrorOf(view.owner, view.owner != 0);
+        gtk_window_set_transient_for(gtkWindow, owner ? GTK_WINDOW(owner->widget) : nullptr);
+        gtk_window_set_skip_taskbar_hint(gtkWindow, view.owner != 0);
+    }
+    if (view.icon != mirror->icon) {
+        mirror->icon = view.icon;
+        GdkPixbuf* pixbuf = view.icon ? PixbufFromBitmap(*view.icon) : nullptr;
+        gtk_window_set_icon(gtkWindow, pixbuf);
+        if (pixbuf)
+            g_object_unref(pixbuf);
+    }
+    const bool pictureChanged = !SameLayers(mirror->layers, view.layers);
+    mirror->layers = view.layers;
+
+    bool mapped = false;
+    if (show && !mirror->shown) {
+        mirror->shown = true;
+        mapped = true;
+        gtk_widget_show(mirror->widget);
+    } else if (!show && mirror->shown) {
+        mirror->shown = false;
+        gtk_widget_hide(mirror->widget);
+        std::erase(stacking, window);
+        if (focusAsked == window)
+            focusAsked = 0;
+    }
+    if (show && managed && view.minimized != mirror->iconified) {
+        mirror->iconified = view.minimized;
+        if (view.minimized)
+            gtk_window_iconify(gtkWindow);
+        else
+            gtk_window_deiconify(gtkWindow);
+    }
+    UpdateShape(*mirror, mapped);
+    if (pictureChanged || mapped)
+        DrawNow(*mirror);
+}
+
+void DesktopDisplay::Screen::Restack(bool force)
+{
+    std::vector<WindowId> order;
+    for (WindowId window : detail::OrderedTopLevels()) {
+        Mirror* mirror = MirrorOf(window, false);
+        if (mirror && mirror->shown)
+            order.push_back(window);
+    }
+    if (order == stacking && !force)
+        return;
+    stacking = order;
+    // From the back: each window goes just above the one behind it.
+    for (size_t i = order.size(); i-- > 1;) {
+        GdkWindow* below = gtk_widget_get_window(mirrors[order[i]]->widget);
+        GdkWindow* above = gtk_widget_get_window(mirrors[order[i - 1]]->widget);
+        gdk_window_restack(above, below, TRUE);
+    }
+}
+
+void DesktopDisplay::Screen::FollowActivation()
+{
+    const WindowId active = GetActiveWindow();
+    if (active == activeShown)
+        return;
+    if (!active) {
+        activeShown = 0; // the desktop keeps its focus where it is
+        return;
+    }
+    Mirror* mirror = MirrorOf(active, false);
+    if (!mirror || !mirror->shown || !gtk_widget_get_mapped(mirror->widget))
+        return;
+    activeShown = active;
+    focusAsked = active;
+    GdkWindow* window = gtk_widget_get_window(mirror->widget);
+    if (managedScreen) {
+        gdk_window_focus(window, gtk_get_current_event_time());
+    } else {
+        // Without a window manager we give the X focus ourselves; a window that is
+        // not viewable yet refuses it, which is no error of ours.
+        GdkDisplay* display = gdk_window_get_display(window);
+        gdk_x11_display_error_trap_push(display);
+        XSetInputFocus(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(window), RevertToParent, CurrentTime);
+        gdk_x11_display_error_trap_pop_ignored(display);
+    }
+}
+
+void DesktopDisplay::Screen::SyncDirty()
+{
+    std::set<WindowId> windows;
+    {
+        std::lock_guard hold(lock);
+        windows.swap(dirty);
+        syncPosted = false;
+        if (closed)
+            return;
+    }
+    for (WindowId window : windows)
+        Sync(window);
+    const WindowId before = activeShown;
+    FollowActivation();
+    Restack(activeShown != before);
+    gdk_display_flush(gdk_display_get_default());
+}
+
+void DesktopDisplay::Screen::Close()
+{
+    {
+        std::lock_guard hold(lock);
+        closed = true;
+        dirty.clear();
+    }
+    StopServices();
+    while (!mirrors.empty())
+        DestroyMirror(mirrors.begin()->first);
+    if (g_open == this)
+        g_open = nullptr;
+    gdk_display_sync(gdk_display_get_default());
+}
+
+std::unique_ptr<DesktopDisplay> DesktopDisplay::Open(Options options, std::string* error)
+{
+    if (!gtk::StartGtkThread(error))
+        return nullptr;
+    auto screen = std::make_shared<Screen>();
+    screen->options = std::move(options);
+    bool opened = false;
+    gtk::CallOnGtkThread([&] {
+        if (g_open)
+            return; // one desktop at a time
+        g_open = screen.get();
+        screen->StartServices();
+        opened = true;
+    });
+    if (!opened) {
+        if (error)
+            *error = "the desktop display is open already";
+        return nullptr;
+    }
+    return std::unique_ptr<DesktopDisplay>(new DesktopDisplay(std::move(screen)));
+}
+
+DesktopDisplay::DesktopDisplay(std::shared_ptr<Screen> screen)
+    : m_screen(std::move(screen))
+{
+    InstallGtkDialogs(true);
+    m_previous = InstallDisplay(this);
+    // Windows that exist already are shown from now on.
+    for (WindowId window : detail::OrderedTopLevels())
+        WindowChanged(window);
+}
+
+DesktopDisplay::~DesktopDisplay()
+{
+    InstallDisplay(m_previous);
+    InstallGtkDialogs(false);
+    auto screen = m_screen;
+    gtk::CallOnGtkThread([screen] { screen->Close(); });
+}
+
+void DesktopDisplay::Flush()
+{
+    gtk::CallOnGtkThread([] { gdk_display_sync(gdk_display_get_default()); });
+}
+
+int DesktopDisplay::MirroredWindowCount()
+{
+    int count = 0;
+    auto screen = m_screen;
+    gtk::CallOnGtkThread([&] { count = static_cast<int>(screen->mirrors.size()); });
+    return count;
+}
+
+void DesktopDisplay::WindowChanged(WindowId window)
+{
+    const WindowId top = detail::TopLevelOf(window);
+    {
+        std::lock_guard hold(m_screen->lock);
+        if (m_screen->closed)
+            return;
+        m_screen->dirty.insert(top);
+        if (m_screen->syncPosted)
+            return;
+        m_screen->syncPosted = true;
+    }
+    auto screen = m_screen;
+    gtk::RunOnGtkThread([screen] { screen->SyncDirty(); });
+}
+
+void DesktopDisplay::ImeModeChanged(bool native)
+{
+    auto screen = m_screen;
+    gtk::RunOnGtkThread([screen, native] {
+        // Alphanumeric input: input methods leave password fields to plain keys.
+        for (const auto& [window, mirror] : screen->mirrors)
+            g_object_set(mirror->im, "input-purpose", native ? GTK_INPUT_PURPOSE_FREE_FORM : GTK_INPUT_PURPOSE_PASSWORD,
+                nullptr);
+    });
+}
+
+void DesktopDisplay::ImeCaretMoved(WindowId window, const Rect& caret)
+{
+    const WindowId top = detail::TopLevelOf(window);
+    auto screen = m_screen;
+    gtk::RunOnGtkThread([screen, top, caret] {
+        Mirror* mirror = screen->MirrorOf(top, false);
+        if (!mirror)
+            return;
+        const Rect at = caret.Offset(-mirror->rect.left, -mirror->rect.top);
+        const GdkRectangle area { at.left, at.top, std::max(at.Width(), 1), std::max(at.Height(), 1) };
+        gtk_im_context_set_cursor_location(mirror->im, &area);
+    });
+}
+
+namespace gtk {
+
+GtkWidget* TopLevelWidget(WindowId window)
+{
+    Mirror* mirror = g_open ? g_open->MirrorOf(window, true) : nullptr;
+    return mirror ? mirror->widget : nullptr;
+}
+
+GtkWidget* TopLevelContainer(WindowId window)
+{
+    Mirror* mirror = g_open ? g_open->MirrorOf(window, true) : nullptr;
+    return mirror ? mirror->container : nullptr;
+}
+
+} // namespace gtk
+
+} // namespace os

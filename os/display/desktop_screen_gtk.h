@@ -1,0 +1,123 @@
+#pragma once
+
+// The GTK side of the desktop display, for its own files: what lives on the GTK thread.
+
+#include "os/display/desktop_display.h"
+#include "os/display/layers.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace os {
+
+// The GtkWindow that shows one top-level window, and what it last showed.
+struct Mirror {
+    DesktopDisplay::Screen* screen { nullptr };
+    WindowId window { 0 };
+    GtkWidget* widget { nullptr }; // the GtkWindow
+    GtkWidget* container { nullptr }; // the GtkFixed filling it
+    GtkIMContext* im { nullptr };
+    bool layered { false };
+    bool composing { false }; // the input method shows a composition
+    guint pendingLeave { 0 }; // the idle source that looks whether the mouse left us
+    Rect rect; // screen coordinates, as last placed
+    bool shown { false };
+    bool iconified { false }; // as the window manager keeps it
+    std::vector<detail::Layer> layers;
+    std::shared_ptr<Bitmap> shaped; // the picture the input shape was taken from
+    cairo_region_t* shape { nullptr }; // its visible pixels
+    bool keepAbove { false };
+    bool acceptFocus { true };
+    std::shared_ptr<const Bitmap> icon;
+    WindowId owner { 0 };
+};
+
+struct DesktopDisplay::Screen {
+    Options options;
+
+    // Any thread.
+    std::mutex lock;
+    std::set<WindowId> dirty; // top-level windows to mirror again
+    bool syncPosted { false };
+    std::vector<MonitorInfo> monitors;
+    bool closed { false };
+
+    // The GTK thread only.
+    std::map<WindowId, std::unique_ptr<Mirror>> mirrors;
+    std::vector<WindowId> stacking; // mapped mirrors as last stacked, the front one first
+    WindowId activeShown { 0 }; // the window the desktop was last told is active
+    WindowId focusAsked { 0 }; // asked to take the X focus, not yet confirmed
+    bool managedScreen { false }; // a window manager runs, keeping icons and the focus
+    bool pointerOutside { false }; // the mouse left a window of ours and entered none yet
+    GdkCursor* cursor { nullptr };
+    struct TrayEntry {
+        GObject* icon { nullptr }; // the GtkStatusIcon
+        uint32_t callbackMessage { 0 };
+        bool embedded { false };
+    };
+    std::map<std::pair<WindowId, uint32_t>, TrayEntry> tray;
+    bool trayLost { false };
+    std::vector<guint> signalSources;
+
+    // desktop_display_gtk.cpp
+    void SyncDirty();
+    void Sync(WindowId window);
+    Mirror* MirrorOf(WindowId window, bool make);
+    void DestroyMirror(WindowId window);
+    void Restack(bool force);
+    void FollowActivation();
+    void Close();
+
+    // desktop_services_gtk.cpp
+    void StartServices();
+    void StopServices();
+    void ReadMonitors(bool notify);
+    void ReadWindowManager();
+    void ApplyCursor(Mirror& mirror);
+    void SetCursor(CursorShape shape);
+    bool TrayAdd(const TrayIcon& icon);
+    bool TrayChange(const TrayIcon& icon);
+    bool TrayRemove(WindowId window, uint32_t id);
+    void EndSession();
+};
+
+// Pixels of a picture for GDK (straight alpha); null for an empty one.
+GdkPixbuf* PixbufFromBitmap(const Bitmap& bitmap);
+// The mirror of a top-level window under the open desktop display (GTK thread).
+Mirror* FindMirror(WindowId window);
+// Installs the GTK system message box and file choosers while the desktop is open.
+void InstallGtkDialogs(bool install);
+
+} // namespace os
+
+#include "os/display/gtk_thread.h"
+#include "os/sync/wait.h"
+#include "os/ui/thread_queue.h"
+
+namespace os {
+
+// Starts something on the GTK thread that answers later (start receives the function
+// to answer with, callable once, on the GTK thread), and waits for the answer, serving
+// meanwhile what other threads send to this one. The fallback when GTK is gone.
+template <class T, class Start> T AskGtk(Start start, T fallback)
+{
+    struct Answer {
+        Event done { true };
+        T value;
+    };
+    auto answer = std::make_shared<Answer>();
+    answer->value = fallback;
+    auto reply = [answer](T value) {
+        answer->value = std::move(value);
+        answer->done.Set();
+    };
+    if (!gtk::RunOnGtkThread([start, reply] { start(std::function<void(T)>(reply)); }))
+        return fallback;
+    detail::WaitServingSends(answer->done);
+    return std::move(answer->value);
+}
+
+} // namespace os

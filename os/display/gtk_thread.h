@@ -1,0 +1,35 @@
+#pragma once
+
+// The one thread that owns every GTK and GDK object and runs the GTK main loop. Other
+// threads never call GTK themselves: they hand it functions to run. Code that lives
+// in GTK (the desktop display, web views) reaches it through these calls.
+
+#include "os/ui/messages.h"
+
+#include <functional>
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace os::gtk {
+
+// Starts the thread and opens the X display on it, once per process; later calls
+// give the first answer. False, with a one-line reason, when there is no display.
+bool StartGtkThread(std::string* error = nullptr);
+bool GtkThreadRunning();
+bool IsGtkThread();
+
+// Runs the function on the GTK thread later, in the order posted. False when the
+// thread is not running (the function is dropped).
+bool RunOnGtkThread(std::function<void()> function);
+// Runs it and waits for it to have run (on the GTK thread itself: at once). Never
+// call it while the GTK thread could be waiting for the caller: it never does.
+bool CallOnGtkThread(const std::function<void()>& function);
+
+// On the GTK thread, while the desktop display is open: the GtkWindow that shows a
+// top-level window (made on first asking), and the GtkFixed filling it, where native
+// children such as web views go. Null for a window that is not a top-level one.
+GtkWidget* TopLevelWidget(WindowId window);
+GtkWidget* TopLevelContainer(WindowId window);
+
+} // namespace os::gtk

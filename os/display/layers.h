@@ -1,0 +1,25 @@
+#pragma once
+
+// What a top-level window shows: its picture and those of its visible children, for
+// the displays' own use.
+
+#include "os/ui/window.h"
+
+#include <memory>
+#include <vector>
+
+namespace os::detail {
+
+// One window's picture placed on the screen, clipped to its parents.
+struct Layer {
+    std::shared_ptr<Bitmap> picture; // null: an unpainted window, drawn white
+    Rect screen; // where the picture goes
+    Rect clip;
+    bool opaque { true };
+};
+
+// Collects the window and its visible children, back to front, offset by the origin
+// and clipped; StateLock() is held.
+void CollectLayersLocked(WindowId window, Point origin, const Rect& clip, std::vector<Layer>& layers);
+
+} // namespace os::detail

@@ -1,0 +1,323 @@
+// Real windows on an X server, driven through os/ and checked on the server.
+
+#include "os/tests/desktop/desktop_fixture.h"
+
+#include "os/gfx/bitmap.h"
+#include "os/gfx/font.h"
+#include "os/gfx/graphics.h"
+#include "os/shell/file_dialog.h"
+#include "os/shell/message_box.h"
+#include "os/text/encoding.h"
+#include "os/ui/input.h"
+#include "os/ui/system.h"
+#include "testing/test_support.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+namespace {
+
+using desktoptest::Desktop;
+using desktoptest::Filled;
+using desktoptest::ServerRect;
+using desktoptest::TestWindow;
+using desktoptest::Watcher;
+using desktoptest::XClient;
+using desktoptest::XWindowOf;
+
+TEST(DesktopWindows, GeometryVisibilityAndCaptionFollowOs)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow window({ 100, 120, 400, 320 });
+    window.thread.Run([&] { os::SetCaption(window.id, u"젤보 퀼 창"); });
+    Desktop()->Flush();
+    EXPECT_EQ(ServerRect(window.id), (os::Rect { 100, 120, 400, 320 }));
+
+    // From another thread: the move runs on the window's own.
+    ASSERT_TRUE(os::MoveWindow(window.id, { 300, 200, 700, 500 }));
+    Desktop()->Flush();
+    EXPECT_EQ(ServerRect(window.id), (os::Rect { 300, 200, 700, 500 }));
+    std::string title;
+    os::gtk::CallOnGtkThread([&] { title = gtk_window_get_title(GTK_WINDOW(os::gtk::TopLevelWidget(window.id))); });
+    EXPECT_EQ(title, "젤보 퀼 창");
+
+    // Hidden and minimised windows leave the screen (no window manager keeps icons here).
+    for (os::ShowCommand away : { os::ShowCommand::Hide, os::ShowCommand::Minimize }) {
+        os::ShowWindow(window.id, away);
+        Desktop()->Flush();
+        EXPECT_TRUE(ServerRect(window.id).IsEmpty());
+        os::ShowWindow(window.id, os::ShowCommand::Restore);
+        Desktop()->Flush();
+        EXPECT_EQ(ServerRect(window.id), (os::Rect { 300, 200, 700, 500 }));
+    }
+    EXPECT_EQ(Desktop()->MirroredWindowCount(), 1);
+}
+
+TEST(DesktopWindows, ClickAndKeyArriveOnTheWindowsThread)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow window({ 200, 150, 500, 400 });
+    Desktop()->Flush();
+    XClient x;
+    x.Click(220, 180);
+    ASSERT_TRUE(window.watcher.WaitFor(os::kMsgLButtonUp));
+    auto presses = window.watcher.Only({ os::kMsgLButtonDown });
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].lParam, os::PackPoint(20, 30));
+    EXPECT_EQ(presses[0].thread, window.thread.Id());
+
+    x.Click(230, 190, 4); // the wheel turned away from the user
+    ASSERT_TRUE(window.watcher.WaitFor(os::kMsgMouseWheel));
+    EXPECT_EQ(
+        os::HighWord(static_cast<os::LParam>(window.watcher.Only({ os::kMsgMouseWheel })[0].wParam)), os::kWheelDelta);
+
+    x.Key(XK_a);
+    x.Key(XK_Return);
+    ASSERT_TRUE(
+        window.watcher.WaitFor(os::kMsgKeyUp, [](const Watcher::Seen& s) { return s.wParam == os::kVkReturn; }));
+    auto keys = window.watcher.Only({ os::kMsgKeyDown, os::kMsgChar, os::kMsgKeyUp });
+    ASSERT_EQ(keys.size(), 6u);
+    EXPECT_TRUE(keys[0].message == os::kMsgKeyDown && keys[0].wParam == 'A');
+    EXPECT_TRUE(keys[1].message == os::kMsgChar && keys[1].wParam == u'a');
+    EXPECT_TRUE(keys[2].message == os::kMsgKeyUp && keys[2].wParam == 'A');
+    EXPECT_TRUE(keys[3].message == os::kMsgKeyDown && keys[3].wParam == os::kVkReturn);
+    for (const auto& key : keys)
+        EXPECT_EQ(key.thread, window.thread.Id());
+}
+
+TEST(DesktopWindows, TransparentPixelsOfALayeredWindowLetTheMouseThrough)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow below({ 100, 100, 300, 300 });
+    TestWindow layered({ 100, 100, 300, 300 }, true, os::ZBand::Topmost);
+    os::Bitmap picture = Filled(200, 200, 0xFF33'66CC);
+    for (int y = 50; y < 150; ++y)
+        std::fill(picture.Row(y) + 50, picture.Row(y) + 150, 0u);
+    layered.thread.Run([&] { os::UpdateLayeredWindow(layered.id, picture, { 100, 100 }); });
+    Desktop()->Flush();
+
+    XClient x;
+    EXPECT_EQ(x.TopWindowAt(200, 200), XWindowOf(below.id)); // the server finds the window below
+    EXPECT_EQ(x.TopWindowAt(110, 110), XWindowOf(layered.id));
+    x.Click(200, 200);
+    ASSERT_TRUE(below.watcher.WaitFor(os::kMsgLButtonUp));
+    EXPECT_EQ(below.watcher.Only({ os::kMsgLButtonDown })[0].lParam, os::PackPoint(100, 100));
+    x.Click(110, 110);
+    ASSERT_TRUE(layered.watcher.WaitFor(os::kMsgLButtonUp));
+    EXPECT_EQ(layered.watcher.Only({ os::kMsgLButtonDown })[0].lParam, os::PackPoint(10, 10));
+    EXPECT_EQ(below.watcher.Only({ os::kMsgLButtonDown }).size(), 1u);
+}
+
+// What the X server shows in the rectangle, read through GDK.
+os::Bitmap ScreenPicture(const os::Rect& area)
+{
+    os::Bitmap picture(area.Width(), area.Height());
+    os::gtk::CallOnGtkThread([&] {
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(
+            gdk_get_default_root_window(), area.left, area.top, area.Width(), area.Height());
+        const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+        const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+        for (int y = 0; y < area.Height(); ++y) {
+            for (int x = 0; x < area.Width(); ++x) {
+                const guchar* p = pixels + y * stride + x * channels;
+                picture.Row(y)[x] = 0xFF00'0000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+            }
+        }
+        g_object_unref(shot);
+    });
+    return picture;
+}
+
+// Paints a pane of a messenger window: a title bar with Korean text over a light body.
+class PanePainter : public os::WindowHandler {
+public:
+    explicit PanePainter(os::Argb body)
+        : m_body(body)
+    {
+    }
+    os::LResult OnMessage(os::WindowId window, uint32_t message, os::WParam, os::LParam) override
+    {
+        if (message != os::kMsgPaint)
+            return 0;
+        os::PaintContext paint(window);
+        os::Graphics graphics(paint.Surface());
+        const os::Rect client = os::GetClientRect(window);
+        graphics.Clear(m_body);
+        graphics.FillRectangle(os::Brush(0xFF20'50A0), { 0, 0, float(client.Width()), 28 });
+        graphics.DrawString(u"젤보 퀼 친구 목록", os::Font(u"돋움", 13), { 8, 6, 280, 20 }, {}, os::Brush(0xFFFF'FFFF));
+        graphics.DrawString(
+            u"보노보노 (게임 중)", os::Font(u"굴림", 12), { 10, 40, 260, 20 }, {}, os::Brush(0xFF00'0000));
+        return 0;
+    }
+
+private:
+    os::Argb m_body;
+};
+
+TEST(DesktopWindows, TheScreenShowsWhatWindowsPaintedAndPresented)
+{
+    SKIP_WITHOUT_DESKTOP();
+    PanePainter frame(0xFFF0'F0F0), list(0xFFFF'F4C0);
+    desktoptest::UiThread thread;
+    os::WindowId pane = 0, child = 0;
+    thread.Run([&] {
+        pane = os::CreateWindow(frame, { .rect = { 40, 40, 340, 260 }, .caption = u"젤보 퀼" });
+        child = os::CreateWindow(list, { .parent = pane, .rect = { 20, 80, 280, 200 }, .visible = true });
+        os::ShowWindow(pane, os::ShowCommand::Show);
+        os::UpdateWindow(pane);
+        os::UpdateWindow(child);
+    });
+    // A toast: a layered picture, opaque but for a clear hole, over the pane.
+    TestWindow toast({ 200, 150, 400, 300 }, true, os::ZBand::Topmost);
+    os::Bitmap picture = Filled(200, 150, 0xFF30'A050);
+    for (int y = 40; y < 110; ++y)
+        std::fill(picture.Row(y) + 60, picture.Row(y) + 140, 0u);
+    toast.thread.Run([&] { os::UpdateLayeredWindow(toast.id, picture, { 200, 150 }); });
+    Desktop()->Flush();
+
+    // Without a compositor the hole is cut out of the window, on its next frame.
+    os::Bitmap screen;
+    for (int tries = 0; tries < 200; ++tries) {
+        screen = ScreenPicture({ 0, 0, 440, 340 });
+        if (screen.PixelAt(290, 220) == 0xFFFF'F4C0)
+            break;
+        Desktop()->Flush();
+    }
+    if (const char* dir = std::getenv("ZQ_SNAPSHOT_DIR"))
+        screen.SavePng(std::filesystem::path(dir) / "desktop_windows.png");
+    EXPECT_EQ(screen.PixelAt(45, 45), 0xFF20'50A0u); // the pane's title bar
+    EXPECT_EQ(screen.PixelAt(45, 100), 0xFFF0'F0F0u); // its body
+    EXPECT_EQ(screen.PixelAt(65, 190), 0xFFFF'F4C0u); // the child, drawn into its parent
+    EXPECT_EQ(screen.PixelAt(205, 155), 0xFF30'A050u); // the toast
+    EXPECT_EQ(screen.PixelAt(290, 220), 0xFFFF'F4C0u); // the child, seen through the hole
+    thread.Run([&] { os::DestroyWindow(pane); });
+}
+
+TEST(DesktopWindows, TopmostStaysAboveAnActivatedWindow)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow topmost({ 50, 50, 250, 250 }, false, os::ZBand::Topmost);
+    TestWindow normal({ 100, 100, 300, 300 });
+    XClient x;
+    Desktop()->Flush();
+    x.Click(290, 290); // activates the normal window and raises it in its band
+    ASSERT_TRUE(normal.watcher.WaitFor(os::kMsgLButtonUp));
+    os::BringToTop(normal.id);
+    Desktop()->Flush();
+    EXPECT_EQ(os::GetForegroundWindow(), normal.id);
+    const auto order = x.Stacking();
+    const auto at
+        = [&](os::WindowId window) { return std::find(order.begin(), order.end(), XWindowOf(window)) - order.begin(); };
+    EXPECT_GT(at(topmost.id), at(normal.id));
+    EXPECT_EQ(x.TopWindowAt(150, 150), XWindowOf(topmost.id));
+
+    // Dropping out of the topmost band lets the active window cover it.
+    os::SetZBand(topmost.id, os::ZBand::Normal);
+    os::BringToTop(normal.id);
+    Desktop()->Flush();
+    EXPECT_EQ(x.TopWindowAt(150, 150), XWindowOf(normal.id));
+}
+
+TEST(DesktopServices, MonitorsAndWorkAreaAreTheServers)
+{
+    SKIP_WITHOUT_DESKTOP();
+    XClient x;
+    const int width = DisplayWidth(x.X(), 0), height = DisplayHeight(x.X(), 0);
+    auto monitors = os::GetMonitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors[0].full, (os::Rect { 0, 0, width, height }));
+    EXPECT_TRUE(monitors[0].primary);
+    if (!desktoptest::OwnServer())
+        GTEST_SKIP() << "the work area is changed only on a server of our own";
+
+    TestWindow window({ 10, 10, 110, 110 });
+    auto setWorkArea = [&](long bottom) {
+        const long area[] = { 0, 0, width, bottom };
+        XChangeProperty(x.X(), DefaultRootWindow(x.X()), XInternAtom(x.X(), "_NET_WORKAREA", False), XA_CARDINAL, 32,
+            PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
+        XSync(x.X(), False);
+    };
+    setWorkArea(height - 40); // a panel at the bottom
+    EXPECT_TRUE(window.watcher.WaitFor(
+        os::kMsgSettingChange, [](const Watcher::Seen& s) { return s.wParam == os::kSettingWorkArea; }));
+    EXPECT_EQ(os::GetMonitors()[0].work, (os::Rect { 0, 0, width, height - 40 }));
+    EXPECT_EQ(os::MonitorFromPoint({ 5, 5 }).work.bottom, height - 40);
+    setWorkArea(height);
+}
+
+TEST(DesktopServices, ClipboardTextTravelsBetweenWindowsAndOtherPrograms)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow a({ 0, 0, 50, 50 });
+    TestWindow b({ 60, 0, 110, 50 });
+    const std::u16string text = u"클립보드 text 𠮷";
+    bool set = false;
+    a.thread.Run([&] { set = os::SetClipboardText(text); });
+    ASSERT_TRUE(set);
+    std::optional<std::u16string> read;
+    b.thread.Run([&] { read = os::GetClipboardText(); });
+    EXPECT_EQ(read, text);
+
+    // Another X client reads it, and puts its own.
+    std::string outside;
+    if (FILE* pipe = popen("xclip -selection clipboard -o", "r")) {
+        char buffer[256];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            outside.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0);
+    }
+    EXPECT_EQ(outside, os::Utf16ToUtf8(text));
+    // It serves one request and ends; until it owns the clipboard, we still answer.
+    auto outsider = std::async(std::launch::async, [] {
+        FILE* pipe = popen("xclip -selection clipboard -i -quiet -loops 1 2>/dev/null", "w");
+        if (!pipe)
+            return -1;
+        fputs("밖에서 온 글", pipe);
+        return pclose(pipe);
+    });
+    for (int tries = 0; tries < 500 && read != u"밖에서 온 글"; ++tries)
+        b.thread.Run([&] { read = os::GetClipboardText(); });
+    EXPECT_EQ(read, u"밖에서 온 글");
+    EXPECT_EQ(outsider.get(), 0);
+}
+
+TEST(DesktopServices, FilesDroppedFromAnotherProgramReachTheDropHandler)
+{
+    SKIP_WITHOUT_DESKTOP();
+    std::vector<std::u16string> paths;
+    os::Point point;
+    // The list lives while the message is handled: the handler copies it.
+    TestWindow target({ 300, 300, 500, 450 }, false, os::ZBand::Normal, [&](const Watcher::Seen& seen) {
+        if (seen.message == os::kMsgDropFiles) {
+            const auto* files = reinterpret_cast<const os::DroppedFiles*>(seen.wParam);
+            paths = files->paths;
+            point = files->point;
+        }
+        return os::LResult(0);
+    });
+    TestWindow refusing({ 600, 300, 700, 400 });
+    target.thread.Run([&] { os::DragAcceptFiles(target.id, true); });
+    Desktop()->Flush();
+
+    XClient x;
+    EXPECT_FALSE(x.DropUris(XWindowOf(refusing.id), 650, 350, "file:///tmp/a.txt\r\n"));
+    ASSERT_TRUE(x.DropUris(XWindowOf(target.id), 340, 350,
+        "file:///tmp/%EC%82%AC%EC%A7%84.png\r\nfile:///tmp/b%20c.txt\r\nhttp://example.invalid/x\r\n"));
+    ASSERT_TRUE(target.watcher.WaitFor(os::kMsgDropFiles));
+    // Local files only: a web address is no file to take.
+    EXPECT_EQ(paths, (std::vector<std::u16string> { u"/tmp/사진.png", u"/tmp/b c.txt" }));
+    EXPECT_EQ(point, (os::Point { 40, 50 }));
+    EXPECT_TRUE(refusing.watcher.Only({ os::kMsgDropFiles }).empty());
+}
+
+} // namespace
