@@ -1,0 +1,89 @@
+#include "os/text/collate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each list is in the order a reader of the language expects; neighbours compare
+// strictly less, so the whole list is that order.
+void ExpectOrder(const os::Collator& collator, const std::vector<std::u16string>& ordered)
+{
+    for (size_t i = 0; i + 1 < ordered.size(); ++i) {
+        EXPECT_LT(collator.Compare(ordered[i], ordered[i + 1]), 0) << collator.Locale() << " at " << i;
+        EXPECT_GT(collator.Compare(ordered[i + 1], ordered[i]), 0) << collator.Locale() << " at " << i;
+    }
+}
+
+TEST(Collation, OrdersNamesAsReadersDoInEveryLocaleTheProgramMeets)
+{
+    // The C locale of a fresh machine, a Korean desktop, and one we have no rules for.
+    for (const char* locale : { "C", "ko_KR.UTF-8", "xx_YY" }) {
+        SCOPED_TRACE(locale);
+        const os::Collator collator(locale);
+        // Hangul in 가나다 order (by initial, then vowel, then final).
+        ExpectOrder(collator,
+            { u"가", u"각", u"갸", u"나", u"다", u"도현", u"라", u"마", u"민수", u"바", u"서연", u"아", u"자", u"지우",
+                u"차", u"카", u"타", u"파", u"하늘" });
+        // Letters before case and accents: neither byte nor code point order.
+        ExpectOrder(collator, { u"a", u"A", u"b", u"B", u"e", u"é", u"f", u"kim", u"Kim", u"KIM", u"lee", u"z" });
+        ExpectOrder(collator, { u"1", u"10x", u"2", u"a" });
+        EXPECT_EQ(collator.Compare(u"별빛", u"별빛"), 0);
+        EXPECT_EQ(collator.Compare(u"", u""), 0);
+        EXPECT_LT(collator.Compare(u"", u"가"), 0);
+    }
+}
+
+TEST(Collation, TakesTheUserLocaleFromTheEnvironment)
+{
+    struct Case {
+        const char* name;
+        const char* icu;
+    };
+    const Case cases[] = {
+        { "", "" },
+        { "C", "" },
+        { "POSIX", "" },
+        { "C.UTF-8", "" },
+        { "ko_KR.UTF-8", "ko_KR" },
+        { "de_DE@euro", "de_DE" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(os::Collator(c.name).Locale(), c.icu) << c.name;
+
+    // LC_ALL over LC_COLLATE over LANG, an empty one counting as unset.
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool had;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : { "LC_ALL", "LC_COLLATE", "LANG" }) {
+        const char* value = std::getenv(name);
+        saved.push_back({ name, value ? value : "", value != nullptr });
+    }
+    setenv("LC_ALL", "", 1);
+    setenv("LC_COLLATE", "ko_KR.UTF-8", 1);
+    setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(os::UserCollationLocaleName(), "ko_KR.UTF-8");
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    EXPECT_EQ(os::UserCollationLocaleName(), "en_US.UTF-8");
+    unsetenv("LC_ALL");
+    unsetenv("LC_COLLATE");
+    unsetenv("LANG");
+    EXPECT_EQ(os::UserCollationLocaleName(), "");
+    for (const Saved& s : saved)
+        if (s.had)
+            setenv(s.name, s.value.c_str(), 1);
+        else
+            unsetenv(s.name);
+
+    // Whatever the machine says, Hangul comes out in 가나다 order.
+    EXPECT_LT(os::CollateCompare(u"나", u"다"), 0);
+    EXPECT_GT(os::CollateCompare(u"하늘", u"가"), 0);
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "os/text/collate.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+
+#include <cstdlib>
+#include <limits>
+
+namespace os {
+
+namespace {
+
+// "ko_KR.UTF-8@euro" -> "ko_KR"; the C locale -> "" (root).
+std::string IcuLocaleOf(std::string_view name)
+{
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name.empty() || name == "C" || name == "POSIX")
+        return {};
+    return std::string(name);
+}
+
+int32_t Length(std::u16string_view text)
+{
+    return text.size() > size_t(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                     : static_cast<int32_t>(text.size());
+}
+
+} // namespace
+
+struct Collator::Impl {
+    UCollator* collator { nullptr };
+    ~Impl()
+    {
+        if (collator)
+            ucol_close(collator);
+    }
+};
+
+Collator::Collator(std::string_view locale)
+    : m_locale(IcuLocaleOf(locale))
+    , m(std::make_unique<Impl>())
+{
+    UErrorCode status = U_ZERO_ERROR;
+    m->collator = ucol_open(m_locale.c_str(), &status);
+    if (U_FAILURE(status) || !m->collator) {
+        // The root order always exists in ICU's data.
+        status = U_ZERO_ERROR;
+        m_locale.clear();
+        m->collator = ucol_open("", &status);
+        if (U_FAILURE(status))
+            m->collator = nullptr;
+    }
+}
+
+Collator::~Collator() = default;
+
+int Collator::Compare(std::u16string_view a, std::u16string_view b) const
+{
+    if (!m->collator)
+        return a.compare(b);
+    // ucol_strcoll is a const operation on an opened collator: ICU allows it from
+    // several threads at once.
+    switch (ucol_strcoll(m->collator, a.data(), Length(a), b.data(), Length(b))) {
+    case UCOL_LESS: return -1;
+    case UCOL_GREATER: return 1;
+    default: return 0;
+    }
+}
+
+std::string UserCollationLocaleName()
+{
+    for (const char* variable : { "LC_ALL", "LC_COLLATE", "LANG" })
+        if (const char* value = std::getenv(variable); value && *value)
+            return value;
+    return {};
+}
+
+int CollateCompare(std::u16string_view a, std::u16string_view b)
+{
+    static const Collator user(UserCollationLocaleName());
+    return user.Compare(a, b);
+}
+
+} // namespace os
