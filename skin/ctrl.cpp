@@ -73,12 +73,37 @@ size_t CSkinCtrl::IndexOfChild(const CSkinCtrl* child) const
     return at;
 }
 
+void CSkinCtrl::GetChildRows(int32_t, int32_t, size_t& first, size_t& end) const
+{
+    first = 0;
+    end = m_children.size();
+}
+
+CSkinCtrl* CSkinCtrl::AppendChild(std::unique_ptr<CSkinCtrl> child)
+{
+    if (!child)
+        return nullptr;
+    child->m_parent = this;
+    std::vector<CSkinCtrl*> pending { child.get() };
+    while (!pending.empty()) {
+        CSkinCtrl* at = pending.back();
+        pending.pop_back();
+        at->m_host = m_host;
+        for (const auto& below : at->m_children)
+            pending.push_back(below.get());
+    }
+    m_children.push_back(std::move(child));
+    return m_children.back().get();
+}
+
 CSkinCtrl* CSkinCtrl::HitTest(int32_t x, int32_t y, uint32_t required)
 {
     if (x < m_left.GetValue() || x > m_right.GetValue() || y < m_top.GetValue() || y > m_bottom.GetValue())
         return nullptr;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        CSkinCtrl* child = it->get();
+    size_t first = 0, end = 0;
+    GetChildRows(y, y, first, end);
+    for (size_t i = std::min(end, m_children.size()); i-- > first;) {
+        CSkinCtrl* child = m_children[i].get();
         if ((child->m_flags & kSkinVisible) && !(child->m_flags & kSkinMouseTransparent))
             if (CSkinCtrl* found = child->HitTest(x, y, required))
                 return found;
@@ -92,8 +117,10 @@ CSkinCtrl* CSkinCtrl::HitTestDrop(const SkinDataFormat& format, int32_t x, int32
 {
     if (x < m_left.GetValue() || x > m_right.GetValue() || y < m_top.GetValue() || y > m_bottom.GetValue())
         return nullptr;
-    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
-        CSkinCtrl* child = it->get();
+    size_t first = 0, end = 0;
+    GetChildRows(y, y, first, end);
+    for (size_t i = std::min(end, m_children.size()); i-- > first;) {
+        CSkinCtrl* child = m_children[i].get();
         if (child->m_flags & kSkinVisible)
             if (CSkinCtrl* found = child->HitTestDrop(format, x, y))
                 return found;
@@ -164,16 +191,18 @@ void CSkinCtrl::Paint(
     }
 
     Draw(graphics, window, parent, clip);
+    size_t first = 0, end = 0;
+    GetChildRows(clip.y, SkinWrap32(int64_t { clip.y } + clip.height - 1), first, end);
     // By index: a child may take itself out of the list while it paints.
     if (!(m_flags & kSkinNoChildPaint))
-        for (size_t i = 0; i < m_children.size(); ++i)
+        for (size_t i = first; i < std::min(end, m_children.size()); ++i)
             if (CSkinCtrl* child = m_children[i].get();
                 (child->m_flags & kSkinVisible) && !(child->m_flags & kSkinPaintLate))
                 child->Paint(graphics, window, own, clip);
     if (m_flags & kSkinOverlay)
         DrawOverlay(graphics, window, parent, clip);
     if (!(m_flags & kSkinNoChildPaint))
-        for (size_t i = 0; i < m_children.size(); ++i)
+        for (size_t i = first; i < std::min(end, m_children.size()); ++i)
             if (CSkinCtrl* child = m_children[i].get();
                 (child->m_flags & kSkinVisible) && (child->m_flags & kSkinPaintLate))
                 child->Paint(graphics, window, own, clip);
@@ -247,6 +276,12 @@ CSkinCtrl* CSkinCtrl::Attach(std::unique_ptr<CSkinCtrl> control, CSkinCtrl& pare
 
 void CSkinCtrl::OnAttach(CSkinElement* element)
 {
+    if (element)
+        AttachSized(element, element->m_width, element->m_height);
+}
+
+void CSkinCtrl::AttachSized(CSkinElement* element, int32_t width, int32_t height)
+{
     if (!element)
         return;
     CSkinCtrl* const parent = m_parent;
@@ -258,10 +293,10 @@ void CSkinCtrl::OnAttach(CSkinElement* element)
 
     if (!element->m_rightAnchor.empty())
         ParseWithDefault(m_right, element->m_rightAnchor, u":parent.right_anchor", this);
-    else if (parent && element->m_width == -1)
+    else if (parent && width == -1)
         m_right.SetRelative(0, &parent->m_right);
     else
-        m_right.SetRelative(SkinWrap32(int64_t { element->m_width } - 1), &m_left);
+        m_right.SetRelative(SkinWrap32(int64_t { width } - 1), &m_left);
 
     if (!element->m_topAnchor.empty())
         ParseWithDefault(m_top, element->m_topAnchor, u":parent.top_anchor", this);
@@ -270,10 +305,10 @@ void CSkinCtrl::OnAttach(CSkinElement* element)
 
     if (!element->m_bottomAnchor.empty())
         ParseWithDefault(m_bottom, element->m_bottomAnchor, u":parent.bottom_anchor", this);
-    else if (parent && element->m_height == -1)
+    else if (parent && height == -1)
         m_bottom.SetRelative(0, &parent->m_bottom);
     else
-        m_bottom.SetRelative(SkinWrap32(int64_t { element->m_height } - 1), &m_top);
+        m_bottom.SetRelative(SkinWrap32(int64_t { height } - 1), &m_top);
 
     for (const auto& child : element->Children())
         Attach(child->CreateControl(), *this, child.get());

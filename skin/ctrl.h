@@ -256,6 +256,19 @@ public:
 protected:
     // The position of `child` in m_children; m_children.size() when it is not there.
     size_t IndexOfChild(const CSkinCtrl* child) const;
+    // Takes `child` (null is ignored) as the last child, whatever its z-order, for the
+    // controls whose children form a list in the order added; it and its descendants
+    // get this control's host. Returns it.
+    CSkinCtrl* AppendChild(std::unique_ptr<CSkinCtrl> child);
+    // The children that painting and hit testing look at for the rows `top` to `bottom`
+    // (window coordinates): the index range [first, end) of m_children. All of them
+    // here; a control that keeps thousands of children in rows names only those that
+    // can meet the rows.
+    virtual void GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const;
+    // CSkinCtrl::OnAttach with this width and height in place of the element's: for a
+    // control whose size comes from its picture. Templates are shared by every window
+    // that builds them, on their own threads, and stay as loaded.
+    void AttachSized(CSkinElement* element, int32_t width, int32_t height);
 
     CSkinCtrl* m_parent { nullptr };
     CSkinHostCtrl* m_host { nullptr };

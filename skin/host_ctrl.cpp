@@ -76,6 +76,12 @@ ISkinShellServices* SetSkinShellServices(ISkinShellServices* services)
     return g_shell.exchange(services);
 }
 
+void HideSkinBubble()
+{
+    if (ISkinShellServices* shell = g_shell.load())
+        shell->HideBubble();
+}
+
 os::Rect SkinAreaOrPrimaryWork(const os::Rect& area)
 {
     if (!area.IsEmpty())

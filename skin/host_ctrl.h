@@ -59,6 +59,8 @@ public:
 };
 // Returns the services replaced.
 ISkinShellServices* SetSkinShellServices(ISkinShellServices* services);
+// The shell's tooltip bubble is hidden (when there is a shell).
+void HideSkinBubble();
 
 // Whether either Ctrl key, or either Shift key, is down as the key message being
 // handled was sent.

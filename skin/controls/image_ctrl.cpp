@@ -20,15 +20,24 @@ bool Meets(const CSkinRect& a, const CSkinRect& b)
 
 } // namespace
 
+CSkinImageCtrl* FindSharedImage(std::u16string_view name)
+{
+    if (name.empty())
+        return nullptr;
+    const std::u16string terminated(name);
+    auto* shared
+        = dynamic_cast<CSkinImageCtrl*>(CSkinResourceManager::GetInstance()->FindSharedResource(terminated.c_str()));
+    return shared && shared->GetImage() ? shared : nullptr;
+}
+
 SkinPictureResult LoadSkinPicture(
     std::u16string_view sharedName, std::u16string_view fileName, std::unique_ptr<os::Image>& out)
 {
     out.reset();
     CSkinResourceManager* manager = CSkinResourceManager::GetInstance();
     if (!sharedName.empty()) {
-        const std::u16string name(sharedName);
-        auto* shared = dynamic_cast<CSkinImageCtrl*>(manager->FindSharedResource(name.c_str()));
-        if (!shared || !shared->GetImage())
+        CSkinImageCtrl* shared = FindSharedImage(sharedName);
+        if (!shared)
             return SkinPictureResult::kSharedMissing;
         out = shared->GetImage()->Clone();
         return out ? SkinPictureResult::kLoaded : SkinPictureResult::kSharedMissing;
@@ -73,11 +82,10 @@ int CSkinImageCtrl::LoadProperties(CSkinElement* element)
 
 void CSkinImageCtrl::OnAttach(CSkinElement* element)
 {
-    if (element && m_picture) {
-        element->m_width = m_picture->Width();
-        element->m_height = m_picture->Height();
-    }
-    CSkinCtrl::OnAttach(element);
+    if (m_picture)
+        AttachSized(element, m_picture->Width(), m_picture->Height());
+    else
+        CSkinCtrl::OnAttach(element);
 }
 
 void CSkinImageCtrl::OnDestroy()
@@ -193,11 +201,10 @@ void CSkinAniImageCtrl::LoadPicture(std::u16string_view name, const CSkinAniImag
 void CSkinAniImageCtrl::OnAttach(CSkinElement* element)
 {
     auto* ani = dynamic_cast<CSkinAniImageElement*>(element);
-    if (element && !m_keepSize) {
-        element->m_width = m_frameWidth;
-        element->m_height = m_frameHeight;
-    }
-    CSkinCtrl::OnAttach(element);
+    if (element && !m_keepSize)
+        AttachSized(element, m_frameWidth, m_frameHeight);
+    else
+        CSkinCtrl::OnAttach(element);
     if (ani && ani->m_autoplay)
         PlayRange(0, m_frameCount - 1, 1, 1);
 }

@@ -22,6 +22,14 @@ enum class SkinPictureResult {
 SkinPictureResult LoadSkinPicture(
     std::u16string_view sharedName, std::u16string_view fileName, std::unique_ptr<os::Image>& out);
 
+class CSkinImageCtrl;
+
+// The image control of "share_resource" of that name when it holds a picture; null
+// otherwise (also for an empty name). The shared resources never change after loading,
+// so controls that draw a shared picture as it is borrow it from here instead of
+// copying it.
+CSkinImageCtrl* FindSharedImage(std::u16string_view name);
+
 // One picture stretched over the control as a nine-piece frame: corners unscaled,
 // edges and centre stretched; the centre may be a solid colour instead.
 class CSkinImageCtrl : public CSkinCtrl {
@@ -30,8 +38,7 @@ public:
     ~CSkinImageCtrl() override;
 
     int LoadProperties(CSkinElement* element) override;
-    // With a picture, the element takes the picture's size first (so later builds from
-    // the same template get it too).
+    // With a picture, the control takes the picture's size in place of the template's.
     void OnAttach(CSkinElement* element) override;
     void OnDestroy() override;
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
@@ -40,6 +47,8 @@ public:
     os::Image* GetImage() const { return m_picture.get(); }
     // Greyed drawing from the next paint on.
     void SetGrey(int grey);
+    int32_t GetTopBorder() const { return m_topBorder; }
+    int32_t GetBottomBorder() const { return m_bottomBorder; }
 
 private:
     std::unique_ptr<os::Image> m_picture;

@@ -1,6 +1,7 @@
 #include "skin/controls/shape_ctrl.h"
 
 #include "os/gfx/image.h"
+#include "skin/controls/image_ctrl.h"
 #include "skin/elements/element_types.h"
 
 namespace {
@@ -67,6 +68,8 @@ int CSkinProgressCtrl::LoadProperties(CSkinElement* element)
     m_backColor = progress->m_backgroundColor;
     m_borderColor = progress->m_borderColor;
     m_textColor = progress->m_textColor;
+    CSkinImageCtrl* bar = FindSharedImage(progress->m_barImage);
+    m_barPicture = bar ? bar->GetImage() : nullptr;
     return 1;
 }
 
@@ -81,6 +84,7 @@ void CSkinProgressCtrl::OnDestroy()
 {
     m_font.reset();
     m_format.reset();
+    m_barPicture = nullptr;
 }
 
 void CSkinProgressCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect&)

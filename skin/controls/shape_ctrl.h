@@ -47,12 +47,10 @@ public:
     const std::u16string& GetText() const { return m_text; }
     void SetTextColor(os::Argb color) { m_textColor = color; }
 
-protected:
-    // The picture the bar is cut from; borrowed from a shared image, null for a plain
-    // blue bar.
-    const os::Image* m_barPicture { nullptr };
-
 private:
+    // The picture the bar is cut from: the template's shared image, borrowed; null
+    // for a plain blue bar.
+    const os::Image* m_barPicture { nullptr };
     uint32_t m_percent { 50 };
     std::u16string m_text;
     os::Argb m_backColor { 0xFFFAFAFA };

@@ -5,8 +5,12 @@
 #include "skin/controls/grip_ctrl.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/controls/label_ctrl.h"
+#include "skin/controls/list_ctrl.h"
 #include "skin/controls/multi_edit_ctrl.h"
+#include "skin/controls/page_ctrl.h"
+#include "skin/controls/scroll_ctrl.h"
 #include "skin/controls/shape_ctrl.h"
+#include "skin/controls/stack_ctrl.h"
 #include "skin/ctrl.h"
 #include "skin/elements/element_types.h"
 #include "skin/guide_ctrl.h"
@@ -58,6 +62,16 @@ struct FactoryTable {
         slots[kSkinTypeRadio].store(&NewControl<CSkinRadioCtrl>);
         slots[kSkinTypeEdit].store(&NewControl<CSkinEditCtrl>);
         slots[kSkinTypeMultiEdit].store(&NewControl<CSkinMultiEditCtrl>);
+        slots[kSkinTypePage].store(&NewControl<CSkinPageCtrl>);
+        slots[kSkinTypeScroll].store(&NewControl<CSkinScrollCtrl>);
+        slots[kSkinTypeScrollEx].store(&NewControl<CSkinScrollExCtrl>);
+        slots[kSkinTypeStack].store(&NewControl<CSkinStackCtrl>);
+        slots[kSkinTypeGroup].store(&NewControl<CSkinGroupCtrl>);
+        slots[kSkinTypeGroupItem].store(&NewControl<CSkinGroupItemCtrl>);
+        slots[kSkinTypeList].store(&NewControl<CSkinListCtrl>);
+        slots[kSkinTypeListHeader].store(&NewControl<CSkinListHeaderCtrl>);
+        slots[kSkinTypeListContent].store(&NewControl<CSkinListContentCtrl>);
+        slots[kSkinTypeListItem].store(&NewControl<CSkinListItemCtrl>);
     }
     std::array<std::atomic<SkinControlFactory>, kSkinLastType + 1> slots {};
 };

@@ -368,7 +368,8 @@ TEST(SkinCtrl, TemplatesBuildTheirControlsThroughTheRegistry)
     auto* status = static_cast<CSkinMyStatusElement*>(pane.AddChild(CreateSkinElement(kSkinTypeMyStatus)));
     status->m_name = u"my_status";
     status->m_flags = 1;
-    pane.AddChild(CreateSkinElement(kSkinTypeScroll))->m_name = u"no control yet";
+    // Built by a higher layer, which registers nothing here.
+    pane.AddChild(CreateSkinElement(kSkinTypeChatWebBrowser))->m_name = u"no control yet";
     auto* guide = pane.AddChild(CreateSkinElement(kSkinTypeGuide));
     guide->m_name = u"anc_mid";
     guide->m_flags = 1;

@@ -86,8 +86,11 @@ TEST_F(ImageCtrlTest, PicturesComeFromFilesOrSharedImagesAndSizeTheControl)
         auto ctrl = std::make_unique<CSkinImageCtrl>();
         EXPECT_EQ(ctrl->CreateFromElement(element.get()), c.built);
         EXPECT_EQ(ctrl->GetImage() != nullptr, c.picture);
-        // A picture gives the template its size.
-        EXPECT_EQ(element->m_width, c.picture ? 20 : 70);
+        // A picture gives the control its size; the template stays as loaded.
+        if (c.built) {
+            EXPECT_EQ(ctrl->GetRect().width, c.picture ? 20 : 70);
+        }
+        EXPECT_EQ(element->m_width, 70);
         ctrl->Destroy();
     }
     // A copy, not the shared control's own picture.
@@ -172,8 +175,9 @@ TEST_F(ImageCtrlTest, StripFramesAreCopiedUnscaledFromTheirColumn)
         EXPECT_EQ(ctrl.GetKind(), c.kind);
         EXPECT_EQ(ctrl.GetFrameCount(), c.frames);
         EXPECT_EQ(ctrl.GetFrameWidth(), c.frameWidth);
-        EXPECT_EQ(element->m_width, c.frameWidth);
-        EXPECT_EQ(element->m_height, 10);
+        EXPECT_EQ(ctrl.GetRect(), (CSkinRect { 0, 0, c.frameWidth, 10 }));
+        EXPECT_EQ(element->m_width, -1);
+        EXPECT_EQ(element->m_height, -1);
         ctrl.Destroy();
     }
 

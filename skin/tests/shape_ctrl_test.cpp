@@ -6,6 +6,7 @@
 #include "os/ui/system.h"
 #include "skin/elements/element_types.h"
 #include "skin/host_ctrl.h"
+#include "skin/tests/skin_picture_fixture.h"
 #include "skin/tests/skin_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,42 @@ TEST(SkinProgressCtrl, FillsTheBarFromOnePixelInsideAndClampsThePercentage)
             }
     EXPECT_GT(dark, 0);
     root.Destroy();
+}
+
+// Column x of the bar picture in a colour of its own.
+os::Argb BarColumn(int x, int)
+{
+    return os::MakeArgb(255, static_cast<uint8_t>(2 * x), 100, 0);
+}
+
+class ProgressPictureTest : public skintest::SkinPictureFixture {
+protected:
+    void SetUp() override { LoadPackage({ { u"bar.png", 120, 6, BarColumn } }, { { u"img_bar", u"bar.png" } }); }
+};
+
+TEST_F(ProgressPictureTest, TheBarIsCutFromTheLeftOfTheTemplatesSharedPicture)
+{
+    for (const bool named : { true, false }) {
+        SCOPED_TRACE(named ? "named" : "no such picture");
+        CSkinProgressElement element;
+        element.m_flags = kSkinVisible;
+        element.m_barImage = named ? u"IMG_BAR" : u"img_none";
+        CSkinProgressCtrl progress;
+        ASSERT_EQ(progress.LoadProperties(&element), 1);
+        progress.CreateAt(10, 5, 102, 20);
+        progress.SetText(u"");
+
+        // 50 of 100 columns: the picture's first 50, one to one, stretched to the
+        // bar's height; without the picture, the plain fill.
+        os::Bitmap shot = Render(progress);
+        EXPECT_EQ(shot.ColorAt(11, 6), named ? BarColumn(0, 0) : 0xFF0000FFu);
+        EXPECT_EQ(shot.ColorAt(11 + 37, 23), named ? BarColumn(37, 0) : 0xFF0000FFu);
+        EXPECT_EQ(shot.ColorAt(60, 15), named ? BarColumn(49, 0) : 0xFF0000FFu);
+        EXPECT_EQ(shot.ColorAt(61, 15), 0xFFFAFAFAu);
+        progress.SetPos(100);
+        EXPECT_EQ(Render(progress).ColorAt(110, 15), named ? BarColumn(99, 0) : 0xFF0000FFu);
+        progress.Destroy();
+    }
 }
 
 struct GripCase {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "os/gfx/bitmap.h"
+#include "skin/ctrl.h"
 #include "skin/elements/element_types.h"
 #include "skin/resource_manager.h"
 #include "skin/resource_package.h"
@@ -39,21 +40,36 @@ protected:
         std::function<os::Argb(int, int)> color;
     };
 
-    void LoadPackage(std::vector<Picture> pictures, std::vector<std::pair<std::u16string, std::u16string>> shared = {})
+    // An image control of "share_resource": its name, the file it shows, and the top
+    // and bottom borders it cuts the picture by.
+    struct Shared {
+        std::u16string name;
+        std::u16string file;
+        uint32_t topBorder { 0 };
+        uint32_t bottomBorder { 0 };
+    };
+
+    // `templates` join "share_resource" at the package's top level.
+    void LoadPackage(std::vector<Picture> pictures, std::vector<Shared> shared = {},
+        std::vector<std::unique_ptr<CSkinElement>> templates = {})
     {
         CSkinElement root;
         root.m_typeId = kSkinTypeCtrl;
         auto share = std::make_unique<CSkinElement>();
         share->m_typeId = kSkinTypeCtrl;
         share->m_name = u"share_resource";
-        for (auto& [name, file] : shared) {
+        for (const Shared& entry : shared) {
             auto image = std::make_unique<CSkinImageElement>();
             image->m_typeId = kSkinTypeImage;
-            image->m_name = name;
-            image->m_imageFile = file;
+            image->m_name = entry.name;
+            image->m_imageFile = entry.file;
+            image->m_topBorder = entry.topBorder;
+            image->m_bottomBorder = entry.bottomBorder;
             share->AddChild(std::move(image));
         }
         root.AddChild(std::move(share));
+        for (auto& element : templates)
+            root.AddChild(std::move(element));
 
         std::vector<SkinPackageFile> files;
         for (const Picture& picture : pictures) {
@@ -67,6 +83,9 @@ protected:
         const std::filesystem::path path = m_home.Path() / "data.rsc";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(package.data()), package.size());
         ASSERT_EQ(CSkinResourceManager::GetInstance()->Load(path.u16string()), 1);
+        // Builds by template name look here (another test may have pointed them elsewhere).
+        SetSkinTemplateFinder(
+            [](std::u16string_view name) { return CSkinResourceManager::GetInstance()->FindTemplate(name); });
     }
 
     void TearDown() override { CSkinResourceManager::GetInstance()->Clear(); }

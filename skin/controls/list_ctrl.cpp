@@ -1,0 +1,661 @@
+#include "skin/controls/list_ctrl.h"
+
+#include "os/text/collate.h"
+#include "os/ui/system.h"
+#include "skin/controls/label_ctrl.h"
+#include "skin/controls/list_support.h"
+#include "skin/controls/scroll_ctrl.h"
+#include "skin/elements/element_types.h"
+#include "skin/host_ctrl.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+os::RectF ToRectF(const CSkinRect& r)
+{
+    return os::RectF(r.x, r.y, r.width, r.height);
+}
+
+// The text of a cell that shows one; empty for anything else.
+std::u16string CellText(CSkinCtrl* cell)
+{
+    std::u16string text;
+    if (auto* label = dynamic_cast<CSkinTextCtrl*>(cell))
+        label->GetText(text);
+    return text;
+}
+
+// Controls that answer the mouse themselves keep it when they sit in a header.
+bool TakesTheMouse(const CSkinCtrl& control)
+{
+    switch (control.GetType()) {
+    case kSkinTypeButton:
+    case kSkinTypeCheck:
+    case kSkinTypeRadio:
+    case kSkinTypeEdit:
+    case kSkinTypeMultiEdit:
+    case kSkinTypeLink: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Row
+
+CSkinListItemCtrl::CSkinListItemCtrl()
+{
+    m_typeId = kSkinTypeListItem;
+}
+
+CSkinListItemCtrl::~CSkinListItemCtrl() = default;
+
+int CSkinListItemCtrl::LoadProperties(CSkinElement* element)
+{
+    auto* item = dynamic_cast<CSkinListItemElement*>(element);
+    if (!item || element->m_typeId != kSkinTypeListItem || !CSkinCtrl::LoadProperties(element))
+        return 0;
+    m_backColor = item->m_backgroundColor;
+    m_separatorColor = item->m_separatorColor;
+    return 1;
+}
+
+CSkinCtrl* CSkinListItemCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
+{
+    return AddCell(std::move(child), 0);
+}
+
+std::unique_ptr<CSkinCtrl> CSkinListItemCtrl::RemoveChild(CSkinCtrl* child)
+{
+    return RemoveCell(child, 0);
+}
+
+CSkinCtrl* CSkinListItemCtrl::AddCell(std::unique_ptr<CSkinCtrl> cell, int repaint)
+{
+    if (!cell)
+        return nullptr;
+    cell->SetFlag(kSkinVisible, 1);
+    CSkinCtrl* added = AppendChild(std::move(cell));
+    if (m_list)
+        PlaceCell(*added, m_children.size() - 1);
+    if (repaint)
+        Invalidate();
+    return added;
+}
+
+std::unique_ptr<CSkinCtrl> CSkinListItemCtrl::RemoveCell(CSkinCtrl* cell, int repaint)
+{
+    std::unique_ptr<CSkinCtrl> removed = CSkinCtrl::RemoveChild(cell);
+    if (!removed)
+        return nullptr;
+    AlignColumns();
+    if (repaint)
+        Invalidate();
+    return removed;
+}
+
+void CSkinListItemCtrl::DeleteAllCells()
+{
+    while (!m_children.empty())
+        m_children.front()->Destroy();
+}
+
+void CSkinListItemCtrl::PlaceCell(CSkinCtrl& cell, size_t index)
+{
+    CSkinRect column;
+    m_list->GetColumnRect(column, index);
+    const int64_t right = m_right.GetValue();
+    cell.LeftAnchor().SetAbsolute(SkinWrap32(std::min<int64_t>(right, column.x)));
+    cell.RightAnchor().SetAbsolute(SkinWrap32(std::min<int64_t>(right, int64_t { column.x } + column.width)));
+}
+
+void CSkinListItemCtrl::AlignColumns()
+{
+    if (!m_list || !m_list->FindChild(u"list_title"))
+        return;
+    for (size_t i = 0; i < m_children.size(); ++i)
+        PlaceCell(*m_children[i], i);
+}
+
+int CSkinListItemCtrl::Compare(CSkinListItemCtrl* other)
+{
+    return other && m_top.GetValue() > other->m_top.GetValue() ? 1 : 0;
+}
+
+int32_t CSkinListItemCtrl::GetHeight()
+{
+    return SkinWrap32(int64_t { m_bottom.GetValue() } - m_top.GetValue() + 1);
+}
+
+int CSkinListItemCtrl::CompareColumn(CSkinListItemCtrl* other, uint32_t column)
+{
+    if (!other)
+        return 0;
+    return os::CollateCompare(CellText(GetCell(column)), CellText(other->GetCell(column)));
+}
+
+void CSkinListItemCtrl::SetActive(int active)
+{
+    active = active ? 1 : 0;
+    if (active == m_active)
+        return;
+    m_active = active;
+    Invalidate();
+}
+
+void CSkinListItemCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)
+{
+    const CSkinRect r = GetRect();
+    const CSkinRect back = IntersectSkinRect(r, clip);
+    if (back.IsEmpty())
+        return;
+    if (os::AlphaOf(m_backColor) != 0)
+        graphics.FillRectangle(os::Brush(m_backColor), ToRectF(back));
+    if (os::AlphaOf(m_separatorColor) != 0)
+        SkinDrawLine(graphics, m_separatorColor, r.x, r.y + r.height - 1, r.x + r.width, r.y + r.height - 1);
+}
+
+// ---------------------------------------------------------------------------------
+// Content
+
+CSkinListContentCtrl::CSkinListContentCtrl()
+{
+    m_typeId = kSkinTypeListContent;
+}
+
+CSkinListContentCtrl::~CSkinListContentCtrl() = default;
+
+void CSkinListContentCtrl::GetChildrenBounds(CSkinRect& out)
+{
+    GetRect(out);
+}
+
+CSkinCtrl* CSkinListContentCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
+{
+    auto* item = dynamic_cast<CSkinListItemCtrl*>(child.get());
+    if (!item || item->GetType() != kSkinTypeListItem)
+        return nullptr;
+    child.release();
+    return AddItem(std::unique_ptr<CSkinListItemCtrl>(item), 0);
+}
+
+CSkinListItemCtrl* CSkinListContentCtrl::AddItem(std::unique_ptr<CSkinListItemCtrl> item, int relayout)
+{
+    if (!item)
+        return nullptr;
+    item->SetList(m_list);
+    item->LeftAnchor().SetRelative(0, &m_left);
+    item->RightAnchor().SetRelative(0, &m_right);
+    item->SetFlag(kSkinVisible, 1);
+    auto* added = static_cast<CSkinListItemCtrl*>(AppendChild(std::move(item)));
+    m_laidOut = false;
+    if (relayout)
+        Relayout(1);
+    return added;
+}
+
+std::unique_ptr<CSkinListItemCtrl> CSkinListContentCtrl::RemoveItem(CSkinListItemCtrl* item, int relayout)
+{
+    // The rows left keep their order, with a gap until the next relayout.
+    std::unique_ptr<CSkinCtrl> removed = CSkinCtrl::RemoveChild(item);
+    if (!removed)
+        return nullptr;
+    if (relayout)
+        Relayout(1);
+    return std::unique_ptr<CSkinListItemCtrl>(static_cast<CSkinListItemCtrl*>(removed.release()));
+}
+
+CSkinListItemCtrl* CSkinListContentCtrl::GetItem(size_t index) const
+{
+    return index < m_children.size() ? static_cast<CSkinListItemCtrl*>(m_children[index].get()) : nullptr;
+}
+
+void CSkinListContentCtrl::OnAttach(CSkinElement* element)
+{
+    CSkinCtrl::OnAttach(element);
+    if (element) {
+        CSkinCtrl* grandparent = m_parent ? m_parent->GetParent() : nullptr;
+        auto* list = dynamic_cast<CSkinListCtrl*>(grandparent);
+        m_list = list && list->GetType() == kSkinTypeList ? list : nullptr;
+        if (m_list)
+            for (size_t i = 0; i < m_children.size(); ++i) {
+                GetItem(i)->SetList(m_list);
+                GetItem(i)->AlignColumns();
+            }
+    }
+    Relayout(0);
+}
+
+void CSkinListContentCtrl::Relayout(int notify)
+{
+    const int32_t oldHeight = GetRect().height;
+    int64_t y = 0;
+    bool ordered = true;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        CSkinListItemCtrl* item = GetItem(i);
+        const int32_t height = item->GetHeight();
+        ordered = ordered && height >= 0;
+        item->TopAnchor().SetRelative(SkinWrap32(y), &m_top);
+        item->BottomAnchor().SetRelative(SkinWrap32(y + height - 1), &m_top);
+        y += height;
+    }
+    m_bottom.SetRelative(SkinWrap32(y - 1), &m_top);
+    m_laidOut = ordered;
+    if (!notify)
+        return;
+    if (SkinWrap32(y) == oldHeight)
+        Invalidate();
+    else
+        Notify(kSkinNotifySizeChanged, 0);
+}
+
+void CSkinListContentCtrl::AlignColumns(int repaint)
+{
+    for (size_t i = 0; i < m_children.size(); ++i)
+        GetItem(i)->AlignColumns();
+    if (repaint)
+        Invalidate();
+}
+
+void CSkinListContentCtrl::OrderBy(const std::function<bool(CSkinListItemCtrl*, CSkinListItemCtrl*)>& before)
+{
+    // Stable, and safe with an order that is not consistent (a merge sort never reads
+    // outside the list, whatever the comparisons answer).
+    std::stable_sort(m_children.begin(), m_children.end(), [&before](const auto& a, const auto& b) {
+        return before(static_cast<CSkinListItemCtrl*>(a.get()), static_cast<CSkinListItemCtrl*>(b.get()));
+    });
+    m_laidOut = false;
+}
+
+void CSkinListContentCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    if (code == kSkinNotifySizeChanged && sender != this) {
+        Relayout(1);
+        return;
+    }
+    CSkinCtrl::OnNotify(code, sender, value);
+}
+
+void CSkinListContentCtrl::GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const
+{
+    if (m_laidOut)
+        SkinRowsBetween(m_children, top, bottom, first, end);
+    else
+        CSkinCtrl::GetChildRows(top, bottom, first, end);
+}
+
+// ---------------------------------------------------------------------------------
+// Header
+
+CSkinListHeaderCtrl::CSkinListHeaderCtrl()
+{
+    m_typeId = kSkinTypeListHeader;
+}
+
+CSkinListHeaderCtrl::~CSkinListHeaderCtrl() = default;
+
+int CSkinListHeaderCtrl::LoadProperties(CSkinElement* element)
+{
+    auto* header = dynamic_cast<CSkinListHeaderElement*>(element);
+    if (!header || element->m_typeId != kSkinTypeListHeader || !CSkinCtrl::LoadProperties(element))
+        return 0;
+    m_backColor = header->m_backgroundColor;
+    m_bottomLineColor = header->m_bottomLineColor;
+    m_dividerColor1 = header->m_dividerColor1;
+    m_dividerColor2 = header->m_dividerColor2;
+    m_dividerTop = static_cast<int32_t>(header->m_dividerTop);
+    m_dividerLength = static_cast<int32_t>(header->m_dividerLength);
+    return 1;
+}
+
+CSkinCtrl* CSkinListHeaderCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
+{
+    return AddColumn(std::move(child), 0);
+}
+
+std::unique_ptr<CSkinCtrl> CSkinListHeaderCtrl::RemoveChild(CSkinCtrl* child)
+{
+    return RemoveColumn(child, 0);
+}
+
+CSkinCtrl* CSkinListHeaderCtrl::AddColumn(std::unique_ptr<CSkinCtrl> column, int repaint)
+{
+    if (!column)
+        return nullptr;
+    column->SetFlag(kSkinVisible, 1);
+    CSkinCtrl* added = AppendChild(std::move(column));
+    if (repaint)
+        Invalidate();
+    return added;
+}
+
+std::unique_ptr<CSkinCtrl> CSkinListHeaderCtrl::RemoveColumn(CSkinCtrl* column, int repaint)
+{
+    std::unique_ptr<CSkinCtrl> removed = CSkinCtrl::RemoveChild(column);
+    if (removed && repaint)
+        Invalidate();
+    return removed;
+}
+
+void CSkinListHeaderCtrl::DeleteAllColumns()
+{
+    while (!m_children.empty())
+        m_children.front()->Destroy();
+}
+
+int32_t CSkinListHeaderCtrl::GetColumnWidth(size_t index) const
+{
+    const CSkinCtrl* column = GetColumn(index);
+    return column ? column->GetRect().width : 0;
+}
+
+void CSkinListHeaderCtrl::SetColumnWidth(size_t index, int32_t width)
+{
+    if (index >= m_children.size())
+        return;
+    width = std::max(width, kMinColumnWidth);
+    CSkinCtrl& resized = *m_children[index];
+    const int64_t left = m_left.GetValue();
+    const int64_t oldRight = resized.RightAnchor().GetValue();
+    const int64_t newRight = int64_t { resized.LeftAnchor().GetValue() } + width - 1;
+    const int64_t delta = newRight - oldRight;
+    if (delta == 0)
+        return;
+    // Edges are kept relative to the header's left, so the columns still follow the
+    // header; a column stretched to the header's right edge keeps stretching.
+    resized.RightAnchor().SetRelative(SkinWrap32(newRight - left), &m_left);
+    for (size_t i = index + 1; i < m_children.size(); ++i) {
+        CSkinCtrl& column = *m_children[i];
+        const int64_t columnLeft = column.LeftAnchor().GetValue();
+        const int64_t columnRight = column.RightAnchor().GetValue();
+        column.LeftAnchor().SetRelative(SkinWrap32(columnLeft + delta - left), &m_left);
+        if (column.RightAnchor().GetFirst() != &m_right)
+            column.RightAnchor().SetRelative(SkinWrap32(columnRight + delta - left), &m_left);
+    }
+    Invalidate();
+    if (auto* list = dynamic_cast<CSkinListCtrl*>(m_parent))
+        list->OnColumnsChanged();
+}
+
+void CSkinListHeaderCtrl::SetSortMark(int32_t column, int ascending)
+{
+    m_sortColumn = column;
+    m_sortAscending = ascending ? 1 : 0;
+    Invalidate();
+}
+
+int32_t CSkinListHeaderCtrl::EdgeAt(int32_t x) const
+{
+    int32_t found = -1;
+    int64_t nearest = kGrabDistance + 1;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const int64_t distance
+            = std::abs(int64_t { x } - m_children[i]->GetRect().x - m_children[i]->GetRect().width + 1);
+        if (distance < nearest) {
+            nearest = distance;
+            found = static_cast<int32_t>(i);
+        }
+    }
+    return found;
+}
+
+int32_t CSkinListHeaderCtrl::ColumnAt(int32_t x) const
+{
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        const CSkinRect r = m_children[i]->GetRect();
+        if (x >= r.x && int64_t { x } < int64_t { r.x } + r.width)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+CSkinCtrl* CSkinListHeaderCtrl::HitTest(int32_t x, int32_t y, uint32_t required)
+{
+    CSkinCtrl* found = CSkinCtrl::HitTest(x, y, required);
+    if (!found || found == this || TakesTheMouse(*found))
+        return found;
+    const bool self
+        = (m_flags & kSkinVisible) && (m_flags & required) == required && !(m_flags & kSkinMouseTransparent);
+    return self ? this : found;
+}
+
+int CSkinListHeaderCtrl::OnSetCursor(int32_t x, int32_t)
+{
+    if (m_resizing < 0 && EdgeAt(x) < 0)
+        return 0;
+    os::SetCursorShape(os::CursorShape::SizeWE);
+    return 1;
+}
+
+void CSkinListHeaderCtrl::OnMouseLButtonDown(uint32_t, int32_t x, int32_t)
+{
+    const int32_t windowX = SkinWrap32(int64_t { x } + m_left.GetValue());
+    m_resizing = EdgeAt(windowX);
+    m_pressed = -1;
+    if (m_resizing >= 0) {
+        m_pressX = windowX;
+        m_pressWidth = GetColumnWidth(static_cast<size_t>(m_resizing));
+        SetCapture();
+        return;
+    }
+    m_pressed = ColumnAt(windowX);
+}
+
+void CSkinListHeaderCtrl::OnMouseMove(uint32_t, int32_t x, int32_t)
+{
+    // The header holds the capture while resizing, so the point is local.
+    if (m_resizing < 0)
+        return;
+    const int64_t windowX = int64_t { x } + m_left.GetValue();
+    SetColumnWidth(static_cast<size_t>(m_resizing), SkinWrap32(m_pressWidth + windowX - m_pressX));
+}
+
+void CSkinListHeaderCtrl::OnMouseLButtonUp(uint32_t, int32_t x, int32_t)
+{
+    if (m_resizing >= 0) {
+        m_resizing = -1;
+        ReleaseCapture();
+        return;
+    }
+    const int32_t pressed = std::exchange(m_pressed, -1);
+    if (pressed < 0 || ColumnAt(SkinWrap32(int64_t { x } + m_left.GetValue())) != pressed)
+        return;
+    const int ascending = pressed == m_sortColumn ? !m_sortAscending : 1;
+    if (auto* list = dynamic_cast<CSkinListCtrl*>(m_parent))
+        list->SortByColumn(static_cast<uint32_t>(pressed), ascending, 1);
+    else
+        SetSortMark(pressed, ascending);
+}
+
+void CSkinListHeaderCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)
+{
+    const CSkinRect r = GetRect();
+    if (IntersectSkinRect(r, clip).IsEmpty())
+        return;
+    if (os::AlphaOf(m_backColor) != 0)
+        graphics.FillRectangle(os::Brush(m_backColor), ToRectF(r));
+    if (os::AlphaOf(m_bottomLineColor) != 0)
+        SkinDrawLine(graphics, m_bottomLineColor, r.x, r.y + r.height - 1, r.x + r.width - 1, r.y + r.height - 1);
+    const int32_t top = r.y + m_dividerTop;
+    const int32_t bottom = top + m_dividerLength - 1;
+    for (size_t i = 1; i < m_children.size(); ++i) {
+        const int32_t d = m_children[i]->LeftAnchor().GetValue();
+        SkinDrawLine(graphics, m_dividerColor1, d - 2, top, d - 2, bottom);
+        SkinDrawLine(graphics, m_dividerColor2, d - 1, top, d - 1, bottom);
+    }
+    // The sort mark: a small triangle at the sorted column's right, pointing up when
+    // ascending.
+    if (const CSkinCtrl* sorted = m_sortColumn >= 0 ? GetColumn(static_cast<size_t>(m_sortColumn)) : nullptr) {
+        const CSkinRect column = sorted->GetRect();
+        const int32_t centre = column.x + column.width - 9;
+        const int32_t markTop = r.y + (r.height - 4) / 2;
+        for (int32_t row = 0; row < 4; ++row) {
+            const int32_t half = m_sortAscending ? row : 3 - row;
+            SkinDrawLine(graphics, m_dividerColor1, centre - half, markTop + row, centre + half, markTop + row);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// List box
+
+CSkinListCtrl::CSkinListCtrl()
+{
+    m_typeId = kSkinTypeList;
+}
+
+CSkinListCtrl::~CSkinListCtrl() = default;
+
+int CSkinListCtrl::LoadProperties(CSkinElement* element)
+{
+    auto* list = dynamic_cast<CSkinListElement*>(element);
+    if (!list || element->m_typeId != kSkinTypeList || !CSkinCtrl::LoadProperties(element))
+        return 0;
+    m_borderColor = list->m_borderColor;
+    m_borderWidth = list->m_borderWidth;
+    return 1;
+}
+
+void CSkinListCtrl::OnAttach(CSkinElement* element)
+{
+    CSkinCtrl::OnAttach(element);
+    if (!element)
+        return;
+    CSkinCtrl* scroll = FindChild(u"list_scroll");
+    auto* content = dynamic_cast<CSkinListContentCtrl*>(scroll ? scroll->FindChild(u"inner_content") : nullptr);
+    if (!content)
+        return;
+    m_content = content;
+    content->Relayout(0);
+    content->AlignColumns(0);
+}
+
+CSkinListHeaderCtrl* CSkinListCtrl::GetHeader() const
+{
+    return dynamic_cast<CSkinListHeaderCtrl*>(FindChild(u"list_title"));
+}
+
+void CSkinListCtrl::UpdateScroll(int relayout)
+{
+    CSkinListContentCtrl* content = m_content;
+    if (!content)
+        return;
+    if (relayout)
+        content->Relayout(0);
+    content->AlignColumns(0);
+    if (auto* scroll = dynamic_cast<CSkinScrollCtrl*>(FindChild(u"list_scroll"))) {
+        scroll->UpdateThumb();
+        // The thumb may have been pulled back: the rows follow it, and show.
+        scroll->ApplyScroll(1);
+    }
+}
+
+CSkinListItemCtrl* CSkinListCtrl::AddItem(std::unique_ptr<CSkinListItemCtrl> item)
+{
+    CSkinListContentCtrl* content = m_content;
+    return content ? content->AddItem(std::move(item), 0) : nullptr;
+}
+
+std::unique_ptr<CSkinListItemCtrl> CSkinListCtrl::RemoveItem(CSkinListItemCtrl* item)
+{
+    CSkinListContentCtrl* content = m_content;
+    return content ? content->RemoveItem(item, 0) : nullptr;
+}
+
+void CSkinListCtrl::DeleteAllItems()
+{
+    CSkinListContentCtrl* content = m_content;
+    if (!content)
+        return;
+    while (CSkinListItemCtrl* item = content->GetItem(0))
+        item->Destroy();
+}
+
+void CSkinListCtrl::SortItems(int ascending, int notify)
+{
+    CSkinListContentCtrl* content = m_content;
+    if (!content)
+        return;
+    if (ascending)
+        content->OrderBy([](CSkinListItemCtrl* a, CSkinListItemCtrl* b) { return b->Compare(a) != 0; });
+    else
+        content->OrderBy([](CSkinListItemCtrl* a, CSkinListItemCtrl* b) { return a->Compare(b) != 0; });
+    content->Relayout(notify);
+}
+
+void CSkinListCtrl::SortByColumn(uint32_t column, int ascending, int notify)
+{
+    CSkinListContentCtrl* content = m_content;
+    if (!content)
+        return;
+    content->OrderBy([column, ascending](CSkinListItemCtrl* a, CSkinListItemCtrl* b) {
+        const int order = a->CompareColumn(b, column);
+        return ascending ? order < 0 : order > 0;
+    });
+    if (CSkinListHeaderCtrl* header = GetHeader())
+        header->SetSortMark(static_cast<int32_t>(column), ascending);
+    content->Relayout(notify);
+}
+
+size_t CSkinListCtrl::GetItemCount() const
+{
+    const CSkinListContentCtrl* content = m_content;
+    return content ? content->GetItemCount() : 0;
+}
+
+CSkinListItemCtrl* CSkinListCtrl::GetItem(size_t index) const
+{
+    const CSkinListContentCtrl* content = m_content;
+    return content ? content->GetItem(index) : nullptr;
+}
+
+void CSkinListCtrl::SetAllActive(int active)
+{
+    for (size_t i = 0; i < GetItemCount(); ++i)
+        GetItem(i)->SetActive(active);
+}
+
+int CSkinListCtrl::HasActiveItem() const
+{
+    for (size_t i = 0; i < GetItemCount(); ++i)
+        if (GetItem(i)->IsActive())
+            return 1;
+    return 0;
+}
+
+void CSkinListCtrl::GetColumnRect(CSkinRect& out, size_t index)
+{
+    out = {};
+    if (CSkinCtrl* header = FindChild(u"list_title")) {
+        if (index < header->Children().size()) {
+            const CSkinRect column = header->Children()[index]->GetRect();
+            out.x = column.x;
+            out.width = column.width;
+        }
+        return;
+    }
+    out.width = kDefaultColumnWidth;
+    out.x = SkinWrap32(int64_t(index) * (kDefaultColumnWidth + 2));
+}
+
+void CSkinListCtrl::OnColumnsChanged()
+{
+    if (CSkinListContentCtrl* content = m_content)
+        content->AlignColumns(1);
+}
+
+void CSkinListCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)
+{
+    if (os::AlphaOf(m_borderColor) == 0)
+        return;
+    const CSkinRect r = GetRect();
+    if (IntersectSkinRect(r, clip).IsEmpty())
+        return;
+    const int64_t b = m_borderWidth / 2;
+    graphics.DrawRectangle(os::Pen { os::Brush(m_borderColor), static_cast<float>(m_borderWidth) },
+        os::RectF(r.x + b, r.y + b, r.width - 2 * b - 1, r.height - 2 * b - 1));
+}

@@ -1,0 +1,612 @@
+#include "skin/controls/stack_ctrl.h"
+
+#include "os/gfx/image.h"
+#include "os/text/collate.h"
+#include "skin/controls/image_ctrl.h"
+#include "skin/controls/list_support.h"
+#include "skin/elements/element_types.h"
+#include "skin/host_ctrl.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr os::Argb kSelectedItemColor = 0xFFE0F1FB;
+
+// Every entry and header starts from the same fonts: copies share one description.
+const os::Font& ItemFont()
+{
+    static const os::Font font(u"돋움", 11.0f);
+    return font;
+}
+const os::Font& TitleFont()
+{
+    static const os::Font font(u"돋움", 12.0f, os::FontStyleBold);
+    return font;
+}
+
+os::RectF ToRectF(const CSkinRect& r)
+{
+    return os::RectF(r.x, r.y, r.width, r.height);
+}
+
+bool Meets(const CSkinRect& a, const CSkinRect& b)
+{
+    return !IntersectSkinRect(a, b).IsEmpty();
+}
+
+// One cell of a picture of seven equal cells (the check box layout), scaled into place.
+void DrawCheckCell(os::Graphics& graphics, const os::Image& picture, int32_t cell, const CSkinRect& dest)
+{
+    const int32_t cellWidth = picture.Width() / 7;
+    graphics.DrawImage(picture.Current(), ToRectF(dest), os::RectF(cell * cellWidth, 0, cellWidth, picture.Height()));
+}
+
+const os::Image* SharedPicture(std::u16string_view name)
+{
+    CSkinImageCtrl* shared = FindSharedImage(name);
+    return shared ? shared->GetImage() : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Entry
+
+CSkinGroupItemCtrl::CSkinGroupItemCtrl()
+    : m_nameFont(ItemFont())
+    , m_statusFont(ItemFont())
+{
+    m_typeId = kSkinTypeGroupItem;
+}
+
+CSkinGroupItemCtrl::~CSkinGroupItemCtrl() = default;
+
+int CSkinGroupItemCtrl::LoadProperties(CSkinElement* element)
+{
+    auto* item = dynamic_cast<CSkinGroupItemElement*>(element);
+    if (!item || element->m_typeId != kSkinTypeGroupItem || !CSkinCtrl::LoadProperties(element))
+        return 0;
+    SetItemName(item->m_nameText);
+    m_status = kSampleStatus;
+    if ((m_check = SharedPicture(item->m_checkImage))) {
+        m_iconX += m_checkX + m_checkWidth;
+        m_nameX += m_checkX + m_checkWidth;
+    }
+    // The template's rank picture is only a placeholder for the sample one; the
+    // template itself stays as loaded.
+    m_rank = SharedPicture(kSampleRankImage);
+    return 1;
+}
+
+void CSkinGroupItemCtrl::OnAttach(CSkinElement*)
+{
+    auto* group = dynamic_cast<CSkinGroupCtrl*>(m_parent);
+    if (!group || group->GetType() != kSkinTypeGroup) {
+        // Only a group places an entry.
+        m_flags &= ~kSkinVisible;
+        return;
+    }
+    m_left.SetRelative(0, &group->LeftAnchor());
+    m_right.SetRelative(0, &group->RightAnchor());
+    m_bottom.SetRelative(m_height - 1, &m_top);
+}
+
+void CSkinGroupItemCtrl::OnDestroy()
+{
+    m_check = nullptr;
+    m_rank = nullptr;
+}
+
+void CSkinGroupItemCtrl::SetItemName(std::u16string name)
+{
+    m_itemName = std::move(name);
+    m_nameWidth = 0;
+}
+
+int CSkinGroupItemCtrl::Compare(CSkinGroupItemCtrl* other)
+{
+    if (!other)
+        return 0;
+    const int names = os::CollateCompare(m_itemName, other->m_itemName);
+    if (names != 0)
+        return names > 0 ? 1 : 0;
+    return os::CollateCompare(m_status, other->m_status) > 0 ? 1 : 0;
+}
+
+void CSkinGroupItemCtrl::SetVisualState(int32_t mouseState, int repaint)
+{
+    if (!m_check)
+        return;
+    int32_t visual = 1;
+    if (mouseState == 2 || mouseState == 5)
+        visual = m_checked ? 5 : 2;
+    else if (mouseState == 3 || mouseState == 6)
+        visual = m_checked ? 6 : 3;
+    else if (m_checked && (mouseState == 1 || mouseState == 4))
+        visual = 4;
+    if (visual == m_visual)
+        return;
+    m_visual = visual;
+    if (repaint)
+        Invalidate();
+}
+
+void CSkinGroupItemCtrl::SetCheck(int checked)
+{
+    m_checked = checked ? 1 : 0;
+    SetVisualState(m_visual, 0);
+}
+
+void CSkinGroupItemCtrl::OnMouseEnter()
+{
+    if (m_check)
+        SetVisualState(m_checked ? 5 : 2, 1);
+}
+
+void CSkinGroupItemCtrl::OnMouseLeave()
+{
+    if (m_check)
+        SetVisualState(m_checked ? 4 : 1, 1);
+}
+
+void CSkinGroupItemCtrl::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
+{
+    if (m_check)
+        SetVisualState(m_checked ? 6 : 3, 1);
+}
+
+void CSkinGroupItemCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
+{
+    if (!m_check || (m_visual != 3 && m_visual != 6))
+        return;
+    m_checked = !m_checked;
+    SetVisualState(m_checked ? 5 : 2, 1);
+    Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(m_checked));
+}
+
+void CSkinGroupItemCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)
+{
+    const CSkinRect r = GetRect();
+    if (!Meets(r, clip))
+        return;
+    const int32_t L = r.x, T = r.y, R = m_right.GetValue(), B = m_bottom.GetValue();
+    if (m_host && m_host->GetActiveCtrl() == this)
+        graphics.FillRectangle(os::Brush(kSelectedItemColor), ToRectF(r));
+
+    const int32_t nameLeft = L + m_nameX;
+    const os::RectF nameRect(nameLeft, T + m_textY, R - nameLeft - 10, m_textHeight);
+    if (!m_itemName.empty() && m_nameWidth == 0)
+        m_nameWidth
+            = static_cast<int32_t>(os::MeasureString(m_itemName, m_nameFont, os::RectF(0, 0, 200, 20), m_format).width);
+    const int32_t statusLeft = nameLeft + m_nameWidth + m_nameGap;
+    const os::RectF statusRect(statusLeft, T + m_textY, R - 5 - statusLeft, m_textHeight);
+
+    if (m_check)
+        DrawCheckCell(graphics, *m_check, std::clamp(m_visual - 1, 0, 6),
+            { L + m_checkX, T + m_checkY, m_checkWidth, m_checkHeight });
+    if (m_rank)
+        graphics.DrawImage(m_rank->Current(), os::RectF(L + m_iconX, T + m_iconY, m_iconWidth, m_iconHeight),
+            os::RectF(0, 0, m_iconWidth, m_iconHeight));
+    if (!m_itemName.empty())
+        graphics.DrawString(m_itemName, m_nameFont, nameRect, m_format, m_nameBrush);
+    if (!m_status.empty())
+        graphics.DrawString(m_status, m_statusFont, statusRect, m_format, m_statusBrush);
+    graphics.DrawLine(m_bottomPen, os::PointF { float(L), float(B) }, os::PointF { float(R), float(B) });
+}
+
+// ---------------------------------------------------------------------------------
+// Group
+
+CSkinGroupCtrl::CSkinGroupCtrl()
+    : m_titleFont(TitleFont())
+    , m_emptyFont(ItemFont())
+{
+    m_typeId = kSkinTypeGroup;
+    m_flags |= kSkinActivatable;
+}
+
+CSkinGroupCtrl::~CSkinGroupCtrl() = default;
+
+int CSkinGroupCtrl::LoadProperties(CSkinElement* element)
+{
+    auto* group = dynamic_cast<CSkinGroupElement*>(element);
+    if (!group || element->m_typeId != kSkinTypeGroup || !CSkinCtrl::LoadProperties(element))
+        return 0;
+    const bool expanded = group->m_expanded != 0;
+    m_state = expanded ? kExpanded : kCollapsed;
+    m_step = expanded ? 0 : m_arrowSteps - 1;
+    m_title = group->m_headerText;
+    if ((m_check = SharedPicture(group->m_checkImage))) {
+        m_arrowX += m_checkX + m_checkWidth;
+        m_textX += m_checkX + m_checkWidth;
+    }
+    m_arrow = SharedPicture(group->m_arrowImage);
+    ShowItems(expanded);
+    return 1;
+}
+
+void CSkinGroupCtrl::OnDestroy()
+{
+    m_check = nullptr;
+    m_arrow = nullptr;
+}
+
+CSkinCtrl* CSkinGroupCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
+{
+    auto* item = dynamic_cast<CSkinGroupItemCtrl*>(child.get());
+    if (!item || item->GetType() != kSkinTypeGroupItem)
+        return nullptr;
+    child.release();
+    return AddItem(std::unique_ptr<CSkinGroupItemCtrl>(item), 0);
+}
+
+void CSkinGroupCtrl::OnAttach(CSkinElement* element)
+{
+    CSkinCtrl::OnAttach(element);
+    RelayoutItems(0);
+    m_bottom.SetRelative(GetHeight(), &m_top);
+}
+
+CSkinGroupItemCtrl* CSkinGroupCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout)
+{
+    if (!item)
+        return nullptr;
+    item->SetFlag(kSkinVisible, IsExpanded());
+    // An entry made in code gets its place here as one attached from a template does.
+    item->LeftAnchor().SetRelative(0, &m_left);
+    item->RightAnchor().SetRelative(0, &m_right);
+    item->BottomAnchor().SetRelative(item->GetHeight() - 1, &item->TopAnchor());
+    auto* added = static_cast<CSkinGroupItemCtrl*>(AppendChild(std::move(item)));
+    m_laidOut = false;
+    if (relayout)
+        RelayoutItems(1);
+    return added;
+}
+
+std::unique_ptr<CSkinGroupItemCtrl> CSkinGroupCtrl::RemoveItem(CSkinGroupItemCtrl* item, int relayout)
+{
+    std::unique_ptr<CSkinCtrl> removed = CSkinCtrl::RemoveChild(item);
+    if (!removed)
+        return nullptr;
+    if (relayout)
+        RelayoutItems(1);
+    return std::unique_ptr<CSkinGroupItemCtrl>(static_cast<CSkinGroupItemCtrl*>(removed.release()));
+}
+
+CSkinGroupItemCtrl* CSkinGroupCtrl::GetItem(size_t index) const
+{
+    return index < m_children.size() ? static_cast<CSkinGroupItemCtrl*>(m_children[index].get()) : nullptr;
+}
+
+int32_t CSkinGroupCtrl::GetHeight() const
+{
+    if (!IsExpanded())
+        return m_headerHeight;
+    if (m_children.empty())
+        return m_headerHeight + m_emptyHeight;
+    return SkinWrap32(int64_t { m_headerHeight } + m_gap + m_bottomPadding + m_itemsHeight);
+}
+
+void CSkinGroupCtrl::RelayoutItems(int notify)
+{
+    // Entries hang from the group's top, so moving the group moves none of them.
+    int64_t total = 0;
+    bool ordered = true;
+    const int64_t first = int64_t { m_headerHeight } + m_gap + 1;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        CSkinGroupItemCtrl* item = GetItem(i);
+        item->TopAnchor().SetRelative(SkinWrap32(first + total), &m_top);
+        ordered = ordered && item->GetHeight() >= 0;
+        total += item->GetHeight();
+    }
+    const int32_t old = m_itemsHeight;
+    m_itemsHeight = SkinWrap32(total);
+    m_laidOut = ordered;
+    if (!notify)
+        return;
+    if (IsExpanded() && m_itemsHeight != old)
+        Notify(kSkinNotifySizeChanged, 0);
+    else
+        Invalidate();
+}
+
+void CSkinGroupCtrl::Sort(int collapseWhenEmpty, int ascending, int notify)
+{
+    if (m_children.empty() && collapseWhenEmpty) {
+        SetExpanded(0);
+        RelayoutItems(notify);
+        return;
+    }
+    const auto item = [](const std::unique_ptr<CSkinCtrl>& c) { return static_cast<CSkinGroupItemCtrl*>(c.get()); };
+    // Stable, and safe with an order that is not consistent.
+    std::stable_sort(m_children.begin(), m_children.end(), [&](const auto& a, const auto& b) {
+        return ascending ? item(b)->Compare(item(a)) != 0 : item(a)->Compare(item(b)) != 0;
+    });
+    m_laidOut = false;
+    RelayoutItems(notify);
+}
+
+void CSkinGroupCtrl::ShowItems(int show)
+{
+    for (const auto& item : m_children)
+        item->SetFlag(kSkinVisible, show);
+}
+
+void CSkinGroupCtrl::SetExpanded(int expanded)
+{
+    m_state = expanded ? kExpanded : kCollapsed;
+    m_step = expanded ? 0 : m_arrowSteps - 1;
+    // An animation under way would go on ticking for nothing.
+    if (m_timerId)
+        KillTimer(std::exchange(m_timerId, 0));
+}
+
+int CSkinGroupCtrl::Compare(CSkinGroupCtrl* other)
+{
+    return other && os::CollateCompare(m_title, other->m_title) > 0 ? 1 : 0;
+}
+
+void CSkinGroupCtrl::SetCheckVisual(int32_t visual)
+{
+    if (!m_check)
+        return;
+    int32_t next = kUnchecked;
+    if (!m_checked)
+        next = visual == kUncheckedPressed || visual == kCheckedPressed ? kUncheckedPressed : kUnchecked;
+    else if (visual == kUnchecked || visual == kChecked)
+        next = kChecked;
+    else if (visual == kUncheckedPressed || visual == kCheckedPressed)
+        next = kCheckedPressed;
+    if (next == m_visual)
+        return;
+    m_visual = next;
+    Invalidate();
+}
+
+void CSkinGroupCtrl::SetCheck(int checked)
+{
+    m_checked = checked ? 1 : 0;
+    SetCheckVisual(m_visual);
+}
+
+bool CSkinGroupCtrl::InCheckBox(int32_t x, int32_t y) const
+{
+    return m_check && x >= m_checkX && x <= m_checkX + m_checkWidth && y >= m_checkY && y <= m_checkY + m_checkHeight;
+}
+
+void CSkinGroupCtrl::OnMouseLButtonDown(uint32_t, int32_t x, int32_t y)
+{
+    if (!InCheckBox(x, y))
+        return;
+    const int32_t visual = m_checked ? kCheckedPressed : kUncheckedPressed;
+    if (visual == m_visual)
+        return;
+    m_visual = visual;
+    Invalidate();
+}
+
+void CSkinGroupCtrl::OnMouseLButtonUp(uint32_t, int32_t x, int32_t y)
+{
+    const bool pressed = m_visual == kUncheckedPressed || m_visual == kCheckedPressed;
+    if (InCheckBox(x, y)) {
+        if (!pressed)
+            return;
+        m_checked = !m_checked;
+        SetCheckVisual(kUnchecked);
+        Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(m_checked));
+        return;
+    }
+    // A press on the box released elsewhere leaves the box as it was.
+    if (pressed)
+        SetCheckVisual(kUnchecked);
+    if (!m_host || m_host->GetActiveCtrl() != this)
+        return;
+    if (m_state == kCollapsed)
+        StartAnimation(kExpanding, m_arrowSteps - 2);
+    else if (m_state == kExpanded)
+        StartAnimation(kCollapsing, 1);
+}
+
+void CSkinGroupCtrl::StartAnimation(int32_t state, int32_t step)
+{
+    m_state = state;
+    m_step = step;
+    if (!m_timerId)
+        m_timerId = SetTimer(kAnimationTimerValue, kAnimationIntervalMs, 0);
+    InvalidateRect({ 0, 0, GetRect().width, m_headerHeight });
+}
+
+void CSkinGroupCtrl::OnTimer(uint32_t, uint32_t)
+{
+    const auto finish = [this](int32_t state, int show) {
+        if (m_timerId)
+            KillTimer(std::exchange(m_timerId, 0));
+        m_state = state;
+        ShowItems(show);
+        Notify(kSkinNotifySizeChanged, 0);
+    };
+    if (m_state == kCollapsing) {
+        if (m_step < m_arrowSteps - 1) {
+            ++m_step;
+            InvalidateRect({ 0, 0, GetRect().width, m_headerHeight });
+        } else {
+            finish(kCollapsed, 0);
+        }
+    } else if (m_state == kExpanding) {
+        if (m_step > 0) {
+            --m_step;
+            InvalidateRect({ 0, 0, GetRect().width, m_headerHeight });
+        } else {
+            finish(kExpanded, 1);
+        }
+    } else if (m_timerId) {
+        KillTimer(std::exchange(m_timerId, 0));
+    }
+}
+
+void CSkinGroupCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    if (code != kSkinNotifyValueChanged) {
+        CSkinCtrl::OnNotify(code, sender, value);
+        return;
+    }
+    if (sender == this) {
+        for (size_t i = 0; i < m_children.size(); ++i)
+            GetItem(i)->SetCheck(value != 0);
+        Invalidate();
+    } else if (value == 0 && sender && sender->GetParent() == this) {
+        m_checked = 0;
+        SetCheckVisual(m_visual);
+    }
+}
+
+void CSkinGroupCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)
+{
+    const CSkinRect r = GetRect();
+    const int32_t L = r.x, T = r.y, R = m_right.GetValue();
+    if (Meets({ L, T, r.width, m_headerHeight }, clip)) {
+        if (m_check) {
+            static constexpr int32_t kCellOfVisual[] = { 0, 2, 3, 5 };
+            DrawCheckCell(graphics, *m_check, kCellOfVisual[std::clamp(m_visual, 1, 4) - 1],
+                { L + m_checkX, T + m_checkY, m_checkWidth, m_checkHeight });
+        }
+        if (m_arrow)
+            graphics.DrawImage(m_arrow->Current(), os::RectF(L + m_arrowX, T + m_arrowY, m_arrowWidth, m_arrowHeight),
+                os::RectF(m_arrowWidth * m_step, 0, m_arrowWidth, m_arrowHeight));
+        graphics.DrawString(m_title, m_titleFont,
+            os::RectF(L + m_textX, T + m_textY, r.width - m_arrowWidth - 2, m_textHeight), m_format, m_titleBrush);
+    }
+    if (m_state != kCollapsing && m_state != kExpanded)
+        return;
+    const int32_t line = T + m_headerHeight - 2;
+    SkinDrawLine(graphics, m_lineColor1, L, line, R, line);
+    SkinDrawLine(graphics, m_lineColor2, L, line + 1, R, line + 1);
+    if (m_children.empty())
+        graphics.DrawString(
+            kEmptyText, m_emptyFont, os::RectF(L + m_textX, T + m_headerHeight + 6, 150, 12), m_format, m_emptyBrush);
+}
+
+void CSkinGroupCtrl::GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const
+{
+    if (m_laidOut)
+        SkinRowsBetween(m_children, top, bottom, first, end);
+    else
+        CSkinCtrl::GetChildRows(top, bottom, first, end);
+}
+
+// ---------------------------------------------------------------------------------
+// Stack
+
+CSkinStackCtrl::CSkinStackCtrl()
+{
+    m_typeId = kSkinTypeStack;
+}
+
+CSkinStackCtrl::~CSkinStackCtrl() = default;
+
+void CSkinStackCtrl::GetChildrenBounds(CSkinRect& out)
+{
+    GetRect(out);
+}
+
+CSkinCtrl* CSkinStackCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
+{
+    auto* group = dynamic_cast<CSkinGroupCtrl*>(child.get());
+    if (!group || group->GetType() != kSkinTypeGroup)
+        return nullptr;
+    child.release();
+    return AddItem(std::unique_ptr<CSkinGroupCtrl>(group), 0);
+}
+
+void CSkinStackCtrl::OnAttach(CSkinElement* element)
+{
+    CSkinCtrl::OnAttach(element);
+    Relayout(0);
+}
+
+CSkinGroupCtrl* CSkinStackCtrl::AddItem(std::unique_ptr<CSkinGroupCtrl> group, int relayout)
+{
+    if (!group)
+        return nullptr;
+    group->SetFlag(kSkinVisible, 1);
+    // As wide as the stack unless its template says otherwise (attached after this).
+    group->LeftAnchor().SetRelative(0, &m_left);
+    group->RightAnchor().SetRelative(0, &m_right);
+    auto* added = static_cast<CSkinGroupCtrl*>(AppendChild(std::move(group)));
+    m_laidOut = false;
+    if (relayout)
+        Relayout(1);
+    return added;
+}
+
+std::unique_ptr<CSkinGroupCtrl> CSkinStackCtrl::RemoveItem(CSkinGroupCtrl* group, int relayout)
+{
+    std::unique_ptr<CSkinCtrl> removed = CSkinCtrl::RemoveChild(group);
+    if (!removed)
+        return nullptr;
+    if (relayout)
+        Relayout(1);
+    return std::unique_ptr<CSkinGroupCtrl>(static_cast<CSkinGroupCtrl*>(removed.release()));
+}
+
+CSkinGroupCtrl* CSkinStackCtrl::GetItem(size_t index) const
+{
+    return index < m_children.size() ? static_cast<CSkinGroupCtrl*>(m_children[index].get()) : nullptr;
+}
+
+void CSkinStackCtrl::Relayout(int notify)
+{
+    const int32_t oldHeight = GetRect().height;
+    int64_t y = 0;
+    bool ordered = true;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        CSkinGroupCtrl* group = GetItem(i);
+        const int32_t height = group->GetHeight();
+        ordered = ordered && height >= 0;
+        group->TopAnchor().SetRelative(SkinWrap32(y), &m_top);
+        y += height;
+        group->BottomAnchor().SetRelative(SkinWrap32(y - 1), &m_top);
+    }
+    m_bottom.SetRelative(SkinWrap32(y - 1), &m_top);
+    m_laidOut = ordered;
+    if (!notify)
+        return;
+    if (SkinWrap32(y) == oldHeight)
+        Invalidate();
+    else
+        Notify(kSkinNotifySizeChanged, 0);
+}
+
+void CSkinStackCtrl::Sort(int ascending, int notify)
+{
+    const auto group = [](const std::unique_ptr<CSkinCtrl>& c) { return static_cast<CSkinGroupCtrl*>(c.get()); };
+    std::stable_sort(m_children.begin(), m_children.end(), [&](const auto& a, const auto& b) {
+        return ascending ? group(b)->Compare(group(a)) != 0 : group(a)->Compare(group(b)) != 0;
+    });
+    m_laidOut = false;
+    Relayout(notify);
+}
+
+void CSkinStackCtrl::DeleteAllItems()
+{
+    while (!m_children.empty())
+        m_children.front()->Destroy();
+}
+
+void CSkinStackCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    if (code == kSkinNotifySizeChanged && sender != this) {
+        Relayout(1);
+        return;
+    }
+    CSkinCtrl::OnNotify(code, sender, value);
+}
+
+void CSkinStackCtrl::GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const
+{
+    if (m_laidOut)
+        SkinRowsBetween(m_children, top, bottom, first, end);
+    else
+        CSkinCtrl::GetChildRows(top, bottom, first, end);
+}

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "os/gfx/font.h"
+#include "os/gfx/graphics.h"
+#include "skin/ctrl.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace os {
+class Image;
+}
+class CSkinGroupCtrl;
+
+// One entry of a group: a name, a status text after it, a rank picture and an
+// optional check mark. The friend list derives its friend entries from it.
+class CSkinGroupItemCtrl : public CSkinCtrl {
+public:
+    // What an entry built from a template shows until its owner fills it in: the
+    // status of a friend playing a game, and that game's sample rank picture.
+    static constexpr const char16_t* kSampleStatus = u"(레이싱)";
+    static constexpr const char16_t* kSampleRankImage = u"img_rank_racing";
+
+    CSkinGroupItemCtrl();
+    ~CSkinGroupItemCtrl() override;
+
+    // Accepts only group item elements (type 23).
+    int LoadProperties(CSkinElement* element) override;
+    // Takes its place in its group (left and right edges with the group's, its own
+    // height); builds no children. Under anything but a group it stays hidden.
+    void OnAttach(CSkinElement* element) override;
+    void OnDestroy() override;
+    void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
+    void OnMouseEnter() override;
+    void OnMouseLeave() override;
+    void OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+
+    // 1 when this entry sorts after the other one: its name is greater in the user's
+    // collation, or, with equal names, its status text is.
+    virtual int Compare(CSkinGroupItemCtrl* other);
+
+    int32_t GetHeight() const { return m_height; }
+    // The check box's look for a mouse state (the check box states 1 to 6; the
+    // checked state picks the checked or unchecked form); nothing when not checkable.
+    void SetVisualState(int32_t mouseState, int repaint);
+    // Does not repaint.
+    void SetCheck(int checked);
+    int GetCheck() const { return m_checked; }
+    int32_t GetVisualState() const { return m_visual; }
+    int IsCheckable() const { return m_check != nullptr; }
+
+    const std::u16string& GetItemName() const { return m_itemName; }
+    const std::u16string& GetStatus() const { return m_status; }
+    // Neither repaints.
+    void SetItemName(std::u16string name);
+    void SetStatus(std::u16string status) { m_status = std::move(status); }
+
+protected:
+    std::u16string m_itemName;
+    std::u16string m_status;
+    // Borrowed from the shared resources.
+    const os::Image* m_check { nullptr };
+    const os::Image* m_rank { nullptr };
+    int32_t m_visual { 1 };
+    int m_checked { 0 };
+    int32_t m_height { 22 };
+    int32_t m_checkX { 4 };
+    int32_t m_checkY { 6 };
+    int32_t m_checkWidth { 12 };
+    int32_t m_checkHeight { 12 };
+    int32_t m_iconX { 17 };
+    int32_t m_iconY { 0 };
+    int32_t m_iconWidth { 21 };
+    int32_t m_iconHeight { 21 };
+    int32_t m_nameX { 43 };
+    int32_t m_textY { 8 };
+    int32_t m_nameGap { 4 };
+    int32_t m_textHeight { 12 };
+    // Measured the first time the name is drawn.
+    int32_t m_nameWidth { 0 };
+    os::StringFormat m_format;
+    os::Font m_nameFont;
+    os::Font m_statusFont;
+    os::Brush m_nameBrush { 0xFF595959 };
+    os::Brush m_statusBrush { 0xFF595959 };
+    os::Pen m_bottomPen { os::Brush(0xFFF4F4F4), 1 };
+};
+
+// A collapsible group header with its entries below it: a title, an expand arrow
+// animated over its steps, an optional check mark. The friend list derives its group
+// headers from it.
+//
+// States: 1 collapsed, 2 collapsing, 3 expanded, 4 expanding; 2 and 3 count as
+// expanded. A click while collapsed or expanded animates the arrow one step per tick
+// and changes the height only at the end, with one kSkinNotifySizeChanged.
+class CSkinGroupCtrl : public CSkinCtrl {
+public:
+    enum State : int32_t { kCollapsed = 1, kCollapsing = 2, kExpanded = 3, kExpanding = 4 };
+    enum CheckVisual : int32_t { kUnchecked = 1, kUncheckedPressed = 2, kChecked = 3, kCheckedPressed = 4 };
+    static constexpr uint32_t kAnimationTimerValue = 100;
+    static constexpr uint32_t kAnimationIntervalMs = 50;
+    static constexpr const char16_t* kEmptyText = u"비어있음";
+
+    CSkinGroupCtrl();
+    ~CSkinGroupCtrl() override;
+
+    // Accepts only group elements (type 22).
+    int LoadProperties(CSkinElement* element) override;
+    // Entries only (type 23), without relayout; anything else is refused.
+    CSkinCtrl* AddChild(std::unique_ptr<CSkinCtrl> child) override;
+    void OnAttach(CSkinElement* element) override;
+    void OnDestroy() override;
+    void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
+    void OnTimer(uint32_t timerId, uint32_t userValue) override;
+    void OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    // kSkinNotifyValueChanged: the group's own mark checks every entry; an entry
+    // unchecked clears the group's mark. It stops here.
+    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
+
+    // 1 when this group sorts after the other one: its title is greater in the user's
+    // collation.
+    virtual int Compare(CSkinGroupCtrl* other);
+
+    // The entry as the last one; shown only while the group counts as expanded.
+    CSkinGroupItemCtrl* AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout);
+    std::unique_ptr<CSkinGroupItemCtrl> RemoveItem(CSkinGroupItemCtrl* item, int relayout);
+    // Places the entries below the header; with notify, a change of their total
+    // height while expanded climbs as kSkinNotifySizeChanged (else the group repaints).
+    void RelayoutItems(int notify);
+    // By the entries' Compare (ascending: A to Z). A group without entries collapses
+    // instead when `collapseWhenEmpty` is set.
+    void Sort(int collapseWhenEmpty, int ascending, int notify);
+    void ShowItems(int show);
+    // Without animation; the entries' visibility and the layout are the caller's.
+    void SetExpanded(int expanded);
+    int IsExpanded() const { return m_state == kCollapsing || m_state == kExpanded; }
+    int32_t GetState() const { return m_state; }
+    int32_t GetArrowStep() const { return m_step; }
+    int32_t GetHeight() const;
+    int32_t GetItemsHeight() const { return m_itemsHeight; }
+    void SetCheck(int checked);
+    int GetCheck() const { return m_checked; }
+    void SetCheckVisual(int32_t visual);
+    int32_t GetCheckVisual() const { return m_visual; }
+    int IsCheckable() const { return m_check != nullptr; }
+
+    size_t GetItemCount() const { return m_children.size(); }
+    CSkinGroupItemCtrl* GetItem(size_t index) const;
+    const std::u16string& GetTitle() const { return m_title; }
+    void SetTitle(std::u16string title) { m_title = std::move(title); }
+
+protected:
+    void GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const override;
+    bool InCheckBox(int32_t x, int32_t y) const;
+    void StartAnimation(int32_t state, int32_t step);
+
+    std::u16string m_title;
+    // Borrowed from the shared resources.
+    const os::Image* m_check { nullptr };
+    const os::Image* m_arrow { nullptr };
+    int32_t m_state { kCollapsed };
+    int32_t m_visual { kUnchecked };
+    int m_checked { 0 };
+    int32_t m_step { 0 };
+    uint32_t m_timerId { 0 };
+    int32_t m_checkX { 4 };
+    int32_t m_checkY { 3 };
+    int32_t m_checkWidth { 12 };
+    int32_t m_checkHeight { 12 };
+    int32_t m_arrowX { 3 };
+    int32_t m_arrowY { 0 };
+    int32_t m_arrowWidth { 16 };
+    int32_t m_arrowHeight { 16 };
+    int32_t m_arrowSteps { 5 };
+    int32_t m_textX { 21 };
+    int32_t m_textY { 3 };
+    int32_t m_textHeight { 12 };
+    int32_t m_headerHeight { 20 };
+    int32_t m_gap { 0 };
+    int32_t m_bottomPadding { 10 };
+    int32_t m_emptyHeight { 30 };
+    int32_t m_itemsHeight { 0 };
+    os::StringFormat m_format;
+    os::Font m_titleFont;
+    os::Font m_emptyFont;
+    os::Brush m_titleBrush { 0xFF757575 };
+    os::Brush m_emptyBrush { 0xFF757575 };
+    os::Argb m_lineColor1 { 0xFFA8E3F2 };
+    os::Argb m_lineColor2 { 0xFFDDF4FB };
+
+private:
+    bool m_laidOut { false };
+};
+
+// Group headers stacked top-down; the stack grows with them. The friend list's
+// content: its groups and entries may number in the thousands, so layout moves only
+// the groups (entries follow their group) and painting and hit testing visit only
+// what is on the screen.
+class CSkinStackCtrl : public CSkinCtrl {
+public:
+    CSkinStackCtrl();
+    ~CSkinStackCtrl() override;
+
+    // Its own rectangle: the scroll panel measures the stacked groups.
+    void GetChildrenBounds(CSkinRect& out) override;
+    // Groups only (type 22), without relayout; anything else is refused.
+    CSkinCtrl* AddChild(std::unique_ptr<CSkinCtrl> child) override;
+    void OnAttach(CSkinElement* element) override;
+    // A group that changed its height (kSkinNotifySizeChanged) is stacked again here.
+    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
+
+    CSkinGroupCtrl* AddItem(std::unique_ptr<CSkinGroupCtrl> group, int relayout);
+    std::unique_ptr<CSkinGroupCtrl> RemoveItem(CSkinGroupCtrl* group, int relayout);
+    // Stacks the groups in order; with notify, a change of the total height climbs as
+    // kSkinNotifySizeChanged (else the stack repaints).
+    void Relayout(int notify);
+    // By the groups' Compare (ascending: A to Z).
+    void Sort(int ascending, int notify);
+    void DeleteAllItems();
+    size_t GetItemCount() const { return m_children.size(); }
+    CSkinGroupCtrl* GetItem(size_t index) const;
+
+protected:
+    void GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const override;
+
+private:
+    bool m_laidOut { false };
+};
