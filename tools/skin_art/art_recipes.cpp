@@ -452,6 +452,33 @@ os::Bitmap Bar(ArtSpec& spec)
     return bitmap;
 }
 
+// A rank badge: a five-pointed star on a rounded tile.
+os::Bitmap Badge(ArtSpec& spec)
+{
+    const int size = spec.Int("size", 21);
+    const os::Argb tile = spec.Color("fill", "rank");
+    const os::Argb star = spec.Color("star", "on_accent");
+    os::Bitmap bitmap(size, size);
+    Pen pen(bitmap);
+    const double s = size;
+    pen.RoundedRect(1, 1, s - 2, s - 2, s * 0.25);
+    pen.Fill(tile);
+    const double c = s / 2.0;
+    const double outer = s * 0.32;
+    const double inner = outer * 0.45;
+    for (int i = 0; i < 10; ++i) {
+        const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+        const double r = i % 2 ? inner : outer;
+        if (i == 0)
+            cairo_move_to(*pen, c + r * std::cos(angle), c + 0.5 + r * std::sin(angle));
+        else
+            cairo_line_to(*pen, c + r * std::cos(angle), c + 0.5 + r * std::sin(angle));
+    }
+    cairo_close_path(*pen);
+    pen.Fill(star);
+    return bitmap;
+}
+
 // The program's mark: a speech bubble on an accent tile; on a bare background (the
 // tray) the bubble alone in the accent colour.
 os::Bitmap Icon(ArtSpec& spec)
@@ -507,6 +534,7 @@ os::Bitmap DrawArt(ArtSpec& spec)
         { "status", &Status },
         { "bar", &Bar },
         { "icon", &Icon },
+        { "badge", &Badge },
     };
     for (const Recipe& recipe : kRecipes)
         if (spec.recipe == recipe.tag)
