@@ -3,10 +3,8 @@
 #include "os/text/collate.h"
 #include "os/ui/system.h"
 #include "skin/controls/label_ctrl.h"
-#include "skin/controls/list_support.h"
 #include "skin/controls/scroll_ctrl.h"
 #include "skin/elements/element_types.h"
-#include "skin/host_ctrl.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -174,15 +172,6 @@ void CSkinListContentCtrl::GetChildrenBounds(CSkinRect& out)
     GetRect(out);
 }
 
-CSkinCtrl* CSkinListContentCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
-{
-    auto* item = dynamic_cast<CSkinListItemCtrl*>(child.get());
-    if (!item || item->GetType() != kSkinTypeListItem)
-        return nullptr;
-    child.release();
-    return AddItem(std::unique_ptr<CSkinListItemCtrl>(item), 0);
-}
-
 CSkinListItemCtrl* CSkinListContentCtrl::AddItem(std::unique_ptr<CSkinListItemCtrl> item, int relayout)
 {
     if (!item)
@@ -191,8 +180,7 @@ CSkinListItemCtrl* CSkinListContentCtrl::AddItem(std::unique_ptr<CSkinListItemCt
     item->LeftAnchor().SetRelative(0, &m_left);
     item->RightAnchor().SetRelative(0, &m_right);
     item->SetFlag(kSkinVisible, 1);
-    auto* added = static_cast<CSkinListItemCtrl*>(AppendChild(std::move(item)));
-    m_laidOut = false;
+    CSkinListItemCtrl* added = AppendRow(std::move(item));
     if (relayout)
         Relayout(1);
     return added;
@@ -200,18 +188,10 @@ CSkinListItemCtrl* CSkinListContentCtrl::AddItem(std::unique_ptr<CSkinListItemCt
 
 std::unique_ptr<CSkinListItemCtrl> CSkinListContentCtrl::RemoveItem(CSkinListItemCtrl* item, int relayout)
 {
-    // The rows left keep their order, with a gap until the next relayout.
-    std::unique_ptr<CSkinCtrl> removed = CSkinCtrl::RemoveChild(item);
-    if (!removed)
-        return nullptr;
-    if (relayout)
+    std::unique_ptr<CSkinListItemCtrl> removed = TakeRow(item);
+    if (removed && relayout)
         Relayout(1);
-    return std::unique_ptr<CSkinListItemCtrl>(static_cast<CSkinListItemCtrl*>(removed.release()));
-}
-
-CSkinListItemCtrl* CSkinListContentCtrl::GetItem(size_t index) const
-{
-    return index < m_children.size() ? static_cast<CSkinListItemCtrl*>(m_children[index].get()) : nullptr;
+    return removed;
 }
 
 void CSkinListContentCtrl::OnAttach(CSkinElement* element)
@@ -233,24 +213,9 @@ void CSkinListContentCtrl::OnAttach(CSkinElement* element)
 void CSkinListContentCtrl::Relayout(int notify)
 {
     const int32_t oldHeight = GetRect().height;
-    int64_t y = 0;
-    bool ordered = true;
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        CSkinListItemCtrl* item = GetItem(i);
-        const int32_t height = item->GetHeight();
-        ordered = ordered && height >= 0;
-        item->TopAnchor().SetRelative(SkinWrap32(y), &m_top);
-        item->BottomAnchor().SetRelative(SkinWrap32(y + height - 1), &m_top);
-        y += height;
-    }
-    m_bottom.SetRelative(SkinWrap32(y - 1), &m_top);
-    m_laidOut = ordered;
-    if (!notify)
-        return;
-    if (SkinWrap32(y) == oldHeight)
-        Invalidate();
-    else
-        Notify(kSkinNotifySizeChanged, 0);
+    const int64_t height = StackRows(0, true);
+    m_bottom.SetRelative(SkinWrap32(height - 1), &m_top);
+    AnnounceLayout(SkinWrap32(height) != oldHeight, notify);
 }
 
 void CSkinListContentCtrl::AlignColumns(int repaint)
@@ -261,16 +226,6 @@ void CSkinListContentCtrl::AlignColumns(int repaint)
         Invalidate();
 }
 
-void CSkinListContentCtrl::OrderBy(const std::function<bool(CSkinListItemCtrl*, CSkinListItemCtrl*)>& before)
-{
-    // Stable, and safe with an order that is not consistent (a merge sort never reads
-    // outside the list, whatever the comparisons answer).
-    std::stable_sort(m_children.begin(), m_children.end(), [&before](const auto& a, const auto& b) {
-        return before(static_cast<CSkinListItemCtrl*>(a.get()), static_cast<CSkinListItemCtrl*>(b.get()));
-    });
-    m_laidOut = false;
-}
-
 void CSkinListContentCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 {
     if (code == kSkinNotifySizeChanged && sender != this) {
@@ -278,14 +233,6 @@ void CSkinListContentCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t 
         return;
     }
     CSkinCtrl::OnNotify(code, sender, value);
-}
-
-void CSkinListContentCtrl::GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const
-{
-    if (m_laidOut)
-        SkinRowsBetween(m_children, top, bottom, first, end);
-    else
-        CSkinCtrl::GetChildRows(top, bottom, first, end);
 }
 
 // ---------------------------------------------------------------------------------
@@ -393,8 +340,7 @@ int32_t CSkinListHeaderCtrl::EdgeAt(int32_t x) const
     int32_t found = -1;
     int64_t nearest = kGrabDistance + 1;
     for (size_t i = 0; i < m_children.size(); ++i) {
-        const int64_t distance
-            = std::abs(int64_t { x } - m_children[i]->GetRect().x - m_children[i]->GetRect().width + 1);
+        const int64_t distance = std::abs(int64_t { x } - m_children[i]->RightAnchor().GetValue());
         if (distance < nearest) {
             nearest = distance;
             found = static_cast<int32_t>(i);
@@ -580,10 +526,7 @@ void CSkinListCtrl::SortItems(int ascending, int notify)
     CSkinListContentCtrl* content = m_content;
     if (!content)
         return;
-    if (ascending)
-        content->OrderBy([](CSkinListItemCtrl* a, CSkinListItemCtrl* b) { return b->Compare(a) != 0; });
-    else
-        content->OrderBy([](CSkinListItemCtrl* a, CSkinListItemCtrl* b) { return a->Compare(b) != 0; });
+    content->SortRows(ascending);
     content->Relayout(notify);
 }
 
@@ -592,7 +535,7 @@ void CSkinListCtrl::SortByColumn(uint32_t column, int ascending, int notify)
     CSkinListContentCtrl* content = m_content;
     if (!content)
         return;
-    content->OrderBy([column, ascending](CSkinListItemCtrl* a, CSkinListItemCtrl* b) {
+    content->OrderRows([column, ascending](CSkinListItemCtrl* a, CSkinListItemCtrl* b) {
         const int order = a->CompareColumn(b, column);
         return ascending ? order < 0 : order > 0;
     });

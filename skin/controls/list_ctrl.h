@@ -1,10 +1,11 @@
 #pragma once
 
 #include "os/gfx/graphics.h"
+#include "skin/controls/list_support.h"
 #include "skin/ctrl.h"
+#include "skin/elements/element.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class CSkinListCtrl;
@@ -60,41 +61,29 @@ protected:
 
 // The rows of a list box, stacked top-down by their heights; the content of the
 // list's scroll panel ("inner_content").
-class CSkinListContentCtrl : public CSkinCtrl {
+class CSkinListContentCtrl : public CSkinRowsCtrl<CSkinListItemCtrl, kSkinTypeListItem> {
 public:
     CSkinListContentCtrl();
     ~CSkinListContentCtrl() override;
 
     // Its own rectangle: the scroll panel measures the stacked rows.
     void GetChildrenBounds(CSkinRect& out) override;
-    // Rows only (type 28), without relayout; anything else is refused.
-    CSkinCtrl* AddChild(std::unique_ptr<CSkinCtrl> child) override;
     void OnAttach(CSkinElement* element) override;
     // A row that changed its height (kSkinNotifySizeChanged) is stacked again here.
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
     // The row as the last one, across the content and in the content's list.
-    CSkinListItemCtrl* AddItem(std::unique_ptr<CSkinListItemCtrl> item, int relayout);
+    CSkinListItemCtrl* AddItem(std::unique_ptr<CSkinListItemCtrl> item, int relayout) override;
     std::unique_ptr<CSkinListItemCtrl> RemoveItem(CSkinListItemCtrl* item, int relayout);
     // Stacks the rows in order; with notify, a change of the total height climbs as
     // kSkinNotifySizeChanged (else the content repaints).
     void Relayout(int notify);
     void AlignColumns(int repaint);
-    // Reorders the rows (stably) so that no row is placed after one that `before` puts
-    // ahead of it; the caller lays them out again.
-    void OrderBy(const std::function<bool(CSkinListItemCtrl*, CSkinListItemCtrl*)>& before);
 
-    size_t GetItemCount() const { return m_children.size(); }
-    CSkinListItemCtrl* GetItem(size_t index) const;
     CSkinListCtrl* GetList() const { return m_list; }
-
-protected:
-    // Laid-out rows are in order of their tops: only those across the rows asked for.
-    void GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const override;
 
 private:
     SkinWeakPtr<CSkinListCtrl> m_list;
-    bool m_laidOut { false };
 };
 
 // A column header: its children are the columns, in the order added. Dragging the

@@ -8,21 +8,112 @@
 #include <memory>
 #include <vector>
 
-// For children stacked top-down in order (each one's top at or below the previous
-// one's, as the list, stack and group layouts place them): the index range [first,
-// end) of those that meet the rows top to bottom. Two binary searches, so that painting
-// and hit testing a list of thousands look at the few rows on the screen.
-inline void SkinRowsBetween(
-    const std::vector<std::unique_ptr<CSkinCtrl>>& children, int32_t top, int32_t bottom, size_t& first, size_t& end)
-{
-    const auto begin = children.begin();
-    const auto from = std::partition_point(
-        begin, children.end(), [top](const auto& child) { return child->BottomAnchor().GetValue() < top; });
-    const auto to = std::partition_point(
-        from, children.end(), [bottom](const auto& child) { return child->TopAnchor().GetValue() <= bottom; });
-    first = static_cast<size_t>(from - begin);
-    end = static_cast<size_t>(to - begin);
-}
+// The base of the controls whose children are rows of one type stacked top-down in the
+// order they were added: the list content (rows), the stack (groups) and a group (its
+// entries). It adds and takes out rows, stacks and sorts them, and names to painting
+// and hit testing only the rows that can meet the band asked for: two binary searches
+// over laid-out rows, so that a list of thousands costs what the screen shows.
+template <class Row, uint32_t RowType> class CSkinRowsCtrl : public CSkinCtrl {
+public:
+    // Rows only (controls of RowType), as by AddItem without relayout; anything else is
+    // refused.
+    CSkinCtrl* AddChild(std::unique_ptr<CSkinCtrl> child) override
+    {
+        auto* row = dynamic_cast<Row*>(child.get());
+        if (!row || static_cast<uint32_t>(row->GetType()) != RowType)
+            return nullptr;
+        child.release();
+        return AddItem(std::unique_ptr<Row>(row), 0);
+    }
+
+    // The row as the last one, given its place across this control.
+    virtual Row* AddItem(std::unique_ptr<Row> row, int relayout) = 0;
+    size_t GetItemCount() const { return m_children.size(); }
+    Row* GetItem(size_t index) const
+    {
+        return index < m_children.size() ? static_cast<Row*>(m_children[index].get()) : nullptr;
+    }
+
+    // Reorders the rows, stably, so that none comes after a row that `before` puts
+    // ahead of it; the caller lays them out again. A merge sort never reads outside the
+    // list, whatever an application's order answers.
+    template <class Before> void OrderRows(Before before)
+    {
+        std::stable_sort(m_children.begin(), m_children.end(), [&before](const auto& a, const auto& b) {
+            return before(static_cast<Row*>(a.get()), static_cast<Row*>(b.get()));
+        });
+        m_laidOut = false;
+    }
+    // By the rows' Compare (1 when a row sorts after the other): ascending puts the
+    // lesser first.
+    void SortRows(int ascending)
+    {
+        if (ascending)
+            OrderRows([](Row* a, Row* b) { return b->Compare(a) != 0; });
+        else
+            OrderRows([](Row* a, Row* b) { return a->Compare(b) != 0; });
+    }
+
+protected:
+    Row* AppendRow(std::unique_ptr<Row> row)
+    {
+        m_laidOut = false;
+        return static_cast<Row*>(AppendChild(std::move(row)));
+    }
+    // The rows left keep their order (with a gap until the next layout).
+    std::unique_ptr<Row> TakeRow(Row* row)
+    {
+        return std::unique_ptr<Row>(static_cast<Row*>(CSkinCtrl::RemoveChild(row).release()));
+    }
+    // Each row's top `first` plus the heights of the rows above it below this control's
+    // top, and with `bottoms` its bottom after its height; the total height. Rows hang
+    // from this control, so moving it moves none of them.
+    int64_t StackRows(int64_t first, bool bottoms)
+    {
+        int64_t y = 0;
+        bool ordered = true;
+        for (size_t i = 0; i < m_children.size(); ++i) {
+            Row* row = GetItem(i);
+            const int32_t height = row->GetHeight();
+            ordered = ordered && height >= 0;
+            row->TopAnchor().SetRelative(SkinWrap32(first + y), &m_top);
+            if (bottoms)
+                row->BottomAnchor().SetRelative(SkinWrap32(first + y + height - 1), &m_top);
+            y += height;
+        }
+        m_laidOut = ordered;
+        return y;
+    }
+    // After a layout with notify: a changed height climbs as kSkinNotifySizeChanged (the
+    // panel around re-lays its bar), an unchanged one repaints.
+    void AnnounceLayout(bool heightChanged, int notify)
+    {
+        if (!notify)
+            return;
+        if (heightChanged)
+            Notify(kSkinNotifySizeChanged, 0);
+        else
+            Invalidate();
+    }
+    void GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const override
+    {
+        if (!m_laidOut) {
+            CSkinCtrl::GetChildRows(top, bottom, first, end);
+            return;
+        }
+        const auto begin = m_children.begin();
+        const auto from = std::partition_point(
+            begin, m_children.end(), [top](const auto& row) { return row->BottomAnchor().GetValue() < top; });
+        const auto to = std::partition_point(
+            from, m_children.end(), [bottom](const auto& row) { return row->TopAnchor().GetValue() <= bottom; });
+        first = static_cast<size_t>(from - begin);
+        end = static_cast<size_t>(to - begin);
+    }
+
+private:
+    // The rows are in order of their places (laid out since the last addition or sort).
+    bool m_laidOut { false };
+};
 
 // A one-pixel line between two pixels, both included.
 inline void SkinDrawLine(os::Graphics& graphics, os::Argb color, int32_t x1, int32_t y1, int32_t x2, int32_t y2)

@@ -232,15 +232,6 @@ void CSkinGroupCtrl::OnDestroy()
     m_arrow = nullptr;
 }
 
-CSkinCtrl* CSkinGroupCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
-{
-    auto* item = dynamic_cast<CSkinGroupItemCtrl*>(child.get());
-    if (!item || item->GetType() != kSkinTypeGroupItem)
-        return nullptr;
-    child.release();
-    return AddItem(std::unique_ptr<CSkinGroupItemCtrl>(item), 0);
-}
-
 void CSkinGroupCtrl::OnAttach(CSkinElement* element)
 {
     CSkinCtrl::OnAttach(element);
@@ -257,8 +248,7 @@ CSkinGroupItemCtrl* CSkinGroupCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> 
     item->LeftAnchor().SetRelative(0, &m_left);
     item->RightAnchor().SetRelative(0, &m_right);
     item->BottomAnchor().SetRelative(item->GetHeight() - 1, &item->TopAnchor());
-    auto* added = static_cast<CSkinGroupItemCtrl*>(AppendChild(std::move(item)));
-    m_laidOut = false;
+    CSkinGroupItemCtrl* added = AppendRow(std::move(item));
     if (relayout)
         RelayoutItems(1);
     return added;
@@ -266,17 +256,10 @@ CSkinGroupItemCtrl* CSkinGroupCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> 
 
 std::unique_ptr<CSkinGroupItemCtrl> CSkinGroupCtrl::RemoveItem(CSkinGroupItemCtrl* item, int relayout)
 {
-    std::unique_ptr<CSkinCtrl> removed = CSkinCtrl::RemoveChild(item);
-    if (!removed)
-        return nullptr;
-    if (relayout)
+    std::unique_ptr<CSkinGroupItemCtrl> removed = TakeRow(item);
+    if (removed && relayout)
         RelayoutItems(1);
-    return std::unique_ptr<CSkinGroupItemCtrl>(static_cast<CSkinGroupItemCtrl*>(removed.release()));
-}
-
-CSkinGroupItemCtrl* CSkinGroupCtrl::GetItem(size_t index) const
-{
-    return index < m_children.size() ? static_cast<CSkinGroupItemCtrl*>(m_children[index].get()) : nullptr;
+    return removed;
 }
 
 int32_t CSkinGroupCtrl::GetHeight() const
@@ -290,25 +273,9 @@ int32_t CSkinGroupCtrl::GetHeight() const
 
 void CSkinGroupCtrl::RelayoutItems(int notify)
 {
-    // Entries hang from the group's top, so moving the group moves none of them.
-    int64_t total = 0;
-    bool ordered = true;
-    const int64_t first = int64_t { m_headerHeight } + m_gap + 1;
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        CSkinGroupItemCtrl* item = GetItem(i);
-        item->TopAnchor().SetRelative(SkinWrap32(first + total), &m_top);
-        ordered = ordered && item->GetHeight() >= 0;
-        total += item->GetHeight();
-    }
     const int32_t old = m_itemsHeight;
-    m_itemsHeight = SkinWrap32(total);
-    m_laidOut = ordered;
-    if (!notify)
-        return;
-    if (IsExpanded() && m_itemsHeight != old)
-        Notify(kSkinNotifySizeChanged, 0);
-    else
-        Invalidate();
+    m_itemsHeight = SkinWrap32(StackRows(int64_t { m_headerHeight } + m_gap + 1, false));
+    AnnounceLayout(IsExpanded() && m_itemsHeight != old, notify);
 }
 
 void CSkinGroupCtrl::Sort(int collapseWhenEmpty, int ascending, int notify)
@@ -318,12 +285,7 @@ void CSkinGroupCtrl::Sort(int collapseWhenEmpty, int ascending, int notify)
         RelayoutItems(notify);
         return;
     }
-    const auto item = [](const std::unique_ptr<CSkinCtrl>& c) { return static_cast<CSkinGroupItemCtrl*>(c.get()); };
-    // Stable, and safe with an order that is not consistent.
-    std::stable_sort(m_children.begin(), m_children.end(), [&](const auto& a, const auto& b) {
-        return ascending ? item(b)->Compare(item(a)) != 0 : item(a)->Compare(item(b)) != 0;
-    });
-    m_laidOut = false;
+    SortRows(ascending);
     RelayoutItems(notify);
 }
 
@@ -487,14 +449,6 @@ void CSkinGroupCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinR
             kEmptyText, m_emptyFont, os::RectF(L + m_textX, T + m_headerHeight + 6, 150, 12), m_format, m_emptyBrush);
 }
 
-void CSkinGroupCtrl::GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const
-{
-    if (m_laidOut)
-        SkinRowsBetween(m_children, top, bottom, first, end);
-    else
-        CSkinCtrl::GetChildRows(top, bottom, first, end);
-}
-
 // ---------------------------------------------------------------------------------
 // Stack
 
@@ -508,15 +462,6 @@ CSkinStackCtrl::~CSkinStackCtrl() = default;
 void CSkinStackCtrl::GetChildrenBounds(CSkinRect& out)
 {
     GetRect(out);
-}
-
-CSkinCtrl* CSkinStackCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
-{
-    auto* group = dynamic_cast<CSkinGroupCtrl*>(child.get());
-    if (!group || group->GetType() != kSkinTypeGroup)
-        return nullptr;
-    child.release();
-    return AddItem(std::unique_ptr<CSkinGroupCtrl>(group), 0);
 }
 
 void CSkinStackCtrl::OnAttach(CSkinElement* element)
@@ -533,8 +478,7 @@ CSkinGroupCtrl* CSkinStackCtrl::AddItem(std::unique_ptr<CSkinGroupCtrl> group, i
     // As wide as the stack unless its template says otherwise (attached after this).
     group->LeftAnchor().SetRelative(0, &m_left);
     group->RightAnchor().SetRelative(0, &m_right);
-    auto* added = static_cast<CSkinGroupCtrl*>(AppendChild(std::move(group)));
-    m_laidOut = false;
+    CSkinGroupCtrl* added = AppendRow(std::move(group));
     if (relayout)
         Relayout(1);
     return added;
@@ -542,49 +486,23 @@ CSkinGroupCtrl* CSkinStackCtrl::AddItem(std::unique_ptr<CSkinGroupCtrl> group, i
 
 std::unique_ptr<CSkinGroupCtrl> CSkinStackCtrl::RemoveItem(CSkinGroupCtrl* group, int relayout)
 {
-    std::unique_ptr<CSkinCtrl> removed = CSkinCtrl::RemoveChild(group);
-    if (!removed)
-        return nullptr;
-    if (relayout)
+    std::unique_ptr<CSkinGroupCtrl> removed = TakeRow(group);
+    if (removed && relayout)
         Relayout(1);
-    return std::unique_ptr<CSkinGroupCtrl>(static_cast<CSkinGroupCtrl*>(removed.release()));
-}
-
-CSkinGroupCtrl* CSkinStackCtrl::GetItem(size_t index) const
-{
-    return index < m_children.size() ? static_cast<CSkinGroupCtrl*>(m_children[index].get()) : nullptr;
+    return removed;
 }
 
 void CSkinStackCtrl::Relayout(int notify)
 {
     const int32_t oldHeight = GetRect().height;
-    int64_t y = 0;
-    bool ordered = true;
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        CSkinGroupCtrl* group = GetItem(i);
-        const int32_t height = group->GetHeight();
-        ordered = ordered && height >= 0;
-        group->TopAnchor().SetRelative(SkinWrap32(y), &m_top);
-        y += height;
-        group->BottomAnchor().SetRelative(SkinWrap32(y - 1), &m_top);
-    }
-    m_bottom.SetRelative(SkinWrap32(y - 1), &m_top);
-    m_laidOut = ordered;
-    if (!notify)
-        return;
-    if (SkinWrap32(y) == oldHeight)
-        Invalidate();
-    else
-        Notify(kSkinNotifySizeChanged, 0);
+    const int64_t height = StackRows(0, true);
+    m_bottom.SetRelative(SkinWrap32(height - 1), &m_top);
+    AnnounceLayout(SkinWrap32(height) != oldHeight, notify);
 }
 
 void CSkinStackCtrl::Sort(int ascending, int notify)
 {
-    const auto group = [](const std::unique_ptr<CSkinCtrl>& c) { return static_cast<CSkinGroupCtrl*>(c.get()); };
-    std::stable_sort(m_children.begin(), m_children.end(), [&](const auto& a, const auto& b) {
-        return ascending ? group(b)->Compare(group(a)) != 0 : group(a)->Compare(group(b)) != 0;
-    });
-    m_laidOut = false;
+    SortRows(ascending);
     Relayout(notify);
 }
 
@@ -601,12 +519,4 @@ void CSkinStackCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
         return;
     }
     CSkinCtrl::OnNotify(code, sender, value);
-}
-
-void CSkinStackCtrl::GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const
-{
-    if (m_laidOut)
-        SkinRowsBetween(m_children, top, bottom, first, end);
-    else
-        CSkinCtrl::GetChildRows(top, bottom, first, end);
 }

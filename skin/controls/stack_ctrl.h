@@ -2,7 +2,9 @@
 
 #include "os/gfx/font.h"
 #include "os/gfx/graphics.h"
+#include "skin/controls/list_support.h"
 #include "skin/ctrl.h"
+#include "skin/elements/element.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,7 +97,7 @@ protected:
 // States: 1 collapsed, 2 collapsing, 3 expanded, 4 expanding; 2 and 3 count as
 // expanded. A click while collapsed or expanded animates the arrow one step per tick
 // and changes the height only at the end, with one kSkinNotifySizeChanged.
-class CSkinGroupCtrl : public CSkinCtrl {
+class CSkinGroupCtrl : public CSkinRowsCtrl<CSkinGroupItemCtrl, kSkinTypeGroupItem> {
 public:
     enum State : int32_t { kCollapsed = 1, kCollapsing = 2, kExpanded = 3, kExpanding = 4 };
     enum CheckVisual : int32_t { kUnchecked = 1, kUncheckedPressed = 2, kChecked = 3, kCheckedPressed = 4 };
@@ -108,8 +110,6 @@ public:
 
     // Accepts only group elements (type 22).
     int LoadProperties(CSkinElement* element) override;
-    // Entries only (type 23), without relayout; anything else is refused.
-    CSkinCtrl* AddChild(std::unique_ptr<CSkinCtrl> child) override;
     void OnAttach(CSkinElement* element) override;
     void OnDestroy() override;
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
@@ -125,7 +125,7 @@ public:
     virtual int Compare(CSkinGroupCtrl* other);
 
     // The entry as the last one; shown only while the group counts as expanded.
-    CSkinGroupItemCtrl* AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout);
+    CSkinGroupItemCtrl* AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout) override;
     std::unique_ptr<CSkinGroupItemCtrl> RemoveItem(CSkinGroupItemCtrl* item, int relayout);
     // Places the entries below the header; with notify, a change of their total
     // height while expanded climbs as kSkinNotifySizeChanged (else the group repaints).
@@ -147,13 +147,10 @@ public:
     int32_t GetCheckVisual() const { return m_visual; }
     int IsCheckable() const { return m_check != nullptr; }
 
-    size_t GetItemCount() const { return m_children.size(); }
-    CSkinGroupItemCtrl* GetItem(size_t index) const;
     const std::u16string& GetTitle() const { return m_title; }
     void SetTitle(std::u16string title) { m_title = std::move(title); }
 
 protected:
-    void GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const override;
     bool InCheckBox(int32_t x, int32_t y) const;
     void StartAnimation(int32_t state, int32_t step);
 
@@ -190,29 +187,25 @@ protected:
     os::Brush m_emptyBrush { 0xFF757575 };
     os::Argb m_lineColor1 { 0xFFA8E3F2 };
     os::Argb m_lineColor2 { 0xFFDDF4FB };
-
-private:
-    bool m_laidOut { false };
 };
 
 // Group headers stacked top-down; the stack grows with them. The friend list's
 // content: its groups and entries may number in the thousands, so layout moves only
 // the groups (entries follow their group) and painting and hit testing visit only
 // what is on the screen.
-class CSkinStackCtrl : public CSkinCtrl {
+class CSkinStackCtrl : public CSkinRowsCtrl<CSkinGroupCtrl, kSkinTypeGroup> {
 public:
     CSkinStackCtrl();
     ~CSkinStackCtrl() override;
 
     // Its own rectangle: the scroll panel measures the stacked groups.
     void GetChildrenBounds(CSkinRect& out) override;
-    // Groups only (type 22), without relayout; anything else is refused.
-    CSkinCtrl* AddChild(std::unique_ptr<CSkinCtrl> child) override;
     void OnAttach(CSkinElement* element) override;
     // A group that changed its height (kSkinNotifySizeChanged) is stacked again here.
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
-    CSkinGroupCtrl* AddItem(std::unique_ptr<CSkinGroupCtrl> group, int relayout);
+    // The group as the last one, as wide as the stack unless its template says otherwise.
+    CSkinGroupCtrl* AddItem(std::unique_ptr<CSkinGroupCtrl> group, int relayout) override;
     std::unique_ptr<CSkinGroupCtrl> RemoveItem(CSkinGroupCtrl* group, int relayout);
     // Stacks the groups in order; with notify, a change of the total height climbs as
     // kSkinNotifySizeChanged (else the stack repaints).
@@ -220,12 +213,4 @@ public:
     // By the groups' Compare (ascending: A to Z).
     void Sort(int ascending, int notify);
     void DeleteAllItems();
-    size_t GetItemCount() const { return m_children.size(); }
-    CSkinGroupCtrl* GetItem(size_t index) const;
-
-protected:
-    void GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const override;
-
-private:
-    bool m_laidOut { false };
 };

@@ -15,9 +15,6 @@
 #include <string>
 #include <vector>
 
-using skintest::Screen;
-using skintest::ViewWindow;
-
 namespace {
 
 constexpr os::Argb kDivider1 = 0xFFB1B1B1;
@@ -231,10 +228,8 @@ TEST(SkinList, CellsStandUnderTheHeaderColumnsAndTheHeaderDrawsItsDividers)
 
 TEST(SkinList, TheHeaderSortsByAClickedColumnAndResizesByItsEdge)
 {
-    Screen screen;
-    CSkinView view;
-    ViewWindow window(view, { 100, 100, 520, 340 }, false);
-    CSkinHostCtrl& host = view.Host();
+    skintest::ViewScreen s(420, 240);
+    CSkinHostCtrl& host = s.view.Host();
     auto element = ListTemplate({ { 0, 120 }, { 120, 80 }, { 200, 150 } });
     auto* list = CSkinCtrl::CreateFromElement(host, std::make_unique<CSkinListCtrl>(), element.get());
     ASSERT_NE(list, nullptr);
@@ -242,30 +237,25 @@ TEST(SkinList, TheHeaderSortsByAClickedColumnAndResizesByItsEdge)
     AddRow(*list, 20, { u"가람", u"C", u"1" });
     AddRow(*list, 20, { u"나래", u"a", u"2" });
     list->UpdateScroll(1);
-    auto& d = screen.display;
+    auto& d = s.screen.display;
     ASSERT_TRUE(d.Settle());
-    const auto at = [](int x, int y) { return os::Point { 100 + x, 100 + y }; };
-    const auto click = [&](os::Point point) {
-        d.Click(point);
-        d.AdvanceTime(1000);
-        ASSERT_TRUE(d.Settle());
-    };
+    const auto at = &skintest::ViewScreen::At;
 
     // A click on a column sorts by it in the user's order; again, the other way round.
-    click(at(60, 20));
+    ASSERT_TRUE(s.Click(60, 20));
     EXPECT_EQ(ColumnTexts(*list, 0), (std::vector<std::u16string> { u"가람", u"나래", u"다현" }));
     EXPECT_EQ(list->GetHeader()->GetSortColumn(), 0);
-    click(at(60, 20));
+    ASSERT_TRUE(s.Click(60, 20));
     EXPECT_EQ(ColumnTexts(*list, 0), (std::vector<std::u16string> { u"다현", u"나래", u"가람" }));
     EXPECT_EQ(list->GetHeader()->IsSortAscending(), 0);
-    click(at(160, 20));
+    ASSERT_TRUE(s.Click(160, 20));
     EXPECT_EQ(ColumnTexts(*list, 1), (std::vector<std::u16string> { u"a", u"b", u"C" }));
 
     // The first column's right edge (x 119) shows the sizing cursor and drags: the
     // columns after it and every row's cells follow.
     d.MouseMove(at(119, 20));
     ASSERT_TRUE(d.Settle());
-    os::Send(window.view, kSkinMsgSetCursor, window.view, 0);
+    os::Send(s.window.view, kSkinMsgSetCursor, s.window.view, 0);
     EXPECT_EQ(os::GetCursorShape(), os::CursorShape::SizeWE);
     d.MouseDown(at(119, 20));
     d.MouseMove(at(149, 25));
@@ -295,7 +285,7 @@ TEST(SkinList, TheHeaderSortsByAClickedColumnAndResizesByItsEdge)
     for (int i = 0; i < 17; ++i)
         AddRow(*list, 20, { u"행" });
     list->UpdateScroll(1);
-    click(at(300, 35));
+    ASSERT_TRUE(s.Click(300, 35));
     CSkinListItemCtrl* first = list->GetItem(0);
     EXPECT_EQ(host.GetActiveCtrl(), first);
     EXPECT_EQ(first->IsActive(), 1);
@@ -307,7 +297,7 @@ TEST(SkinList, TheHeaderSortsByAClickedColumnAndResizesByItsEdge)
     ASSERT_EQ(scroll->GetScrollPos(), 30);
     const int32_t offset = scroll->GetContentOffset();
     ASSERT_GT(offset, 0);
-    click(at(300, 100));
+    ASSERT_TRUE(s.Click(300, 100));
     const size_t under = static_cast<size_t>((100 - 30 + offset) / 20);
     EXPECT_EQ(host.GetActiveCtrl(), list->GetItem(under));
     EXPECT_EQ(first->IsActive(), 0);

@@ -14,9 +14,6 @@
 #include <string>
 #include <vector>
 
-using skintest::Screen;
-using skintest::ViewWindow;
-
 namespace {
 
 using Log = std::vector<std::string>;
@@ -140,19 +137,12 @@ TEST_F(ScrollCtrlTest, TheThumbAndTheContentFollowTheBarTheMarginsAndTheContentH
 
 TEST_F(ScrollCtrlTest, WheelThumbTrackAndKeysScrollAndStopAtBothEnds)
 {
-    Screen screen;
-    CSkinView view;
-    ViewWindow window(view, { 100, 100, 300, 250 }, false);
-    CSkinHostCtrl& host = view.Host();
+    skintest::ViewScreen s(200, 150);
+    CSkinHostCtrl& host = s.view.Host();
     CSkinScrollCtrl* scroll = Build(host, 300, kSkinVisible | kSkinTabStop | kSkinClipOwnRegion);
-    auto& d = screen.display;
+    auto& d = s.screen.display;
     ASSERT_TRUE(d.Settle());
-    const auto at = [](int x, int y) { return os::Point { 100 + x, 100 + y }; };
-    // Presses a moment apart, so that none of them makes a double click.
-    const auto click = [&](os::Point point) {
-        d.Click(point);
-        d.AdvanceTime(1000);
-    };
+    const auto at = &skintest::ViewScreen::At;
 
     // The wheel: 10 a notch (one message each), and nothing past either end; the
     // bubble is hidden only when the panel really scrolls.
@@ -163,16 +153,16 @@ TEST_F(ScrollCtrlTest, WheelThumbTrackAndKeysScrollAndStopAtBothEnds)
     };
     wheel(-3);
     EXPECT_EQ(scroll->GetScrollPos(), 30);
-    screen.shell.calls.clear();
+    s.screen.shell.calls.clear();
     wheel(5);
     EXPECT_EQ(scroll->GetScrollPos(), 0);
-    EXPECT_EQ(screen.shell.calls, (Log { "hide", "hide", "hide" }));
+    EXPECT_EQ(s.screen.shell.calls, (Log { "hide", "hide", "hide" }));
     wheel(-20);
     EXPECT_EQ(scroll->GetScrollPos(), 80);
-    screen.shell.calls.clear();
+    s.screen.shell.calls.clear();
     wheel(-1);
     EXPECT_EQ(scroll->GetScrollPos(), 80);
-    EXPECT_TRUE(screen.shell.calls.empty());
+    EXPECT_TRUE(s.screen.shell.calls.empty());
 
     // The thumb (x 110 to 119, rows 10 + position to 10 + position + 40) dragged up
     // past the top stops there; the mouse is followed outside the panel too.
@@ -194,17 +184,17 @@ TEST_F(ScrollCtrlTest, WheelThumbTrackAndKeysScrollAndStopAtBothEnds)
     d.AdvanceTime(1000);
 
     // A press on the track pages by 50; left of the bar it does nothing.
-    click(at(114, 15));
+    ASSERT_TRUE(s.Click(114, 15));
     EXPECT_EQ(scroll->GetScrollPos(), 30);
-    click(at(114, 125));
+    ASSERT_TRUE(s.Click(114, 125));
     EXPECT_EQ(scroll->GetScrollPos(), 80);
-    click(at(108, 15));
+    ASSERT_TRUE(s.Click(108, 15));
     EXPECT_EQ(scroll->GetScrollPos(), 80);
 
     // Keys, once the panel has the focus (the press above gave it): a step, a
     // screenful (the thumb's length), the ends.
     ASSERT_EQ(host.GetFocusCtrl(), scroll);
-    os::SetFocus(window.view);
+    os::SetFocus(s.window.view);
     struct Key {
         uint32_t key;
         int32_t position;

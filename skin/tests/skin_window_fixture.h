@@ -5,6 +5,7 @@
 #include "os/gfx/graphics.h"
 #include "os/ui/window.h"
 #include "skin/host_ctrl.h"
+#include "skin/view.h"
 
 #include <memory>
 #include <string>
@@ -160,6 +161,26 @@ struct ViewWindow {
     FrameHandler handler;
     os::WindowId frame { 0 };
     os::WindowId view { 0 };
+};
+
+// One opaque view window on a screen with its client area at (100, 100), for tests
+// that drive a window with the mouse and keys; points are client coordinates.
+struct ViewScreen {
+    ViewScreen(int width, int height)
+        : window(view, { 100, 100, 100 + width, 100 + height }, false)
+    {
+    }
+    static os::Point At(int x, int y) { return { 100 + x, 100 + y }; }
+    // A click, then time enough that the next one is no double click.
+    bool Click(int x, int y)
+    {
+        screen.display.Click(At(x, y));
+        return screen.display.AdvanceTime(1000);
+    }
+
+    Screen screen;
+    CSkinView view;
+    ViewWindow window;
 };
 
 } // namespace skintest

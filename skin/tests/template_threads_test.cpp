@@ -200,8 +200,9 @@ TEST_F(TemplateThreadsTest, EightWindowsBuildOneTemplateAtOnceAndGetTheSameTree)
         EXPECT_EQ(element->FindByName(u"image")->m_width, -1);
         root->Destroy();
     }
-    const std::string alone = BuildInAWindow();
 
+    // Nothing has been painted yet: the shared pictures are first drawn by the eight
+    // at once.
     constexpr int kThreads = 8;
     std::vector<std::string> built(kThreads);
     std::latch start(kThreads);
@@ -213,6 +214,7 @@ TEST_F(TemplateThreadsTest, EightWindowsBuildOneTemplateAtOnceAndGetTheSameTree)
         });
     for (std::thread& thread : threads)
         thread.join();
+    const std::string alone = BuildInAWindow();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(built[t], alone) << t;
     EXPECT_EQ(element->FindByName(u"image")->m_width, -1);
