@@ -56,7 +56,7 @@ Bitmap::Bitmap(Bitmap&& other) noexcept
     : m_width(std::exchange(other.m_width, 0))
     , m_height(std::exchange(other.m_height, 0))
     , m_pixels(std::move(other.m_pixels))
-    , m_surface(std::exchange(other.m_surface, nullptr))
+    , m_surface(other.m_surface.exchange(nullptr))
 {
     other.m_pixels.clear();
 }
@@ -69,17 +69,16 @@ Bitmap& Bitmap::operator=(Bitmap&& other) noexcept
         m_height = std::exchange(other.m_height, 0);
         m_pixels = std::move(other.m_pixels);
         other.m_pixels.clear();
-        m_surface = std::exchange(other.m_surface, nullptr);
+        m_surface.store(other.m_surface.exchange(nullptr));
     }
     return *this;
 }
 
 void Bitmap::Release()
 {
-    if (m_surface) {
-        cairo_surface_finish(m_surface);
-        cairo_surface_destroy(m_surface);
-        m_surface = nullptr;
+    if (cairo_surface_t* surface = m_surface.exchange(nullptr)) {
+        cairo_surface_finish(surface);
+        cairo_surface_destroy(surface);
     }
 }
 
@@ -106,18 +105,22 @@ Argb Bitmap::ColorAt(int x, int y) const
 
 cairo_surface_t* Bitmap::Surface() const
 {
-    if (!m_surface && !m_pixels.empty()) {
-        // The pixel vector never reallocates while the bitmap lives (moves keep the buffer).
-        auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(m_pixels.data()));
-        m_surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, m_width, m_height, Stride());
-    }
-    return m_surface;
+    cairo_surface_t* surface = m_surface.load(std::memory_order_acquire);
+    if (surface || m_pixels.empty())
+        return surface;
+    // The pixel vector never reallocates while the bitmap lives (moves keep the buffer).
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(m_pixels.data()));
+    cairo_surface_t* made = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, m_width, m_height, Stride());
+    if (m_surface.compare_exchange_strong(surface, made, std::memory_order_acq_rel))
+        return made;
+    cairo_surface_destroy(made); // another thread made one first
+    return surface;
 }
 
 void Bitmap::MarkDirty()
 {
-    if (m_surface)
-        cairo_surface_mark_dirty(m_surface);
+    if (cairo_surface_t* surface = m_surface.load(std::memory_order_acquire))
+        cairo_surface_mark_dirty(surface);
 }
 
 bool Bitmap::SavePng(const std::filesystem::path& path) const

@@ -2,6 +2,7 @@
 
 #include "os/gfx/geometry.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -55,7 +56,9 @@ private:
     int m_width { 0 };
     int m_height { 0 };
     std::vector<uint32_t> m_pixels;
-    mutable cairo_surface_t* m_surface { nullptr };
+    // Made on first use; a picture that several UI threads draw (a shared skin picture)
+    // may have it made by two of them at once, and one of the two is kept.
+    mutable std::atomic<cairo_surface_t*> m_surface { nullptr };
 };
 
 // Premultiplies a straight colour.
