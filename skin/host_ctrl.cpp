@@ -240,7 +240,9 @@ void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
 void CSkinHostCtrl::InvalidateRect(const CSkinRect& window)
 {
     const os::WindowId handle = GetWindowHandle();
-    if (!handle)
+    // A control scrolled out of sight (a group far down a long list) repaints nothing:
+    // the window would otherwise take an empty update for a whole one.
+    if (!handle || IntersectSkinRect(window, GetRect()).IsEmpty())
         return;
     os::InvalidateRect(handle, { window.x, window.y, window.x + window.width, window.y + window.height });
     os::UpdateWindow(handle);

@@ -9,12 +9,13 @@
 namespace {
 
 // Each list is in the order a reader of the language expects; neighbours compare
-// strictly less, so the whole list is that order.
+// strictly less, so the whole list is that order. Sort keys order the same way.
 void ExpectOrder(const os::Collator& collator, const std::vector<std::u16string>& ordered)
 {
     for (size_t i = 0; i + 1 < ordered.size(); ++i) {
         EXPECT_LT(collator.Compare(ordered[i], ordered[i + 1]), 0) << collator.Locale() << " at " << i;
         EXPECT_GT(collator.Compare(ordered[i + 1], ordered[i]), 0) << collator.Locale() << " at " << i;
+        EXPECT_LT(collator.SortKey(ordered[i]), collator.SortKey(ordered[i + 1])) << collator.Locale() << " at " << i;
     }
 }
 
@@ -32,8 +33,13 @@ TEST(Collation, OrdersNamesAsReadersDoInEveryLocaleTheProgramMeets)
         ExpectOrder(collator, { u"a", u"A", u"b", u"B", u"e", u"é", u"f", u"kim", u"Kim", u"KIM", u"lee", u"z" });
         ExpectOrder(collator, { u"1", u"10x", u"2", u"a" });
         EXPECT_EQ(collator.Compare(u"별빛", u"별빛"), 0);
+        EXPECT_EQ(collator.SortKey(u"별빛"), collator.SortKey(u"별빛"));
         EXPECT_EQ(collator.Compare(u"", u""), 0);
         EXPECT_LT(collator.Compare(u"", u"가"), 0);
+        // Keys longer than a first guess at their size.
+        const std::u16string longName(300, u'힣');
+        EXPECT_LT(collator.SortKey(longName), collator.SortKey(longName + u"가"));
+        EXPECT_GT(collator.SortKey(longName), collator.SortKey(u"가" + longName));
     }
 }
 
@@ -84,6 +90,7 @@ TEST(Collation, TakesTheUserLocaleFromTheEnvironment)
     // Whatever the machine says, Hangul comes out in 가나다 order.
     EXPECT_LT(os::CollateCompare(u"나", u"다"), 0);
     EXPECT_GT(os::CollateCompare(u"하늘", u"가"), 0);
+    EXPECT_LT(os::CollationKey(u"나"), os::CollationKey(u"다"));
 }
 
 } // namespace

@@ -67,6 +67,37 @@ int Collator::Compare(std::u16string_view a, std::u16string_view b) const
     }
 }
 
+std::string Collator::SortKey(std::u16string_view text) const
+{
+    if (!m->collator) {
+        // Code units, high byte first: the order of Compare without a collator.
+        std::string key;
+        for (char16_t unit : text) {
+            key += static_cast<char>(unit >> 8);
+            key += static_cast<char>(unit & 0xFF);
+        }
+        return key;
+    }
+    std::string key(text.size() * 4 + 16, '\0');
+    for (;;) {
+        const int32_t needed = ucol_getSortKey(m->collator, text.data(), Length(text),
+            reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+        if (needed <= 0)
+            return {};
+        if (static_cast<size_t>(needed) <= key.size()) {
+            key.resize(static_cast<size_t>(needed) - 1); // without the terminating 0
+            return key;
+        }
+        key.assign(static_cast<size_t>(needed), '\0');
+    }
+}
+
+static const Collator& UserCollator()
+{
+    static const Collator user(UserCollationLocaleName());
+    return user;
+}
+
 std::string UserCollationLocaleName()
 {
     for (const char* variable : { "LC_ALL", "LC_COLLATE", "LANG" })
@@ -77,8 +108,12 @@ std::string UserCollationLocaleName()
 
 int CollateCompare(std::u16string_view a, std::u16string_view b)
 {
-    static const Collator user(UserCollationLocaleName());
-    return user.Compare(a, b);
+    return UserCollator().Compare(a, b);
+}
+
+std::string CollationKey(std::u16string_view text)
+{
+    return UserCollator().SortKey(text);
 }
 
 } // namespace os

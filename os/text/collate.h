@@ -26,6 +26,9 @@ public:
 
     // <0, 0 or >0. Safe to call from several threads at once.
     int Compare(std::u16string_view a, std::u16string_view b) const;
+    // Bytes whose order is this collation's order: comparing two keys (as strings)
+    // gives what Compare gives, quicker when each text is compared many times.
+    std::string SortKey(std::u16string_view text) const;
     // The ICU locale asked for ("ko_KR"; "" for the root order).
     const std::string& Locale() const { return m_locale; }
 
@@ -39,7 +42,8 @@ private:
 // fallback ("" when none is set).
 std::string UserCollationLocaleName();
 
-// Compare of the collator of the user's locale, opened on first use.
+// Compare and SortKey of the collator of the user's locale, opened on first use.
 int CollateCompare(std::u16string_view a, std::u16string_view b);
+std::string CollationKey(std::u16string_view text);
 
 } // namespace os

@@ -95,15 +95,25 @@ public:
         m_scroll = nullptr;
         m_stack = nullptr;
     }
-    // Every group opened, each telling the stack as the end of its animation does.
+    // Every group opened at once, as the view restores the groups' saved states, and
+    // the stack laid out and shown again.
     void ExpandAll()
     {
         for (size_t i = 0; i < m_stack->GetItemCount(); ++i) {
-            CSkinGroupCtrl* group = m_stack->GetItem(i);
-            group->SetExpanded(1);
-            group->ShowItems(1);
-            group->Notify(kSkinNotifySizeChanged, 0);
+            m_stack->GetItem(i)->SetExpanded(1);
+            m_stack->GetItem(i)->ShowItems(1);
         }
+        m_stack->Relayout(1);
+    }
+    // One group opened or closed as a click's animation ends: it tells the stack, the
+    // stack the panel, and the panel repaints.
+    void Toggle(size_t index)
+    {
+        CSkinGroupCtrl* group = m_stack->GetItem(index);
+        const int open = !group->IsExpanded();
+        group->SetExpanded(open);
+        group->ShowItems(open);
+        group->Notify(kSkinNotifySizeChanged, 0);
     }
     // One notch down, as the view hands it to the host; the window repaints at once.
     void Wheel() { m_view.Host().OnMouseMessage(os::kMsgMouseWheel, os::WParam(-120) << 16, os::PackPoint(200, 300)); }
@@ -152,6 +162,16 @@ void BM_ExpandAllGroups(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExpandAllGroups)->Unit(benchmark::kMillisecond);
+
+void BM_ToggleOneGroup(benchmark::State& state)
+{
+    FriendList list;
+    list.Build(true);
+    list.Display().Settle();
+    for (auto _ : state)
+        list.Toggle(0);
+}
+BENCHMARK(BM_ToggleOneGroup)->Unit(benchmark::kMicrosecond);
 
 // One wheel notch per iteration, top to bottom and again; "steps" is how many notches
 // the whole list takes.

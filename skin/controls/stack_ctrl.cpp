@@ -68,7 +68,7 @@ int CSkinGroupItemCtrl::LoadProperties(CSkinElement* element)
     if (!item || element->m_typeId != kSkinTypeGroupItem || !CSkinCtrl::LoadProperties(element))
         return 0;
     SetItemName(item->m_nameText);
-    m_status = kSampleStatus;
+    SetStatus(kSampleStatus);
     if ((m_check = SharedPicture(item->m_checkImage))) {
         m_iconX += m_checkX + m_checkWidth;
         m_nameX += m_checkX + m_checkWidth;
@@ -102,16 +102,28 @@ void CSkinGroupItemCtrl::SetItemName(std::u16string name)
 {
     m_itemName = std::move(name);
     m_nameWidth = 0;
+    m_keysMade = false;
+}
+
+void CSkinGroupItemCtrl::SetStatus(std::u16string status)
+{
+    m_status = std::move(status);
+    m_keysMade = false;
 }
 
 int CSkinGroupItemCtrl::Compare(CSkinGroupItemCtrl* other)
 {
     if (!other)
         return 0;
-    const int names = os::CollateCompare(m_itemName, other->m_itemName);
-    if (names != 0)
-        return names > 0 ? 1 : 0;
-    return os::CollateCompare(m_status, other->m_status) > 0 ? 1 : 0;
+    for (CSkinGroupItemCtrl* item : { this, other })
+        if (!item->m_keysMade) {
+            item->m_nameKey = os::CollationKey(item->m_itemName);
+            item->m_statusKey = os::CollationKey(item->m_status);
+            item->m_keysMade = true;
+        }
+    if (m_nameKey != other->m_nameKey)
+        return m_nameKey > other->m_nameKey ? 1 : 0;
+    return m_statusKey > other->m_statusKey ? 1 : 0;
 }
 
 void CSkinGroupItemCtrl::SetVisualState(int32_t mouseState, int repaint)
@@ -216,7 +228,7 @@ int CSkinGroupCtrl::LoadProperties(CSkinElement* element)
     const bool expanded = group->m_expanded != 0;
     m_state = expanded ? kExpanded : kCollapsed;
     m_step = expanded ? 0 : m_arrowSteps - 1;
-    m_title = group->m_headerText;
+    SetTitle(group->m_headerText);
     if ((m_check = SharedPicture(group->m_checkImage))) {
         m_arrowX += m_checkX + m_checkWidth;
         m_textX += m_checkX + m_checkWidth;
@@ -304,9 +316,20 @@ void CSkinGroupCtrl::SetExpanded(int expanded)
         KillTimer(std::exchange(m_timerId, 0));
 }
 
+void CSkinGroupCtrl::SetTitle(std::u16string title)
+{
+    m_title = std::move(title);
+    m_titleKey.clear();
+}
+
 int CSkinGroupCtrl::Compare(CSkinGroupCtrl* other)
 {
-    return other && os::CollateCompare(m_title, other->m_title) > 0 ? 1 : 0;
+    if (!other)
+        return 0;
+    for (CSkinGroupCtrl* group : { this, other })
+        if (group->m_titleKey.empty() && !group->m_title.empty())
+            group->m_titleKey = os::CollationKey(group->m_title);
+    return m_titleKey > other->m_titleKey ? 1 : 0;
 }
 
 void CSkinGroupCtrl::SetCheckVisual(int32_t visual)

@@ -57,11 +57,9 @@ public:
     const std::u16string& GetStatus() const { return m_status; }
     // Neither repaints.
     void SetItemName(std::u16string name);
-    void SetStatus(std::u16string status) { m_status = std::move(status); }
+    void SetStatus(std::u16string status);
 
 protected:
-    std::u16string m_itemName;
-    std::u16string m_status;
     // Borrowed from the shared resources.
     const os::Image* m_check { nullptr };
     const os::Image* m_rank { nullptr };
@@ -88,6 +86,14 @@ protected:
     os::Brush m_nameBrush { 0xFF595959 };
     os::Brush m_statusBrush { 0xFF595959 };
     os::Pen m_bottomPen { os::Brush(0xFFF4F4F4), 1 };
+
+private:
+    std::u16string m_itemName;
+    std::u16string m_status;
+    // The texts' collation keys, made when first sorted: a list is sorted again and again.
+    std::string m_nameKey;
+    std::string m_statusKey;
+    bool m_keysMade { false };
 };
 
 // A collapsible group header with its entries below it: a title, an expand arrow
@@ -148,13 +154,12 @@ public:
     int IsCheckable() const { return m_check != nullptr; }
 
     const std::u16string& GetTitle() const { return m_title; }
-    void SetTitle(std::u16string title) { m_title = std::move(title); }
+    void SetTitle(std::u16string title);
 
 protected:
     bool InCheckBox(int32_t x, int32_t y) const;
     void StartAnimation(int32_t state, int32_t step);
 
-    std::u16string m_title;
     // Borrowed from the shared resources.
     const os::Image* m_check { nullptr };
     const os::Image* m_arrow { nullptr };
@@ -187,6 +192,10 @@ protected:
     os::Brush m_emptyBrush { 0xFF757575 };
     os::Argb m_lineColor1 { 0xFFA8E3F2 };
     os::Argb m_lineColor2 { 0xFFDDF4FB };
+
+private:
+    std::u16string m_title;
+    std::string m_titleKey; // made when first sorted
 };
 
 // Group headers stacked top-down; the stack grows with them. The friend list's

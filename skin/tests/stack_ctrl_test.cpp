@@ -368,6 +368,11 @@ TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
     // A panel 300 high shows at most 14 entries of 22 under a header.
     EXPECT_GT(draws, 10);
     EXPECT_LE(draws, 14);
+    // A group far below the screen repaints nothing when laid out again.
+    draws = 0;
+    stack->GetItem(2)->RelayoutItems(1);
+    ASSERT_TRUE(d.Settle());
+    EXPECT_EQ(draws, 0);
 
     // An entry of the second group, scrolled to and clicked.
     scroll->ScrollTo(scroll->GetMaxPos() / 2, 1);
