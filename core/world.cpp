@@ -1,6 +1,7 @@
 #include "core/world.h"
 
 #include "os/text/encoding.h"
+#include "protocol/game_catalogue.h"
 
 #include <cstdlib>
 
@@ -8,6 +9,33 @@ namespace {
 
 // The demo account's password unless kRZWorldPasswordSetting names another.
 constexpr const char16_t* kDemoPasswordDefault = u"zelvo1234";
+
+// Games of the catalogue that the friends and the account play.
+constexpr uint32_t kRacing = 0x17005;
+constexpr uint32_t kLegend = 0x1200B;
+constexpr uint32_t kFarm = 0x12101;
+constexpr uint32_t kTower = 0x17007;
+constexpr uint32_t kSilver = 0x17010;
+// The one listed game the messenger does not support (no notes or invitations there).
+constexpr uint32_t kUnsupported = 0x17004;
+// The launcher code of the legend's first edition, which its guilds carry.
+constexpr uint32_t kLegendLauncher = 0x1000000F;
+
+// The portal and every listed game of the home region, as the catalogue names them.
+std::vector<RZWorld::Game> CatalogueGames()
+{
+    std::vector<RZWorld::Game> games;
+    for (const RZCatalogueRow& row : GetRZGameCatalogue()) {
+        if (row.code != kRZHomePortalGameCode && !(row.listed && GetGameRegion(row.code) == kRZHomeRegion))
+            continue;
+        RZWorld::Game game { row.code, row.code != kUnsupported, row.shortTitle, row.title,
+            std::u16string(row.shortTitle) + u" 친구", {} };
+        for (auto& [code, name] : GetRZCatalogueServers(row))
+            game.m_servers.push_back({ static_cast<uint32_t>(code), std::move(name) });
+        games.push_back(std::move(game));
+    }
+    return games;
+}
 
 } // namespace
 
@@ -26,8 +54,8 @@ RZWorld MakeDemoRZWorld()
     world.m_friends = {
         { u"haneul", 100002, u"하늘", 1, 10, 0 },
         { u"minsu", 100003, u"민수", 1, 12, 0 },
-        { u"jiwoo", 100004, u"지우", 2, 10, 0x10002 },
-        { u"seoyeon", 100005, u"서연", 2, 11, 0x10003 },
+        { u"jiwoo", 100004, u"지우", 2, 10, kRacing },
+        { u"seoyeon", 100005, u"서연", 2, 11, kLegend },
         { u"dohyun", 100006, u"도현", 1, 13, 0 },
     };
 
@@ -35,9 +63,9 @@ RZWorld MakeDemoRZWorld()
 
     // Chat rooms, channels and guilds.
     {
-        // Portal guilds carry no launcher code (0x10000000); the clan's game has one.
-        constexpr uint64_t kPortal = uint64_t { 0x10000000 } << 32;
-        constexpr uint64_t kClan = uint64_t { 0x10000003 } << 32;
+        // Portal guilds carry no launcher code; the clan's game has one.
+        constexpr uint64_t kPortal = uint64_t { kRZNoLauncherCode } << 32;
+        constexpr uint64_t kClan = uint64_t { kLegendLauncher } << 32;
         auto friendMember = [&world](const char16_t* loginId) {
             for (const RZWorldFriend& f : world.m_friends)
                 if (f.m_loginId == loginId)
@@ -47,11 +75,11 @@ RZWorld MakeDemoRZWorld()
         world.m_guilds = {
             { kPortal | 0x1001, 0x10000, 1, u"zelvoexp", u"젤보 탐험대",
                 { friendMember(u"haneul"), friendMember(u"minsu"), friendMember(u"dohyun"),
-                    { u"byeol", 200001, u"별빛", 10, 0x10002 }, { u"taeyang", 200002, u"태양", 13, 0 } } },
+                    { u"byeol", 200001, u"별빛", 10, kRacing }, { u"taeyang", 200002, u"태양", 13, 0 } } },
             { kPortal | 0x1002, 0x10000, 2, u"weekend", u"주말 낚시회",
                 { friendMember(u"jiwoo"), { u"bada", 200003, u"바다", 10, 0 } } },
-            { kClan | 0x3003, 0x10003, 1, u"bluewolf", u"푸른 늑대",
-                { friendMember(u"seoyeon"), { u"nuri", 200004, u"누리", 10, 0x10003 } } },
+            { kClan | 0x3003, kLegend, 1, u"bluewolf", u"푸른 늑대",
+                { friendMember(u"seoyeon"), { u"nuri", 200004, u"누리", 10, kLegend } } },
         };
     }
 
@@ -81,19 +109,15 @@ RZWorld MakeDemoRZWorld()
     world.m_rejectedUsers = { { 0x10000, 0, u"", u"광고봇", u"광고 쪽지" } };
 
     // Games, servers and addresses.
-    // The games the friends play (0x10002, 0x10003) and a few more of the selector's.
-    world.m_games = {
-        { 0x10002, true, u"레이싱", u"별빛 레이싱", u"레이싱 친구", { { 1, u"해오름" }, { 2, u"달빛" } } },
-        { 0x10003, true, u"바람", u"바람의 전설", u"전설 동료", { { 1, u"청룡" }, { 2, u"백호" }, { 3, u"주작" } } },
-        { 0x12101, true, u"농장", u"구름 농장", u"이웃", {} },
-        { 0x1200B, true, u"용사", u"용사의 탑", u"길드원", { { 1, u"태양" }, { 11, u"은하" } } },
-        { 0x17004, false, u"퍼즐", u"퍼즐 왕국", u"퍼즐 친구", {} },
-    };
+    // The catalogue's games; the account has characters in a few of them.
+    world.m_games = CatalogueGames();
     world.m_characters = {
-        { 0x10002, 1, 1, u"별빛질주" },
-        { 0x10003, 1, 1, u"청룡검객" },
-        { 0x10003, 2, 2, u"백호궁수" },
-        { 0x1200B, 1, 11, u"탑오르미" },
+        { kFarm, 1, 0, u"구름농부" },
+        { kRacing, 1, 0, u"별빛질주" },
+        { kLegend, 1, 1, u"청룡검객" },
+        { kLegend, 2, 0x0B, u"백호궁수" },
+        { kTower, 1, 0, u"탑오르미" },
+        { kSilver, 1, 1, u"은빛마법사" },
     };
     world.m_sessionValues = { { u"FullScreenMode", u"0" } };
     world.m_restrictedWords = { u"바보", u"멍청이", u"badword" };

@@ -73,7 +73,7 @@ TEST(EndToEndGames, GameListsNamesServersAndAddresses)
     EXPECT_TRUE(banner.ends_with("/Banner/b.png")) << banner;
 
     std::vector<CRZVirtualUserRecord> characters;
-    ASSERT_EQ(client.GetMyVirtualUserList(0x10003, characters), 1);
+    ASSERT_EQ(client.GetMyVirtualUserList(0x1200B, characters), 1);
     EXPECT_EQ(characters.size(), 2u);
 
     EXPECT_EQ(client.LogoutAuth(), 1u);

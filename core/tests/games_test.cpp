@@ -86,9 +86,9 @@ TEST_F(GamesTest, GameListsNamesAndServersComeFromTheWorld)
     ASSERT_EQ(Ask(list), 1u);
     ASSERT_EQ(list.m_games.m_games.size(), m_world.m_games.size());
     const CRZGameInfoRecord& first = list.m_games.m_games[0];
-    EXPECT_EQ(first.m_gameWord1, 0x10002u);
-    EXPECT_EQ(std::u16string(first.m_gameText1), u"레이싱");
-    EXPECT_EQ(std::u16string(first.m_gameText2), u"별빛 레이싱");
+    EXPECT_EQ(first.m_gameWord1, 0x10000u) << "the portal first, then the catalogue's listed games";
+    EXPECT_EQ(std::u16string(first.m_gameText1), u"젤보");
+    EXPECT_EQ(std::u16string(first.m_gameText2), u"젤보");
 
     // The friends' games are among the supported ones; a game marked unsupported is not.
     CRZGetSupportGameListFunc supported(0);
@@ -102,7 +102,7 @@ TEST_F(GamesTest, GameListsNamesAndServersComeFromTheWorld)
         }
     EXPECT_EQ(std::find(codes.begin(), codes.end(), 0x17004u), codes.end());
 
-    CRZGetGameServerListFunc servers(0x10003);
+    CRZGetGameServerListFunc servers(0x17001);
     ASSERT_EQ(Ask(servers), 1u);
     ASSERT_EQ(servers.m_servers.size(), 3u);
     EXPECT_EQ(servers.m_servers[2].m_serverCode, 3u);
@@ -118,11 +118,11 @@ TEST_F(GamesTest, GameListsNamesAndServersComeFromTheWorld)
         std::u16string name;
     };
     const NameCase cases[] = {
-        { 0x10002, 0, 0, 1, u"별빛 레이싱" },
-        { 0x10002, 0, 1, 1, u"레이싱" },
-        { 0x10003, 0, 2, 1, u"전설 동료" },
+        { 0x17005, 0, 0, 1, u"별빛 레이싱" },
+        { 0x17005, 0, 1, 1, u"레이싱" },
+        { 0x1200B, 0, 2, 1, u"바람 친구" },
         { 0x19999, 0, 0, 0, u"" },
-        { 0x1200B, 11, 0, 1, u"은하" },
+        { 0x1200B, 11, 0, 1, u"백호" },
         { 0x1200B, 2, 0, 0, u"" },
         { 0x19999, 1, 0, 0, u"" },
     };
@@ -176,8 +176,8 @@ TEST_F(GamesTest, UrlsAreComposedOnThePlatformHostWithArgumentsEncoded)
         { "page text in Korean with a line break", kRZUrlById, 1, u"한 글\r\nX: y", kRZHomePortalCode,
             "http://127.0.0.1:8080/page.aspx?id=1&t=%ED%95%9C%20%EA%B8%80%0D%0AX%3A%20y" },
         { "too long once encoded", kRZUrlById, 1, longKorean, kRZHomePortalCode, nullptr },
-        { "game page", kRZUrlByGameCode, 0x10003, u"", kRZHomePortalCode,
-            "http://127.0.0.1:8080/game/default.aspx?gc=65539" },
+        { "game page", kRZUrlByGameCode, 0x1200B, u"", kRZHomePortalCode,
+            "http://127.0.0.1:8080/game/default.aspx?gc=73739" },
         { "unknown game", kRZUrlByGameCode, 0x19999, u"", kRZHomePortalCode, nullptr },
         { "guild page", kRZUrlByGuildSerial, 0, u"", kRZHomePortalCode, nullptr },
         { "portal path", kRZUrlByPage, 0, u"/news/view.aspx?id=3&p=2", kRZHomePortalCode,
@@ -329,10 +329,10 @@ TEST_F(GamesTest, CharactersAreTheAccountsOwnAndChangeOnlyByTheirKey)
     EXPECT_EQ(all.m_virtualUsers[0].m_characterWord1, kRZPortalGameCode);
     EXPECT_EQ(all.m_virtualUsers[0].m_characterWord2, kRZPortalCharacterKey);
     EXPECT_EQ(std::u16string(all.m_virtualUsers[0].m_characterName), m_world.m_nickname);
-    CRZGetMyVirtualUserListFunc legend(0x10003);
+    CRZGetMyVirtualUserListFunc legend(0x1200B);
     ASSERT_EQ(Ask(legend), 1u);
     ASSERT_EQ(legend.m_virtualUsers.size(), 2u);
-    EXPECT_EQ(legend.m_virtualUsers[1].m_characterWord1, 0x10003u);
+    EXPECT_EQ(legend.m_virtualUsers[1].m_characterWord1, 0x1200Bu);
     EXPECT_EQ(legend.m_virtualUsers[1].m_characterWord2, 2u);
     EXPECT_EQ(std::u16string(legend.m_virtualUsers[1].m_characterName), u"백호궁수");
     EXPECT_EQ(std::u16string(legend.m_virtualUsers[1].m_characterText1), u"백호");
@@ -343,20 +343,20 @@ TEST_F(GamesTest, CharactersAreTheAccountsOwnAndChangeOnlyByTheirKey)
     EXPECT_EQ(Ask(stranger), 0u);
 
     // The key: game code low, character number high.
-    const uint64_t key = (uint64_t { 2 } << 32) | 0x10003;
+    const uint64_t key = (uint64_t { 2 } << 32) | 0x1200B;
     CRZCharacterChangeName64Func taken(u"청룡검객", key, 1);
     EXPECT_EQ(Ask(taken), 0u) << "another character of the game has the name";
-    CRZCharacterChangeNameFunc rename(0x10003, 2, u"새궁수", 1);
+    CRZCharacterChangeNameFunc rename(0x1200B, 2, u"새궁수", 1);
     EXPECT_EQ(Ask(rename), 1u);
     CRZCharacterLogin64Func renamed(u"새궁수", key, 1);
     EXPECT_EQ(Ask(renamed), 1u);
     CRZCharacterRemove64Func staleName(u"백호궁수", key, 1);
     EXPECT_EQ(Ask(staleName), 0u);
-    CRZCharacterRemoveFunc wrongKey(0x10003, 9, u"새궁수", 1);
+    CRZCharacterRemoveFunc wrongKey(0x1200B, 9, u"새궁수", 1);
     EXPECT_EQ(Ask(wrongKey), 0u);
     CRZCharacterRemove64Func remove(u"새궁수", key, 1);
     EXPECT_EQ(Ask(remove), 1u);
-    CRZGetMyVirtualUserListFunc after(0x10003);
+    CRZGetMyVirtualUserListFunc after(0x1200B);
     ASSERT_EQ(Ask(after), 1u);
     EXPECT_EQ(after.m_virtualUsers.size(), 1u);
 }
@@ -423,7 +423,7 @@ TEST_F(GamesTest, ConnectionAndServerSettingsAreKept)
 
 TEST_F(GamesTest, LaunchesStatisticsAndPassportsAreOnlyAnswered)
 {
-    CRZExecuteQRTLauncherFunc known(0x10003, 1, u"-server:1", 0, u"", 0);
+    CRZExecuteQRTLauncherFunc known(0x1200B, 1, u"-server:1", 0, u"", 0);
     EXPECT_EQ(Ask(known), 1u);
     CRZExecuteLauncherFunc unknown(0x19999, 2, u"x", 0);
     EXPECT_EQ(Ask(unknown), 0u);

@@ -174,8 +174,8 @@ protected:
 
 TEST_F(AppUtilitiesWithCore, NoteSendersAndReceiversCarryTheCoresGameNames)
 {
-    const CRZUserRefRecord a = Ref(0x10003, u"청룡검객");
-    const CRZUserRefRecord b = Ref(0x10002, u"별빛");
+    const CRZUserRefRecord a = Ref(0x1200B, u"청룡검객");
+    const CRZUserRefRecord b = Ref(0x17005, u"별빛");
     const CRZUserRefRecord unknown = Ref(0x19999, u"누구");
     struct Case {
         CRZNoteInfo2Record note;
@@ -195,7 +195,7 @@ TEST_F(AppUtilitiesWithCore, NoteSendersAndReceiversCarryTheCoresGameNames)
         EXPECT_EQ(FormatNoteSender(c.note), c.sender);
         EXPECT_EQ(FormatReceiverList(c.note), c.receivers);
     }
-    EXPECT_EQ(GetGameFullName(0x10003), u"바람의 전설");
+    EXPECT_EQ(GetGameFullName(0x1200B), u"바람의 전설");
     EXPECT_EQ(&GetNoteFirstEntry(Note(1, 0)), &GetEmptyUserRef());
     EXPECT_EQ(GetNoteFirstEntry(Note(1, 0, a, { b, a })).GetSerial(), b.GetSerial());
 
@@ -213,36 +213,36 @@ TEST_F(AppUtilitiesWithCore, OwnCharactersAndIdentity)
 
     // A character without a name is left out of the lists, but can still be found.
     RZWorld world = m_world;
-    ASSERT_EQ(world.m_characters[2].m_gameCode, 0x10003u);
-    world.m_characters[2].m_name.clear();
+    ASSERT_EQ(world.m_characters[3].m_gameCode, 0x1200Bu);
+    world.m_characters[3].m_name.clear();
     zqcore::SetWorld(world);
 
     std::vector<CRZVirtualUserRecord> characters(3);
-    ASSERT_EQ(GetMyCharacters(characters, 0x10003), 1);
+    ASSERT_EQ(GetMyCharacters(characters, 0x1200B), 1);
     ASSERT_EQ(characters.size(), 1u);
     EXPECT_EQ(std::u16string(characters[0].m_characterName), u"청룡검객");
     ASSERT_EQ(GetMyCharacters(characters, 0), 1);
     EXPECT_EQ(characters.size(), m_world.m_characters.size())
         << "the portal identity first, one character without a name";
     EXPECT_EQ(characters[0].m_characterWord1, 0x10000u);
-    EXPECT_TRUE(HasMyCharacter(0x10003));
-    EXPECT_FALSE(HasMyCharacter(0x12101));
+    EXPECT_TRUE(HasMyCharacter(0x1200B));
+    EXPECT_FALSE(HasMyCharacter(0x17004));
 
     CRZVirtualUserRecord found;
-    ASSERT_EQ(FindMyCharacter(0x10002, 1, found), 1);
+    ASSERT_EQ(FindMyCharacter(0x17005, 1, found), 1);
     EXPECT_EQ(std::u16string(found.m_characterName), u"별빛질주");
-    EXPECT_EQ(FindMyCharacter(0x10002, 9, found), 0);
+    EXPECT_EQ(FindMyCharacter(0x17005, 9, found), 0);
     EXPECT_EQ(std::u16string(found.m_characterName), u"별빛질주") << "unchanged";
-    ASSERT_EQ(FindMyCharacter(0x10003, 2, found), 1);
+    ASSERT_EQ(FindMyCharacter(0x1200B, 2, found), 1);
     EXPECT_EQ(found.m_characterName[0], 0);
 
     // The portal identity is recognised by login id alone, without asking for characters.
     const size_t asked = RequestsOf(CRZGetMyVirtualUserListFunc::kCode);
     EXPECT_TRUE(IsMyIdentity(Ref(0x10000, u"", 1, m_world.m_loginId.c_str())));
     EXPECT_EQ(RequestsOf(CRZGetMyVirtualUserListFunc::kCode), asked);
-    EXPECT_TRUE(IsMyIdentity(Ref(0x10003, u"청룡검객", 1)));
-    EXPECT_FALSE(IsMyIdentity(Ref(0x10003, u"청룡검객", 2)));
-    EXPECT_FALSE(IsMyIdentity(Ref(0x10003, u"백호", 1)));
+    EXPECT_TRUE(IsMyIdentity(Ref(0x1200B, u"청룡검객", 1)));
+    EXPECT_FALSE(IsMyIdentity(Ref(0x1200B, u"청룡검객", 2)));
+    EXPECT_FALSE(IsMyIdentity(Ref(0x1200B, u"백호", 1)));
     EXPECT_FALSE(IsMyIdentity(Ref(0x10000, u"", 1, u"someone")));
 
     CRZClient::GetInstance().LogoutMessenger();
@@ -250,7 +250,7 @@ TEST_F(AppUtilitiesWithCore, OwnCharactersAndIdentity)
     characters.resize(2);
     EXPECT_EQ(GetMyCharacters(characters, 0), 0);
     EXPECT_TRUE(characters.empty());
-    EXPECT_FALSE(HasMyCharacter(0x10003));
+    EXPECT_FALSE(HasMyCharacter(0x1200B));
 }
 
 TEST_F(AppUtilitiesWithCore, FriendsAreFoundInTheirGamesGroupsThenOutside)

@@ -162,7 +162,7 @@ TEST_F(WebLauncher, ServicePagesAreCompletedByTheCore)
         std::string opened; // empty: nothing
         bool asksCore;
     } const cases[] = {
-        { "a game's page", 2, 0x10003, 0, 0, nullptr, host + "/game/default.aspx?gc=65539", true },
+        { "a game's page", 2, 0x1200B, 0, 0, nullptr, host + "/game/default.aspx?gc=73739", true },
         { "a game the core does not know", 2, 0x19999, 0, 0, nullptr, "", true },
         { "kind 3 opens nothing", 3, 1, 0, 0, u"http://h/", "", false },
         { "a portal path completed", 4, 0, 0, 1, u"/news/list.aspx", host + "/news/list.aspx", true },

@@ -1,0 +1,11 @@
+#include "portal/game_services.h"
+
+#include "portal/game_descriptor.h"
+#include "shell/app_utilities.h"
+
+void InstallPortalGameServices()
+{
+    SetGameResourceNameLookup([](uint32_t gameCode, int key) {
+        return CRZGameDescriptorRegistry::GetInstance().GetResourceName(gameCode, key);
+    });
+}
