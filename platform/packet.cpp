@@ -167,7 +167,10 @@ uint8_t* CSPacketWriter::Append(uint32_t n)
     }
     uint32_t newSize = m_size + n;
     if (m_buffer.size() < newSize) {
-        size_t capacity = (newSize / 1024) * 1024 + 1024;
+        // Whole kilobytes, and at least double (up to the largest payload): a packet
+        // written value by value grows in amortised constant time.
+        const size_t wanted = std::max<size_t>((newSize / 1024) * 1024 + 1024, 2 * m_buffer.size());
+        size_t capacity = std::max<size_t>(newSize, std::min<size_t>(wanted, PacketHeader::kMaxPayload));
         try {
             std::vector<uint8_t> grown;
             grown.reserve(capacity);

@@ -29,18 +29,56 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size, unsigned mode)
 {
-    std::string temp = path.string() + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    AtomicFileWriter file;
+    return file.Open(path, mode) && file.Write(data, size) && file.Commit();
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Discard();
+}
+
+bool AtomicFileWriter::Open(const std::filesystem::path& path, unsigned mode)
+{
+    Discard();
+    m_path = path;
+    m_temp = path.string() + ".XXXXXX";
+    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    if (m_fd < 0)
         return false;
-    bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && WriteAll(fd, static_cast<const uint8_t*>(data), size)
-        && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    m_ok = ::fchmod(m_fd, static_cast<mode_t>(mode)) == 0;
+    return m_ok;
+}
+
+bool AtomicFileWriter::Write(const void* data, size_t size)
+{
+    m_ok = m_ok && m_fd >= 0 && WriteAll(m_fd, static_cast<const uint8_t*>(data), size);
+    return m_ok;
+}
+
+bool AtomicFileWriter::Commit()
+{
+    if (m_fd < 0)
+        return false;
+    bool ok = m_ok && ::fsync(m_fd) == 0;
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
     if (ok)
-        ok = ::rename(temp.c_str(), path.c_str()) == 0;
+        ok = ::rename(m_temp.c_str(), m_path.c_str()) == 0;
     if (!ok)
-        ::unlink(temp.c_str());
+        ::unlink(m_temp.c_str());
+    m_ok = false;
     return ok;
+}
+
+void AtomicFileWriter::Discard()
+{
+    if (m_fd < 0)
+        return;
+    ::close(m_fd);
+    ::unlink(m_temp.c_str());
+    m_fd = -1;
+    m_ok = false;
 }
 
 int OpenRegularFile(const std::filesystem::path& path, uint64_t maxSize, FinalLink link)

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace os {
@@ -11,6 +12,29 @@ namespace os {
 // flushed and then renamed over the old one, so that a reader or a crash sees either
 // the old or the new contents, never half of them. The folder must exist.
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size, unsigned mode = 0600);
+
+// The same in pieces, for contents too large to gather first: Open makes the temporary
+// file, Write adds to it, and Commit replaces the file. A writer that goes without
+// Commit, or whose Write failed, removes its temporary file and leaves the old one.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    [[nodiscard]] bool Open(const std::filesystem::path& path, unsigned mode = 0600);
+    [[nodiscard]] bool Write(const void* data, size_t size);
+    [[nodiscard]] bool Commit();
+
+private:
+    void Discard();
+
+    std::filesystem::path m_path;
+    std::string m_temp;
+    int m_fd { -1 };
+    bool m_ok { false };
+};
 
 // Whether a symbolic link in the last component of a path is followed.
 enum class FinalLink { Follow, Refuse };

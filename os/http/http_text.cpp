@@ -1,6 +1,9 @@
 #include "os/http/http_text.h"
 
+#include "os/text/ascii.h"
 #include "os/text/encoding.h"
+
+#include <algorithm>
 
 namespace os {
 
@@ -19,6 +22,27 @@ std::u16string PercentEncode(std::u16string_view text)
         }
     }
     return encoded;
+}
+
+std::optional<std::string> PercentDecode(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'%') {
+            const size_t end = std::min(text.find(u'%', i), text.size());
+            bytes += Utf16ToUtf8(text.substr(i, end - i));
+            i = end - 1;
+            continue;
+        }
+        const int high = i + 2 < text.size() ? AsciiHexValue(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? AsciiHexValue(text[i + 2]) : -1;
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return bytes;
 }
 
 } // namespace os

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ inline std::string_view TrimHttpBlanks(std::string_view text)
 // (letters, digits, "-", "_", ".", "~") percent-encoded, so that it can neither end the
 // value nor add parameters, a fragment or path segments.
 std::u16string PercentEncode(std::u16string_view text);
+// The bytes a percent-encoded text stands for: each "%" and two hex digits one byte,
+// every other character its UTF-8 bytes. None when a "%" is not followed by two hex
+// digits.
+std::optional<std::string> PercentDecode(std::u16string_view text);
 
 } // namespace os

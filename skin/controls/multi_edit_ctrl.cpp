@@ -60,18 +60,23 @@ void CSkinMultiEditCtrl::OnEnter()
     TypeText(u"\n");
 }
 
+std::u16string SkinLineFeeds(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r')
+            out += text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != u'\n')
+            out += u'\n';
+    }
+    return out;
+}
+
 std::u16string CSkinMultiEditCtrl::PastedText(std::u16string clipboard) const
 {
     // Our lines end in line feeds, whatever the clipboard's end in.
-    std::u16string text;
-    text.reserve(clipboard.size());
-    for (size_t i = 0; i < clipboard.size(); ++i) {
-        if (clipboard[i] != u'\r')
-            text += clipboard[i];
-        else if (i + 1 >= clipboard.size() || clipboard[i + 1] != u'\n')
-            text += u'\n';
-    }
-    return text;
+    return SkinLineFeeds(clipboard);
 }
 
 // ---- lines ----

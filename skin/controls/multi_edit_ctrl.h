@@ -4,8 +4,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+// The text with line feeds for its line ends: CR LF, a lone CR or a lone LF.
+std::u16string SkinLineFeeds(std::u16string_view text);
 
 // The skin's text box of several lines (template type 14). Lines are separated by
 // line feeds; Enter types one, pasted text keeps its line breaks (as line feeds), and
