@@ -86,6 +86,14 @@ std::string ArtSpec::Text(const std::string& name, const std::string& fallback)
     return text ? *text : fallback;
 }
 
+const os::Bitmap* ArtSpec::Drawn(const std::string& file) const
+{
+    if (!drawn)
+        return nullptr;
+    const auto found = drawn->find(file);
+    return found == drawn->end() ? nullptr : &found->second;
+}
+
 std::vector<std::string> ArtSpec::Errors() const
 {
     std::vector<std::string> errors = m_errors;
@@ -149,15 +157,19 @@ std::vector<std::string> DrawAllArt(const std::filesystem::path& descriptionPath
     std::filesystem::create_directories(folder, error);
     if (error)
         return { folder.string() + ": " + error.message() };
+    std::map<std::string, os::Bitmap> drawn;
     for (ArtSpec& spec : description.pictures) {
         spec.palette = &description.palette;
-        const os::Bitmap picture = DrawArt(spec);
+        spec.drawn = &drawn;
+        os::Bitmap picture = DrawArt(spec);
         const std::vector<std::string> problems = spec.Errors();
         errors.insert(errors.end(), problems.begin(), problems.end());
         if (!problems.empty())
             continue;
         if (picture.IsEmpty() || !picture.SavePng(folder / spec.file))
             errors.push_back(spec.source + ": " + spec.file + " cannot be written");
+        else
+            drawn.emplace(spec.file, std::move(picture));
     }
     return errors;
 }

@@ -26,6 +26,8 @@ public:
     std::string source; // "pictures.xml:12"
     std::map<std::string, std::string> params;
     const ArtPalette* palette { nullptr };
+    // The pictures drawn before this one, by file name.
+    const std::map<std::string, os::Bitmap>* drawn { nullptr };
 
     int Int(const std::string& name, int fallback);
     double Number(const std::string& name, double fallback);
@@ -33,6 +35,8 @@ public:
     os::Argb Color(const std::string& name, const std::string& fallback);
     std::string Text(const std::string& name, const std::string& fallback = "");
     bool Has(const std::string& name) const { return params.contains(name); }
+    // A picture drawn before this one; null when there is none of that name.
+    const os::Bitmap* Drawn(const std::string& file) const;
 
     void Fail(const std::string& message);
     // The errors, with the parameters that were given but never read.

@@ -6,6 +6,7 @@
 #include "os/gfx/graphics.h"
 #include "os/text/encoding.h"
 #include "tools/skin_art/art.h"
+#include "tools/skin_art/recipes.h"
 
 #include <cairo.h>
 
@@ -535,6 +536,8 @@ os::Bitmap DrawArt(ArtSpec& spec)
         { "bar", &Bar },
         { "icon", &Icon },
         { "badge", &Badge },
+        { "emoticon", &Emoticon },
+        { "emoticon_sheet", &EmoticonSheet },
     };
     for (const Recipe& recipe : kRecipes)
         if (spec.recipe == recipe.tag)
