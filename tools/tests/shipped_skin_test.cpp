@@ -13,6 +13,7 @@
 #include "testing/test_support.h"
 #include "tools/skin_source/skin_pack.h"
 #include "tools/skin_source/skin_source.h"
+#include "views/conversation/history_ctrls.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,9 @@ struct TemplateUse {
     std::vector<Lookup> lookups;
 };
 const TemplateUse kTemplateUses[] = {
-    { u"share_resource", kSkinTypeCtrl, {} },
+    { u"share_resource", kSkinTypeCtrl,
+        { { u"img_emoticon_part", kSkinTypeImage }, { u"img_emoticon_full", kSkinTypeImage } } },
+    { u"emoticon_pictures", kSkinTypeCtrl, {} },
     { u"messagebox_pane", kSkinTypePane,
         { { u"txt_content", kSkinTypeText }, { u"btn_ok", kSkinTypeButton }, { u"btn_cancel", kSkinTypeButton },
             { u"btn_close", kSkinTypeButton }, { u"middle_anchor", kSkinTypeGuide } } },
@@ -55,6 +58,8 @@ class ShippedSkin : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The controls of the layers above the skin engine, as the program registers them.
+        RegisterConversationControls();
         ASSERT_EQ(CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string()), 1)
             << zqtest::SkinPackagePath();
         std::filesystem::create_directories(SnapshotFolder());
@@ -176,6 +181,12 @@ TEST_F(ShippedSkin, LoadsWithEverySharedPicture)
         auto* image = dynamic_cast<CSkinImageCtrl*>(manager.FindSharedResource(child->m_name.c_str()));
         ASSERT_NE(image, nullptr);
         EXPECT_NE(image->GetImage(), nullptr);
+    }
+    // What the code takes from the shared resources by name.
+    for (const Lookup& lookup : kTemplateUses[0].lookups) {
+        const CSkinCtrl* found = manager.FindSharedResource(lookup.path);
+        ASSERT_NE(found, nullptr) << os::Utf16ToUtf8(lookup.path);
+        EXPECT_EQ(static_cast<uint32_t>(found->GetType()), lookup.type) << os::Utf16ToUtf8(lookup.path);
     }
 }
 

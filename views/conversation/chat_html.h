@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The HTML that the history controls put into their pages. Everything a peer sends
+// (sender, text, font tag) passes through here first: texts are escaped before any
+// markup of ours is added, and a font tag is rebuilt from its parts, so that nothing
+// from a peer can open a tag of its own in the user's history.
+
+// A chat text as the history shows it: "&", "<" and ">" escaped and CR LF as "<br>";
+// leading spaces kept as "&nbsp;" (all leading white space goes, one "&nbsp;" per space
+// that began it); web addresses linked; emoticon codes as their pictures.
+std::u16string FormatMessageHtml(std::u16string_view text);
+// Escaping and emoticons only, no links: the sender's name of a chat row.
+std::u16string ReplaceEmoticons(std::u16string_view text);
+// Each "http://" or "https://" and the characters of the address set after it become
+// one link that opens in a new window. The text is linked as it stands (no escaping).
+std::u16string LinkifyUrls(std::u16string_view text);
+// "&", "<", ">" escaped and "\r\n" as "<br>", nothing else.
+std::u16string EscapeChatText(std::u16string_view text);
+// Whether the unit belongs to the characters of a web address that we link.
+bool IsUrlCharacter(char16_t c);
+
+// A sender's chat font as the font tag of a chat message carries it:
+//   <font face="FACE" color=#rrggbb
+//   style="font-size:Npx;[font-weight:bold;][font-style:italic;][text-decoration:underline;]">
+struct RZChatFontStyle {
+    std::u16string face;
+    uint32_t color { 0 }; // 0xRRGGBB
+    uint32_t size { 12 }; // pixels
+    bool bold { false };
+    bool italic { false };
+    bool underline { false };
+
+    bool operator==(const RZChatFontStyle&) const = default;
+};
+
+// The tag of the default chat font: 12 pixels of "돋움" in black.
+inline constexpr std::u16string_view kRZDefaultFontTag
+    = u"<font face=\"돋움\" color=#000000 style=\"font-size:12px;\">";
+// A face longer than this (a font name has fewer characters) is not a face.
+constexpr size_t kRZMaxFontFace = 31;
+
+std::u16string BuildChatFontTag(const RZChatFontStyle& style);
+// True when the tag is exactly of the form above, with a face of 1 to kRZMaxFontFace
+// characters that holds none of "\"<>&'\\" or control characters, six hex digits and a
+// size of 1 to 3 digits. Other tags are refused whole.
+bool ParseChatFontTag(std::u16string_view tag, RZChatFontStyle& out);
+// A peer's font tag as we put it into the page: rebuilt from its parts, or the default
+// tag when it is not of the form.
+std::u16string SafeChatFontTag(std::u16string_view tag);
+
+// Whether a link's address leads to the portal: an http or https address whose host is
+// the portal's domain or a host under it. The address is taken apart as a browser
+// does (a user part before "@", backslashes as slashes, case); anything unusual in the
+// host (percent escapes, other characters, an IPv6 literal) counts as another host.
+bool IsPortalAddress(std::u16string_view url, std::u16string_view portalDomain);
+// The portal's own domain: the setting ZQ_PORTAL_DOMAIN, else "zelvo.invalid".
+std::u16string PortalDomain();
