@@ -73,22 +73,27 @@ void CRZHtmlViewCtrl::UpdateScroll()
 {
     if (!m_document || !m_document->IsReady())
         return;
-    IRZHtmlDocument& page = *m_document;
-    RZHtmlScroll scroll;
-    if (!page.GetBodyScroll(scroll))
-        return;
-    if (scroll.clientHeight < scroll.scrollHeight) {
-        std::u16string before;
-        if (!page.GetBodyScrollAttribute(before) || !page.SetBodyScrollAttribute(u"yes"))
+    m_document->ReadBodyScroll([this](const RZHtmlScroll& scroll) {
+        if (scroll.clientHeight >= scroll.scrollHeight) {
+            m_document->SetBodyScrollAttribute(u"no");
             return;
-        // The scroll bar takes width from the text, which may wrap into more lines.
-        if (before == u"no" && !page.GetBodyScroll(scroll))
-            return;
-    } else if (!page.SetBodyScrollAttribute(u"no")) {
-        return;
-    }
+        }
+        m_document->ReadBodyScrollAttribute([this, scroll](const std::u16string& before) {
+            m_document->SetBodyScrollAttribute(u"yes");
+            if (before != u"no") {
+                ScrollToEnd(scroll);
+                return;
+            }
+            // The scroll bar takes width from the text, which may wrap into more lines.
+            m_document->ReadBodyScroll([this](const RZHtmlScroll& again) { ScrollToEnd(again); });
+        });
+    });
+}
+
+void CRZHtmlViewCtrl::ScrollToEnd(const RZHtmlScroll& scroll)
+{
     if (scroll.scrollHeight > scroll.clientHeight)
-        page.SetBodyScrollTop(scroll.scrollHeight - scroll.clientHeight);
+        m_document->SetBodyScrollTop(scroll.scrollHeight - scroll.clientHeight);
 }
 
 void CRZHtmlViewCtrl::SetFlag(uint32_t mask, int on)
@@ -168,8 +173,9 @@ void CRZChatWebBrowserCtrl::AddChatMessage(
     std::u16string header = u"<b><font color='#258BAA'>" + ReplaceEmoticons(sender) + u"</font>님의 말:</b>";
     std::u16string body = SafeChatFontTag(fontTag) + u" " + ::FormatMessageHtml(text) + u" </font>";
     WhenReady([this, header = std::move(header), body = std::move(body)](IRZHtmlDocument& page) {
-        if (page.AppendRow(kTableId, header, {}) && page.AppendRow(kTableId, body, { .paddingLeft = u"10px" }))
-            UpdateScroll();
+        page.AppendRow(kTableId, header, {});
+        page.AppendRow(kTableId, body, { .paddingLeft = u"10px" });
+        UpdateScroll();
     });
 }
 
@@ -180,16 +186,16 @@ void CRZChatWebBrowserCtrl::AddNotice(std::u16string_view text)
         const RZHtmlCellStyle style {
             .backgroundColor = u"#F5FAE7", .border = u"1px solid #DEF197", .padding = u"3px"
         };
-        if (page.AppendRow(kTableId, cell, style))
-            UpdateScroll();
+        page.AppendRow(kTableId, cell, style);
+        UpdateScroll();
     });
 }
 
 void CRZChatWebBrowserCtrl::Clear()
 {
     WhenReady([this](IRZHtmlDocument& page) {
-        if (page.SetOuterHtml(kTableId, kEmptyTable))
-            UpdateScroll();
+        page.SetOuterHtml(kTableId, kEmptyTable);
+        UpdateScroll();
     });
 }
 
@@ -209,8 +215,8 @@ void CRZNoteWebBrowserCtrl::SetText(std::u16string_view escapedText)
 {
     std::u16string html = u"<span style=\"font-size:12px;color:#686567;\">" + ::LinkifyUrls(escapedText) + u"</span>";
     WhenReady([this, html = std::move(html)](IRZHtmlDocument& page) {
-        if (page.SetInnerHtml(kCellId, html))
-            UpdateScroll();
+        page.SetInnerHtml(kCellId, html);
+        UpdateScroll();
     });
 }
 

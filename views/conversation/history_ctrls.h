@@ -61,6 +61,8 @@ protected:
     void WhenReady(std::function<void(IRZHtmlDocument&)> change);
 
 private:
+    void ScrollToEnd(const RZHtmlScroll& scroll);
+
     std::u16string_view m_template;
     std::unique_ptr<IRZHtmlDocument> m_document;
     std::vector<std::function<void(IRZHtmlDocument&)>> m_pending;

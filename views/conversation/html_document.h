@@ -52,25 +52,29 @@ public:
     virtual void SetVisible(bool visible) = 0;
 
     // Starts loading a page given whole. The page can be changed once IsReady says so
-    // (the site hears OnDocumentReady); until then every change fails.
+    // (the site hears OnDocumentReady); until then changes are lost.
     virtual void LoadHtml(std::u16string_view html) = 0;
     virtual bool IsReady() const = 0;
 
+    // The document operations run in the order they are asked for; one whose element
+    // is missing changes nothing. The reads answer on the control's thread, in order
+    // with the operations, and never once the document is gone.
+    //
     // A row of one cell at the end of the table of that id, with the cell's styles and
-    // inner HTML; false when there is no such table.
-    virtual bool AppendRow(std::u16string_view tableId, std::u16string_view cellHtml, const RZHtmlCellStyle& style) = 0;
-    // The inner or outer HTML of the element of that id; false when there is none.
-    virtual bool SetInnerHtml(std::u16string_view id, std::u16string_view html) = 0;
-    virtual bool SetOuterHtml(std::u16string_view id, std::u16string_view html) = 0;
+    // inner HTML.
+    virtual void AppendRow(std::u16string_view tableId, std::u16string_view cellHtml, const RZHtmlCellStyle& style) = 0;
+    // The inner or outer HTML of the element of that id.
+    virtual void SetInnerHtml(std::u16string_view id, std::u16string_view html) = 0;
+    virtual void SetOuterHtml(std::u16string_view id, std::u16string_view html) = 0;
 
-    virtual bool GetBodyScroll(RZHtmlScroll& out) = 0;
+    virtual void ReadBodyScroll(std::function<void(const RZHtmlScroll&)> done) = 0;
     // The body's "scroll" attribute: "yes" shows a scroll bar, "no" none.
-    virtual bool GetBodyScrollAttribute(std::u16string& out) = 0;
-    virtual bool SetBodyScrollAttribute(std::u16string_view value) = 0;
-    virtual bool SetBodyScrollTop(int32_t top) = 0;
+    virtual void ReadBodyScrollAttribute(std::function<void(const std::u16string&)> done) = 0;
+    virtual void SetBodyScrollAttribute(std::u16string_view value) = 0;
+    virtual void SetBodyScrollTop(int32_t top) = 0;
 
-    // The selected text onto the clipboard; false when nothing is selected.
-    virtual bool CopySelection() = 0;
+    // The selected text onto the clipboard (nothing when nothing is selected).
+    virtual void CopySelection() = 0;
 };
 
 // Builds the document of a history control: its view a child of `parent`, telling

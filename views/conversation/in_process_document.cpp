@@ -271,36 +271,34 @@ CRZInProcessHtmlDocument::Cell* CRZInProcessHtmlDocument::FindCell(std::u16strin
     return nullptr;
 }
 
-bool CRZInProcessHtmlDocument::AppendRow(
+void CRZInProcessHtmlDocument::AppendRow(
     std::u16string_view tableId, std::u16string_view cellHtml, const RZHtmlCellStyle& style)
 {
     if (!m_ready)
-        return false;
+        return;
     for (Table& table : m_tables) {
-        if (table.id != tableId)
-            continue;
-        table.rows.push_back({ {}, { Cell { {}, std::u16string(cellHtml), style } } });
-        return true;
+        if (table.id == tableId) {
+            table.rows.push_back({ {}, { Cell { {}, std::u16string(cellHtml), style } } });
+            return;
+        }
     }
-    return false;
 }
 
-bool CRZInProcessHtmlDocument::SetInnerHtml(std::u16string_view id, std::u16string_view html)
+void CRZInProcessHtmlDocument::SetInnerHtml(std::u16string_view id, std::u16string_view html)
 {
     Cell* cell = m_ready ? FindCell(id) : nullptr;
     if (!cell)
-        return false;
+        return;
     cell->innerHtml = html;
     for (Table& table : m_tables)
         for (Row& row : table.rows)
             row.measuredWidth = -1;
-    return true;
 }
 
-bool CRZInProcessHtmlDocument::SetOuterHtml(std::u16string_view id, std::u16string_view html)
+void CRZInProcessHtmlDocument::SetOuterHtml(std::u16string_view id, std::u16string_view html)
 {
     if (!m_ready)
-        return false;
+        return;
     for (auto it = m_tables.begin(); it != m_tables.end(); ++it) {
         if (it->id != id)
             continue;
@@ -309,9 +307,8 @@ bool CRZInProcessHtmlDocument::SetOuterHtml(std::u16string_view id, std::u16stri
         m_tables.insert(it, page.tables.begin(), page.tables.end());
         m_selectionCount = 0;
         m_scrollTop = std::min(m_scrollTop, std::max(0, ContentHeight() - os::GetClientRect(m_window).Height()));
-        return true;
+        return;
     }
-    return false;
 }
 
 int32_t CRZInProcessHtmlDocument::RowHeight(const Row& row, int32_t width) const
@@ -352,39 +349,37 @@ int32_t CRZInProcessHtmlDocument::ContentHeight() const
     return height;
 }
 
-bool CRZInProcessHtmlDocument::GetBodyScroll(RZHtmlScroll& out)
+RZHtmlScroll CRZInProcessHtmlDocument::Scroll() const
 {
-    if (!m_ready)
-        return false;
-    out.scrollHeight = ContentHeight();
-    out.clientHeight = os::GetClientRect(m_window).Height();
-    out.scrollTop = m_scrollTop;
-    return true;
+    return {
+        .scrollHeight = ContentHeight(), .clientHeight = os::GetClientRect(m_window).Height(), .scrollTop = m_scrollTop
+    };
 }
 
-bool CRZInProcessHtmlDocument::GetBodyScrollAttribute(std::u16string& out)
+void CRZInProcessHtmlDocument::ReadBodyScroll(std::function<void(const RZHtmlScroll&)> done)
 {
-    if (!m_ready)
-        return false;
-    out = m_scrollAttribute;
-    return true;
+    if (m_ready && done)
+        done(Scroll());
 }
 
-bool CRZInProcessHtmlDocument::SetBodyScrollAttribute(std::u16string_view value)
+void CRZInProcessHtmlDocument::ReadBodyScrollAttribute(std::function<void(const std::u16string&)> done)
 {
-    if (!m_ready)
-        return false;
-    m_scrollAttribute = value;
-    return true;
+    if (m_ready && done)
+        done(m_scrollAttribute);
 }
 
-bool CRZInProcessHtmlDocument::SetBodyScrollTop(int32_t top)
+void CRZInProcessHtmlDocument::SetBodyScrollAttribute(std::u16string_view value)
+{
+    if (m_ready)
+        m_scrollAttribute = value;
+}
+
+void CRZInProcessHtmlDocument::SetBodyScrollTop(int32_t top)
 {
     if (!m_ready)
-        return false;
+        return;
     const int32_t most = std::max(0, ContentHeight() - os::GetClientRect(m_window).Height());
     m_scrollTop = std::clamp(top, 0, most);
-    return true;
 }
 
 void CRZInProcessHtmlDocument::SelectRows(size_t first, size_t count)
@@ -410,10 +405,10 @@ std::u16string CRZInProcessHtmlDocument::SelectedText() const
     return text;
 }
 
-bool CRZInProcessHtmlDocument::CopySelection()
+void CRZInProcessHtmlDocument::CopySelection()
 {
-    const std::u16string text = SelectedText();
-    return !text.empty() && os::SetClipboardText(text);
+    if (const std::u16string text = SelectedText(); !text.empty())
+        os::SetClipboardText(text);
 }
 
 std::u16string CRZInProcessHtmlDocument::VisibleText(std::u16string_view html)

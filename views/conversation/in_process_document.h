@@ -3,6 +3,7 @@
 #include "views/conversation/html_document.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,19 +51,22 @@ public:
     void SetVisible(bool visible) override;
     void LoadHtml(std::u16string_view html) override;
     bool IsReady() const override { return m_ready; }
-    bool AppendRow(std::u16string_view tableId, std::u16string_view cellHtml, const RZHtmlCellStyle& style) override;
-    bool SetInnerHtml(std::u16string_view id, std::u16string_view html) override;
-    bool SetOuterHtml(std::u16string_view id, std::u16string_view html) override;
-    bool GetBodyScroll(RZHtmlScroll& out) override;
-    bool GetBodyScrollAttribute(std::u16string& out) override;
-    bool SetBodyScrollAttribute(std::u16string_view value) override;
-    bool SetBodyScrollTop(int32_t top) override;
-    bool CopySelection() override;
+    void AppendRow(std::u16string_view tableId, std::u16string_view cellHtml, const RZHtmlCellStyle& style) override;
+    void SetInnerHtml(std::u16string_view id, std::u16string_view html) override;
+    void SetOuterHtml(std::u16string_view id, std::u16string_view html) override;
+    // The reads answer at once.
+    void ReadBodyScroll(std::function<void(const RZHtmlScroll&)> done) override;
+    void ReadBodyScrollAttribute(std::function<void(const std::u16string&)> done) override;
+    void SetBodyScrollAttribute(std::u16string_view value) override;
+    void SetBodyScrollTop(int32_t top) override;
+    void CopySelection() override;
 
     // What the page holds, for reading back.
     const std::vector<Table>& Tables() const { return m_tables; }
     const Table* FindTable(std::u16string_view id) const;
     const std::u16string& LoadedHtml() const { return m_html; }
+    RZHtmlScroll Scroll() const;
+    const std::u16string& ScrollAttribute() const { return m_scrollAttribute; }
     os::WindowId GetWindow() const { return m_window; }
     // The text of a cell's HTML as a browser shows it: tags gone, "<br>" as a line
     // break, the entities we write decoded.

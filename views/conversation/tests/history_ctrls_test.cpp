@@ -57,18 +57,8 @@ protected:
         EXPECT_NE(table, nullptr);
         return table ? table->rows : none;
     }
-    static RZHtmlScroll Scroll(CRZHtmlViewCtrl& history)
-    {
-        RZHtmlScroll scroll;
-        EXPECT_TRUE(DocumentOf(history).GetBodyScroll(scroll));
-        return scroll;
-    }
-    static std::u16string ScrollAttribute(CRZHtmlViewCtrl& history)
-    {
-        std::u16string value;
-        EXPECT_TRUE(DocumentOf(history).GetBodyScrollAttribute(value));
-        return value;
-    }
+    static RZHtmlScroll Scroll(CRZHtmlViewCtrl& history) { return DocumentOf(history).Scroll(); }
+    static std::u16string ScrollAttribute(CRZHtmlViewCtrl& history) { return DocumentOf(history).ScrollAttribute(); }
     void Settle() { ASSERT_TRUE(m_screen.display.Settle()); }
 
     skintest::Screen m_screen;
