@@ -210,9 +210,13 @@ void ReadLocalSettingsValue(const uint8_t* data, size_t size)
         ResetLocked(s);
         return;
     }
-    // A block that does not unpack reads as an empty payload: version 0, and the first
-    // group's fields zero or empty.
-    CSPacketReader reader(data, size, 0);
+    // A block that does not unpack counts as no value: the defaults.
+    CSPacketReader reader;
+    uint32_t consumed = 0;
+    if (!reader.Unpack(data, &consumed, 0, size)) {
+        ResetLocked(s);
+        return;
+    }
     const uint32_t version = reader.ReadDword();
     if (version > kLocalSettingsVersion) {
         ResetLocked(s);
@@ -265,12 +269,17 @@ void LoadLocalSettings()
     ReadLocalSettingsValue(read ? value : nullptr, read ? size : 0);
 }
 
-void SaveLocalSettings()
+namespace {
+
+// The optional long texts, in the order in which a value too large for the limit leaves
+// them out. The login id is never left out.
+enum class LeftOut { Nothing, Extra, ExtraAndPassword, ExtraPasswordAndFolder };
+
+bool PackLocked(const LocalSettings& s, LeftOut leftOut, CSPacketWriter& writer)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    const LocalSettings& s = state.values;
-    CSPacketWriter writer;
+    const bool withExtra = leftOut == LeftOut::Nothing;
+    const bool withPassword = leftOut <= LeftOut::Extra;
+    const bool withFolder = leftOut <= LeftOut::ExtraAndPassword;
     writer.WriteDword(kLocalSettingsVersion);
     writer.WriteByte(static_cast<uint8_t>(s.saveId));
     WriteRect(writer, s.rects[0]);
@@ -279,20 +288,38 @@ void SaveLocalSettings()
         writer.WriteDword(static_cast<uint32_t>(value));
     writer.WriteString(Limited(s.strings[0]));
     // Sealed, never in the clear; when no key can be had the password is not kept.
-    writer.WriteString(s.strings[1].empty() ? std::u16string() : os::ProtectText(Limited(s.strings[1])));
+    const bool password = withPassword && !s.strings[1].empty();
+    writer.WriteString(password ? os::ProtectText(Limited(s.strings[1])) : std::u16string());
     uint8_t font[RZLogFontA::kStoredSize];
     s.font.ToBytes(font);
     writer.WriteBytes(font, sizeof font);
     writer.WriteByte(s.secondFlag);
-    writer.WriteString(Limited(s.extra));
+    writer.WriteString(withExtra ? Limited(s.extra) : std::u16string_view());
     writer.WriteDword(static_cast<uint32_t>(s.paneHeight));
     WriteRect(writer, s.noteBox);
-    writer.WriteString(Limited(s.downloadFolder));
+    writer.WriteString(withFolder ? Limited(s.downloadFolder) : std::u16string_view());
     WriteRect(writer, s.noteWindow);
-    if (!writer.Pack(true, true, true))
-        return;
-    RegWriteTyped(os::RegistryRoot::CurrentUser, kLocalSettingsKey, kLocalSettingsValue, os::RegistryType::Binary,
-        writer.GetPackedData(), writer.GetPackedSize());
+    return writer.Pack(true, true, true) && writer.GetPackedSize() <= kLocalSettingsValueLimit;
+}
+
+} // namespace
+
+void SaveLocalSettings()
+{
+    State& state = GetState();
+    CSAutoLock hold(&state.lock);
+    // A value larger than the limit would not be read back, and every setting would be
+    // lost: long texts are left out until the block fits. When even that does not fit,
+    // the value stored before stays.
+    for (LeftOut leftOut :
+        { LeftOut::Nothing, LeftOut::Extra, LeftOut::ExtraAndPassword, LeftOut::ExtraPasswordAndFolder }) {
+        CSPacketWriter writer;
+        if (PackLocked(state.values, leftOut, writer)) {
+            RegWriteTyped(os::RegistryRoot::CurrentUser, kLocalSettingsKey, kLocalSettingsValue,
+                os::RegistryType::Binary, writer.GetPackedData(), writer.GetPackedSize());
+            return;
+        }
+    }
 }
 
 uint32_t GetLocalFlag(int index)

@@ -11,6 +11,9 @@
 // last chosen game and the download folder. Kept in memory under one lock and stored as
 // one packed block in the value "LocalSetting" of HKCU "Software\Zelvo\ZelvoQuil"; the
 // saved password is stored sealed with the user's data protection key, never in the clear.
+// A stored value is read only up to kLocalSettingsValueLimit bytes, so the writer keeps
+// within it: the extra string, then the password, then the download folder are left out
+// of a value that would pass it (never the login id).
 
 // The numbers of the chat font, shared by its two forms.
 struct RZLogFontNumbers {

@@ -175,17 +175,81 @@ TEST_F(LocalSettings, TooNewTooLargeOrUnreadableValues)
     EXPECT_EQ(GetLocalValue(), 400);
     EXPECT_EQ(GetLocalFlag(0), 0u);
 
-    // A block that does not unpack reads as an empty payload of version 0: the first group
-    // is emptied, the font and the later fields stay.
+    // A block that does not unpack counts as no value: the defaults, not zeros (the
+    // window rectangles and the login texts are left as they were).
+    ClearLocalSettings();
     SetLocalString(0, u"id");
     SetLocalInt(1, 5);
     SetLocalValue(123);
     StoreValue(FromHex("18 00000C 04 000000 00000000 DEADBEEF"));
     LoadLocalSettings();
-    EXPECT_EQ(Local(0), u"");
+    EXPECT_EQ(Local(0), u"id");
     EXPECT_EQ(GetLocalInt(1), 0);
+    EXPECT_EQ(GetLocalInt(2), 1);
     EXPECT_EQ(Font().height, 12);
-    EXPECT_EQ(GetLocalValue(), 123);
+    EXPECT_EQ(GetLocalValue(), 400);
+}
+
+// Texts that do not compress: each character a different Hangul syllable.
+std::u16string Incompressible(size_t length, char16_t seed)
+{
+    std::u16string text;
+    uint32_t state = seed;
+    for (size_t i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += static_cast<char16_t>(0xAC00 + (state >> 16) % 11172);
+    }
+    return text;
+}
+
+TEST_F(LocalSettings, LongTextsAreLeftOutRatherThanWritingAValueTooLargeToRead)
+{
+    struct Case {
+        const char* what;
+        size_t extra, password, folder, loginId;
+        bool extraKept, passwordKept, folderKept;
+        bool written;
+    } const cases[] = {
+        { "everything fits", 20, 20, 20, 20, true, true, true, true },
+        { "a long extra text", 800, 20, 20, 20, false, true, true, true },
+        { "and a long password", 800, 500, 20, 20, false, false, true, true },
+        { "and a long folder", 800, 500, 700, 20, false, false, false, true },
+        { "a login id too long alone", 20, 20, 20, 1000, false, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearLocalSettings();
+        SetLocalString(0, u"before");
+        SaveLocalSettings();
+        const std::vector<uint8_t> before = StoredValue();
+
+        const std::u16string loginId = Incompressible(c.loginId, 1);
+        const std::u16string password = Incompressible(c.password, 2);
+        const std::u16string folder = u"/" + Incompressible(c.folder, 3);
+        const std::u16string extra = Incompressible(c.extra, 4);
+        SetLocalString(0, loginId.c_str());
+        SetLocalString(1, password.c_str());
+        SetDownloadFolder(folder.c_str());
+        SetLocalExtraString(extra.c_str());
+        SetLocalInt(2, 7);
+        SaveLocalSettings();
+
+        const std::vector<uint8_t> value = StoredValue();
+        EXPECT_LE(value.size(), kLocalSettingsValueLimit);
+        if (!c.written) {
+            EXPECT_EQ(value, before) << "the value stored before stays";
+            continue;
+        }
+        ClearLocalSettings();
+        LoadLocalSettings();
+        EXPECT_EQ(Local(0), loginId);
+        EXPECT_EQ(GetLocalInt(2), 7) << "nothing else is lost";
+        std::u16string text;
+        GetLocalExtraString(text);
+        EXPECT_EQ(text, c.extraKept ? extra : u"");
+        EXPECT_EQ(Local(1), c.passwordKept ? password : u"");
+        EXPECT_EQ(Folder(), c.folderKept ? folder : u"");
+    }
 }
 
 TEST_F(LocalSettings, ADownloadFolderIsAFullPathOrNone)
