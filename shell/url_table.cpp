@@ -87,10 +87,18 @@ int CRZUrlTable::Load(const std::u16string& url)
     Parse(bytes);
     bytes.clear();
 
-    if (Download(url, bytes))
-        WriteCache(bytes);
-    else
-        ReadCache(bytes);
+    // Only a download that parses becomes the cached copy: anything else keeps the last
+    // good one, and the table is filled from that instead.
+    if (Download(url, bytes)) {
+        bytes.push_back(0);
+        if (Parse(bytes)) {
+            bytes.pop_back();
+            WriteCache(bytes);
+            return 1;
+        }
+    }
+    if (!ReadCache(bytes))
+        return 0;
     bytes.push_back(0);
     return Parse(bytes);
 }

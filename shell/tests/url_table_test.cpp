@@ -277,15 +277,26 @@ TEST_F(UrlTable, AnOversizedFileIsNeitherTakenNorCachedNorRead)
     EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(CacheFile(), [&] { EXPECT_EQ(CRZUrlTable().Load(missing), 0); }));
 }
 
-TEST_F(UrlTable, AnUnusableDownloadIsStillCachedAndLeavesTheBuiltInRows)
+TEST_F(UrlTable, AnUnusableDownloadNeverReplacesTheLastGoodCopy)
 {
     zqtest::HttpServer server;
     server.Route("/info", zqtest::HttpReply { 200, {}, "<<garbage" });
-    EXPECT_EQ(m_table.Load(U16(server.Url("/info"))), 0);
+    const std::u16string url = U16(server.Url("/info"));
+
+    // No copy yet: the built-in rows, and nothing cached.
+    EXPECT_EQ(m_table.Load(url), 0);
     EXPECT_TRUE(m_table.GetUrlInfo(u"Register"));
+    EXPECT_FALSE(std::filesystem::exists(CacheFile()));
+
+    // A good copy is read instead, and stays as it was.
+    const std::string good = "<info><UrlInfo id=\"Register\" url=\"cached\"/></info>";
+    ASSERT_TRUE(os::WriteFileAtomically(CacheFile(), good.data(), good.size()));
+    CRZUrlTable table;
+    EXPECT_EQ(table.Load(url), 1);
+    EXPECT_EQ(table.GetUrlInfo(u"Register")->url, u"cached");
     std::vector<uint8_t> cached;
     ASSERT_TRUE(os::ReadWholeFile(CacheFile(), cached));
-    EXPECT_EQ(std::string(cached.begin(), cached.end()), "<<garbage");
+    EXPECT_EQ(std::string(cached.begin(), cached.end()), good);
 }
 
 } // namespace
