@@ -91,23 +91,30 @@ int CRZWebLauncher::OpenServiceUrl(int kind, uint32_t target, uint32_t value, ui
 
 void CRZWebLauncher::OpenPopup(const char16_t* page, int width, int height, bool scroll)
 {
+    if (const auto popup = CRZUrlTable::GetInstance().GetUrlInfo(u"popup"))
+        OpenPopupThrough(popup->url, page, width, height, scroll);
+}
+
+bool CRZWebLauncher::OpenPopupThrough(
+    std::u16string_view launcherPattern, const char16_t* page, int width, int height, bool scroll)
+{
     if (m_command.Empty() || !page || !os::IsWebAddress(page))
-        return;
-    const auto popup = CRZUrlTable::GetInstance().GetUrlInfo(u"popup");
-    if (!popup)
-        return;
+        return false;
     // The page travels as one query value of the launcher page.
     const std::u16string address
-        = os::Format(popup->url, width, height, os::PercentEncode(page), scroll ? u"yes" : u"no");
+        = os::Format(launcherPattern, width, height, os::PercentEncode(page), scroll ? u"yes" : u"no");
     if (address.size() > kMaxCompletedLength)
-        return;
+        return false;
     uint32_t processId = 0;
-    if (!Launch(address, &processId) || !Finder())
-        return;
+    if (!Launch(address, &processId))
+        return false;
+    if (!Finder())
+        return true;
     // The launcher page opens the popup; the window it was shown in is then hidden and
     // closed by whoever can reach it.
     const uint32_t start = os::TickCount();
     os::Event never;
     while (!FindBrowserWindowOfProcess(processId) && os::TickCount() - start <= kFindWindowMs)
         never.Wait(kFindWindowStepMs);
+    return true;
 }

@@ -39,6 +39,10 @@ public:
     int OpenServiceUrl(int kind, uint32_t target, uint32_t value, uint32_t flag, const char16_t* text);
     // The page in a browser popup of that size, through the "popup" launcher page.
     void OpenPopup(const char16_t* page, int width, int height, bool scroll);
+    // The same through the launcher page of that address pattern ("%d" width, "%d" height,
+    // "%s" the page, "%s" "yes" or "no" for scroll bars): true when a browser was started.
+    bool OpenPopupThrough(
+        std::u16string_view launcherPattern, const char16_t* page, int width, int height, bool scroll);
 
     const os::BrowserCommand& GetCommand() const { return m_command; }
 
