@@ -153,6 +153,35 @@ TEST_F(InputTest, MouseGoesToTheTopmostEnabledWindowUnderThePoint)
     });
 }
 
+// A press where none of our windows is (the desktop, another program) takes the
+// activation and the focus away, as the desktop display reports it; a see-through
+// window (a drag's picture) never takes a press.
+TEST_F(InputTest, APressOutsideOurWindowsDeactivatesThemAndSeeThroughWindowsTakeNothing)
+{
+    display.Click({ 50, 50 });
+    ASSERT_TRUE(display.Settle());
+    ASSERT_EQ(os::GetActiveWindow(), l);
+    const size_t before = left.Seen().size();
+    display.Click({ 500, 500 });
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(os::GetActiveWindow(), 0u);
+    EXPECT_EQ(os::GetFocus(), 0u);
+    const auto all = left.Seen();
+    const auto seen
+        = Only({ all.begin() + long(before), all.end() }, { os::kMsgActivate, os::kMsgKillFocus, os::kMsgLButtonDown });
+    ASSERT_EQ(NumbersOf(seen), (std::vector<uint32_t> { os::kMsgActivate, os::kMsgKillFocus }));
+    EXPECT_EQ(seen[0].wParam, os::kInactive);
+
+    Recorder glassHandler;
+    os::WindowId glass = 0;
+    os::RunOnOwnerThread(l, [&] {
+        glass = os::CreateWindow(glassHandler,
+            { .rect = { 0, 0, 300, 300 }, .visible = true, .band = os::ZBand::Topmost, .mouseTransparent = true });
+    });
+    EXPECT_EQ(os::WindowFromPoint({ 150, 50 }), r);
+    os::RunOnOwnerThread(l, [&] { os::DestroyWindow(glass); });
+}
+
 TEST_F(InputTest, KeysTextAndKeyState)
 {
     os::SetFocus(r);

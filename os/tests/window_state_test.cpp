@@ -177,6 +177,31 @@ TEST(WindowZOrder, TopmostStaysAboveAndOwnedWindowsAboveTheirOwner)
     });
 }
 
+// A window kept above another (a tooltip above the window it explains) comes forward
+// with it, yet neither goes with the other.
+TEST(WindowZOrder, AWindowKeptAboveAnotherRisesWithItAndOutlivesIt)
+{
+    os::HeadlessDisplay display;
+    OnThread([] {
+        Recorder recorder;
+        const os::WindowId tip = os::CreateWindow(recorder, { .visible = true });
+        const os::WindowId frame = os::CreateWindow(recorder, { .visible = true });
+        const os::WindowId other = os::CreateWindow(recorder, { .visible = true });
+        ASSERT_TRUE(os::KeepAbove(tip, frame));
+        EXPECT_EQ(os::TopLevelWindowsInZOrder(), (std::vector<os::WindowId> { other, tip, frame }));
+        os::BringToTop(frame);
+        EXPECT_EQ(os::TopLevelWindowsInZOrder(), (std::vector<os::WindowId> { tip, frame, other }));
+        os::BringToTop(other);
+        os::SetForegroundWindow(frame); // activation raises it too
+        EXPECT_EQ(os::TopLevelWindowsInZOrder(), (std::vector<os::WindowId> { tip, frame, other }));
+        EXPECT_FALSE(os::KeepAbove(tip, tip));
+        os::DestroyWindow(frame);
+        EXPECT_TRUE(os::IsWindow(tip));
+        os::BringToTop(other);
+        EXPECT_EQ(os::TopLevelWindowsInZOrder(), (std::vector<os::WindowId> { other, tip }));
+    });
+}
+
 TEST(WindowPaint, InvalidRectanglesCollectAndUpdatePaintsAtOnce)
 {
     os::HeadlessDisplay display;

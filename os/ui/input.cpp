@@ -102,7 +102,8 @@ WindowId WindowFromPoint(Point screen)
     std::lock_guard lock(detail::StateLock());
     for (WindowId top : order) {
         auto record = detail::FindWindow(top);
-        if (!record || !record->visible || record->minimized || !record->rect.Contains(screen))
+        if (!record || !record->visible || record->minimized || record->mouseTransparent
+            || !record->rect.Contains(screen))
             continue;
         if (record->layered) {
             const uint32_t pixel = record->surface
@@ -277,6 +278,10 @@ void MouseButtonEvent(MouseButton button, bool down, Point screen)
     const WindowId target = capture ? capture : WindowFromPoint(screen);
     if (down && !capture && target && GetActiveWindow() != detail::TopLevelOf(target))
         SetForegroundWindow(target);
+    // A press on the desktop, or on another program's window, takes the activation
+    // from ours, as the desktop display reports it.
+    if (down && !capture && !target && GetActiveWindow())
+        detail::ActivateFromDesktop(0);
     capture = GetCapture();
     int kind = down ? 0 : 1;
     WParam flags;

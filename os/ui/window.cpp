@@ -94,6 +94,7 @@ WindowId CreateWindow(WindowHandler& handler, const CreateParams& params)
     record->owner = params.parent ? 0 : params.owner;
     record->layered = params.layered;
     record->doubleClicks = params.doubleClicks;
+    record->mouseTransparent = params.mouseTransparent;
     record->rect = params.rect;
     record->band = params.band;
     record->caption = params.caption;

@@ -54,6 +54,7 @@ struct CreateParams {
     ZBand band { ZBand::Normal };
     bool layered { false }; // shows what UpdateLayeredWindow presents
     bool doubleClicks { true }; // a second click in time comes as a double click
+    bool mouseTransparent { false }; // the mouse passes through it (a drag image)
     std::u16string caption;
 };
 
@@ -115,6 +116,10 @@ bool IsMaximized(WindowId window);
 bool SetZBand(WindowId window, ZBand band);
 ZBand GetZBand(WindowId window);
 bool BringToTop(WindowId window);
+// Puts a top-level window just above another now and keeps it there: it is raised with
+// it, within its own band (give both the same band). Unlike ownership, neither is
+// destroyed with the other; the link ends when the anchor goes, or with anchor 0.
+bool KeepAbove(WindowId window, WindowId anchor);
 // Visible top-level windows, the front one first.
 std::vector<WindowId> TopLevelWindowsInZOrder();
 

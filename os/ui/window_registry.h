@@ -27,6 +27,7 @@ struct WindowRecord {
     WindowId owner { 0 };
     bool layered { false };
     bool doubleClicks { true };
+    bool mouseTransparent { false };
 
     // Guarded by StateLock(): read by other threads (hit tests, the compositor).
     Rect rect; // parent coordinates
@@ -36,6 +37,7 @@ struct WindowRecord {
     bool enabled { true };
     bool acceptsFiles { false };
     ZBand band { ZBand::Normal };
+    WindowId keptAbove { 0 }; // the window it stays above (KeepAbove)
     std::u16string caption;
     std::shared_ptr<const Bitmap> icon;
     Rect restoreRect; // where a maximised window goes back to

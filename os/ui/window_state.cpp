@@ -42,7 +42,20 @@ template <class F> bool OnOwner(WindowId window, F&& call)
     return result;
 }
 
-// Moves the window to the front of the list, its owned windows before it.
+// The windows kept above this one (KeepAbove), in their present order.
+std::vector<WindowId> KeptAboveLocked(WindowId window)
+{
+    std::vector<WindowId> above;
+    for (WindowId other : g_zOrder) {
+        auto record = detail::FindWindow(other);
+        if (record && record->keptAbove == window)
+            above.push_back(other);
+    }
+    return above;
+}
+
+// Moves the window to the front of the list, its owned windows and those kept above it
+// before it.
 void RaiseLocked(WindowId window)
 {
     auto it = std::find(g_zOrder.begin(), g_zOrder.end(), window);
@@ -50,11 +63,14 @@ void RaiseLocked(WindowId window)
         return;
     g_zOrder.erase(it);
     g_zOrder.insert(g_zOrder.begin(), window);
-    for (WindowId owned : detail::OwnedWindows(window)) {
-        auto at = std::find(g_zOrder.begin(), g_zOrder.end(), owned);
+    std::vector<WindowId> followers = detail::OwnedWindows(window);
+    const std::vector<WindowId> kept = KeptAboveLocked(window);
+    followers.insert(followers.end(), kept.rbegin(), kept.rend());
+    for (WindowId follower : followers) {
+        auto at = std::find(g_zOrder.begin(), g_zOrder.end(), follower);
         if (at != g_zOrder.end()) {
             g_zOrder.erase(at);
-            g_zOrder.insert(g_zOrder.begin(), owned);
+            g_zOrder.insert(g_zOrder.begin(), follower);
         }
     }
 }
@@ -188,6 +204,9 @@ void AddToZOrder(WindowRecord& record)
 void ForgetWindow(WindowId window)
 {
     std::lock_guard lock(g_state);
+    for (WindowId above : KeptAboveLocked(window))
+        if (auto record = FindWindow(above))
+            record->keptAbove = 0;
     std::erase(g_zOrder, window);
     if (g_active == window)
         g_active = 0;
@@ -410,6 +429,28 @@ bool BringToTop(WindowId window)
     {
         std::lock_guard lock(g_state);
         RaiseLocked(window);
+    }
+    detail::WindowChanged(window);
+    return true;
+}
+
+bool KeepAbove(WindowId window, WindowId anchor)
+{
+    auto record = detail::FindWindow(window);
+    if (!record || record->parent || window == anchor)
+        return false;
+    auto anchorRecord = anchor ? detail::FindWindow(anchor) : nullptr;
+    if (anchor && (!anchorRecord || anchorRecord->parent))
+        return false;
+    {
+        std::lock_guard lock(g_state);
+        record->keptAbove = anchor;
+        auto at = std::find(g_zOrder.begin(), g_zOrder.end(), anchor);
+        if (anchor && at != g_zOrder.end()) {
+            std::erase(g_zOrder, window);
+            at = std::find(g_zOrder.begin(), g_zOrder.end(), anchor);
+            g_zOrder.insert(at, window);
+        }
     }
     detail::WindowChanged(window);
     return true;
