@@ -82,6 +82,11 @@ void HideSkinBubble()
         shell->HideBubble();
 }
 
+ISkinShellServices* GetSkinShellServices()
+{
+    return g_shell.load();
+}
+
 os::Rect SkinAreaOrPrimaryWork(const os::Rect& area)
 {
     if (!area.IsEmpty())
@@ -730,10 +735,25 @@ void CSkinHostCtrl::OnMouseWheel(uint32_t keys, int32_t x, int32_t y, int32_t de
     }
 }
 
-int CSkinHostCtrl::StartDrag(CSkinCtrl*)
+int CSkinHostCtrl::StartDrag(CSkinCtrl* control)
 {
-    // Drag and drop plugs in here.
-    return 0;
+    if (!control || !(control->GetFlags() & kSkinDragSource))
+        return 0;
+    SkinDataFormat format;
+    std::vector<uint8_t> bytes;
+    if (!control->GetDragData(format, bytes))
+        return 0;
+    os::DataObject data;
+    data.Set(format.format, std::move(bytes));
+    const CSkinRect at = control->GetRect();
+    const std::unique_ptr<os::Bitmap> picture = control->CreateDragImage();
+    m_dragging = 1;
+    // The drag handles this thread's messages meanwhile, which may close the window.
+    const SkinWeakPtr<CSkinCtrl> self(this);
+    os::DoDragDrop(data, os::kDropMove | os::kDropCopy, picture.get(), { m_dragStart.x - at.x, m_dragStart.y - at.y });
+    if (self)
+        m_dragging = 0;
+    return 1;
 }
 
 void CSkinHostCtrl::ReleaseCtrl(CSkinCtrl* control)

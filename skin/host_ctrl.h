@@ -3,10 +3,12 @@
 #include "os/ui/messages.h"
 #include "os/ui/window.h"
 #include "skin/ctrl.h"
+#include "skin/drag_drop.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace os {
@@ -45,9 +47,11 @@ enum SkinAnimationState : int {
     kSkinAnimZoomOut = 4,
 };
 
-// What the host needs of the application shell: the tooltip bubble and the
-// no-animation option. The shell registers its implementation at start-up; until
-// then no bubble is shown and animations run.
+// What the skin engine needs of the application shell: the tooltip bubble, the
+// no-animation option, closing the popup menus and handing a chosen menu command to the
+// main window. The shell registers its implementation at start-up; until then no bubble
+// is shown, animations run, and menus close without telling anyone. Any UI thread may
+// call these.
 class ISkinShellServices {
 public:
     virtual ~ISkinShellServices() = default;
@@ -56,11 +60,17 @@ public:
     // At the screen point, for the frame window.
     virtual void ShowBubble(std::u16string_view text, int32_t x, int32_t y, os::WindowId frame) = 0;
     virtual int IsNoAnimation() = 0;
+    // Hides the popup menus the shell shows (both menu windows).
+    virtual void HidePopupMenus() = 0;
+    // The command chosen in a menu goes to the main window, with a copy of its data.
+    virtual void PostMainCommand(uint32_t command, std::span<const uint8_t> data) = 0;
 };
 // Returns the services replaced.
 ISkinShellServices* SetSkinShellServices(ISkinShellServices* services);
 // The shell's tooltip bubble is hidden (when there is a shell).
 void HideSkinBubble();
+// The services registered, or null.
+ISkinShellServices* GetSkinShellServices();
 
 // Whether either Ctrl key, or either Shift key, is down as the key message being
 // handled was sent.
@@ -145,9 +155,17 @@ public:
     // Forgets a control being destroyed: its timers, and every role it holds.
     void ReleaseCtrl(CSkinCtrl* control);
 
-    // Starts dragging the control's data out (drag and drop); 0 when nothing started.
+    // Drags the data of a drag-source control (kSkinDragSource) out of the window, with
+    // its picture under the pointer where it was pressed; returns when the drag is over.
+    // 0 when the control has nothing to drag.
     virtual int StartDrag(CSkinCtrl* control);
     int IsDragging() const { return m_dragging; }
+    // Drops on the window: the view registers it once its window exists, with the formats
+    // it accepts; drags then reach the controls (CSkinCtrl::OnDragEnter and the rest).
+    CSkinDropTarget& GetDropTarget() { return m_drop; }
+    // The control a drag over the window is with.
+    CSkinCtrl* GetDropTargetCtrl() const { return m_dropTarget.Get(); }
+    void SetDropTargetCtrl(CSkinCtrl* control) { m_dropTarget = control; }
 
     // Routing of the messages that reach the host itself.
     void OnTimer(uint32_t timerId, uint32_t userValue) override;
@@ -179,7 +197,6 @@ protected:
     // The deepest control under the client point, unless that is the host.
     CSkinCtrl* ControlAt(int32_t x, int32_t y, uint32_t required);
 
-    // m_drop target (drag and drop) joins here with drag and drop.
     int m_kind { kSkinWindowOpaque };
     const os::WindowId* m_windowHandle { nullptr };
     std::unique_ptr<os::Bitmap> m_backBuffer;
@@ -211,4 +228,6 @@ protected:
     int m_dragCandidate { 0 };
     int m_dragging { 0 };
     os::Point m_dragStart;
+    // Last, so that it is revoked before anything else of the host goes.
+    CSkinHostDropTarget m_drop { *this };
 };

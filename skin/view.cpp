@@ -170,18 +170,66 @@ os::LResult CSkinBubbleView::OnCreate(uint32_t message, os::WParam wParam, os::L
     CSkinAlphaView::OnCreate(message, wParam, lParam, handled);
     if (!m_bubblePane) {
         m_host.SetWindowKind(kSkinWindowLayeredNoTips);
-        m_bubblePane = BuildPane(NewBubblePane(), u"bubble_pane", 1);
+        m_bubblePane = BuildPane<CSkinBubblePane>(u"bubble_pane", 1);
     }
     if (!m_bubbleInfoPane)
-        m_bubbleInfoPane = BuildPane(NewBubbleInfoPane(), u"bubbleinfo_pane", 0);
+        m_bubbleInfoPane = BuildPane<CSkinBubbleInfoPane>(u"bubbleinfo_pane", 0);
     return 0;
 }
 
-CSkinCtrl* CSkinBubbleView::BuildPane(std::unique_ptr<CSkinCtrl> pane, const char16_t* templateName, int shown)
+template <class T> T* CSkinBubbleView::BuildPane(const char16_t* templateName, int shown)
 {
     // A missing template has been reported, and the pane is gone.
-    CSkinCtrl* built = CSkinCtrl::CreateFromTemplate(m_host, std::move(pane), templateName);
+    T* built = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<T>(), templateName);
     if (built)
         built->SetFlag(kSkinVisible, shown);
     return built;
+}
+
+int CSkinBubbleView::ShowText(std::u16string_view text, int32_t x, int32_t y, os::WindowId above, bool topmost)
+{
+    const os::WindowId view = m_hWnd;
+    if (!view)
+        return 0;
+    int shown = 0;
+    const std::u16string copy(text);
+    os::RunOnOwnerThread(view, [&] { shown = ShowTextHere(copy, x, y, above, topmost); });
+    return shown;
+}
+
+int CSkinBubbleView::ShowTextHere(std::u16string_view text, int32_t x, int32_t y, os::WindowId above, bool topmost)
+{
+    const os::WindowId frame = os::GetParent(m_hWnd);
+    if (!frame)
+        return 0;
+    os::ShowWindow(frame, os::ShowCommand::Hide);
+    CSkinBubblePane* help = m_bubblePane.Get();
+    CSkinBubbleInfoPane* info = m_bubbleInfoPane.Get();
+    if (help)
+        help->SetFlag(kSkinVisible, 0);
+    if (info)
+        info->SetFlag(kSkinVisible, 0);
+    CSkinCtrl* pane = nullptr;
+    if (!text.empty() && text.front() == u'~') {
+        if (info) {
+            info->SetTooltipText(std::u16string(text.substr(1)).c_str());
+            info->ShowAt(x, y);
+            pane = info;
+        }
+    } else if (help) {
+        help->SetTooltipText(std::u16string(text).c_str());
+        help->ShowAt(x, y);
+        pane = help;
+    }
+    if (!pane)
+        return 0;
+    pane->SetFlag(kSkinVisible, 1);
+    Redraw();
+    KeepOnScreen();
+    // Above the window it explains, and staying there when that window comes forward.
+    const bool aboveTopmost = above && os::GetZBand(above) == os::ZBand::Topmost;
+    os::SetZBand(frame, topmost || aboveTopmost ? os::ZBand::Topmost : os::ZBand::Normal);
+    os::KeepAbove(frame, above);
+    os::ShowWindow(frame, os::ShowCommand::ShowNoActivate);
+    return 1;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "os/ui/window.h"
+#include "skin/controls/bubble_panes.h"
 #include "skin/host_ctrl.h"
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 // The child window that fills a top-level frame and shows one control tree. It does no
 // drawing or input handling of its own: it forwards its window's messages to its host.
@@ -76,19 +78,24 @@ class CSkinBubbleView : public CSkinAlphaView {
 public:
     CSkinBubbleView() = default;
 
-    CSkinCtrl* GetBubblePane() const { return m_bubblePane.Get(); }
-    CSkinCtrl* GetBubbleInfoPane() const { return m_bubbleInfoPane.Get(); }
+    CSkinBubblePane* GetBubblePane() const { return m_bubblePane.Get(); }
+    CSkinBubbleInfoPane* GetBubbleInfoPane() const { return m_bubbleInfoPane.Get(); }
+
+    // Shows the text at the screen point, never activated, kept on its monitor and just
+    // above `above` (the window the text belongs to; 0 for none), in the topmost band
+    // when that window is topmost or `topmost` asks for it. A text beginning with '~'
+    // goes, without it, to the information pane, any other to the help pane. Whichever
+    // thread asks, the panes are touched on the bubble's own thread. 1 when shown.
+    int ShowText(std::u16string_view text, int32_t x, int32_t y, os::WindowId above, bool topmost);
 
 protected:
     os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
-    // The panes as the skin controls build them; plain containers until those exist.
-    virtual std::unique_ptr<CSkinCtrl> NewBubblePane() { return std::make_unique<CSkinCtrl>(); }
-    virtual std::unique_ptr<CSkinCtrl> NewBubbleInfoPane() { return std::make_unique<CSkinCtrl>(); }
 
     // Both belong to the host.
-    SkinWeakPtr<CSkinCtrl> m_bubblePane;
-    SkinWeakPtr<CSkinCtrl> m_bubbleInfoPane;
+    SkinWeakPtr<CSkinBubblePane> m_bubblePane;
+    SkinWeakPtr<CSkinBubbleInfoPane> m_bubbleInfoPane;
 
 private:
-    CSkinCtrl* BuildPane(std::unique_ptr<CSkinCtrl> pane, const char16_t* templateName, int shown);
+    template <class T> T* BuildPane(const char16_t* templateName, int shown);
+    int ShowTextHere(std::u16string_view text, int32_t x, int32_t y, os::WindowId above, bool topmost);
 };

@@ -67,7 +67,13 @@ int CSkinImageCtrl::LoadProperties(CSkinElement* element)
     if (!element || element->m_typeId != kSkinTypeImage)
         return 0;
     auto* image = dynamic_cast<CSkinImageElement*>(element);
-    if (!image || !CSkinCtrl::LoadProperties(element))
+    return image ? LoadImageProperties(*image) : 0;
+}
+
+int CSkinImageCtrl::LoadImageProperties(CSkinImageElement& element)
+{
+    CSkinImageElement* image = &element;
+    if (!CSkinCtrl::LoadProperties(image))
         return 0;
     m_leftBorder = static_cast<int32_t>(image->m_leftBorder);
     m_rightBorder = static_cast<int32_t>(image->m_rightBorder);

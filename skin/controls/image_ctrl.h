@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+class CSkinImageElement;
+
 // How a control came by the picture its element names.
 enum class SkinPictureResult {
     kNone, // the element names no picture
@@ -50,13 +52,20 @@ public:
     int32_t GetTopBorder() const { return m_topBorder; }
     int32_t GetBottomBorder() const { return m_bottomBorder; }
 
-private:
-    std::unique_ptr<os::Image> m_picture;
-    os::ImageAttributes m_attributes;
+protected:
+    // The image fields and picture of an element of the image class or one derived from
+    // it, whatever its type id says.
+    int LoadImageProperties(CSkinImageElement& element);
+
+    // The nine-piece borders of the picture.
     int32_t m_leftBorder { 0 };
     int32_t m_rightBorder { 0 };
     int32_t m_topBorder { 0 };
     int32_t m_bottomBorder { 0 };
+
+private:
+    std::unique_ptr<os::Image> m_picture;
+    os::ImageAttributes m_attributes;
     uint32_t m_centerColor { 0xFF000000 };
 };
 

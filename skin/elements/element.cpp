@@ -1,20 +1,24 @@
 #include "skin/elements/element.h"
 
 #include "skin/controls/button_ctrl.h"
+#include "skin/controls/control_bar.h"
 #include "skin/controls/edit_ctrl.h"
 #include "skin/controls/grip_ctrl.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/controls/label_ctrl.h"
 #include "skin/controls/list_ctrl.h"
+#include "skin/controls/member_panel.h"
 #include "skin/controls/multi_edit_ctrl.h"
 #include "skin/controls/page_ctrl.h"
 #include "skin/controls/scroll_ctrl.h"
 #include "skin/controls/shape_ctrl.h"
 #include "skin/controls/stack_ctrl.h"
+#include "skin/controls/sprite_icon.h"
 #include "skin/ctrl.h"
 #include "skin/elements/element_types.h"
 #include "skin/guide_ctrl.h"
 #include "skin/pane.h"
+#include "skin/popup_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -72,6 +76,10 @@ struct FactoryTable {
         slots[kSkinTypeListHeader].store(&NewControl<CSkinListHeaderCtrl>);
         slots[kSkinTypeListContent].store(&NewControl<CSkinListContentCtrl>);
         slots[kSkinTypeListItem].store(&NewControl<CSkinListItemCtrl>);
+        slots[kSkinTypePopupMenu].store(&NewControl<CSkinPopupMenu>);
+        slots[kSkinTypeControlBar].store(&NewControl<CSkinControlBarCtrl>);
+        slots[kSkinTypeMemberPanel].store(&NewControl<CSkinMemberPanelCtrl>);
+        slots[kSkinTypeSpriteIcon].store(&NewControl<CSkinSpriteIconCtrl>);
     }
     std::array<std::atomic<SkinControlFactory>, kSkinLastType + 1> slots {};
 };

@@ -112,8 +112,23 @@ public:
         visible = 1;
     }
     int IsNoAnimation() override { return noAnimation; }
+    void HidePopupMenus() override
+    {
+        calls.push_back("hide menus");
+        for (os::WindowId menu : menus)
+            os::ShowWindow(menu, os::ShowCommand::Hide);
+    }
+    void PostMainCommand(uint32_t command, std::span<const uint8_t> data) override
+    {
+        std::string line = "command " + std::to_string(command);
+        for (uint8_t byte : data)
+            line += " " + std::to_string(byte);
+        calls.push_back(line);
+    }
 
     std::vector<std::string> calls;
+    // The menu windows that HidePopupMenus hides.
+    std::vector<os::WindowId> menus;
     int visible { 0 };
     int noAnimation { 0 };
 };

@@ -220,6 +220,115 @@ struct ButtonLook {
     os::Argb ink; // text or glyph
 };
 
+constexpr const char* kGlyphs[] = { "close", "minimize", "left", "right", "up", "down", "gear", "people" };
+
+bool IsGlyph(const std::string& name)
+{
+    return std::find(std::begin(kGlyphs), std::end(kGlyphs), name) != std::end(kGlyphs);
+}
+
+// A line-drawn symbol centred in the box (x, y, w, h).
+void Glyph(Pen& pen, const std::string& glyph, double x, double y, double w, double h, os::Argb ink)
+{
+    const double cx = x + w / 2.0;
+    const double cy = y + h / 2.0;
+    const double s = std::min(w, h);
+    if (glyph == "close") {
+        const double arm = s * 0.17;
+        pen.Line({ { cx - arm, cy - arm }, { cx + arm, cy + arm } }, 1.4, ink);
+        pen.Line({ { cx - arm, cy + arm }, { cx + arm, cy - arm } }, 1.4, ink);
+    } else if (glyph == "minimize") {
+        const double arm = s * 0.2;
+        pen.Line({ { cx - arm, cy + 0.5 }, { cx + arm, cy + 0.5 } }, 1.4, ink);
+    } else if (glyph == "left" || glyph == "right" || glyph == "up" || glyph == "down") {
+        // A chevron pointing that way.
+        const double arm = s * 0.16;
+        const double dir = glyph == "left" || glyph == "up" ? -1 : 1;
+        if (glyph == "left" || glyph == "right")
+            pen.Line({ { cx - dir * arm * 0.6, cy - arm }, { cx + dir * arm * 0.6, cy },
+                         { cx - dir * arm * 0.6, cy + arm } },
+                1.6, ink);
+        else
+            pen.Line({ { cx - arm, cy - dir * arm * 0.6 }, { cx, cy + dir * arm * 0.6 },
+                         { cx + arm, cy - dir * arm * 0.6 } },
+                1.6, ink);
+    } else if (glyph == "gear") {
+        const double outer = s * 0.27;
+        const double inner = s * 0.18;
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            const double angle = tooth * std::numbers::pi / 4;
+            pen.Line({ { cx + inner * std::cos(angle), cy + inner * std::sin(angle) },
+                         { cx + outer * std::cos(angle), cy + outer * std::sin(angle) } },
+                2.2, ink);
+        }
+        cairo_new_sub_path(*pen);
+        cairo_arc(*pen, cx, cy, inner, 0, 2 * std::numbers::pi);
+        pen.Color(ink);
+        cairo_set_line_width(*pen, 1.6);
+        cairo_stroke(*pen);
+        cairo_arc(*pen, cx, cy, s * 0.06, 0, 2 * std::numbers::pi);
+        pen.Fill(ink);
+    } else if (glyph == "people") {
+        // Two heads and shoulders, the one behind a little smaller.
+        const auto person = [&](double px, double scale) {
+            const double head = s * 0.085 * scale;
+            cairo_new_sub_path(*pen);
+            cairo_arc(*pen, px, cy - s * 0.09 * scale, head, 0, 2 * std::numbers::pi);
+            pen.Fill(ink);
+            cairo_new_sub_path(*pen);
+            cairo_arc(*pen, px, cy + s * 0.2 * scale, s * 0.16 * scale, std::numbers::pi, 2 * std::numbers::pi);
+            cairo_close_path(*pen);
+            pen.Fill(ink);
+        };
+        person(cx + s * 0.1, 0.85);
+        person(cx - s * 0.06, 1.0);
+    }
+}
+
+// The looks of a style, state by state: normal, hover, pressed, toggled, disabled.
+std::vector<ButtonLook> ButtonLooks(ArtSpec& spec, const std::string& style)
+{
+    const os::Argb none = 0;
+    if (style == "primary") {
+        const os::Argb ink = spec.Color("ink", "on_accent");
+        return { { spec.Color("accent", "accent"), none, ink }, { spec.Color("hover", "accent_hover"), none, ink },
+            { spec.Color("pressed", "accent_pressed"), none, ink },
+            { spec.Color("pressed", "accent_pressed"), none, ink },
+            { spec.Color("disabled", "accent_disabled"), none, ink } };
+    }
+    if (style == "secondary") {
+        const os::Argb ink = spec.Color("ink", "text");
+        const os::Argb line = spec.Color("border", "line_strong");
+        return { { spec.Color("fill", "surface"), line, ink }, { spec.Color("hover", "hover"), line, ink },
+            { spec.Color("pressed", "pressed"), line, ink }, { spec.Color("pressed", "pressed"), line, ink },
+            { spec.Color("disabled", "surface_alt"), spec.Color("border", "line"),
+                spec.Color("ink_disabled", "text_disabled") } };
+    }
+    if (style == "ghost") {
+        const os::Argb ink = spec.Color("ink", "text_muted");
+        const os::Argb strong = spec.Color("ink_hover", "text");
+        return { { none, none, ink }, { spec.Color("hover", "hover"), none, strong },
+            { spec.Color("pressed", "pressed"), none, strong }, { spec.Color("pressed", "pressed"), none, strong },
+            { none, none, spec.Color("ink_disabled", "text_disabled") } };
+    }
+    spec.Fail("unknown style " + style);
+    return {};
+}
+
+// One button's face in one state at (x, 0).
+void ButtonFace(
+    Pen& pen, const ButtonLook& look, const std::string& glyph, double x, int width, int height, double radius)
+{
+    if (os::AlphaOf(look.fill)) {
+        pen.RoundedRect(x, 0, width, height, radius);
+        pen.Fill(look.fill);
+    }
+    if (os::AlphaOf(look.border))
+        pen.Outline(x, 0, width, height, radius, look.border);
+    if (!glyph.empty())
+        Glyph(pen, glyph, x, 0, width, height, look.ink);
+}
+
 // A button's frames side by side, in the order its template names them: normal, hover,
 // pressed, toggled, and disabled when there are five.
 os::Bitmap Button(ArtSpec& spec)
@@ -240,61 +349,21 @@ os::Bitmap Button(ArtSpec& spec)
         spec.Fail("a button shows a text or a glyph");
         return {};
     }
-    if (!glyph.empty() && glyph != "close" && glyph != "minimize") {
+    if (!glyph.empty() && !IsGlyph(glyph)) {
         spec.Fail("unknown glyph " + glyph);
         return {};
     }
 
-    std::vector<ButtonLook> looks;
-    const os::Argb none = 0;
-    if (style == "primary") {
-        const os::Argb ink = spec.Color("ink", "on_accent");
-        looks = { { spec.Color("accent", "accent"), none, ink }, { spec.Color("hover", "accent_hover"), none, ink },
-            { spec.Color("pressed", "accent_pressed"), none, ink },
-            { spec.Color("pressed", "accent_pressed"), none, ink },
-            { spec.Color("disabled", "accent_disabled"), none, ink } };
-    } else if (style == "secondary") {
-        const os::Argb ink = spec.Color("ink", "text");
-        const os::Argb line = spec.Color("border", "line_strong");
-        looks = { { spec.Color("fill", "surface"), line, ink }, { spec.Color("hover", "hover"), line, ink },
-            { spec.Color("pressed", "pressed"), line, ink }, { spec.Color("pressed", "pressed"), line, ink },
-            { spec.Color("disabled", "surface_alt"), spec.Color("border", "line"),
-                spec.Color("ink_disabled", "text_disabled") } };
-    } else if (style == "ghost") {
-        const os::Argb ink = spec.Color("ink", "text_muted");
-        const os::Argb strong = spec.Color("ink_hover", "text");
-        looks = { { none, none, ink }, { spec.Color("hover", "hover"), none, strong },
-            { spec.Color("pressed", "pressed"), none, strong }, { spec.Color("pressed", "pressed"), none, strong },
-            { none, none, spec.Color("ink_disabled", "text_disabled") } };
-    } else {
-        spec.Fail("unknown style " + style);
+    const std::vector<ButtonLook> looks = ButtonLooks(spec, style);
+    if (looks.empty())
         return {};
-    }
-
     os::Bitmap bitmap(width * states, height);
     for (int state = 0; state < states; ++state) {
         const ButtonLook& look = looks[static_cast<size_t>(state)];
         const double x = state * width;
         {
             Pen pen(bitmap);
-            if (os::AlphaOf(look.fill)) {
-                pen.RoundedRect(x, 0, width, height, radius);
-                pen.Fill(look.fill);
-            }
-            if (os::AlphaOf(look.border))
-                pen.Outline(x, 0, width, height, radius, look.border);
-            if (glyph == "close") {
-                const double cx = x + width / 2.0;
-                const double cy = height / 2.0;
-                const double arm = std::min(width, height) * 0.17;
-                pen.Line({ { cx - arm, cy - arm }, { cx + arm, cy + arm } }, 1.4, look.ink);
-                pen.Line({ { cx - arm, cy + arm }, { cx + arm, cy - arm } }, 1.4, look.ink);
-            } else if (glyph == "minimize") {
-                const double arm = std::min(width, height) * 0.2;
-                pen.Line(
-                    { { x + width / 2.0 - arm, height / 2.0 + 0.5 }, { x + width / 2.0 + arm, height / 2.0 + 0.5 } },
-                    1.4, look.ink);
-            }
+            ButtonFace(pen, look, glyph, x, width, height, radius);
         }
         if (!label.empty()) {
             // One pixel down while pressed, so the press is felt.
@@ -302,6 +371,61 @@ os::Bitmap Button(ArtSpec& spec)
             Text(bitmap, label, os::RectF(x, shift, width, height), static_cast<float>(fontSize), os::FontStyleBold,
                 look.ink);
         }
+    }
+    return bitmap;
+}
+
+// A row of glyph buttons drawn as one picture per button pressed: frame n shows every
+// button as it normally looks and the n-th one pressed (a control bar's pressed
+// background, which stands in for its buttons while one is held down).
+os::Bitmap ButtonRow(ArtSpec& spec)
+{
+    const int width = spec.Int("width", 28);
+    const int height = spec.Int("height", 28);
+    const int gap = spec.Int("gap", 4);
+    const double radius = spec.Number("radius", 4);
+    const std::string style = spec.Text("style", "ghost");
+    const std::string list = spec.Text("glyphs");
+    std::vector<std::string> glyphs;
+    for (size_t at = 0; at <= list.size();) {
+        const size_t comma = std::min(list.find(',', at), list.size());
+        glyphs.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+    }
+    for (const std::string& glyph : glyphs) {
+        if (!IsGlyph(glyph)) {
+            spec.Fail("unknown glyph " + glyph);
+            return {};
+        }
+    }
+    const std::vector<ButtonLook> looks = ButtonLooks(spec, style);
+    if (looks.empty())
+        return {};
+    const int count = static_cast<int>(glyphs.size());
+    const int frameWidth = count * width + (count - 1) * gap;
+    os::Bitmap bitmap(frameWidth * count, height);
+    Pen pen(bitmap);
+    for (int frame = 0; frame < count; ++frame)
+        for (int button = 0; button < count; ++button)
+            ButtonFace(pen, looks[button == frame ? 2 : 0], glyphs[static_cast<size_t>(button)],
+                frame * frameWidth + button * (width + gap), width, height, radius);
+    return bitmap;
+}
+
+// A flat band: one colour, with an optional line along its top edge.
+os::Bitmap Strip(ArtSpec& spec)
+{
+    const int width = spec.Int("width", 8);
+    const int height = spec.Int("height", 8);
+    const os::Argb fill = spec.Color("fill", "surface_alt");
+    const os::Argb topLine = spec.Color("top_line", "none");
+    os::Bitmap bitmap(width, height);
+    Pen pen(bitmap);
+    cairo_rectangle(*pen, 0, 0, width, height);
+    pen.Fill(fill);
+    if (os::AlphaOf(topLine)) {
+        cairo_rectangle(*pen, 0, 0, width, 1);
+        pen.Fill(topLine);
     }
     return bitmap;
 }
@@ -529,6 +653,8 @@ os::Bitmap DrawArt(ArtSpec& spec)
     static constexpr Recipe kRecipes[] = {
         { "frame", &Frame },
         { "button", &Button },
+        { "button_row", &ButtonRow },
+        { "strip", &Strip },
         { "marks", &Marks },
         { "scroll", &Scroll },
         { "arrow", &Arrow },

@@ -2,11 +2,15 @@
 #include "os/base/atomic_file.h"
 #include "os/gfx/graphics.h"
 #include "os/text/encoding.h"
+#include "skin/controls/button_ctrl.h"
+#include "skin/controls/control_bar.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/controls/label_ctrl.h"
+#include "skin/controls/member_panel.h"
 #include "skin/elements/element_types.h"
 #include "skin/guide_ctrl.h"
 #include "skin/pane.h"
+#include "skin/popup_menu_view.h"
 #include "skin/resource_manager.h"
 #include "skin/tests/skin_window_fixture.h"
 #include "skin/view.h"
@@ -21,6 +25,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <span>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -51,6 +56,12 @@ const TemplateUse kTemplateUses[] = {
     { u"popupsubmenu_pane", kSkinTypePopupMenu, {} },
     { u"bubble_pane", kSkinTypeCtrl, { { u"img_bubble_bg", kSkinTypeImage }, { u"txt_helpstring", kSkinTypeText } } },
     { u"bubbleinfo_pane", kSkinTypeCtrl, { { u"txt_userinfo", kSkinTypeText } } },
+    { u"control_panel", kSkinTypeControlBar,
+        { { u"img_controlbg_over", kSkinTypeImage }, { u"img_controlbg_clicked", kSkinTypeAniImage },
+            { u"btn_left", kSkinTypeButton }, { u"btn_right", kSkinTypeButton }, { u"btn_config", kSkinTypeButton },
+            { u"btn_UserList", kSkinTypeButton } } },
+    { u"member_panel", kSkinTypeMemberPanel,
+        { { u"txt_members", kSkinTypeText }, { u"btn_up", kSkinTypeButton }, { u"btn_down", kSkinTypeButton } } },
 };
 
 // The package the program loads, and a screen to build windows on.
@@ -384,6 +395,173 @@ TEST_F(ShippedSkin, BubblesFitTheirText)
         EXPECT_GT(lightPixels, 40);
         pane->Destroy();
     }
+}
+
+// A white card, as a window's background.
+class Card : public CSkinCtrl {
+public:
+    void Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect&) override
+    {
+        const CSkinRect r = GetRect();
+        graphics.FillRectangle(os::Brush(0xFFFFFFFF), os::RectF(r.x, r.y, r.width, r.height));
+    }
+};
+
+// The control bar and the member panel at three widths, as their windows lay them out:
+// the bar's buttons keep their place at the left over a band as wide as the window, and
+// the pressed picture stands exactly where the buttons were; the members' names wrap to
+// the panel's width.
+TEST_F(ShippedSkin, ControlBarAndMemberPanelFollowTheirWidth)
+{
+    constexpr os::Argb kBand = 0xFFF4F6F8;
+    constexpr os::Argb kPressed = 0xFFE0E5EA;
+    std::vector<int32_t> textHeights;
+    for (const int width : { 200, 300, 460 }) {
+        SCOPED_TRACE(width);
+        {
+            Window window({ 100, 100, 100 + width, 140 });
+            auto* bar = CSkinCtrl::CreateFromTemplate(
+                window.view.Host(), std::make_unique<CSkinControlBarCtrl>(), u"control_panel");
+            ASSERT_NE(bar, nullptr);
+            ASSERT_EQ(bar->GetRect(), (CSkinRect { 0, 0, width, 40 }));
+            CSkinButtonCtrl* config = bar->GetButton(CSkinControlBarCtrl::kConfig);
+            ASSERT_NE(config, nullptr);
+            EXPECT_EQ(bar->GetButton(CSkinControlBarCtrl::kLeft)->GetRect().x, 8);
+            const CSkinRect button = config->GetRect();
+            const std::string name = "control_panel.w" + std::to_string(width);
+            os::Bitmap look = Snapshot(*bar, name);
+            EXPECT_EQ(look.ColorAt(width - 4, 20), kBand);
+            EXPECT_EQ(look.ColorAt(button.x + 2, button.y + 14), kBand);
+
+            // The configuration button held down.
+            CSkinHostCtrl& host = window.view.Host();
+            const os::LParam at = os::PackPoint(button.x + 10, button.y + 10);
+            host.OnMouseMessage(os::kMsgMouseMove, 0, at);
+            host.OnMouseMessage(os::kMsgLButtonDown, os::kMouseLButton, at);
+            look = Snapshot(*bar, name + ".pressed");
+            EXPECT_EQ(look.ColorAt(button.x + 2, button.y + 14), kPressed);
+            EXPECT_EQ(look.ColorAt(width - 4, 20), 0xFFFFFFFFu); // the band lights up under the pointer
+            host.OnMouseMessage(os::kMsgLButtonUp, 0, at);
+            bar->Destroy();
+        }
+        {
+            // The panel paints only inside its inset: the chat window's white card shows
+            // around it.
+            Window window({ 100, 100, 100 + width, 144 });
+            CSkinCtrl::CreateAt(window.view.Host(), std::make_unique<Card>(), 0, 0, width, 44)
+                ->SetFlag(kSkinVisible, 1);
+            auto* panel = CSkinCtrl::CreateFromTemplate(
+                window.view.Host(), std::make_unique<CSkinMemberPanelCtrl>(), u"member_panel");
+            ASSERT_NE(panel, nullptr);
+            panel->SetText(u"별빛여우 | 새벽바람 | 달빛고양이 | 푸른하늘 | 은하수 | 바람의노래 | 구름빵 | 초록별 | "
+                           u"모래시계 | 봄날");
+            const CSkinRect text = panel->GetTextCtrl()->GetRect();
+            EXPECT_EQ(text.width, width - 40);
+            textHeights.push_back(text.height);
+            const os::Bitmap look = Snapshot(window.view.Host(), "member_panel.w" + std::to_string(width));
+            EXPECT_EQ(look.ColorAt(12, 6), 0xFFE2F1FAu);
+            // Nothing of the text passes the inset.
+            for (int y = 0; y < 44; ++y) {
+                EXPECT_EQ(look.ColorAt(9, y), 0xFFFFFFFFu) << y;
+                if (y < 4 || y >= 40) {
+                    EXPECT_EQ(look.ColorAt(width / 3, y), 0xFFFFFFFFu) << y;
+                }
+            }
+            panel->Destroy();
+        }
+    }
+    // Wider, the names take fewer lines.
+    EXPECT_GT(textHeights.front(), textHeights.back());
+}
+
+// The owner of the sample menus.
+class SampleMenuOwner : public CSkinCtrl {
+public:
+    void OnMenuPopup(uint32_t id, CSkinPopupMenu* menu) override
+    {
+        struct Row {
+            int32_t kind;
+            uint32_t id;
+            const char16_t* text;
+            int disabled;
+        };
+        constexpr int32_t kCommand = CSkinMenuItemCtrl::kCommand;
+        constexpr int32_t kSeparator = CSkinMenuItemCtrl::kSeparator;
+        static const Row kMain[] = { { kCommand, 201, u"대화하기", 0 }, { kCommand, 202, u"쪽지 보내기", 0 },
+            { kCommand, 203, u"파일 보내기...", 0 }, { kSeparator, 0, nullptr, 0 },
+            { CSkinMenuItemCtrl::kSubmenu, 150, u"그룹 이동", 0 }, { kCommand, 204, u"별명 바꾸기", 0 },
+            { kSeparator, 0, nullptr, 0 }, { kCommand, 205, u"차단하기", 1 }, { kCommand, 206, u"친구 삭제", 0 } };
+        static const Row kGroups[] = { { kCommand, 301, u"친구", 0 }, { kCommand, 302, u"길드 동료", 0 },
+            { kCommand, 303, u"새 그룹 만들기", 0 } };
+        for (const Row& row : id == 150 ? std::span<const Row>(kGroups) : std::span<const Row>(kMain)) {
+            auto item = std::make_unique<CSkinMenuItemCtrl>();
+            item->SetItem(row.kind, row.id, row.text, nullptr);
+            item->SetDisabled(row.disabled);
+            menu->AddItem(std::move(item), 0);
+        }
+    }
+};
+
+// A menu with its submenu open, over a light desktop: dark rounded cards, white rows,
+// the row under the pointer in the highlight colour, a disabled row in grey.
+TEST_F(ShippedSkin, PopupMenusLookLikeMenus)
+{
+    skintest::Screen screen;
+    CSkinView mainView;
+    skintest::ViewWindow main(mainView, { 40, 40, 140, 140 }, false);
+    auto* owner = CSkinCtrl::CreateAt(mainView.Host(), std::make_unique<SampleMenuOwner>(), 0, 0, 100, 100);
+    CSkinPopupMenuFrame frame;
+    ASSERT_TRUE(frame.Create(main.frame, { 0, 0, 10, 10 }));
+    screen.shell.menus.push_back(frame.GetHandle());
+    CSkinPopupMenuView& view = frame.GetView();
+    view.SetOwner(owner);
+    view.ShowMenu(1);
+    const os::Rect size = os::GetWindowRect(frame.GetHandle());
+    os::MoveWindow(frame.GetHandle(), { 200, 200, 200 + size.Width(), 200 + size.Height() });
+    frame.Show();
+    ASSERT_TRUE(screen.display.AdvanceTime(200));
+
+    CSkinPopupMenu* menu = view.GetRootPane();
+    ASSERT_NE(menu, nullptr);
+    const auto point = [](const CSkinMenuItemCtrl* item) {
+        const CSkinRect r = item->GetRect();
+        return os::ClientToScreen(item->GetHost()->GetWindowHandle(), { r.x + r.width / 2, r.y + r.height / 2 });
+    };
+    screen.display.MouseMove(point(menu->Items()[4]));
+    ASSERT_TRUE(screen.display.AdvanceTime(200));
+    CSkinPopupMenuFrame* sub = menu->GetSubmenuFrame();
+    ASSERT_NE(sub, nullptr);
+    CSkinPopupMenu* subMenu = sub->GetView().GetSubmenuPane();
+    screen.display.MouseMove(point(subMenu->Items()[1]));
+    ASSERT_TRUE(screen.display.AdvanceTime(200));
+    ASSERT_TRUE(os::IsWindowVisible(sub->GetHandle()));
+
+    // Both windows' pictures over a light desktop.
+    const os::Rect rootRect = os::GetWindowRect(frame.GetHandle());
+    const os::Rect subRect = os::GetWindowRect(sub->GetHandle());
+    const os::Rect all = rootRect.Union(subRect);
+    constexpr int kPad = 24;
+    os::Bitmap shot(all.Width() + 2 * kPad, all.Height() + 2 * kPad);
+    {
+        os::Graphics graphics(shot);
+        graphics.Clear(0xFFDFE4EA);
+        for (auto [host, rect] :
+            { std::pair { &view.Host(), rootRect }, std::pair { &sub->GetView().Host(), subRect } })
+            graphics.DrawImage(*host->GetBackBuffer(), rect.left - all.left + kPad, rect.top - all.top + kPad);
+    }
+    EXPECT_TRUE(shot.SavePng(SnapshotFolder() / "popupmenu_pane.sample.png"));
+
+    // The hovered row of the submenu shows the highlight; the card is dark.
+    const CSkinRect hovered = subMenu->Items()[1]->GetRect();
+    const int ox = subRect.left - all.left + kPad;
+    const int oy = subRect.top - all.top + kPad;
+    EXPECT_EQ(shot.ColorAt(ox + hovered.x + 2, oy + hovered.y + 2), CSkinMenuItemCtrl::kHighlightColor);
+    const CSkinRect last = menu->Items().back()->GetRect();
+    EXPECT_EQ(shot.ColorAt(rootRect.left - all.left + kPad + last.x + 2, rootRect.top - all.top + kPad + last.y + 2),
+        0xFF27313Bu);
+    // The submenu stands beside its row, above the menu.
+    EXPECT_GT(subRect.left, rootRect.left);
+    EXPECT_EQ(os::TopLevelWindowsInZOrder().front(), sub->GetHandle());
 }
 
 // Runs a tool; its exit code.

@@ -1,0 +1,169 @@
+#include "skin/controls/control_bar.h"
+
+#include "skin/controls/button_ctrl.h"
+#include "skin/controls/image_ctrl.h"
+#include "skin/elements/element.h"
+
+namespace {
+
+constexpr const char16_t* kButtonNames[] = { u"btn_left", u"btn_right", u"btn_config", u"btn_UserList" };
+// The order in which a press looks for the button under it.
+constexpr CSkinControlBarCtrl::Button kPressOrder[] = { CSkinControlBarCtrl::kConfig, CSkinControlBarCtrl::kLeft,
+    CSkinControlBarCtrl::kRight, CSkinControlBarCtrl::kUserList };
+
+// Within the control's edges, the edges included.
+bool Within(const CSkinCtrl* control, int32_t x, int32_t y)
+{
+    if (!control)
+        return false;
+    const CSkinRect r = control->GetRect();
+    return x >= r.x && x <= r.x + r.width - 1 && y >= r.y && y <= r.y + r.height - 1;
+}
+
+} // namespace
+
+CSkinControlBarCtrl::CSkinControlBarCtrl()
+{
+    m_typeId = kSkinTypeControlBar;
+}
+
+CSkinControlBarCtrl::~CSkinControlBarCtrl() = default;
+
+void CSkinControlBarCtrl::OnAttach(CSkinElement* element)
+{
+    CSkinCtrl::OnAttach(element);
+    m_hoverBackground = FindChild(u"img_controlbg_over");
+    m_pressedBackground = dynamic_cast<CSkinAniImageCtrl*>(FindChild(u"img_controlbg_clicked"));
+    for (int i = 0; i < kButtonCount; ++i)
+        m_buttons[i] = dynamic_cast<CSkinButtonCtrl*>(FindChild(kButtonNames[i]));
+}
+
+CSkinButtonCtrl* CSkinControlBarCtrl::ButtonAt(int32_t x, int32_t y) const
+{
+    for (Button button : kPressOrder)
+        if (Within(m_buttons[button], x, y))
+            return m_buttons[button];
+    return nullptr;
+}
+
+CSkinButtonCtrl* CSkinControlBarCtrl::MoveTargetAt(int32_t x, int32_t y) const
+{
+    for (Button button : { kConfig, kLeft, kRight })
+        if (Within(m_buttons[button], x, y))
+            return m_buttons[button];
+    return Within(this, x, y) ? m_buttons[kUserList] : nullptr;
+}
+
+int CSkinControlBarCtrl::FrameOf(const CSkinButtonCtrl* button) const
+{
+    for (int i = 0; i < kButtonCount; ++i)
+        if (button && m_buttons[i] == button)
+            return i;
+    return 0;
+}
+
+void CSkinControlBarCtrl::ShowButtons(int shown)
+{
+    for (CSkinButtonCtrl* button : m_buttons)
+        if (button)
+            button->SetFlag(kSkinVisible, shown);
+}
+
+void CSkinControlBarCtrl::ResetButtons()
+{
+    for (CSkinButtonCtrl* button : m_buttons)
+        if (button)
+            button->SetState(CSkinButtonCtrl::kNormal, 0);
+}
+
+void CSkinControlBarCtrl::ShowPressed(const CSkinButtonCtrl* button)
+{
+    if (!m_pressedBackground)
+        return;
+    m_pressedBackground->SelectFrame(static_cast<uint32_t>(FrameOf(button)), 0);
+    m_pressedBackground->SetFlag(kSkinVisible, 1);
+}
+
+void CSkinControlBarCtrl::OnMouseEnter()
+{
+    if (m_hoverBackground)
+        m_hoverBackground->SetFlag(kSkinVisible, 1);
+    Invalidate();
+}
+
+void CSkinControlBarCtrl::OnMouseLeave()
+{
+    if (m_hoverBackground)
+        m_hoverBackground->SetFlag(kSkinVisible, 0);
+    if (m_pressedBackground)
+        m_pressedBackground->SetFlag(kSkinVisible, 0);
+    ResetButtons();
+    ShowButtons(1);
+    m_pressing = 0;
+    Invalidate();
+}
+
+void CSkinControlBarCtrl::OnMouseLButtonDown(uint32_t, int32_t x, int32_t y)
+{
+    const CSkinRect own = GetRect();
+    CSkinButtonCtrl* hit = ButtonAt(x + own.x, y + own.y);
+    if (hit) {
+        ShowButtons(0);
+        ShowPressed(hit);
+    }
+    m_pressed = hit;
+    m_pressing = 1;
+    Invalidate();
+}
+
+void CSkinControlBarCtrl::OnMouseMove(uint32_t, int32_t x, int32_t y)
+{
+    CSkinButtonCtrl* hit = MoveTargetAt(x, y);
+    if (m_pressing) {
+        if (hit == m_pressed)
+            return;
+        if (hit) {
+            // From nothing pressed, the buttons give way to the pressed picture first.
+            if (!m_pressed)
+                ShowButtons(0);
+            ShowPressed(hit);
+        } else {
+            ResetButtons();
+            ShowButtons(1);
+            if (m_pressedBackground)
+                m_pressedBackground->SetFlag(kSkinVisible, 0);
+        }
+        m_pressed = hit;
+        Invalidate();
+        return;
+    }
+    if (hit == m_hovered)
+        return;
+    ResetButtons();
+    m_hovered = hit;
+    if (hit) {
+        hit->SetState(CSkinButtonCtrl::kHover, 0);
+        SetTooltipText(hit->GetTooltipText().c_str());
+    } else {
+        SetTooltipText(u"");
+    }
+    Invalidate();
+}
+
+void CSkinControlBarCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
+{
+    if (!m_pressing)
+        return;
+    m_pressing = 0;
+    if (m_pressedBackground)
+        m_pressedBackground->SetFlag(kSkinVisible, 0);
+    ShowButtons(1);
+    ResetButtons();
+    CSkinButtonCtrl* pressed = m_pressed;
+    if (pressed)
+        pressed->SetState(CSkinButtonCtrl::kHover, 0);
+    Invalidate();
+    // Last: the click may close the window the bar is in.
+    if (pressed)
+        OnNotify(kSkinNotifyClicked, pressed, 0);
+}
