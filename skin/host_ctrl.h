@@ -57,7 +57,8 @@ public:
     virtual ~ISkinShellServices() = default;
     virtual void HideBubble() = 0;
     virtual int IsBubbleVisible() = 0;
-    // At the screen point, for the frame window.
+    // At the screen point, for the frame window (CSkinBubbleView::ShowText shows it there,
+    // above that window).
     virtual void ShowBubble(std::u16string_view text, int32_t x, int32_t y, os::WindowId frame) = 0;
     virtual int IsNoAnimation() = 0;
     // Hides the popup menus the shell shows (both menu windows).
