@@ -420,7 +420,15 @@ void UpdateShape(Mirror& mirror, bool mapped)
         cairo_region_destroy(mirror.shape);
     mirror.shape = region;
     GdkWindow* window = gtk_widget_get_window(mirror.widget);
-    gdk_window_input_shape_combine_region(window, region, 0, 0);
+    // A see-through window (the picture of a drag) takes no input at all.
+    auto record = detail::FindWindow(mirror.window);
+    if (record && record->mouseTransparent) {
+        cairo_region_t* none = cairo_region_create();
+        gdk_window_input_shape_combine_region(window, none, 0, 0);
+        cairo_region_destroy(none);
+    } else {
+        gdk_window_input_shape_combine_region(window, region, 0, 0);
+    }
     // Without a compositor the transparent pixels cannot be blended: cut them out.
     if (!gdk_screen_is_composited(gtk_widget_get_screen(mirror.widget)))
         gdk_window_shape_combine_region(window, region, 0, 0);
