@@ -185,11 +185,12 @@ TEST(DesktopWindows, TheScreenShowsWhatWindowsPaintedAndPresented)
     toast.thread.Run([&] { os::UpdateLayeredWindow(toast.id, picture, { 200, 150 }); });
     Desktop()->Flush();
 
-    // Without a compositor the hole is cut out of the window, on its next frame.
+    // Without a compositor the hole is cut out of the window, on its next frame. The
+    // child shows through the hole before the toast is mapped too: wait for both.
     os::Bitmap screen;
     for (int tries = 0; tries < 200; ++tries) {
         screen = ScreenPicture({ 0, 0, 440, 340 });
-        if (screen.PixelAt(290, 220) == 0xFFFF'F4C0)
+        if (screen.PixelAt(290, 220) == 0xFFFF'F4C0 && screen.PixelAt(205, 155) == 0xFF30'A050)
             break;
         Desktop()->Flush();
     }
