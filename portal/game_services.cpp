@@ -1,6 +1,7 @@
 #include "portal/game_services.h"
 
 #include "portal/game_descriptor.h"
+#include "portal/game_select_ctrl.h"
 #include "shell/app_utilities.h"
 
 void InstallPortalGameServices()
@@ -8,4 +9,5 @@ void InstallPortalGameServices()
     SetGameResourceNameLookup([](uint32_t gameCode, int key) {
         return CRZGameDescriptorRegistry::GetInstance().GetResourceName(gameCode, key);
     });
+    RegisterPortalControls();
 }

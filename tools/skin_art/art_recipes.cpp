@@ -14,10 +14,6 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-constexpr char16_t kFace[] = u"돋움";
-
 void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r)
 {
     r = std::min({ r, w / 2, h / 2 });
@@ -28,6 +24,10 @@ void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double
     cairo_arc(cr, x + r, y + r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
     cairo_close_path(cr);
 }
+
+namespace {
+
+constexpr char16_t kFace[] = u"돋움";
 
 // A cairo context over a bitmap, for one drawing step.
 class Pen {
@@ -664,6 +664,7 @@ os::Bitmap DrawArt(ArtSpec& spec)
         { "badge", &Badge },
         { "emoticon", &Emoticon },
         { "emoticon_sheet", &EmoticonSheet },
+        { "game_tile", &GameTile },
     };
     for (const Recipe& recipe : kRecipes)
         if (spec.recipe == recipe.tag)

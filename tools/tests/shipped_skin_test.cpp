@@ -2,6 +2,7 @@
 #include "os/base/atomic_file.h"
 #include "os/gfx/graphics.h"
 #include "os/text/encoding.h"
+#include "portal/game_select_ctrl.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/control_bar.h"
 #include "skin/controls/image_ctrl.h"
@@ -62,6 +63,9 @@ const TemplateUse kTemplateUses[] = {
             { u"btn_UserList", kSkinTypeButton } } },
     { u"member_panel", kSkinTypeMemberPanel,
         { { u"txt_members", kSkinTypeText }, { u"btn_up", kSkinTypeButton }, { u"btn_down", kSkinTypeButton } } },
+    // The game selector keeps the base control's type.
+    { u"gameselect_pane", kSkinTypePane,
+        { { u"game_select", kSkinTypeCtrl }, { u"btn_left", kSkinTypeButton }, { u"btn_right", kSkinTypeButton } } },
 };
 
 // The package the program loads, and a screen to build windows on.
@@ -71,6 +75,7 @@ protected:
     {
         // The controls of the layers above the skin engine, as the program registers them.
         RegisterConversationControls();
+        RegisterPortalControls();
         ASSERT_EQ(CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string()), 1)
             << zqtest::SkinPackagePath();
         std::filesystem::create_directories(SnapshotFolder());
@@ -100,9 +105,9 @@ protected:
     }
 
     // Everything the template asks for was built: each element of a type whose control
-    // is registered became a control of that type (an unknown type, a missing picture
-    // or a refused element would leave it out), each edge resolved, each image that
-    // names a picture has one.
+    // is registered became a control of the type that control gives itself (an unknown
+    // type, a missing picture or a refused element would leave it out), each edge
+    // resolved, each image that names a picture has one.
     static void CheckBuilt(
         CSkinElement& element, CSkinCtrl& control, const std::string& path, std::vector<std::string>& faults)
     {
@@ -130,7 +135,7 @@ protected:
             CSkinCtrl* built = control.FindChild(child->m_name);
             if (!built)
                 faults.push_back(childPath + ": not built");
-            else if (static_cast<uint32_t>(built->GetType()) != child->ClassType())
+            else if (built->GetType() != FindSkinControl(child->ClassType())()->GetType())
                 faults.push_back(childPath + ": built as type " + std::to_string(built->GetType()));
             else
                 CheckBuilt(*child, *built, childPath, faults);
