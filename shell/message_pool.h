@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // Carries the payload of a posted message: the sender copies the bytes into a slot and
 // posts the slot's index; the receiver reads them while it handles the message. The 32
@@ -26,12 +28,24 @@ public:
     // The slot's bytes, still owned by the pool; null and 0 for an index of 32 or more.
     const uint8_t* Get(uint32_t slot, uint32_t* length) const;
 
+    // Tickets: a payload posted to another thread. StoreTicket copies the bytes into the
+    // next slot and returns a ticket that names that slot and that store; 0 (never a
+    // ticket) for no bytes. Take copies a ticket's bytes out under the pool's lock, and
+    // only while the slot still holds that store: a slot that came round again answers
+    // false instead of handing over another payload.
+    uint32_t StoreTicket(const void* data, uint32_t length);
+    bool Take(uint32_t ticket, std::vector<uint8_t>& out) const;
+
 private:
     struct Slot {
         std::unique_ptr<uint8_t[]> data;
         uint32_t length { 0 };
+        uint32_t stamp { 0 }; // the ticket of the store it holds, 0 for none
     };
+    // Fills the slot of store number n (its ticket); under m_lock.
+    uint32_t Fill(uint32_t n, const void* data, uint32_t length);
 
     Slot m_slots[kSlotCount];
     std::atomic<int32_t> m_counter { 0 };
+    mutable std::mutex m_lock;
 };

@@ -82,3 +82,33 @@ TEST(MessagePool, ConcurrentStoresTakeDifferentSlots)
 }
 
 } // namespace
+
+namespace {
+
+// A ticket names one store: after 32 more stores its slot holds another payload, and the
+// ticket then gets nothing rather than that payload; no bytes give no ticket at all.
+TEST(MessagePool, TicketsNeverHandOverAnotherPayload)
+{
+    CRZMessagePool pool;
+    EXPECT_EQ(pool.StoreTicket(nullptr, 4), 0u);
+    EXPECT_EQ(pool.StoreTicket("x", 0), 0u);
+    std::vector<uint8_t> out { 1 };
+    EXPECT_FALSE(pool.Take(0, out)) << "0 is \"no payload\", not slot 0";
+    EXPECT_TRUE(out.empty());
+
+    const uint32_t first = pool.StoreTicket("first", 5);
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(pool.Take(first, out));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "first");
+    ASSERT_TRUE(pool.Take(first, out)) << "taking leaves the payload for the next 31 stores";
+
+    for (int i = 0; i < 31; ++i)
+        pool.StoreTicket("other", 5);
+    EXPECT_TRUE(pool.Take(first, out));
+    const uint32_t wrapped = pool.Store("later", 5); // the plain form shares the slots
+    EXPECT_EQ(wrapped, first % CRZMessagePool::kSlotCount);
+    EXPECT_FALSE(pool.Take(first, out)) << "the slot came round again";
+    EXPECT_TRUE(out.empty());
+}
+
+} // namespace

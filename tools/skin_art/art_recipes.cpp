@@ -330,7 +330,7 @@ void ButtonFace(
 }
 
 // A button's frames side by side, in the order its template names them: normal, hover,
-// pressed, toggled, and disabled when there are five.
+// pressed, toggled, and disabled when there are five; with six, the last two blink.
 os::Bitmap Button(ArtSpec& spec)
 {
     const int width = spec.Int("width", 72);
@@ -341,8 +341,8 @@ os::Bitmap Button(ArtSpec& spec)
     const std::string label = spec.Text("text");
     const std::string glyph = spec.Text("glyph");
     const double fontSize = spec.Number("font_size", 12);
-    if (states != 4 && states != 5) {
-        spec.Fail("a button has 4 or 5 states");
+    if (states < 4 || states > 6) {
+        spec.Fail("a button has 4, 5 or 6 states");
         return {};
     }
     if (label.empty() == glyph.empty()) {
@@ -354,9 +354,17 @@ os::Bitmap Button(ArtSpec& spec)
         return {};
     }
 
-    const std::vector<ButtonLook> looks = ButtonLooks(spec, style);
+    std::vector<ButtonLook> looks = ButtonLooks(spec, style);
     if (looks.empty())
         return {};
+    if (states == 6) {
+        // A blinking button: the last two frames alternate between the accent and the
+        // normal look (its template plays them as the toggled range).
+        const os::Argb ink = spec.Color("blink_ink", "on_accent");
+        looks[4] = { spec.Color("blink", "accent"), 0, ink };
+        looks.push_back(looks[0]);
+    }
+
     os::Bitmap bitmap(width * states, height);
     for (int state = 0; state < states; ++state) {
         const ButtonLook& look = looks[static_cast<size_t>(state)];
@@ -642,6 +650,72 @@ os::Bitmap Icon(ArtSpec& spec)
     return bitmap;
 }
 
+// Ten digits side by side, "0" to "9", each in a cell of the given size.
+os::Bitmap Digits(ArtSpec& spec)
+{
+    const int cell = spec.Int("cell", 9);
+    const int height = spec.Int("height", 14);
+    const double fontSize = spec.Number("font_size", 11);
+    const os::Argb ink = spec.Color("ink", "text");
+    os::Bitmap bitmap(cell * 10, height);
+    for (int digit = 0; digit < 10; ++digit)
+        Text(bitmap, std::string(1, static_cast<char>('0' + digit)), os::RectF(digit * cell, 0, cell, height),
+            static_cast<float>(fontSize), os::FontStyleBold, ink);
+    return bitmap;
+}
+
+// The tray's mark: the program's bubble in the accent colour with a presence dot in its
+// corner (state online, busy, away or offline), or an animation strip of `frames` cells
+// in which a ring of the `glow` colour swells and fades around the bubble.
+os::Bitmap Tray(ArtSpec& spec)
+{
+    const int size = spec.Int("size", 22);
+    const int frames = spec.Int("frames", 1);
+    const std::string state = spec.Text("state", "");
+    const os::Argb accent = spec.Color("accent", "accent");
+    const os::Argb ink = spec.Color("ink", "on_accent");
+    const os::Argb glow = spec.Color("glow", "accent");
+    if (frames < 1 || frames > 32) {
+        spec.Fail("a tray strip has 1 to 32 frames");
+        return {};
+    }
+    if (!state.empty() && state != "online" && state != "away" && state != "busy" && state != "offline") {
+        spec.Fail("unknown state " + state);
+        return {};
+    }
+    const os::Argb dot = state.empty() ? 0 : spec.Color("dot", state);
+    os::Bitmap bitmap(size * frames, size);
+    Pen pen(bitmap);
+    const double s = size;
+    for (int frame = 0; frame < frames; ++frame) {
+        const double x0 = frame * s;
+        if (frames > 1) {
+            // The ring's strength rises and falls once over the strip.
+            const double phase = std::sin(std::numbers::pi * (frame + 1) / (frames + 1));
+            const os::Argb ring = (static_cast<os::Argb>(std::lround(os::AlphaOf(glow) * phase)) << 24) | (glow & 0xFFFFFF);
+            pen.RoundedRect(x0, 0, s, s, s * 0.3);
+            pen.Fill(ring);
+        }
+        const double inset = s * 0.12;
+        const double bw = s - 2 * inset;
+        const double bh = bw * 0.72;
+        pen.RoundedRect(x0 + inset, inset, bw, bh, bh * 0.38);
+        cairo_move_to(*pen, x0 + inset + bw * 0.22, inset + bh - 1);
+        cairo_line_to(*pen, x0 + inset + bw * 0.16, inset + bh + bw * 0.2);
+        cairo_line_to(*pen, x0 + inset + bw * 0.44, inset + bh - 1);
+        cairo_close_path(*pen);
+        pen.Fill(frames > 1 && frame % 2 ? ink : accent);
+        if (os::AlphaOf(dot)) {
+            const double r = s * 0.2;
+            cairo_arc(*pen, x0 + s - r - 0.5, s - r - 0.5, r + 1, 0, 2 * std::numbers::pi);
+            pen.Fill(ink);
+            cairo_arc(*pen, x0 + s - r - 0.5, s - r - 0.5, r, 0, 2 * std::numbers::pi);
+            pen.Fill(dot);
+        }
+    }
+    return bitmap;
+}
+
 } // namespace
 
 os::Bitmap DrawArt(ArtSpec& spec)
@@ -665,6 +739,8 @@ os::Bitmap DrawArt(ArtSpec& spec)
         { "emoticon", &Emoticon },
         { "emoticon_sheet", &EmoticonSheet },
         { "game_tile", &GameTile },
+        { "digits", &Digits },
+        { "tray", &Tray },
     };
     for (const Recipe& recipe : kRecipes)
         if (spec.recipe == recipe.tag)
