@@ -52,6 +52,11 @@ public:
         m_formats = data.Formats();
         return answer;
     }
+    std::vector<os::DataFormat> Formats()
+    {
+        std::lock_guard lock(m_lock);
+        return m_formats;
+    }
     uint32_t DragOver(os::WParam, os::Point, uint32_t) override
     {
         Log("over");
@@ -62,7 +67,7 @@ public:
     {
         Log("drop");
         std::lock_guard lock(m_lock);
-        m_dropped = data.Get(os::kFormatText);
+        m_dropped = data.Get(data.Formats().at(0));
         return answer;
     }
 
@@ -210,6 +215,26 @@ TEST_F(DragTest, ARefusingTargetOrEscapeEndsWithALeaveAndNoEffect)
         EXPECT_EQ(os::GetCapture(), 0u);
     }
     EXPECT_FALSE(drops.Dropped().has_value());
+}
+
+// Files from another program (a file manager) land on a window that takes drags as a
+// drag's last steps, on that window's thread.
+TEST_F(DragTest, FilesFromAnotherProgramArriveAsAFileList)
+{
+    const std::vector<std::u16string> paths = { u"/home/a/사진.png", u"/tmp/b c.txt" };
+    ASSERT_TRUE(display.DropFiles({ 250, 50 }, paths));
+    EXPECT_EQ(drops.Calls(), (std::vector<std::string> { "enter", "drop" }));
+    EXPECT_EQ(drops.Formats(), std::vector<os::DataFormat> { os::kFormatFileList });
+    EXPECT_TRUE(drops.AllOn(targetThread));
+    ASSERT_TRUE(drops.Dropped().has_value());
+    EXPECT_EQ(os::DecodeFileList(*drops.Dropped()), paths);
+
+    // Refused, the window hears the drag leave; where no window takes drops, nothing.
+    drops.answer = os::kDropNone;
+    ASSERT_TRUE(display.DropFiles({ 250, 50 }, paths));
+    EXPECT_EQ(drops.Calls(), (std::vector<std::string> { "enter", "drop", "enter", "leave" }));
+    EXPECT_FALSE(display.DropFiles({ 150, 50 }, paths));
+    EXPECT_EQ(drops.Calls().size(), 4u);
 }
 
 } // namespace

@@ -39,17 +39,6 @@ DropTarget* TargetOf(WindowId window)
     return it == g_targets.end() ? nullptr : it->second;
 }
 
-// The window taking drops at the point: the one under it, or its nearest parent with a
-// target.
-WindowId DropWindowAt(Point screen)
-{
-    for (WindowId window = WindowFromPoint(screen); window; window = GetParent(window)) {
-        if (HasTarget(window))
-            return window;
-    }
-    return 0;
-}
-
 class QuietWindow final : public WindowHandler {
 public:
     LResult OnMessage(WindowId, uint32_t, WParam, LParam) override { return 0; }
@@ -77,7 +66,7 @@ public:
         if (m_done)
             return;
         MoveImage(screen);
-        const WindowId under = DropWindowAt(screen);
+        const WindowId under = DragTargetWindowAt(screen);
         if (under != m_target) {
             Leave();
             m_target = under;
@@ -87,8 +76,10 @@ public:
         } else if (m_target) {
             m_effect = Call([&](DropTarget& target) { return target.DragOver(keys, screen, m_allowed); });
         }
-        SetCursorShape(m_effect != kDropNone ? CursorShape::Arrow : CursorShape::No);
     }
+
+    // The pointer tells whether a drop here would do anything.
+    void ShowEffect() const { SetCursorShape(m_effect != kDropNone ? CursorShape::Arrow : CursorShape::No); }
 
     // The buttons are up at the point.
     void Finish(Point screen, WParam keys)
@@ -96,7 +87,7 @@ public:
         if (m_done)
             return;
         // Released somewhere the last move did not reach: that target hears of it first.
-        if (DropWindowAt(screen) != m_target)
+        if (DragTargetWindowAt(screen) != m_target)
             Track(screen, keys);
         if (m_target && m_effect != kDropNone)
             m_result = Call([&](DropTarget& target) { return target.Drop(m_data, keys, screen, m_allowed); });
@@ -119,7 +110,10 @@ public:
     {
         const Point point { LowWord(lParam), HighWord(lParam) };
         switch (message) {
-        case kMsgMouseMove: Track(point, wParam); break;
+        case kMsgMouseMove:
+            Track(point, wParam);
+            ShowEffect();
+            break;
         case kMsgLButtonUp:
         case kMsgRButtonUp:
             if (!(wParam & (kMouseLButton | kMouseRButton)))
@@ -286,6 +280,25 @@ std::vector<DataFormat> DataObject::Formats() const
     return formats;
 }
 
+WindowId DragTargetWindowAt(Point screen)
+{
+    for (WindowId window = WindowFromPoint(screen); window; window = GetParent(window)) {
+        if (HasTarget(window))
+            return window;
+    }
+    return 0;
+}
+
+uint32_t DropFromOutside(const DataObject& data, Point screen, WParam keys, uint32_t allowed)
+{
+    // The last moment of a drag: the target hears enter, then the drop or, when it
+    // refuses, leave.
+    Session session(data, allowed, 0, nullptr, {});
+    session.Track(screen, keys);
+    session.Finish(screen, keys);
+    return session.Result();
+}
+
 bool RegisterDropTarget(WindowId window, DropTarget* target)
 {
     if (!target || !IsWindow(window))
@@ -329,8 +342,10 @@ uint32_t DoDragDrop(const DataObject& data, uint32_t allowed, const Bitmap* pict
         keys |= GetKeyState(key) < 0 ? flag : 0;
     if (!(keys & (kMouseLButton | kMouseRButton)))
         session.Cancel(); // the button that started it is up already
-    else
+    else {
         session.Track(GetCursorPos(), keys);
+        session.ShowEffect();
+    }
 
     bool quit = false;
     int quitCode = 0;

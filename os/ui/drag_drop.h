@@ -73,6 +73,15 @@ public:
     virtual uint32_t Drop(const DataObject& data, WParam keys, Point screen, uint32_t allowed) = 0;
 };
 
+// The window that takes drags at the point: the one under it, or its nearest parent
+// with a target; 0 for none.
+WindowId DragTargetWindowAt(Point screen);
+// Data from another program (files from a file manager) dropped at the point: the
+// window there that takes drags hears enter and then drop, or leave when it refuses, on
+// its own thread, as at the end of a drag of ours. The effect the target reported for
+// the drop, kDropNone for none.
+uint32_t DropFromOutside(const DataObject& data, Point screen, WParam keys, uint32_t allowed);
+
 // Drops over the window (or its children without a target of their own) go to the
 // target, which must stay until revoked. False when the window is gone or has one.
 bool RegisterDropTarget(WindowId window, DropTarget* target);

@@ -2,6 +2,7 @@
 
 #include "os/base/clock.h"
 #include "os/gfx/bitmap.h"
+#include "os/ui/drag_drop.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/system.h"
 #include "os/ui/window_registry.h"
@@ -212,8 +213,9 @@ bool DragAcceptFiles(WindowId window, bool accept)
 
 WindowId DropTargetAt(Point screen)
 {
+    const WindowId dragTarget = DragTargetWindowAt(screen);
     WindowId target = WindowFromPoint(screen);
-    for (; target; target = GetParent(target)) {
+    for (; target && target != dragTarget; target = GetParent(target)) {
         auto record = detail::FindWindow(target);
         std::lock_guard lock(detail::StateLock());
         if (record && record->acceptsFiles)
@@ -435,6 +437,13 @@ bool DropFiles(Point screen, const std::vector<std::u16string>& paths)
     const WindowId target = DropTargetAt(screen);
     if (!target)
         return false;
+    if (target == DragTargetWindowAt(screen)) {
+        // A window that takes drags takes the files as a drag of a file list.
+        DataObject data;
+        data.SetFiles(paths);
+        DropFromOutside(data, screen, 0, kDropCopy);
+        return true;
+    }
     const DroppedFiles files { ScreenToClient(target, screen), paths };
     Send(target, kMsgDropFiles, reinterpret_cast<WParam>(&files));
     return true;

@@ -65,7 +65,9 @@ int16_t GetAsyncKeyState(uint32_t key);
 // TickCount of the last input event.
 uint32_t LastInputTick();
 
-// Files dropped from the desktop reach windows that accept them.
+// Files dropped from the desktop reach windows that accept them, as kMsgDropFiles, or
+// windows that take drags (RegisterDropTarget), as a drag of a file list, whichever is
+// nearer to the window under the pointer.
 bool DragAcceptFiles(WindowId window, bool accept);
 struct DroppedFiles {
     Point point; // client coordinates

@@ -2,13 +2,16 @@
 
 #include "os/tests/desktop/desktop_fixture.h"
 
+#include "os/base/process.h"
 #include "os/gfx/bitmap.h"
 #include "os/gfx/font.h"
 #include "os/gfx/graphics.h"
 #include "os/shell/file_dialog.h"
 #include "os/shell/message_box.h"
 #include "os/text/encoding.h"
+#include "os/ui/drag_drop.h"
 #include "os/ui/input.h"
+#include "os/ui/message_queue.h"
 #include "os/ui/system.h"
 #include "testing/test_support.h"
 
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -116,6 +120,31 @@ TEST(DesktopWindows, TransparentPixelsOfALayeredWindowLetTheMouseThrough)
     ASSERT_TRUE(layered.watcher.WaitFor(os::kMsgLButtonUp));
     EXPECT_EQ(layered.watcher.Only({ os::kMsgLButtonDown })[0].lParam, os::PackPoint(10, 10));
     EXPECT_EQ(below.watcher.Only({ os::kMsgLButtonDown }).size(), 1u);
+}
+
+// The picture of a drag sits under the pointer and must never take its clicks.
+TEST(DesktopWindows, ASeeThroughWindowLetsEveryClickThrough)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow below({ 100, 100, 300, 300 });
+    Watcher pictureWatcher;
+    desktoptest::UiThread thread;
+    os::WindowId picture = 0;
+    thread.Run([&] {
+        picture = os::CreateWindow(pictureWatcher,
+            { .rect = { 150, 150, 250, 250 }, .band = os::ZBand::Topmost, .layered = true, .mouseTransparent = true });
+        os::UpdateLayeredWindow(picture, Filled(100, 100, 0xFF33'66CC), { 150, 150 });
+        os::ShowWindow(picture, os::ShowCommand::ShowNoActivate);
+    });
+    Desktop()->Flush();
+
+    XClient x;
+    EXPECT_EQ(x.TopWindowAt(200, 200), XWindowOf(below.id));
+    x.Click(200, 200);
+    ASSERT_TRUE(below.watcher.WaitFor(os::kMsgLButtonUp));
+    EXPECT_EQ(below.watcher.Only({ os::kMsgLButtonDown })[0].lParam, os::PackPoint(100, 100));
+    EXPECT_TRUE(pictureWatcher.Only({ os::kMsgLButtonDown }).empty());
+    thread.Run([&] { os::DestroyWindow(picture); });
 }
 
 // What the X server shows in the rectangle, read through GDK.
@@ -319,6 +348,52 @@ TEST(DesktopServices, FilesDroppedFromAnotherProgramReachTheDropHandler)
     EXPECT_EQ(paths, (std::vector<std::u16string> { u"/tmp/사진.png", u"/tmp/b c.txt" }));
     EXPECT_EQ(point, (os::Point { 40, 50 }));
     EXPECT_TRUE(refusing.watcher.Only({ os::kMsgDropFiles }).empty());
+}
+
+// A window that takes drags gets the files as a drag of a file list, on its thread.
+TEST(DesktopServices, FilesDroppedFromAnotherProgramReachADragTarget)
+{
+    SKIP_WITHOUT_DESKTOP();
+    constexpr uint32_t kDropped = os::kMsgUser + 1;
+    // Records the calls; the drop is told to the window, so that the test can wait for it.
+    class Target : public os::DropTarget {
+    public:
+        uint32_t DragEnter(const os::DataObject&, os::WParam, os::Point, uint32_t) override
+        {
+            calls.push_back("enter");
+            return os::kDropCopy;
+        }
+        uint32_t DragOver(os::WParam, os::Point, uint32_t) override { return os::kDropCopy; }
+        void DragLeave() override { calls.push_back("leave"); }
+        uint32_t Drop(const os::DataObject& data, os::WParam, os::Point, uint32_t) override
+        {
+            calls.push_back("drop");
+            files = os::DecodeFileList(data.Get(os::kFormatFileList).value_or(std::vector<uint8_t> {}));
+            thread = os::CurrentThreadId();
+            os::Post(window, kDropped);
+            return os::kDropCopy;
+        }
+        os::WindowId window { 0 };
+        std::vector<std::string> calls;
+        std::optional<std::vector<std::u16string>> files;
+        uint32_t thread { 0 };
+    } drops;
+    TestWindow target({ 300, 300, 500, 450 });
+    target.thread.Run([&] {
+        drops.window = target.id;
+        os::RegisterDropTarget(target.id, &drops);
+    });
+    Desktop()->Flush();
+
+    XClient x;
+    ASSERT_TRUE(x.DropUris(XWindowOf(target.id), 340, 350, "file:///tmp/%EC%82%AC%EC%A7%84.png\r\n"));
+    ASSERT_TRUE(target.watcher.WaitFor(kDropped));
+    target.thread.Run([&] {
+        EXPECT_EQ(drops.calls, (std::vector<std::string> { "enter", "drop" }));
+        EXPECT_EQ(drops.files, (std::vector<std::u16string> { u"/tmp/사진.png" }));
+        EXPECT_EQ(drops.thread, target.thread.Id());
+        os::RevokeDropTarget(target.id);
+    });
 }
 
 } // namespace
