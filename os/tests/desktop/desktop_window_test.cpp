@@ -122,6 +122,31 @@ TEST(DesktopWindows, TransparentPixelsOfALayeredWindowLetTheMouseThrough)
     EXPECT_EQ(below.watcher.Only({ os::kMsgLButtonDown }).size(), 1u);
 }
 
+// Another program taking the focus (a click into its window) takes the activation from
+// ours: a popup menu closes on it.
+TEST(DesktopWindows, AnotherProgramTakingTheFocusDeactivatesOurs)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow window({ 100, 100, 300, 300 });
+    Desktop()->Flush();
+    XClient x;
+    x.Click(150, 150);
+    ASSERT_TRUE(
+        window.watcher.WaitFor(os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kActive; }));
+
+    ::Display* display = x.X();
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 500, 500, 100, 100, 0, 0, 0);
+    XMapWindow(display, other);
+    XSync(display, False);
+    XSetInputFocus(display, other, RevertToParent, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(window.watcher.WaitFor(
+        os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kInactive; }));
+    EXPECT_EQ(os::GetActiveWindow(), 0u);
+    XDestroyWindow(display, other);
+    XSync(display, False);
+}
+
 // The picture of a drag sits under the pointer and must never take its clicks.
 TEST(DesktopWindows, ASeeThroughWindowLetsEveryClickThrough)
 {
