@@ -10,6 +10,8 @@
 #include "os/ui/message_queue.h"
 #include "os/ui/window_registry.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 #undef CursorShape // X's, not ours
 
@@ -401,6 +403,23 @@ cairo_region_t* VisibleRegion(const Bitmap& picture)
     return cairo_region_create_rectangles(runs.data(), static_cast<int>(runs.size()));
 }
 
+// The window's outline, told to the server directly: GDK does not pass a toplevel's
+// new shape on once an earlier one cut it down to nothing (a layered window shown before
+// its first picture), and the window would stay invisible.
+void SetBoundingShape(GdkWindow* window, const cairo_region_t* region)
+{
+    const int count = cairo_region_num_rectangles(region);
+    std::vector<XRectangle> rects(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        rects[static_cast<size_t>(i)] = { static_cast<short>(r.x), static_cast<short>(r.y),
+            static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height) };
+    }
+    XShapeCombineRectangles(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), ShapeBounding, 0, 0, rects.data(),
+        count, ShapeSet, Unsorted);
+}
+
 // After the window is mapped: GTK clears a toplevel's shapes when it first maps the
 // children inside it.
 void UpdateShape(Mirror& mirror, bool mapped)
@@ -431,7 +450,7 @@ void UpdateShape(Mirror& mirror, bool mapped)
     }
     // Without a compositor the transparent pixels cannot be blended: cut them out.
     if (!gdk_screen_is_composited(gtk_widget_get_screen(mirror.widget)))
-        gdk_window_shape_combine_region(window, region, 0, 0);
+        SetBoundingShape(window, region);
 }
 
 // Files dragged from other programs.
