@@ -149,10 +149,11 @@ void CRZGameInfo::SetUrlMode(int32_t mode)
     m_urlMode = mode;
     if (mode != 2)
         return;
-    // The host follows "http://"; a format without it is read as if it began with one.
+    // The host follows "http://"; a format without it is read from its seventh
+    // character on, where a scheme found just before the text would put it.
     constexpr std::u16string_view kScheme = u"http://";
     const size_t scheme = m_characterInfoUrlFormat.find(kScheme);
-    const size_t start = (scheme == std::u16string::npos ? 0 : scheme) + kScheme.size();
+    const size_t start = scheme == std::u16string::npos ? kScheme.size() - 1 : scheme + kScheme.size();
     const size_t slash = m_characterInfoUrlFormat.find(u'/', start);
     if (slash != std::u16string::npos && slash > start)
         m_characterInfoHost = m_characterInfoUrlFormat.substr(start, slash - start);

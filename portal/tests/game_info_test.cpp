@@ -295,7 +295,8 @@ TEST(GameInfoTable, CharacterInfoHost)
         const char16_t* host;
     } const cases[] = {
         { u"see http://h.invalid/x", u"h.invalid" },
-        { u"abcdefghij/x", u"hij" }, // no scheme: the host starts at the seventh character
+        { u"abcdefghij/x", u"ghij" }, // no scheme: the host starts at the seventh character
+        { u"abcdef/x", u"" }, // no scheme, the slash before the seventh character
         { u"http:///x", u"" }, // nothing between
         { u"http://h.invalid", u"" }, // no slash after the host
         { u"short", u"" },
