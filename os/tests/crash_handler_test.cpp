@@ -85,7 +85,10 @@ protected:
     os::Thread crasher;
     crasher.Start([] {
         os::SetCurrentThreadName("ChatFrame UI, a long thread name");
-        *reinterpret_cast<volatile int*>(uintptr_t { 16 }) = 1; // not null: a real fault
+        // Not null: a real fault (the address passes through a volatile, so that the
+        // compiler cannot see where it points).
+        volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
         return 0;
     });
     crasher.Join();
