@@ -85,6 +85,18 @@ void MessageQueue::WakeForSent()
     NoteActivity();
 }
 
+void MessageQueue::MarkWaiting(bool waiting)
+{
+    bool starts = false;
+    {
+        std::lock_guard lock(m_lock);
+        starts = waiting && !m_waiting;
+        m_waiting = waiting;
+    }
+    if (starts)
+        NoteActivity();
+}
+
 bool MessageQueue::IsIdle(bool ownsWindows) const
 {
     std::lock_guard lock(m_lock);
@@ -585,6 +597,38 @@ void SetDropHook(uint32_t message, DropHook hook)
         detail::g_dropHooks[message] = std::move(hook);
     else
         detail::g_dropHooks.erase(message);
+}
+
+int WaitAnyOrMessage(std::span<Waitable* const> handles, uint32_t timeoutMs)
+{
+    detail::MessageQueue& mine = detail::ThisQueue();
+    mine.MarkWaiting(true);
+    const int result = WaitAny(handles, timeoutMs, true);
+    mine.MarkWaiting(false);
+    return result;
+}
+
+int WaitServingSends(std::span<Waitable* const> handles, uint32_t timeoutMs)
+{
+    if (handles.size() >= kMaxWaitHandles)
+        return kWaitFailed;
+    detail::MessageQueue& mine = detail::ThisQueue();
+    std::vector<Waitable*> all(handles.begin(), handles.end());
+    all.push_back(&mine.SentSignal());
+    const uint64_t start = SteadyMs();
+    for (;;) {
+        uint32_t left = timeoutMs;
+        if (timeoutMs != kInfinite) {
+            const uint64_t spent = SteadyMs() - start;
+            left = spent >= timeoutMs ? 0 : static_cast<uint32_t>(timeoutMs - spent);
+        }
+        mine.MarkWaiting(true);
+        const int result = WaitAny(all, left);
+        mine.MarkWaiting(false);
+        if (result != static_cast<int>(handles.size()))
+            return result;
+        mine.ServeSent();
+    }
 }
 
 } // namespace os

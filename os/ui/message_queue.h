@@ -1,8 +1,11 @@
 #pragma once
 
+#include "os/sync/wait.h"
 #include "os/ui/messages.h"
 
 #include <functional>
+#include <initializer_list>
+#include <span>
 
 namespace os {
 
@@ -48,5 +51,22 @@ LResult Dispatch(const Message& message);
 // An empty function removes the hook.
 using DropHook = std::function<void(const Message&)>;
 void SetDropHook(uint32_t message, DropHook hook);
+
+// WaitAny on the handles and the calling thread's queue, for a thread that pumps its own
+// messages between waits (a modal loop): meanwhile it counts as waiting in its loop.
+int WaitAnyOrMessage(std::span<Waitable* const> handles, uint32_t timeoutMs);
+inline int WaitAnyOrMessage(std::initializer_list<Waitable*> handles, uint32_t timeoutMs)
+{
+    return WaitAnyOrMessage(std::span<Waitable* const>(handles.begin(), handles.size()), timeoutMs);
+}
+
+// Waits like WaitAny for the handles (at most kMaxWaitHandles - 1), serving meanwhile
+// what other threads send to this one, so that a UI thread that waits for another never
+// stands still while that other sends to it. Posted messages stay queued.
+int WaitServingSends(std::span<Waitable* const> handles, uint32_t timeoutMs);
+inline int WaitServingSends(std::initializer_list<Waitable*> handles, uint32_t timeoutMs)
+{
+    return WaitServingSends(std::span<Waitable* const>(handles.begin(), handles.size()), timeoutMs);
+}
 
 } // namespace os

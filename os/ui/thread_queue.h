@@ -61,6 +61,9 @@ public:
     bool SetTimer(const WindowRecord& window, uint32_t id, uint32_t intervalMs);
     bool KillTimer(WindowId window, uint32_t id);
 
+    // Owner thread: it waits outside Get (a modal pump, a wait that serves sends), and
+    // counts as waiting in its loop until then (or until a look finds something).
+    void MarkWaiting(bool waiting);
     // Nothing to take (a quit aside), and the thread waits in Get or owns no window.
     bool IsIdle(bool ownsWindows) const;
     // When the first timer is due (SteadyMs), UINT64_MAX without timers.
