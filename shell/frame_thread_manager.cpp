@@ -1,0 +1,682 @@
+#include "shell/frame_thread_manager.h"
+
+#include "os/base/process.h"
+#include "os/shell/message_box.h"
+#include "os/ui/message_loop.h"
+#include "os/ui/message_queue.h"
+#include "platform/category_log.h"
+#include "shell/frames.h"
+#include "shell/local_settings.h"
+#include "shell/message_box.h"
+#include "shell/options.h"
+#include "shell/window_manager.h"
+#include "skin/host_ctrl.h"
+
+#include <algorithm>
+
+namespace {
+
+// The skin host's view of the shell: the tooltip bubble of the window manager and the
+// no-animation option.
+class CRZShellServices final : public ISkinShellServices {
+public:
+    void HideBubble() override { CRZWindowManager::GetInstance().HideBubble(); }
+    int IsBubbleVisible() override { return CRZWindowManager::GetInstance().IsBubbleVisible() ? 1 : 0; }
+    void ShowBubble(std::u16string_view text, int32_t x, int32_t y, os::WindowId frame) override
+    {
+        CRZWindowManager::GetInstance().ShowBubble(text, x, y, frame);
+    }
+    int IsNoAnimation() override { return GetOptionFlag(kOptionNoAnimation) ? 1 : 0; }
+};
+
+void ShowError(const char16_t* text)
+{
+    os::ShowSystemMessageBox(
+        { .text = text, .caption = u"ERROR", .icon = os::MessageBoxIcon::Error, .buttons = os::MessageBoxButtons::Ok });
+}
+
+// The dialog frame of the HTML popup: its border and caption around the page.
+constexpr int32_t kDialogFrameX = 3;
+constexpr int32_t kDialogFrameY = 3;
+constexpr int32_t kCaptionHeight = 19;
+constexpr int32_t kScrollBarWidth = 17;
+constexpr int32_t kScrollBarHeight = 17;
+
+// The message box around its text, and the invitation around its note.
+constexpr int32_t kBoxMarginWidth = 100;
+constexpr int32_t kBoxMarginHeight = 150;
+
+// What the frame thread does with a frame of every type: build, place, show, register,
+// run the loop, unregister.
+class FrameThread {
+public:
+    explicit FrameThread(const FrameThreadParams& params)
+        : m_params(params)
+    {
+        // Chat and file windows are never topmost.
+        const RZFrameType type = params.type;
+        const bool neverTopmost = type == RZFRAME_CHAT || type == RZFRAME_RECVFILE || type == RZFRAME_SENDFILE;
+        m_band = !neverTopmost && GetOptionFlag(kOptionTopWindow) ? os::ZBand::Topmost : os::ZBand::Normal;
+    }
+
+    int Run();
+
+private:
+    int Main();
+    int Login();
+    int NoteBox();
+    int Chat();
+    int HtmlPopup();
+    int HtmlPopupSync();
+    int Modal();
+    int Note();
+    int File();
+    int Extra();
+    int Config();
+    int News();
+    int InviteNote();
+    int GuildChat();
+    int ClanChat();
+
+    template <class Frame, class View, class Request, class KeyAndShow>
+    int ChatLike(void (CRZWindowManager::*registerFrame)(CRZFrame*),
+        void (CRZWindowManager::*unregisterFrame)(CRZFrame*), KeyAndShow keyAndShow);
+
+    int Loop() { return m_loop.Run(); }
+    void ApplyZ(os::WindowId window) { os::SetZBand(window, m_band); }
+    static void ShowAndFront(os::WindowId window, os::ShowCommand command)
+    {
+        os::ShowWindow(window, command);
+        if (command != os::ShowCommand::Minimize)
+            os::SetForegroundWindow(window);
+    }
+    // Gives the window the size of the rectangle, keeping its place.
+    static void SizeTo(os::WindowId window, const os::Rect& size)
+    {
+        const os::Rect rect = os::GetWindowRect(window);
+        os::MoveWindow(window, { rect.left, rect.top, rect.left + size.Width(), rect.top + size.Height() });
+    }
+    static os::ShowCommand ShownUnlessFullScreen(os::ShowCommand command)
+    {
+        return IsFullScreenAppActive() ? os::ShowCommand::Minimize : command;
+    }
+
+    const FrameThreadParams& m_params;
+    os::ZBand m_band;
+    os::MessageLoop m_loop;
+};
+
+int FrameThread::Run()
+{
+    os::MessageLoop::Register(&m_loop);
+    int result = 0;
+    switch (m_params.type) {
+    case RZFRAME_MAIN: result = Main(); break;
+    case RZFRAME_LOGIN: result = Login(); break;
+    case RZFRAME_NOTEBOX: result = NoteBox(); break;
+    case RZFRAME_CHAT: result = Chat(); break;
+    case RZFRAME_HTMLPOPUP: result = HtmlPopup(); break;
+    case RZFRAME_HTMLPOPUP_SYNC: result = HtmlPopupSync(); break;
+    case RZFRAME_MODAL: result = Modal(); break;
+    case RZFRAME_RECVNOTE:
+    case RZFRAME_SENTNOTE:
+    case RZFRAME_SENDNOTE:
+    case RZFRAME_FORWARDNOTE: result = Note(); break;
+    case RZFRAME_RECVFILE:
+    case RZFRAME_SENDFILE: result = File(); break;
+    case RZFRAME_EXTRA: result = Extra(); break;
+    case RZFRAME_CONFIG: result = Config(); break;
+    case RZFRAME_NEWS: result = News(); break;
+    case RZFRAME_INVITENOTE: result = InviteNote(); break;
+    case RZFRAME_GUILDCHAT: result = GuildChat(); break;
+    case RZFRAME_CLANCHAT: result = ClanChat(); break;
+    default: break; // an unknown type builds nothing
+    }
+    os::MessageLoop::Unregister(&m_loop);
+    return result;
+}
+
+int FrameThread::Main()
+{
+    CRZMainFrame frame(CRZFrameViews::Build<IRZMainView>());
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    // The stored rectangle, moved (not resized) onto its monitor; an empty one leaves the
+    // window where it was made.
+    os::Rect stored;
+    GetLocalRect(stored, kLocalRectMain);
+    const os::Rect monitor = MonitorAreaOf(stored);
+    int left = std::max(stored.left, monitor.left);
+    left -= std::max(0, left + stored.Width() - monitor.right);
+    int top = std::max(stored.top, monitor.top);
+    top -= std::max(0, top + stored.Height() - monitor.bottom);
+    if (stored.right != left && stored.bottom != top) {
+        const os::Rect rect = os::GetWindowRect(window);
+        os::MoveWindow(window, { left, top, left + rect.Width(), top + rect.Height() });
+        ApplyZ(window);
+    }
+    ShowAndFront(window, m_params.show);
+    const int result = Loop();
+    CRZWindowManager::GetInstance().ForgetMainFrame(&frame);
+    return result;
+}
+
+int FrameThread::Login()
+{
+    std::unique_ptr<IRZLoginView> view = CRZFrameViews::Build<IRZLoginView>();
+    if (view)
+        view->SetLoginValue(static_cast<uint32_t>(m_params.request));
+    CRZLoginFrame frame(std::move(view));
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    ApplyZ(window);
+    ShowAndFront(window, m_params.show);
+    return Loop();
+}
+
+int FrameThread::NoteBox()
+{
+    CRZNoteBoxFrame frame(CRZFrameViews::Build<IRZNoteBoxView>());
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    ApplyZ(window);
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    manager.PlaceNoteBox(&frame);
+    ShowAndFront(window, m_params.show);
+    const int result = Loop();
+    manager.UnregisterNoteBox(&frame);
+    return result;
+}
+
+// The chat-like windows: sized from local rectangle 1 and placed by their registration,
+// then given their key and shown; they leave the window manager when their loop ends.
+template <class Frame, class View, class Request, class KeyAndShow>
+int FrameThread::ChatLike(void (CRZWindowManager::*registerFrame)(CRZFrame*),
+    void (CRZWindowManager::*unregisterFrame)(CRZFrame*), KeyAndShow keyAndShow)
+{
+    std::unique_ptr<Request> request = TakeOwnedFrameParam<Request>(m_params.request);
+    Frame frame(CRZFrameViews::Build<View>());
+    const os::WindowId window = request ? frame.Create() : 0;
+    if (!window)
+        return 0;
+    os::Rect size;
+    GetLocalRect(size, kLocalRectChat);
+    SizeTo(window, size);
+    ApplyZ(window);
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    (manager.*registerFrame)(&frame);
+    keyAndShow(*frame.GetView(), *request, window);
+    request.reset();
+    const int result = Loop();
+    (manager.*unregisterFrame)(&frame);
+    return result;
+}
+
+int FrameThread::Chat()
+{
+    return ChatLike<CRZChatFrame, IRZChatView, RZChatRequest>(&CRZWindowManager::RegisterChat,
+        &CRZWindowManager::UnregisterChat,
+        [this](IRZChatView& view, const RZChatRequest& request, os::WindowId window) {
+            view.SetSerialKey(request.serialKey);
+            if (request.minimised) {
+                os::ShowWindow(window, os::ShowCommand::Minimize);
+                view.SetNotifyOnFirstMessage();
+            } else {
+                ShowAndFront(window, m_params.show);
+            }
+        });
+}
+
+int FrameThread::GuildChat()
+{
+    return ChatLike<CRZGuildChatFrame, IRZGuildChatView, RZGuildChatRequest>(&CRZWindowManager::RegisterGuildChat,
+        &CRZWindowManager::UnregisterGuildChat,
+        [](IRZGuildChatView& view, const RZGuildChatRequest& request, os::WindowId window) {
+            view.SetChatRoom(request.roomKey);
+            ShowAndFront(window, os::ShowCommand::Show);
+        });
+}
+
+int FrameThread::ClanChat()
+{
+    return ChatLike<CRZClanChatFrame, IRZClanChatView, RZClanChatRequest>(&CRZWindowManager::RegisterClanChat,
+        &CRZWindowManager::UnregisterClanChat,
+        [](IRZClanChatView& view, const RZClanChatRequest& request, os::WindowId window) {
+            view.SetClanKey(request.keyLow, request.keyHigh);
+            ShowAndFront(window, os::ShowCommand::Show);
+        });
+}
+
+int FrameThread::HtmlPopup()
+{
+    std::unique_ptr<RZHtmlPopupRequest> request = TakeOwnedFrameParam<RZHtmlPopupRequest>(m_params.request);
+    std::unique_ptr<IRZHtmlPopupView> view = CRZFrameViews::Build<IRZHtmlPopupView>();
+    if (!request)
+        return 0;
+    if (view)
+        view->SetRequest(*request);
+    const RZHtmlPopupRequest shape = *request;
+    request.reset();
+    CRZHtmlPopupDlg frame(std::move(view));
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    const int32_t width = shape.width + 2 * kDialogFrameX + (shape.scroll ? kScrollBarWidth : 0);
+    const int32_t height = shape.height + 2 * kDialogFrameY + kCaptionHeight + (shape.scroll ? kScrollBarHeight : 0);
+    SizeTo(window, { 0, 0, width, height });
+    os::ShowWindow(window, os::ShowCommand::Show);
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    manager.RegisterFrame(kHtmlPopupFrames, &frame);
+    const int result = Loop();
+    manager.UnregisterFrame(kHtmlPopupFrames, &frame);
+    return result;
+}
+
+int FrameThread::HtmlPopupSync()
+{
+    std::shared_ptr<RZHtmlPopupSyncRequest> request = TakeSharedFrameParam<RZHtmlPopupSyncRequest>(m_params.request);
+    if (!request)
+        return 0;
+    int result = 0;
+    if (std::unique_ptr<IRZHtmlPopupView> view = CRZFrameViews::Build<IRZHtmlPopupView>()) {
+        view->SetSyncRequest(request->width, request->height, [request](int32_t answer) { request->Answer(answer); });
+        CRZHtmlPopupDlg frame(std::move(view));
+        if (const os::WindowId window = frame.Create()) {
+            SizeTo(window, { 0, 0, request->width, request->height });
+            os::ShowWindow(window, os::ShowCommand::Show);
+            // Listed with the other popups, so that a close-all closes it too (its caller
+            // waits for it, and the close-all for its caller).
+            CRZWindowManager& manager = CRZWindowManager::GetInstance();
+            manager.RegisterFrame(kHtmlPopupFrames, &frame);
+            result = Loop();
+            manager.UnregisterFrame(kHtmlPopupFrames, &frame);
+        }
+    }
+    // A window that went without answering (or never came) still answers its caller.
+    request->Answer(0);
+    return result;
+}
+
+int FrameThread::Modal()
+{
+    std::shared_ptr<RZModalBoxRequest> request = TakeSharedFrameParam<RZModalBoxRequest>(m_params.request);
+    if (!request)
+        return 0;
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    const os::ShowCommand show = IsFullScreenAppActive() ? os::ShowCommand::ShowNoActivate : m_params.show;
+    int result = 0;
+    if (request->kind == RZMODAL_EXTRA) {
+        std::unique_ptr<IRZExtraView> view = CRZFrameViews::Build<IRZExtraView>();
+        if (view && request->extra)
+            view->SetRequest(*request->extra);
+        request->extra.reset();
+        CRZExtraFrame frame(std::move(view));
+        if (const os::WindowId window = frame.Create(request->parent)) {
+            manager.RegisterFrame(kExtraFrames, &frame);
+            ApplyZ(window);
+            ShowAndFront(window, show);
+            result = Loop();
+            manager.UnregisterFrame(kExtraFrames, &frame);
+        }
+    } else if (request->kind == RZMODAL_CONFIG) {
+        CRZConfigFrame frame(CRZFrameViews::Build<IRZConfigView>());
+        if (const os::WindowId window = frame.Create()) {
+            frame.GetView()->SelectTab(request->tab);
+            ApplyZ(window);
+            ShowAndFront(window, m_params.show);
+            result = Loop();
+        }
+    } else {
+        CRZMessageBoxFrame frame(std::make_unique<CRZMessageBoxView>());
+        if (const os::WindowId window = frame.Create(request->parent)) {
+            CRZMessageBoxView* view = frame.GetView();
+            view->SetContent(request->text.c_str(), request->kind);
+            int32_t width = request->width;
+            int32_t height = request->height;
+            if (width == -1 || height == -1) {
+                view->GetTextSize(width, height);
+                width += kBoxMarginWidth;
+                height += kBoxMarginHeight;
+            }
+            manager.RegisterFrame(kMessageBoxFrames, &frame);
+            ApplyZ(window);
+            os::MoveWindow(window, { 0, 0, width, height });
+            CenterOnOwnerOrMonitor(window, request->parent, RZCentring::kMainMonitor);
+            ShowAndFront(window, show);
+            result = Loop();
+            manager.UnregisterFrame(kMessageBoxFrames, &frame);
+        }
+    }
+    // Answered whatever happened: a box that could not be made answers 0.
+    request->Answer(result);
+    return result;
+}
+
+int FrameThread::Note()
+{
+    const RZFrameType type = m_params.type;
+    std::unique_ptr<IRZNoteView> view = CRZFrameViews::Build<IRZNoteView>();
+    if (type == RZFRAME_SENDNOTE) {
+        std::unique_ptr<RZSendNoteRequest> request = TakeOwnedFrameParam<RZSendNoteRequest>(m_params.request);
+        if (!request)
+            return 0;
+        if (view) {
+            view->SetKind(3);
+            view->SetReceiver(request->gameCode, request->count);
+            view->SetText(request->receiver);
+        }
+    } else {
+        std::unique_ptr<RZNoteRequest> request = TakeOwnedFrameParam<RZNoteRequest>(m_params.request);
+        if (!request)
+            return 0;
+        if (view) {
+            view->SetKind(type == RZFRAME_RECVNOTE ? 1 : type == RZFRAME_SENTNOTE ? 2 : 4);
+            view->SetNote(request->note);
+            if (type == RZFRAME_RECVNOTE)
+                view->SetIndex(request->index);
+        }
+    }
+    CRZNoteFrame frame(std::move(view));
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    os::Rect size;
+    GetNoteWindowRect(size);
+    SizeTo(window, size);
+    ApplyZ(window);
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    manager.RegisterNote(&frame);
+    if (type == RZFRAME_SENTNOTE)
+        ApplyZ(window);
+    ShowAndFront(window, type == RZFRAME_RECVNOTE ? ShownUnlessFullScreen(m_params.show) : m_params.show);
+    const int result = Loop();
+    manager.UnregisterNote(&frame);
+    return result;
+}
+
+int FrameThread::File()
+{
+    const bool receive = m_params.type == RZFRAME_RECVFILE;
+    std::unique_ptr<IRZFileTransferView> view = CRZFrameViews::Build<IRZFileTransferView>();
+    std::unique_ptr<RZFileTransferRequest> request = TakeOwnedFrameParam<RZFileTransferRequest>(m_params.request);
+    if (view)
+        view->SetRequest(receive ? 0 : 1, std::move(request));
+    CRZFileFrame frame(std::move(view));
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    ApplyZ(window);
+    ShowAndFront(window, receive ? ShownUnlessFullScreen(m_params.show) : m_params.show);
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    manager.RegisterFrame(kFileFrames, &frame);
+    const int result = Loop();
+    manager.UnregisterFrame(kFileFrames, &frame);
+    return result;
+}
+
+int FrameThread::Extra()
+{
+    std::unique_ptr<RZExtraDialogRequest> request = TakeOwnedFrameParam<RZExtraDialogRequest>(m_params.request);
+    std::unique_ptr<IRZExtraView> view = CRZFrameViews::Build<IRZExtraView>();
+    if (!request)
+        return 0;
+    if (view)
+        view->SetRequest(*request);
+    request.reset();
+    CRZExtraFrame frame(std::move(view));
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    ApplyZ(window);
+    ShowAndFront(window, m_params.show);
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    manager.RegisterFrame(kExtraFrames, &frame);
+    const int result = Loop();
+    manager.UnregisterFrame(kExtraFrames, &frame);
+    return result;
+}
+
+int FrameThread::Config()
+{
+    CRZConfigFrame frame(CRZFrameViews::Build<IRZConfigView>());
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    ApplyZ(window);
+    ShowAndFront(window, m_params.show);
+    return Loop();
+}
+
+int FrameThread::News()
+{
+    std::unique_ptr<RZNewsPopupRequest> request = TakeOwnedFrameParam<RZNewsPopupRequest>(m_params.request);
+    std::unique_ptr<IRZNewsView> view = CRZFrameViews::Build<IRZNewsView>();
+    if (!request)
+        return 0;
+    if (view)
+        view->SetRequest(request->value1, request->value2, request->url, request->closeLog, request->pauseLog);
+    CRZNewsFrame frame(std::move(view));
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    ApplyZ(window);
+    ShowAndFront(window, os::ShowCommand::Show);
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    manager.RegisterFrame(kNewsFrames, &frame);
+    request.reset();
+    const int result = Loop();
+    manager.UnregisterFrame(kNewsFrames, &frame);
+    return result;
+}
+
+int FrameThread::InviteNote()
+{
+    std::unique_ptr<RZNoteRequest> request = TakeOwnedFrameParam<RZNoteRequest>(m_params.request);
+    if (!request)
+        return 0;
+    const CRZNoteInfo2Record note = request->note;
+    request.reset();
+    CRZInviteNoteFrame frame(CRZFrameViews::Build<IRZInviteView>());
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    ApplyZ(window);
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    manager.RegisterFrame(kInviteFrames, &frame);
+    frame.GetView()->SetText(note);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    frame.GetView()->GetKey(width, height);
+    SizeTo(window, { 0, 0, static_cast<int>(width) + kBoxMarginWidth, static_cast<int>(height) + kBoxMarginHeight });
+    CenterOnOwnerOrMonitor(window, 0, RZCentring::kMainMonitor);
+    ShowAndFront(window, m_params.show);
+    const int result = Loop();
+    manager.UnregisterFrame(kInviteFrames, &frame);
+    return result;
+}
+
+} // namespace
+
+void ReportFailedWait(std::u16string_view where)
+{
+    CRZCategoryLog::GetInstance().Write(1, u"%s: the wait failed, no longer waiting", std::u16string(where).c_str());
+}
+
+CRZFrameThreadManager::CRZFrameThreadManager()
+    : m_shellServices(std::make_unique<CRZShellServices>())
+{
+    m_previousServices = SetSkinShellServices(m_shellServices.get());
+}
+
+CRZFrameThreadManager::~CRZFrameThreadManager()
+{
+    SetSkinShellServices(m_previousServices);
+}
+
+void CRZFrameThreadManager::AddWaitHandle(os::Waitable* handle)
+{
+    if (m_count < kMaxHandles)
+        m_slots[m_count++].handle = handle;
+}
+
+bool CRZFrameThreadManager::StartThread(os::Thread& thread, std::function<int()> body)
+{
+    return thread.Start(std::move(body));
+}
+
+int CRZFrameThreadManager::Wait(std::span<os::Waitable* const> handles)
+{
+    return os::WaitAny(handles, os::kInfinite, true);
+}
+
+uint32_t CRZFrameThreadManager::AddThread(
+    std::u16string commandLine, os::ShowCommand show, std::string_view, RZFrameType type, os::LParam request)
+{
+    // Threads that ended while the queue was being served still hold their slots.
+    for (uint32_t slot = m_count; m_count >= kMaxHandles && slot-- > 1;) {
+        if (m_slots[slot].thread && m_slots[slot].thread->IsFinished())
+            OnThreadEnded(slot);
+    }
+    if (m_count >= kMaxHandles) {
+        ShowError(u"Cannot Create ANY MORE Threads!!!");
+        ReleaseFrameRequest(type, request);
+        return 0;
+    }
+    auto params = std::make_unique<FrameThreadParams>();
+    params->commandLine = std::move(commandLine);
+    params->show = show;
+    params->type = type;
+    params->request = request;
+    auto thread = std::make_unique<os::Thread>();
+    // The thread takes the parameters only once it runs; until then they are ours.
+    auto shared = std::make_shared<std::unique_ptr<FrameThreadParams>>(std::move(params));
+    auto running = std::make_shared<os::Event>(true, false);
+    const bool started = StartThread(*thread, [shared, running] {
+        // The new thread shows activity from its first moment (a message of its own that
+        // its loop takes), so that whoever waits for the UI threads to settle waits for it.
+        os::Post(0, os::kMsgNull);
+        running->Set();
+        return RunThread(std::move(*shared));
+    });
+    if (!started) {
+        ShowError(u"Cannot Create Thread!!!");
+        if (*shared)
+            ReleaseFrameRequest(type, request);
+        return 0;
+    }
+    running->Wait();
+    const uint32_t id = thread->Id();
+    Slot& slot = m_slots[m_count++];
+    slot.handle = thread->Handle();
+    slot.thread = std::move(thread);
+    return id;
+}
+
+uint32_t CRZFrameThreadManager::RemoveThread(uint32_t slot)
+{
+    if (slot >= m_count)
+        return m_count;
+    --m_count;
+    if (slot != m_count)
+        m_slots[slot] = std::move(m_slots[m_count]);
+    m_slots[m_count] = Slot {};
+    return m_count;
+}
+
+void CRZFrameThreadManager::OnThreadEnded(uint32_t slot)
+{
+    if (m_slots[slot].thread)
+        m_slots[slot].thread->Join();
+    RemoveThread(slot);
+    if (m_closeAllPending && m_count < 3) {
+        CRZWindowManager::GetInstance().SignalAllClosed();
+        m_closeAllPending = false;
+    }
+}
+
+void CRZFrameThreadManager::HandleQueue()
+{
+    os::Message message;
+    // Each request leaves the queue only once it is served, so that the queue shows work
+    // until the new thread does.
+    while (os::Peek(message, os::PeekMode::Keep)) {
+        if (message.window != 0) {
+            os::Peek(message, os::PeekMode::Remove);
+            continue;
+        }
+        if (message.message == WM_RZ_OPENFRAME) {
+            AddThread(
+                u"", os::ShowCommand::Show, "NewThread", static_cast<RZFrameType>(message.wParam), message.lParam);
+        } else if (message.message == WM_RZ_CLOSEALLFRAMES) {
+            m_closeAllPending = true;
+            if (m_count < 3) {
+                CRZWindowManager::GetInstance().SignalAllClosed();
+                m_closeAllPending = false;
+            }
+        }
+        os::Peek(message, os::PeekMode::Remove);
+    }
+}
+
+int CRZFrameThreadManager::Run(std::u16string commandLine, os::ShowCommand show)
+{
+    // A request never taken (still queued when the main thread ends) is released all the same.
+    os::SetDropHook(WM_RZ_OPENFRAME, [](const os::Message& message) {
+        if (message.window == 0)
+            ReleaseFrameRequest(static_cast<uint32_t>(message.wParam), message.lParam);
+    });
+    os::Message message;
+    os::Peek(message, os::PeekMode::Keep); // the queue exists from here on
+    if (m_count == 0) {
+        m_ownForwardEvent = std::make_unique<os::Event>();
+        AddWaitHandle(m_ownForwardEvent.get());
+    }
+    SetMainThreadId(os::CurrentThreadId());
+    AddThread(std::move(commandLine), show, "MainFrame", RZFRAME_MAIN, 0);
+    const int started = static_cast<int>(m_count);
+    while (m_count > 1) {
+        os::Waitable* handles[kMaxHandles];
+        for (uint32_t i = 0; i < m_count; ++i)
+            handles[i] = m_slots[i].handle;
+        const int result = Wait(std::span<os::Waitable* const>(handles, m_count));
+        if (result == 0) {
+            CRZWindowManager& manager = CRZWindowManager::GetInstance();
+            if (manager.GetMainFrame())
+                manager.BringForward();
+        } else if (result > 0 && static_cast<uint32_t>(result) < m_count) {
+            OnThreadEnded(static_cast<uint32_t>(result));
+        } else if (result == os::kWaitQueue) {
+            HandleQueue();
+        } else if (result == os::kWaitFailed) {
+            // Looping again would spin on the same failure.
+            ReportFailedWait(u"CRZFrameThreadManager::Run");
+            break;
+        }
+    }
+    SetMainThreadId(0);
+    // Requests that came in meanwhile will never be served.
+    while (os::Peek(message, os::PeekMode::Remove)) {
+        if (message.window == 0 && message.message == WM_RZ_OPENFRAME)
+            ReleaseFrameRequest(static_cast<uint32_t>(message.wParam), message.lParam);
+    }
+    return started;
+}
+
+void CRZFrameThreadManager::JoinThreads()
+{
+    for (uint32_t i = 0; i < m_count; ++i) {
+        if (m_slots[i].thread)
+            m_slots[i].thread->Join();
+    }
+}
+
+int CRZFrameThreadManager::RunThread(std::unique_ptr<FrameThreadParams> params)
+{
+    if (!params)
+        return 0;
+    FrameThread thread(*params);
+    return thread.Run();
+}

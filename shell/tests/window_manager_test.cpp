@@ -1,0 +1,372 @@
+// The window manager: placement and saved positions, the hand-over of a second instance,
+// the bubble and the popup menus, the openers and the modal box.
+#include "client/event_handler.h"
+#include "os/registry/registry.h"
+#include "os/text/encoding.h"
+#include "os/ui/system.h"
+#include "shell/process_objects.h"
+#include "shell/tests/frame_test_support.h"
+#include "skin/controls/label_ctrl.h"
+
+namespace {
+
+using shelltest::ShellFixture;
+using shelltest::TheJournal;
+
+// Runs the body on a thread of its own (a frame thread of the test's making).
+void OnOwnThread(const std::function<void()>& body)
+{
+    os::Thread thread;
+    thread.Start([&] {
+        body();
+        return 0;
+    });
+    thread.Join();
+}
+
+std::optional<os::Rect> StoredPos(const char16_t* name)
+{
+    uint8_t bytes[16] {};
+    uint32_t size = sizeof(bytes);
+    os::RegistryType type {};
+    if (!os::RegistryStore(os::RegistryRoot::CurrentUser).QueryValue(kWindowPosKey, name, &type, bytes, &size))
+        return std::nullopt;
+    EXPECT_EQ(type, os::RegistryType::Binary);
+    EXPECT_EQ(size, 16u);
+    int32_t v[4];
+    std::memcpy(v, bytes, sizeof(v));
+    return os::Rect { v[0], v[1], v[2], v[3] };
+}
+
+TEST(WindowPlacement, ClampToWorkAreaEnlargesThenMovesOrFits)
+{
+    os::VirtualClock clock;
+    os::HeadlessDisplay display(&clock); // one 1280 x 1024 monitor
+    struct Case {
+        os::Rect in;
+        int fit;
+        os::Rect out;
+        bool changed;
+    };
+    const Case cases[] = {
+        { { 100, 100, 300, 200 }, 0, { 100, 100, 450, 450 }, false }, // enlarged, still inside
+        { { 1000, 800, 1350, 1150 }, 0, { 0, 0, 350, 350 }, true }, // leaves the monitor: to the origin
+        { { 1000, 800, 1350, 1150 }, 1, { 930, 674, 1280, 1024 }, true }, // shifted inside
+        { { -50, -20, 1500, 1100 }, 1, { 0, 0, 1280, 1024 }, true }, // shrunk to the monitor
+    };
+    for (const Case& c : cases) {
+        os::Rect rect = c.in;
+        EXPECT_EQ(ClampToWorkArea(350, 350, rect, c.fit), c.changed);
+        EXPECT_EQ(rect, c.out);
+    }
+}
+
+// A menu opens to the right of and below the point, and flips where it would reach the
+// far edge of the monitor the point is on (not the primary one).
+TEST(WindowPlacement, PopupMenusStayOnTheMonitorTheyOpenOn)
+{
+    os::VirtualClock clock;
+    os::HeadlessDisplay display(&clock,
+        { { { 0, 0, 1280, 1024 }, { 0, 0, 1280, 984 }, true }, { { 1280, 0, 2560, 1200 }, { 1280, 0, 2560, 1200 } } });
+    struct Case {
+        os::Point point;
+        os::Point at;
+    };
+    const Case cases[] = {
+        { { 100, 100 }, { 100, 100 } },
+        { { 1200, 900 }, { 1040, 700 } }, // flips on the primary monitor
+        { { 1300, 900 }, { 1300, 900 } }, // room on the second monitor, taller than the primary
+        { { 2500, 1100 }, { 2340, 900 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlacePopupMenu(c.point, 160, 200), c.at) << c.point.x << "," << c.point.y;
+}
+
+class WindowManagerTest : public ShellFixture { };
+
+// Chat, guild chat and clan chat windows share one count, one cascade and "ChatWindowPos".
+TEST_F(WindowManagerTest, ChatLikeWindowsCascadeAndStoreTheirPositionOnceTheLastCloses)
+{
+    OnOwnThread([&] {
+        CRZWindowManager& wm = Manager();
+        std::vector<std::unique_ptr<CRZFrame>> frames;
+        auto open = [&](int kind, os::Rect at) -> CRZFrame* {
+            std::unique_ptr<CRZFrame> frame;
+            if (kind == 0)
+                frame = std::make_unique<CRZChatFrame>(std::make_unique<shelltest::ChatView>());
+            else if (kind == 1)
+                frame = std::make_unique<CRZGuildChatFrame>(std::make_unique<shelltest::GuildChatView>());
+            else
+                frame = std::make_unique<CRZClanChatFrame>(std::make_unique<shelltest::ClanChatView>());
+            EXPECT_NE(frame->Create(), 0u);
+            os::MoveWindow(frame->GetHandle(), at);
+            if (kind == 0)
+                wm.RegisterChat(frame.get());
+            else if (kind == 1)
+                wm.RegisterGuildChat(frame.get());
+            else
+                wm.RegisterClanChat(frame.get());
+            frames.push_back(std::move(frame));
+            return frames.back().get();
+        };
+        auto close = [&](CRZFrame* frame, int kind) {
+            os::Send(frame->GetHandle(), os::kMsgClose);
+            if (kind == 0)
+                wm.UnregisterChat(frame);
+            else if (kind == 1)
+                wm.UnregisterGuildChat(frame);
+            else
+                wm.UnregisterClanChat(frame);
+        };
+
+        // The first keeps its place, at least 350 x 350; the next ones cascade by 32.
+        CRZFrame* first = open(0, { 100, 100, 300, 220 });
+        EXPECT_EQ(os::GetWindowRect(first->GetHandle()), (os::Rect { 100, 100, 450, 450 }));
+        CRZFrame* guild = open(1, { 700, 20, 1100, 420 });
+        EXPECT_EQ(os::GetWindowRect(guild->GetHandle()), (os::Rect { 132, 132, 532, 532 }));
+        CRZFrame* clan = open(2, { 0, 0, 10, 10 });
+        EXPECT_EQ(os::GetWindowRect(clan->GetHandle()), (os::Rect { 164, 164, 514, 514 }));
+
+        // Closing writes "ChatWindowPos" once, when the last one goes.
+        close(first, 0);
+        close(clan, 2);
+        EXPECT_FALSE(StoredPos(kChatWindowPosValue));
+        close(guild, 1);
+        EXPECT_EQ(StoredPos(kChatWindowPosValue), (os::Rect { 132, 132, 532, 532 }));
+
+        // A note box placed at the bottom right: the next chats cascade from its corner,
+        // until one would leave the monitor and goes to the origin.
+        SetNoteBoxRect(1000, 700, 1750, 1150);
+        CRZNoteBoxFrame box(std::make_unique<shelltest::NoteBoxView>());
+        ASSERT_NE(box.Create(), 0u);
+        wm.PlaceNoteBox(&box);
+        EXPECT_EQ(os::GetWindowRect(box.GetHandle()), (os::Rect { 530, 574, 1280, 1024 }));
+        // The first takes the stored position (fitted); the next cascade.
+        CRZFrame* a = open(0, { 0, 0, 350, 350 });
+        EXPECT_EQ(os::GetWindowRect(a->GetHandle()), (os::Rect { 132, 132, 532, 532 }));
+        CRZFrame* b = open(0, { 0, 0, 350, 350 });
+        EXPECT_EQ(os::GetWindowRect(b->GetHandle()), (os::Rect { 164, 164, 514, 514 }));
+        wm.PlaceNoteBox(&box);
+        CRZFrame* c = open(1, { 0, 0, 350, 350 });
+        EXPECT_EQ(os::GetWindowRect(c->GetHandle()), (os::Rect { 562, 606, 912, 956 }));
+        CRZFrame* d = open(2, { 0, 0, 350, 350 });
+        EXPECT_EQ(os::GetWindowRect(d->GetHandle()), (os::Rect { 594, 638, 944, 988 }));
+        CRZFrame* e = open(0, { 0, 0, 350, 350 });
+        EXPECT_EQ(os::GetWindowRect(e->GetHandle()), (os::Rect { 626, 670, 976, 1020 }));
+        CRZFrame* f = open(0, { 0, 0, 350, 350 });
+        EXPECT_EQ(os::GetWindowRect(f->GetHandle()), (os::Rect { 0, 0, 350, 350 }));
+        close(a, 0);
+        close(b, 0);
+        close(c, 1);
+        close(d, 2);
+        close(e, 0);
+        // The last one's rectangle is the one stored before: nothing is written.
+        os::RegistryStore(os::RegistryRoot::CurrentUser).DeleteValue(kWindowPosKey, kChatWindowPosValue);
+        os::MoveWindow(f->GetHandle(), { 132, 132, 532, 532 });
+        close(f, 0);
+        EXPECT_FALSE(StoredPos(kChatWindowPosValue));
+        os::Send(box.GetHandle(), os::kMsgClose);
+        for (auto& frame : frames)
+            EXPECT_EQ(frame->GetHandle(), 0u);
+    });
+}
+
+// A second instance's hand-over: the login view, else the settings, else the main view.
+TEST_F(WindowManagerTest, ASecondInstanceBringsTheLoginTheSettingsOrTheMainWindowForward)
+{
+    Start();
+    // The main thread takes the event before the message that follows it.
+    auto forward = [this] {
+        m_forward.Set();
+        os::PostToThread(GetMainThreadId(), os::kMsgNull);
+        Settle();
+    };
+    const std::string loginForward = "login view message " + std::to_string(GetLoginForwardMessage());
+    const std::string quilForward = "main view message " + std::to_string(GetQuilForwardMessage()) + " 0";
+    forward();
+    EXPECT_TRUE(TheJournal().Saw(quilForward));
+
+    Manager().OpenLogin(1);
+    Settle();
+    EXPECT_FALSE(os::IsWindowVisible(MainWindow()));
+    forward();
+    EXPECT_TRUE(TheJournal().Saw(loginForward));
+
+    Manager().CloseLogin(false);
+    PostOpenFrame(RZFRAME_CONFIG, 0);
+    Settle();
+    ASSERT_NE(Manager().GetConfigFrame(), nullptr);
+    os::SetForegroundWindow(MainWindow());
+    forward();
+    EXPECT_EQ(os::GetForegroundWindow(), Manager().GetConfigFrame()->GetHandle());
+    // Different names, different numbers, the same in every process.
+    EXPECT_NE(GetLoginForwardMessage(), GetQuilForwardMessage());
+    EXPECT_EQ(GetTaskbarCreatedMessage(), os::kMsgTaskbarCreated);
+}
+
+TEST_F(WindowManagerTest, TheBubbleShowsUserInformationOrHelpAndGivesWayToMenus)
+{
+    Start();
+    CRZBubbleFrame* bubble = Manager().GetBubbleFrame();
+    ASSERT_NE(bubble, nullptr);
+    const os::WindowId window = bubble->GetHandle();
+    // From another thread than the bubble's: it is shown on its own thread.
+    EXPECT_EQ(Manager().ShowBubble(u"~abc", 300, 200, MainWindow()), 1);
+    EXPECT_TRUE(Manager().IsBubbleVisible());
+    CSkinBubbleInfoPane* info = bubble->GetView()->GetBubbleInfoPane();
+    CSkinBubblePane* help = bubble->GetView()->GetBubblePane();
+    ASSERT_TRUE(info && help);
+    std::u16string shown;
+    os::RunOnOwnerThread(window, [&] {
+        EXPECT_TRUE(info->IsShown());
+        EXPECT_FALSE(help->IsShown());
+        static_cast<CSkinTextCtrl*>(info->FindChild(u"txt_userinfo"))->GetText(shown);
+    });
+    EXPECT_EQ(shown, u"abc");
+    EXPECT_EQ(os::GetWindowRect(window), (os::Rect { 300, 200, 428, 261 })); // at least 128 x 61
+
+    EXPECT_EQ(Manager().ShowBubble(u"abc", 300, 200, MainWindow()), 1);
+    os::RunOnOwnerThread(window, [&] {
+        EXPECT_FALSE(info->IsShown());
+        EXPECT_TRUE(help->IsShown());
+        static_cast<CSkinTextCtrl*>(help->FindChild(u"txt_helpstring"))->GetText(shown);
+    });
+    EXPECT_EQ(shown, u"abc");
+
+    // While a popup menu is up, no bubble.
+    int shownMenu = 0;
+    os::RunOnOwnerThread(MainWindow(), [&] { shownMenu = Manager().ShowPopupMenu(1, nullptr, 40, 40, true); });
+    EXPECT_EQ(shownMenu, 1);
+    EXPECT_EQ(Manager().ShowBubble(u"abc", 300, 200, MainWindow()), 0);
+    Manager().HidePopupMenus();
+    EXPECT_EQ(Manager().ShowBubble(u"abc", 300, 200, MainWindow()), 1);
+    Manager().HideBubble();
+    EXPECT_FALSE(Manager().IsBubbleVisible());
+}
+
+TEST_F(WindowManagerTest, APopupMenuOpensOnTheMonitorOfItsPoint)
+{
+    m_display.SetMonitors(
+        { { { 0, 0, 1280, 1024 }, { 0, 0, 1280, 984 }, true }, { { 1280, 0, 2560, 1200 }, { 1280, 0, 2560, 1200 } } });
+    Start();
+    int shown = 0;
+    os::RunOnOwnerThread(MainWindow(), [&] { shown = Manager().ShowPopupMenu(1, nullptr, 1300, 900, true); });
+    EXPECT_EQ(shown, 1);
+    CRZPopupMenuFrame* menu = Manager().GetPopupMenuFrame(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(os::IsWindowVisible(menu->GetHandle()));
+    EXPECT_EQ(os::GetWindowRect(menu->GetHandle()), (os::Rect { 1300, 900, 1460, 1100 }));
+    EXPECT_TRUE(TheJournal().Saw("menu animation 20"));
+}
+
+TEST_F(WindowManagerTest, OpenersReuseOpenWindowsAndFillTheirRequests)
+{
+    Start();
+    CRZWindowManager& wm = Manager();
+    wm.OpenChat(31, false);
+    Settle();
+    wm.OpenChat(31, false);
+    Settle();
+    EXPECT_EQ(wm.FramesOf(kChatFrames).size(), 1u);
+    const std::vector<std::u16string> lines = CRZCategoryLog::GetInstance().GetLines(1);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(
+        lines[lines.size() - 2].find(u"CRZWindowManager::OpenChat, SerialKey (31) is new."), std::u16string::npos);
+    EXPECT_NE(lines.back().find(u"CRZWindowManager::OpenChat, SerialKey (31) is already exist."), std::u16string::npos);
+
+    // A minimised chat: minimised, told to alert on its first message, not in front.
+    wm.OpenChat(32, true);
+    Settle();
+    ASSERT_EQ(wm.FramesOf(kChatFrames).size(), 2u);
+    const os::WindowId minimised = wm.FramesOf(kChatFrames).back()->GetHandle();
+    EXPECT_TRUE(os::IsMinimized(minimised));
+    EXPECT_NE(os::GetForegroundWindow(), minimised);
+    EXPECT_TRUE(TheJournal().Saw("chat notify 32"));
+
+    // The note box is a toggle.
+    wm.OpenNoteBox();
+    Settle();
+    CRZNoteBoxFrame* box = wm.GetNoteBoxFrame();
+    ASSERT_NE(box, nullptr);
+    const os::WindowId boxWindow = box->GetHandle();
+    wm.OpenNoteBox();
+    Settle();
+    EXPECT_FALSE(os::IsWindow(boxWindow));
+    EXPECT_FALSE(wm.IsNoteBoxOpen());
+
+    // A new note without a name: an empty receiver and a count of at least 1.
+    wm.OpenSendNote(0x10000, 0, u"");
+    wm.OpenSendNote(0x10000, 3, u"별빛여우");
+    Settle();
+    EXPECT_TRUE(TheJournal().Saw("note receiver 65536 1"));
+    EXPECT_TRUE(TheJournal().Saw("note text []"));
+    EXPECT_TRUE(TheJournal().Saw("note receiver 65536 3"));
+
+    // The note box's view is reached on its own thread.
+    wm.OpenNoteBox();
+    Settle();
+    ASSERT_NE(wm.GetNoteBoxFrame(), nullptr);
+    const uint32_t boxThread = os::WindowThreadId(wm.GetNoteBoxFrame()->GetHandle());
+    wm.RefreshNoteList();
+    EXPECT_TRUE(TheJournal().Saw("refresh notes on " + std::to_string(boxThread)));
+}
+
+TEST_F(WindowManagerTest, TheNewsPopupWaitsForItsPauseDate)
+{
+    Start();
+    CRZWindowManager& wm = Manager();
+    SetOptionFlag(kOptionShowNews, 0);
+    // The clock stands at 2026-01-01 09:00 local time.
+    SetOptionString(kOptionNewsPauseDate, u"2026-01-02 00:00:00");
+    EXPECT_EQ(wm.OpenNewsPopup(1, 2, u"https://zelvo.invalid/news"), 0);
+    Settle();
+    EXPECT_TRUE(wm.FramesOf(kNewsFrames).empty());
+
+    SetOptionString(kOptionNewsPauseDate, u"2026-01-01 00:00:00");
+    EXPECT_EQ(wm.OpenNewsPopup(1, 2, u"https://zelvo.invalid/news"), 1);
+    Settle();
+    EXPECT_EQ(wm.FramesOf(kNewsFrames).size(), 1u);
+    EXPECT_TRUE(GetOptionFlag(kOptionShowNews));
+    std::u16string pause;
+    GetOptionString(pause, kOptionNewsPauseDate);
+    EXPECT_EQ(pause, u"");
+}
+
+// A modal box blocks only its caller, which goes on handling its core events meanwhile; a
+// quit waiting in the caller's queue stays there for the caller's own loop.
+TEST_F(WindowManagerTest, AModalBoxLetsItsCallerHandleCoreEventsAndKeepsItsQuit)
+{
+    Start();
+    struct Caller : os::WindowHandler {
+        os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam, os::LParam) override
+        {
+            if (message == WM_RZ_EVENT) {
+                TheJournal().Note("core event");
+                // The user answers OK.
+                for (CRZFrame* frame : CRZWindowManager::GetInstance().FramesOf(kMessageBoxFrames))
+                    os::Post(frame->GetHandle(), os::kMsgClose, 1);
+            }
+            return 0;
+        }
+    } caller;
+    OnOwnThread([&] {
+        const os::WindowId window = os::CreateWindow(caller);
+        os::PostQuit(7);
+        os::Thread core;
+        core.Start([&] {
+            m_display.Settle(); // the box is up, its caller waits in it
+            os::Post(window, WM_RZ_EVENT);
+            return 0;
+        });
+        EXPECT_EQ(Manager().ShowModalBox(u"지울까요?", RZMODAL_QUESTION, window, -1, -1), 1);
+        core.Join();
+        os::Message message;
+        ASSERT_TRUE(os::Peek(message, os::PeekMode::Remove));
+        EXPECT_EQ(message.message, os::kMsgQuit);
+        EXPECT_EQ(message.wParam, 7u);
+        os::DestroyWindow(window);
+    });
+    EXPECT_TRUE(TheJournal().Saw("core event"));
+}
+
+} // namespace

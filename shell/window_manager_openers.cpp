@@ -1,0 +1,707 @@
+// The window manager's openers: each brings an open window of the same subject to the
+// front, or builds a request and posts it to the main thread; the modal box; the toasts,
+// the news popup and the profile pages.
+#include "client/client.h"
+#include "client/event_handler.h"
+#include "client/region_table.h"
+#include "os/base/clock.h"
+#include "os/text/format.h"
+#include "os/ui/message_queue.h"
+#include "platform/category_log.h"
+#include "platform/helpers.h"
+#include "shell/app_utilities.h"
+#include "shell/frame_thread_manager.h"
+#include "shell/options.h"
+#include "shell/portal_services.h"
+#include "shell/url_table.h"
+#include "shell/window_manager.h"
+#include "stream/wide_text.h"
+
+#include <optional>
+
+namespace {
+
+// The flags word every completion of a web address passes.
+constexpr uint32_t kUrlFlags = 0x10000;
+constexpr uint32_t kMaxUrlUnits = 1024;
+constexpr int64_t kAdToastDelayMs = 6LL * 60 * 60 * 1000;
+
+// The window of the first frame of the list whose view matches.
+template <class FrameT, class Match> os::WindowId FindIn(const std::vector<CRZFrame*>& frames, Match match)
+{
+    for (CRZFrame* frame : frames) {
+        if (match(*static_cast<FrameT*>(frame)->GetView()))
+            return frame->GetHandle();
+    }
+    return 0;
+}
+
+void Restore(os::WindowId window, bool restoreAlways)
+{
+    os::ShowWindow(window, restoreAlways || os::IsMinimized(window) ? os::ShowCommand::Restore : os::ShowCommand::Show);
+    os::SetForegroundWindow(window);
+}
+
+template <class Request> std::unique_ptr<Request> NoteRequest(const CRZNoteInfo2Record& note)
+{
+    auto request = std::make_unique<Request>();
+    request->note = note;
+    return request;
+}
+
+// "name@short name of the game" in a 64-unit field.
+void FillReceiver(char16_t (&field)[64], const char16_t* name, uint32_t gameCode)
+{
+    if (!name || !*name) {
+        field[0] = 0;
+        return;
+    }
+    os::FormatTo(field, u"%s@%s", name, GetGameShortName(gameCode));
+}
+
+IRZPortalServices* Portal()
+{
+    return GetPortalServices();
+}
+
+} // namespace
+
+// --- openers that post ---
+
+int CRZWindowManager::OpenChat(uint32_t serialKey, bool minimised)
+{
+    os::WindowId window = 0;
+    {
+        CSAutoLock hold(&m_lock);
+        window = FindIn<CRZChatFrame>(
+            m_lists[kChatFrames], [&](IRZChatView& view) { return view.GetSession() == serialKey; });
+    }
+    CRZCategoryLog& log = CRZCategoryLog::GetInstance();
+    if (window) {
+        Restore(window, false);
+        log.Write(1, u"%s, SerialKey (%d) is already exist.", u"CRZWindowManager::OpenChat", serialKey);
+        return 1;
+    }
+    log.Write(1, u"%s, SerialKey (%d) is new.", u"CRZWindowManager::OpenChat", serialKey);
+    auto request = std::make_unique<RZChatRequest>();
+    request->serialKey = serialKey;
+    request->minimised = minimised ? 1 : 0;
+    PostOpenFrame(RZFRAME_CHAT, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int CRZWindowManager::OpenGuildChat(uint32_t roomKey)
+{
+    os::WindowId window = 0;
+    {
+        CSAutoLock hold(&m_lock);
+        window = FindIn<CRZGuildChatFrame>(
+            m_lists[kGuildChatFrames], [&](IRZGuildChatView& view) { return view.GetChatRoomKey() == roomKey; });
+    }
+    if (window) {
+        Restore(window, true);
+        return 1;
+    }
+    auto request = std::make_unique<RZGuildChatRequest>();
+    request->roomKey = roomKey;
+    PostOpenFrame(RZFRAME_GUILDCHAT, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int CRZWindowManager::OpenClanChat(uint32_t keyLow, uint32_t keyHigh)
+{
+    const uint64_t key = static_cast<uint64_t>(keyHigh) << 32 | keyLow;
+    os::WindowId window = 0;
+    {
+        CSAutoLock hold(&m_lock);
+        window = FindIn<CRZClanChatFrame>(
+            m_lists[kClanChatFrames], [&](IRZClanChatView& view) { return view.GetClanKey() == key; });
+    }
+    if (window) {
+        Restore(window, true);
+        return 1;
+    }
+    auto request = std::make_unique<RZClanChatRequest>();
+    request->keyLow = keyLow;
+    request->keyHigh = keyHigh;
+    PostOpenFrame(RZFRAME_CLANCHAT, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int CRZWindowManager::OpenNoteBox()
+{
+    os::WindowId toClose = 0;
+    {
+        CSAutoLock hold(&m_lock);
+        if (m_noteBoxOpen) {
+            // A toggle: the second call closes the box.
+            if (m_noteBoxFrame) {
+                m_noteBoxOpen = false;
+                toClose = m_noteBoxFrame->GetHandle();
+            }
+        } else {
+            m_noteBoxOpen = true;
+        }
+    }
+    if (toClose) {
+        os::Post(toClose, os::kMsgClose);
+        return 1;
+    }
+    if (!IsNoteBoxOpen())
+        return 1;
+    HideBubble();
+    HidePopupMenus();
+    PostOpenFrame(RZFRAME_NOTEBOX, 0);
+    return 1;
+}
+
+int CRZWindowManager::OpenLogin(uint32_t value)
+{
+    os::WindowId mainWindow = 0;
+    {
+        CSAutoLock hold(&m_lock);
+        if (m_loginFrame)
+            return 1;
+        mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
+    }
+    HideBubble();
+    HidePopupMenus();
+    PostOpenFrame(RZFRAME_LOGIN, static_cast<os::LParam>(value));
+    if (mainWindow) {
+        os::EnableWindow(mainWindow, false);
+        os::ShowWindow(mainWindow, os::ShowCommand::Hide);
+    }
+    return 1;
+}
+
+int CRZWindowManager::OpenRecvFile(std::unique_ptr<RZFileTransferRequest> request)
+{
+    PostOpenFrame(RZFRAME_RECVFILE, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int CRZWindowManager::OpenSendFile(std::unique_ptr<RZFileTransferRequest> request)
+{
+    PostOpenFrame(RZFRAME_SENDFILE, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int CRZWindowManager::OpenSendNote(uint32_t gameCode, uint32_t count, const char16_t* name)
+{
+    auto request = std::make_unique<RZSendNoteRequest>();
+    request->gameCode = gameCode;
+    request->count = count == 0 ? 1 : count;
+    FillReceiver(request->receiver, name, gameCode);
+    PostOpenFrame(RZFRAME_SENDNOTE, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int CRZWindowManager::OpenSendNoteTo(uint32_t gameCode, const char16_t* senderName, const char16_t* receiverName)
+{
+    auto request = std::make_unique<RZSendNoteRequest>();
+    request->gameCode = gameCode;
+    FillReceiver(request->sender, senderName, gameCode);
+    FillReceiver(request->receiver, receiverName, gameCode);
+    PostOpenFrame(RZFRAME_SENDNOTE, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int CRZWindowManager::OpenNote(const CRZNoteInfo2Record& note)
+{
+    PostOpenFrame(RZFRAME_SENTNOTE, ToFrameParam(NoteRequest<RZNoteRequest>(note)));
+    return 1;
+}
+
+int CRZWindowManager::OpenForwardNote(const CRZNoteInfo2Record& note)
+{
+    PostOpenFrame(RZFRAME_FORWARDNOTE, ToFrameParam(NoteRequest<RZNoteRequest>(note)));
+    return 1;
+}
+
+int CRZWindowManager::OpenInviteNote(const CRZNoteInfo2Record& note)
+{
+    PostOpenFrame(RZFRAME_INVITENOTE, ToFrameParam(NoteRequest<RZNoteRequest>(note)));
+    return 0;
+}
+
+int CRZWindowManager::OpenRecvNote(const CRZNoteInfo2Record& note, int32_t index)
+{
+    auto request = NoteRequest<RZNoteRequest>(note);
+    request->index = index;
+    PostOpenFrame(RZFRAME_RECVNOTE, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int CRZWindowManager::ShowHtmlPopup(
+    const char16_t* title, const char16_t* url, int32_t width, int32_t height, int32_t scroll, int32_t lastWord)
+{
+    auto request = std::make_unique<RZHtmlPopupRequest>();
+    RZCopyWide(request->title, title);
+    RZCopyWide(request->url, url);
+    request->width = width;
+    request->height = height;
+    request->scroll = scroll;
+    request->lastWord = lastWord;
+    PostOpenFrame(RZFRAME_HTMLPOPUP, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int32_t CRZWindowManager::ShowHtmlPopupSync(int32_t width, int32_t height)
+{
+    auto request = std::make_shared<RZHtmlPopupSyncRequest>();
+    request->width = width;
+    request->height = height;
+    PostOpenFrame(RZFRAME_HTMLPOPUP_SYNC, ToFrameParam(request));
+    if (os::WaitServingSends({ &request->Done() }, os::kInfinite) == os::kWaitFailed)
+        ReportFailedWait(u"CRZWindowManager::ShowHtmlPopupSync");
+    return request->Result();
+}
+
+// --- the modal box ---
+
+int32_t CRZWindowManager::ShowModalBox(std::u16string_view text, int32_t kind, os::WindowId parent, int32_t width,
+    int32_t height, std::unique_ptr<RZExtraDialogRequest> extra, int32_t tab)
+{
+    auto request = std::make_shared<RZModalBoxRequest>();
+    request->text = text;
+    request->kind = kind;
+    request->width = width;
+    request->height = height;
+    request->parent = parent;
+    request->tab = tab;
+    request->extra = std::move(extra);
+    if (parent)
+        os::EnableWindow(parent, false);
+    PostOpenFrame(RZFRAME_MODAL, ToFrameParam(request));
+
+    // The asking thread keeps painting and running its timers, core events, main commands
+    // and tray notices at once; other input is handled one message per wake-up. A quit is
+    // kept aside and put back afterwards, for the thread's own loop.
+    os::Event& done = request->Done();
+    std::optional<int> quit;
+    while (!request->IsAnswered()) {
+        os::Message message;
+        bool queued = os::Peek(message, os::PeekMode::Keep);
+        if (queued && message.message == os::kMsgQuit) {
+            os::Peek(message, os::PeekMode::Remove);
+            quit = static_cast<int>(message.wParam);
+            continue;
+        }
+        if (queued) {
+            const uint32_t number = message.message;
+            if (number == os::kMsgPaint || number == os::kMsgTimer || number == WM_RZ_MAINCOMMAND
+                || number == WM_RZ_EVENT || number == WM_RZ_TRAYNOTIFY) {
+                os::Peek(message, os::PeekMode::Remove);
+                os::Dispatch(message);
+                continue;
+            }
+        }
+        const int woke = os::WaitAnyOrMessage({ &done }, os::kInfinite);
+        if (woke == 0 || woke == os::kWaitTimeout)
+            break;
+        if (woke == os::kWaitFailed) {
+            ReportFailedWait(u"CRZWindowManager::ShowModalBox");
+            break;
+        }
+        if (queued && os::Peek(message, os::PeekMode::Remove)) {
+            if (message.message == os::kMsgQuit)
+                quit = static_cast<int>(message.wParam);
+            else
+                os::Dispatch(message);
+        }
+    }
+    if (quit)
+        os::PostQuit(*quit);
+    if (parent) {
+        os::EnableWindow(parent, true);
+        os::SetForegroundWindow(parent);
+        os::SetFocus(parent);
+    }
+    return request->Result();
+}
+
+int CRZWindowManager::ShowSettings(int32_t tab)
+{
+    os::WindowId settings = 0;
+    os::WindowId mainWindow = 0;
+    {
+        CSAutoLock hold(&m_lock);
+        settings = m_configFrame ? m_configFrame->GetHandle() : 0;
+        mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
+    }
+    if (settings) {
+        os::SetForegroundWindow(settings);
+        return 1;
+    }
+    const bool wasTop = GetOptionFlag(kOptionTopWindow);
+    if (ShowModalBox(u"", RZMODAL_CONFIG, mainWindow, -1, -1, nullptr, tab) != 1)
+        return 0;
+    const bool isTop = GetOptionFlag(kOptionTopWindow);
+    if (isTop != wasTop)
+        ApplyTopMost(isTop);
+    return 1;
+}
+
+int CRZWindowManager::ConfirmExit(bool immediate)
+{
+    CRZMainFrame* mainFrame = GetMainFrame();
+    const os::WindowId mainWindow = mainFrame ? mainFrame->GetHandle() : 0;
+    if (AnyOpen({ kChatFrames, kGuildChatFrames, kClanChatFrames, kNoteFrames, kInviteFrames, kFileFrames, kExtraFrames,
+            kMessageBoxFrames })) {
+        const int32_t answer = ShowModalBox(u"쪽지, 대화 또는 파일 창을 사용 중 입니다.\n그래도 종료 하시겠습니까?",
+            RZMODAL_QUESTION, mainWindow, -1, -1);
+        if (answer != 1)
+            return answer;
+    }
+    {
+        CSAutoLock hold(&m_lock);
+        m_exiting = true;
+    }
+    const bool closed = CloseAllFrames();
+    if (!mainWindow)
+        return closed ? 1 : 0;
+    return os::Post(mainWindow, immediate ? WM_RZ_QUITMAINFRAME : os::kMsgClose) ? 1 : 0;
+}
+
+void CRZWindowManager::ConfirmLogout()
+{
+    CRZClient& client = CRZClient::GetInstance();
+    CRZUserDetailRecord me;
+    client.GetMyInfo(me);
+    if (IsLoggedOut())
+        return;
+    CRZMainFrame* mainFrame = GetMainFrame();
+    const os::WindowId mainWindow = mainFrame ? mainFrame->GetHandle() : 0;
+    if (AnyOpen({ kChatFrames, kGuildChatFrames, kClanChatFrames, kNoteFrames, kInviteFrames, kFileFrames })) {
+        const int32_t answer = ShowModalBox(u"쪽지, 대화 또는 파일 창을 사용 중 입니다.\n그래도 로그아웃을 "
+                                            u"하시겠습니까?\n열려있는 쪽지, 대화창이 모두 닫힙니다.",
+            RZMODAL_QUESTION, mainWindow, -1, -1);
+        if (answer != 1)
+            return;
+    }
+    CloseAllFrames();
+    client.LogoutMessenger();
+    client.LogoutAuth();
+    if (mainFrame && mainWindow) {
+        os::RunOnOwnerThread(mainWindow, [mainFrame] {
+            mainFrame->GetView()->ResetAfterLogout();
+            mainFrame->GetView()->ResetAfterDisconnect();
+        });
+    }
+}
+
+int CRZWindowManager::CloseGuildChatsForGame(uint32_t gameCode)
+{
+    std::vector<os::WindowId> windows;
+    os::WindowId mainWindow = 0;
+    {
+        CSAutoLock hold(&m_lock);
+        for (CRZFrame* frame : m_lists[kGuildChatFrames]) {
+            if (static_cast<CRZGuildChatFrame*>(frame)->GetView()->GetGuildName() == gameCode)
+                windows.push_back(frame->GetHandle());
+        }
+        mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
+    }
+    if (windows.empty())
+        return 0;
+    char16_t text[512];
+    os::FormatTo(text, u"게임의 원활한 진행을 위해 열려있는 %s 길드채팅을 종료합니다.", GetGameFullName(gameCode));
+    ShowModalBox(text, RZMODAL_NOTICE, mainWindow, -1, -1);
+    for (os::WindowId window : windows)
+        os::Send(window, os::kMsgClose);
+    return 1;
+}
+
+// --- the extra dialogs ---
+
+namespace {
+
+std::unique_ptr<RZExtraDialogRequest> ExtraRequest(RZExtraDialogKind kind)
+{
+    auto request = std::make_unique<RZExtraDialogRequest>();
+    request->kind = kind;
+    return request;
+}
+
+} // namespace
+
+int CRZWindowManager::AskAddFriend(uintptr_t record, uintptr_t value, os::WindowId parent, const char16_t* text)
+{
+    auto request = ExtraRequest(RZEXTRA_ADDFRIEND);
+    request->word1 = record;
+    request->word2 = value;
+    if (text)
+        RZCopyWide(request->record.m_loginId, text);
+    ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request));
+    return 1;
+}
+
+int CRZWindowManager::ShowFriendRequest(const CRZNewFriendRequestRecord& record)
+{
+    auto request = ExtraRequest(RZEXTRA_FRIENDREQUEST);
+    request->record = record;
+    PostOpenFrame(RZFRAME_EXTRA, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int CRZWindowManager::AskAddGroup(uintptr_t word1, uintptr_t word2, os::WindowId parent)
+{
+    auto request = ExtraRequest(RZEXTRA_ADDGROUP);
+    request->word1 = word1;
+    request->word2 = word2;
+    ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request));
+    return 1;
+}
+
+int CRZWindowManager::AskRenameGroup(uintptr_t group, os::WindowId parent)
+{
+    auto request = ExtraRequest(RZEXTRA_RENAMEGROUP);
+    request->trailing[1] = group;
+    ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request));
+    return 1;
+}
+
+bool CRZWindowManager::AskSelectFriend(
+    uintptr_t word1, uintptr_t word2, uintptr_t data, uintptr_t t1, os::WindowId parent)
+{
+    auto request = ExtraRequest(RZEXTRA_SELECTFRIEND);
+    request->word1 = word1;
+    request->word2 = word2;
+    request->trailing[0] = t1;
+    request->trailing[3] = data;
+    return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request)) == 1;
+}
+
+bool CRZWindowManager::AskAbuseReport(uintptr_t value, uintptr_t data, os::WindowId parent)
+{
+    auto request = ExtraRequest(RZEXTRA_ABUSEREPORT);
+    request->trailing[1] = value;
+    request->trailing[3] = data;
+    return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request)) == 1;
+}
+
+int CRZWindowManager::ShowAbout()
+{
+    os::WindowId open = 0;
+    {
+        CSAutoLock hold(&m_lock);
+        open = FindIn<CRZExtraFrame>(
+            m_lists[kExtraFrames], [](IRZExtraView& view) { return view.GetKind() == RZEXTRA_ABOUT; });
+    }
+    if (open) {
+        os::SetForegroundWindow(open);
+        return 0;
+    }
+    PostOpenFrame(RZFRAME_EXTRA, ToFrameParam(ExtraRequest(RZEXTRA_ABOUT)));
+    return 1;
+}
+
+bool CRZWindowManager::AskSelectCharacter(uintptr_t data, os::WindowId parent)
+{
+    auto request = ExtraRequest(RZEXTRA_SELECTCHARACTER);
+    request->trailing[3] = data;
+    return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request)) == 1;
+}
+
+bool CRZWindowManager::AskSelectReceivers(
+    uintptr_t word1, uintptr_t word2, uintptr_t data, uintptr_t t1, os::WindowId parent)
+{
+    auto request = ExtraRequest(RZEXTRA_SELECTRECEIVERS);
+    request->word1 = word1;
+    request->word2 = word2;
+    request->trailing[0] = t1;
+    request->trailing[3] = data;
+    return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request)) == 1;
+}
+
+int32_t CRZWindowManager::AskSelectServer(uintptr_t value, os::WindowId parent)
+{
+    auto request = ExtraRequest(RZEXTRA_SELECTSERVER);
+    request->trailing[2] = value;
+    return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request));
+}
+
+// --- toasts and news ---
+
+int CRZWindowManager::ShowGameToast(int32_t kind, const char16_t* text1, const char16_t* text2, const char16_t* text3,
+    const char16_t* text4, int32_t value1, int32_t value2, uintptr_t data)
+{
+    IRZPortalServices* portal = Portal();
+    if (IsFullScreenAppActive() || !portal)
+        return 1;
+    auto item = std::make_unique<RZGameToastItem>();
+    item->kind = kind;
+    const char16_t* texts[4] = { text1, text2, text3, text4 };
+    for (int i = 0; i < 4; ++i)
+        item->texts[i] = texts[i] ? texts[i] : u"";
+    item->value1 = value1;
+    item->value2 = value2;
+    item->data = data;
+    portal->EnqueueGameToast(std::move(item));
+    return 1;
+}
+
+int CRZWindowManager::ShowAdToast(
+    int32_t kind, uintptr_t imageRecord, uint32_t delayMs, const char16_t* link, const char16_t* text, int32_t value)
+{
+    if (IsFullScreenAppActive())
+        return 1;
+    auto item = std::make_unique<RZAdToastItem>();
+    item->kind = kind;
+    item->imageRecord = imageRecord;
+    item->link = link ? link : u"";
+    item->text = text ? text : u"";
+    item->value = value;
+    if (delayMs) {
+        // The delay passes on the caller's thread (on the program's clock).
+        os::Event never;
+        never.Wait(delayMs);
+    }
+    if (IRZPortalServices* portal = Portal())
+        portal->EnqueueAdToast(std::move(item));
+    const int64_t later = os::UnixMs() + kAdToastDelayMs;
+    os::CalendarTime date = os::ToCalendar(later, os::CurrentClock().LocalOffsetMinutes(later));
+    char16_t stamp[32];
+    os::FormatTo(stamp, u"%04d-%02d-%02d 00:00:00", date.year, date.month, date.day);
+    SetOptionString(kOptionAdToastDate, stamp);
+    return 1;
+}
+
+int CRZWindowManager::OpenNewsPopup(int32_t value1, int32_t value2, const char16_t* url)
+{
+    if (!GetOptionFlag(kOptionShowNews)) {
+        std::u16string pause;
+        GetOptionString(pause, kOptionNewsPauseDate);
+        if (!pause.empty()) {
+            const std::optional<int64_t> until = os::FromCalendar(ParseDateTime(pause));
+            const os::CalendarTime now = os::LocalTime();
+            const std::optional<int64_t> nowMs = os::FromCalendar(now);
+            if (until && nowMs && *nowMs < *until)
+                return 0;
+            SetOptionString(kOptionNewsPauseDate, u"");
+            SetOptionFlag(kOptionShowNews, 1);
+        }
+    }
+    auto request = std::make_unique<RZNewsPopupRequest>();
+    request->value1 = value1;
+    request->value2 = value2;
+    IRZPortalServices* portal = Portal();
+    std::u16string page;
+    if (url && *url)
+        page = url;
+    else if (portal && portal->HasHotClip())
+        page = portal->GetHotClipLinkUrl();
+    else
+        return 0;
+    char16_t completed[kMaxUrlUnits] {};
+    if (!CRZClient::GetInstance().GetUrlExByUrl(page.c_str(), 0, 0, kUrlFlags, completed))
+        return 1;
+    const std::u16string image = portal ? portal->GetHotClipImageUrl() : std::u16string();
+    if (!image.empty()) {
+        std::u16string address = CRZRegionTable::GetInstance().GetPlatformBaseUrl()
+            + os::Format(u"/zelvoquil/HTML/quilhotclip.html?img==%s&&url==%s", image, std::u16string(completed));
+        RZCopyWide(request->url, address.c_str());
+        request->closeLog = portal->GetHotClipCloseLog();
+        request->pauseLog = portal->GetHotClipPauseLog();
+    } else {
+        RZCopyWide(request->url, completed);
+    }
+    PostOpenFrame(RZFRAME_NEWS, ToFrameParam(std::move(request)));
+    return 1;
+}
+
+int CRZWindowManager::OpenGameProfile(uint32_t gameCode, const char16_t*, const char16_t* id, int32_t value)
+{
+    IRZPortalServices* portal = Portal();
+    if (!portal)
+        return 0;
+    char16_t address[kMaxUrlUnits] {};
+    const std::shared_ptr<const RZUrlInfo> entry = portal->BuildProfileUrl(gameCode, address, id, value);
+    if (!entry || !address[0])
+        return 0;
+    char16_t completed[kMaxUrlUnits] {};
+    CRZClient::GetInstance().GetUrlExByUrl(address, 0, 0, kUrlFlags, completed);
+    ShowHtmlPopup(entry->title.c_str(), completed, entry->width, entry->height, entry->scroll ? 1 : 0, 1);
+    return 1;
+}
+
+int CRZWindowManager::OpenGameProfileOf(const CRZVirtualUserRecord& user)
+{
+    return OpenGameProfile(user.m_characterWord1, user.m_characterName, user.m_characterText1, 0);
+}
+
+int CRZWindowManager::OpenGuildProfile(uint32_t gameCode, uint32_t guildKeyLow, uint32_t guildKeyHigh,
+    uint32_t memberKeyLow, uint32_t memberKeyHigh, const char16_t* characterName)
+{
+    const std::shared_ptr<const RZUrlInfo> entry = CRZUrlTable::GetInstance().GetUrlInfo(u"guild_userinfo");
+    if (!entry || (guildKeyLow == 0xFFFF'FFFF && guildKeyHigh == 0xFFFF'FFFF)
+        || (memberKeyLow == 0 && memberKeyHigh == 0))
+        return 0;
+    IRZPortalServices* portal = Portal();
+    const std::u16string name = characterName ? characterName : u"";
+    const int32_t server = portal ? portal->GetServerCodeFromQualifiedName(gameCode, name) : -1;
+    if (portal && portal->HasServerList(gameCode) && server == -1)
+        return 0;
+    const std::u16string bare = portal ? portal->StripServerPrefix(gameCode, name) : name;
+    const std::u16string address
+        = os::Format(entry->url, memberKeyLow, memberKeyHigh, guildKeyHigh, guildKeyLow, bare, server);
+    char16_t completed[kMaxUrlUnits] {};
+    CRZClient::GetInstance().GetUrlExByUrl(address.c_str(), 0, 0, kUrlFlags, completed);
+    CRZUserDetailRecord me;
+    CRZClient::GetInstance().GetMyInfo(me);
+    const uint64_t member = static_cast<uint64_t>(memberKeyHigh) << 32 | memberKeyLow;
+    const char16_t* title = member == me.GetSerial() ? u"내 정보 보기" : u"길드원 정보 보기";
+    if (portal && portal->HasGuild(gameCode))
+        ShowHtmlPopup(title, completed, entry->width, entry->height, entry->scroll ? 1 : 0, 0);
+    return 1;
+}
+
+// --- the note box's view ---
+
+namespace {
+
+// Runs the operation on the note box's own thread, where its view lives.
+template <class Operation> void OnNoteBox(CRZWindowManager& manager, Operation operation)
+{
+    CRZNoteBoxFrame* frame = manager.GetNoteBoxFrame();
+    const os::WindowId window = frame ? frame->GetHandle() : 0;
+    if (!window)
+        return;
+    os::RunOnOwnerThread(window, [&manager, &operation] {
+        if (CRZNoteBoxFrame* box = manager.GetNoteBoxFrame())
+            operation(*box->GetView());
+    });
+}
+
+} // namespace
+
+void CRZWindowManager::RefreshNoteList()
+{
+    OnNoteBox(*this, [](IRZNoteBoxView& view) { view.RefreshNoteList(); });
+}
+
+void CRZWindowManager::RefreshRejectList()
+{
+    OnNoteBox(*this, [](IRZNoteBoxView& view) { view.RefreshRejectList(); });
+}
+
+void CRZWindowManager::SetNoteBoxFilter(uint32_t gameCode)
+{
+    OnNoteBox(*this, [gameCode](IRZNoteBoxView& view) { view.SetFilter(gameCode); });
+}
+
+// --- the portal's services ---
+
+namespace {
+std::atomic<IRZPortalServices*> g_portal { nullptr };
+} // namespace
+
+IRZPortalServices* SetPortalServices(IRZPortalServices* services)
+{
+    return g_portal.exchange(services);
+}
+
+IRZPortalServices* GetPortalServices()
+{
+    return g_portal.load();
+}
