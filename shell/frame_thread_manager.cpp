@@ -16,8 +16,8 @@
 
 namespace {
 
-// The skin host's view of the shell: the tooltip bubble of the window manager and the
-// no-animation option.
+// The skin's view of the shell: the tooltip bubble, the popup menus and the main
+// commands of the window manager, and the no-animation option.
 class CRZShellServices final : public ISkinShellServices {
 public:
     void HideBubble() override { CRZWindowManager::GetInstance().HideBubble(); }
@@ -27,6 +27,11 @@ public:
         CRZWindowManager::GetInstance().ShowBubble(text, x, y, frame);
     }
     int IsNoAnimation() override { return GetOptionFlag(kOptionNoAnimation) ? 1 : 0; }
+    void HidePopupMenus() override { CRZWindowManager::GetInstance().HidePopupMenus(); }
+    void PostMainCommand(uint32_t command, std::span<const uint8_t> data) override
+    {
+        CRZWindowManager::GetInstance().PostMainCommand(command, data);
+    }
 };
 
 void ShowError(const char16_t* text)

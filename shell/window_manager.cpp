@@ -6,6 +6,7 @@
 #include "os/ui/system.h"
 #include "shell/frame_thread_manager.h"
 #include "shell/local_settings.h"
+#include "shell/message_pool.h"
 #include "shell/options.h"
 #include "shell/process_objects.h"
 #include "shell/registry_functions.h"
@@ -628,6 +629,17 @@ void CRZWindowManager::StartMainBlink(int mode)
     });
 }
 
+void CRZWindowManager::PostMainCommand(uint32_t command, std::span<const uint8_t> data)
+{
+    CRZMainFrame* frame = GetMainFrame();
+    const os::WindowId view = frame ? frame->GetViewHandle() : 0;
+    if (!view)
+        return;
+    const os::LParam slot
+        = data.empty() ? 0 : CRZMessagePool::GetInstance().Store(data.data(), static_cast<uint32_t>(data.size()));
+    os::Post(view, WM_RZ_MAINCOMMAND, command, slot);
+}
+
 void CRZWindowManager::DestroyShellFrames()
 {
     std::unique_ptr<CRZPopupMenuFrame> menus[2];
@@ -787,35 +799,9 @@ int CRZWindowManager::ShowBubble(std::u16string_view text, int32_t x, int32_t y,
             if (menu && os::IsWindowVisible(menu))
                 return;
         }
-        CRZBubbleView* view = bubble->GetView();
-        CSkinBubblePane* help = view->GetBubblePane();
-        CSkinBubbleInfoPane* info = view->GetBubbleInfoPane();
-        const os::WindowId window = bubble->GetHandle();
-        os::ShowWindow(window, os::ShowCommand::Hide);
-        if (help)
-            help->SetFlag(kSkinVisible, 0);
-        if (info)
-            info->SetFlag(kSkinVisible, 0);
-        CSkinCtrl* pane = nullptr;
-        if (!copy.empty() && copy.front() == u'~') {
-            if (info) {
-                info->SetTooltipText(copy.substr(1).c_str());
-                info->ShowAt(x, y);
-                pane = info;
-            }
-        } else if (help) {
-            help->SetTooltipText(copy.c_str());
-            help->ShowAt(x, y);
-            pane = help;
-        }
-        if (pane)
-            pane->SetFlag(kSkinVisible, 1);
-        view->Redraw();
-        view->KeepOnScreen();
-        const bool topmost = GetOptionFlag(kOptionTopWindow) || os::GetZBand(insertAfter) == os::ZBand::Topmost;
-        os::SetZBand(window, topmost ? os::ZBand::Topmost : os::ZBand::Normal);
-        os::ShowWindow(window, os::ShowCommand::ShowNoActivate);
-        shown = 1;
+        // The view shows the text in its pane, kept on its monitor and above the window
+        // the text belongs to (topmost when the user keeps the windows on top).
+        shown = bubble->GetView()->ShowText(copy, x, y, insertAfter, GetOptionFlag(kOptionTopWindow) != 0);
     });
     return shown;
 }

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,9 @@ public:
     void ApplyTopMost(bool on);
     void PostToMainFrameQuit();
     void StartMainBlink(int mode);
+    // A command chosen in a popup menu: WM_RZ_MAINCOMMAND to the main view, its data in
+    // a slot of the message pool (lParam 0 without data).
+    void PostMainCommand(uint32_t command, std::span<const uint8_t> data);
     // The main frame's WM_DESTROY: the auxiliary frames go, the login, note box and
     // settings frames are asked to close.
     void DestroyShellFrames();
