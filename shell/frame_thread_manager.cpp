@@ -5,6 +5,7 @@
 #include "os/ui/message_loop.h"
 #include "os/ui/message_queue.h"
 #include "platform/category_log.h"
+#include "shell/crash_dump.h"
 #include "shell/frames.h"
 #include "shell/local_settings.h"
 #include "shell/message_box.h"
@@ -50,6 +51,33 @@ constexpr int32_t kScrollBarHeight = 17;
 // The message box around its text, and the invitation around its note.
 constexpr int32_t kBoxMarginWidth = 100;
 constexpr int32_t kBoxMarginHeight = 150;
+
+// The names frame threads go by in debuggers and crash dumps.
+const char* FrameThreadName(uint32_t type)
+{
+    switch (type) {
+    case RZFRAME_MAIN: return "MainFrame UI";
+    case RZFRAME_LOGIN: return "LoginFrame UI";
+    case RZFRAME_NOTEBOX:
+    case RZFRAME_RECVNOTE: return "NoteBoxFrame UI";
+    case RZFRAME_CHAT: return "ChatFrame UI";
+    case RZFRAME_HTMLPOPUP: return "HTMLPopupDlg UI";
+    case RZFRAME_HTMLPOPUP_SYNC: return "HTMLPopupInternalDlg UI";
+    case RZFRAME_MODAL: return "MessageBox UI";
+    case RZFRAME_SENTNOTE: return "SentNoteFrame UI";
+    case RZFRAME_SENDNOTE: return "SendNoteFrame UI";
+    case RZFRAME_FORWARDNOTE: return "FowardNoteFrame UI";
+    case RZFRAME_RECVFILE: return "RecvFileFrame UI";
+    case RZFRAME_SENDFILE: return "SendFileFrame UI";
+    case RZFRAME_EXTRA: return "ExtraFrame UI";
+    case RZFRAME_CONFIG: return "ConfigFrame UI";
+    case RZFRAME_NEWS: return "NewsFrame UI";
+    case RZFRAME_INVITENOTE: return "InviteNoteFrame UI";
+    case RZFRAME_GUILDCHAT: return "GuildChatFrame UI";
+    case RZFRAME_CLANCHAT: return "ClanChatFrame UI";
+    default: return "NewThread";
+    }
+}
 
 // What the frame thread does with a frame of every type: build, place, show, register,
 // run the loop, unregister.
@@ -113,6 +141,7 @@ private:
 
 int FrameThread::Run()
 {
+    SetThreadName(kCurrentThread, FrameThreadName(m_params.type));
     os::MessageLoop::Register(&m_loop);
     int result = 0;
     switch (m_params.type) {
@@ -313,6 +342,9 @@ int FrameThread::Modal()
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     const os::ShowCommand show = IsFullScreenAppActive() ? os::ShowCommand::ShowNoActivate : m_params.show;
     int result = 0;
+    if (request->kind == RZMODAL_EXTRA || request->kind == RZMODAL_CONFIG)
+        SetThreadName(
+            kCurrentThread, request->kind == RZMODAL_EXTRA ? "NoteBox_ExtraFrame UI" : "MessageBox_ConfigFrame UI");
     if (request->kind == RZMODAL_EXTRA) {
         std::unique_ptr<IRZExtraView> view = CRZFrameViews::Build<IRZExtraView>();
         if (view && request->extra)
