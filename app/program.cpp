@@ -1,0 +1,229 @@
+#include "app/program.h"
+
+#include "client/call_channel.h"
+#include "client/client.h"
+#include "os/base/process.h"
+#include "os/display/display.h"
+#include "os/shell/message_box.h"
+#include "os/sync/single_instance.h"
+#include "os/text/encoding.h"
+#include "platform/category_log.h"
+#include "platform/report_uploader.h"
+#include "platform/system_info.h"
+#include "shell/crash_dump.h"
+#include "shell/frame_thread_manager.h"
+#include "shell/local_settings.h"
+#include "shell/options.h"
+#include "shell/registry_functions.h"
+#include "shell/sound_manager.h"
+#include "shell/url_table.h"
+#include "shell/version_files.h"
+#include "shell/web_launcher.h"
+#include "skin/ctrl.h"
+#include "skin/resource_manager.h"
+
+namespace {
+
+constexpr int kCategoryLogType = 2;
+constexpr int kCoreLocale = 1;
+constexpr uint32_t kCoreInitialiseValue = 0x10001;
+constexpr uint32_t kReportComponentType = 3;
+
+constexpr char16_t kSettingsKey[] = u"Software\\Zelvo\\ZelvoQuil";
+// Nothing writes it any more; every start removes what an old version left.
+constexpr char16_t kStaleValue[] = u"{E4E15921-E220-4f70-8600-726450ED165A}";
+
+void ShowErrorBox(const char16_t* text, const char16_t* caption)
+{
+    os::ShowSystemMessageBox({ 0, text, caption, os::MessageBoxIcon::Error, os::MessageBoxButtons::Ok });
+}
+
+// The skin engine's box for a template it cannot find.
+void ShowSkinErrorBox(std::u16string_view text, std::u16string_view caption)
+{
+    os::ShowSystemMessageBox(
+        { 0, std::u16string(text), std::u16string(caption), os::MessageBoxIcon::Error, os::MessageBoxButtons::Ok });
+}
+
+constexpr std::string_view kStepNames[] = {
+    "crash handler",
+    "log type",
+    "display",
+    "system check",
+    "pre-check",
+    "single instance",
+    "core version file",
+    "core initialise",
+    "version check",
+    "report uploader",
+    "URL table",
+    "sound driver",
+    "skin manager",
+    "web launcher",
+    "skin package",
+    "frame-thread manager",
+    "load settings",
+    "registry clean-up",
+    "views",
+    "forward wait handle",
+    "run frames",
+    "close forward event",
+    "save settings",
+    "stop sound driver",
+    "stop report uploader",
+    "reset callback",
+};
+static_assert(std::size(kStepNames) == static_cast<size_t>(ProgramStep::ResetCallback) + 1);
+
+} // namespace
+
+std::string_view ProgramStepName(ProgramStep step)
+{
+    const auto index = static_cast<size_t>(step);
+    return index < std::size(kStepNames) ? kStepNames[index] : std::string_view("?");
+}
+
+CRZProgram::CRZProgram(std::vector<std::string> args)
+    : m_args(std::move(args))
+{
+    // The frames get the arguments after the program's name, as one line.
+    for (size_t i = 1; i < m_args.size(); ++i) {
+        if (i > 1)
+            m_commandLine += u' ';
+        m_commandLine += os::Utf8ToUtf16(m_args[i]);
+    }
+}
+
+CRZProgram::~CRZProgram() = default;
+
+bool CRZProgram::IsSystemSupported()
+{
+    return GetOSVersion64() >= kMinimumSystemVersion;
+}
+
+int CRZProgram::Precheck()
+{
+    return RunPrecheck();
+}
+
+std::filesystem::path CRZProgram::SkinPackagePath()
+{
+    return os::ProgramFolder() / "data.rsc";
+}
+
+void CRZProgram::RegisterViews()
+{
+    // The folders above the shell register the views of their frames here as they arrive.
+}
+
+std::unique_ptr<CRZFrameThreadManager> CRZProgram::MakeFrameThreadManager()
+{
+    return std::make_unique<CRZFrameThreadManager>();
+}
+
+void CRZProgram::Step(ProgramStep step)
+{
+    OnStep(step);
+}
+
+int CRZProgram::Run()
+{
+    Step(ProgramStep::CrashHandler);
+    InstallCrashHandler();
+    Step(ProgramStep::LogType);
+    CRZCategoryLog::GetInstance().SetType(kCategoryLogType);
+    // Boxes need the display, so it comes before the first one can be shown.
+    Step(ProgramStep::Display);
+    os::StartChosenDisplay();
+    SetSkinSystemMessageBox(ShowSkinErrorBox);
+
+    Step(ProgramStep::SystemCheck);
+    if (!IsSystemSupported()) {
+        ShowErrorBox(u"Windows XP 또는 2000 이상에서만 실행가능합니다.", u"ZelvoQuil");
+        return kExitSystemTooOld;
+    }
+    Step(ProgramStep::Precheck);
+    if (!Precheck())
+        return kExitPrecheckFailed;
+
+    // A later process only knocks: the running one comes forward.
+    Step(ProgramStep::SingleInstance);
+    auto guard = std::make_unique<os::SingleInstanceGuard>(kForwardEventName);
+    switch (guard->Claim()) {
+    case os::SingleInstanceGuard::Role::First: break;
+    case os::SingleInstanceGuard::Role::Second: return kExitSecondInstance;
+    default: return kExitNoForwardEvent;
+    }
+
+    // The version file's address is the first thing the core is told.
+    Step(ProgramStep::CoreVersionFile);
+    CRZCallChannel::GetInstance().SetVersionFileUrl(PlatformUrl(kCoreVersionFilePath).c_str());
+    Step(ProgramStep::CoreInitialise);
+    CRZClient& client = CRZClient::GetInstance();
+    client.SetLocale(kCoreLocale);
+    client.Initialize(kCoreInitialiseValue);
+
+    Step(ProgramStep::VersionCheck);
+    if (!IsClientUpToDate()) {
+        // The user is offered the new client in his browser; nothing is run here.
+        CRZWebLauncher::GetInstance().Init();
+        if (CheckQRTInstalled())
+            StartPatch();
+        return kExitOutOfDate;
+    }
+
+    Step(ProgramStep::ReportUploader);
+    CRZReportUploader::GetInstance().Start(kReportComponentType, nullptr);
+    Step(ProgramStep::UrlTable);
+    CRZUrlTable::GetInstance().Load(PlatformUrl(kClientInfoPath));
+    Step(ProgramStep::SoundDriver);
+    CRZSoundManager::GetInstance()->StartDriver();
+    Step(ProgramStep::SkinManager);
+    CSkinResourceManager* skin = CSkinResourceManager::GetInstance();
+    Step(ProgramStep::WebLauncher);
+    CRZWebLauncher::GetInstance().Init();
+
+    Step(ProgramStep::SkinPackage);
+    if (!skin->Load(os::Utf8ToUtf16(SkinPackagePath().string()))) {
+        ShowErrorBox(u"리소스 파일을 읽을 수 없습니다!", u"에러");
+        // Nothing of a run was started and nothing needs saving.
+        ShutDown();
+        return kExitNoSkinPackage;
+    }
+
+    Step(ProgramStep::FrameThreadManager);
+    std::unique_ptr<CRZFrameThreadManager> manager = MakeFrameThreadManager();
+    Step(ProgramStep::LoadSettings);
+    LoadConfigFile();
+    LoadLocalSettings();
+    Step(ProgramStep::RegistryCleanUp);
+    RegDeleteValueOf(os::RegistryRoot::CurrentUser, kSettingsKey, kStaleValue);
+    Step(ProgramStep::Views);
+    RegisterViews();
+    Step(ProgramStep::ForwardWaitHandle);
+    manager->AddWaitHandle(&guard->ForwardEvent());
+
+    Step(ProgramStep::RunFrames);
+    // The handles held once the main frame's thread started: the forward event and it.
+    const int held = manager->Run(m_commandLine, os::ShowCommand::Show);
+    // Every frame thread has ended, unless a failed wait cut the run short.
+    manager->JoinThreads();
+    manager.reset();
+
+    Step(ProgramStep::CloseForwardEvent);
+    guard.reset();
+    Step(ProgramStep::SaveSettings);
+    SaveLocalSettings();
+    ShutDown();
+    return held >= 2 ? kExitNormal : kExitNoMainFrame;
+}
+
+void CRZProgram::ShutDown()
+{
+    Step(ProgramStep::StopSoundDriver);
+    CRZSoundManager::GetInstance()->StopDriver();
+    Step(ProgramStep::StopReportUploader);
+    CRZReportUploader::GetInstance().Stop();
+    Step(ProgramStep::ResetCallback);
+    CRZClient::GetInstance().ResetCallback(0);
+}

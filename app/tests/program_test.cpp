@@ -1,0 +1,320 @@
+#include "app/program.h"
+#include "app/testing/stand_in_main_view.h"
+#include "client/region_table.h"
+#include "core/test_controls.h"
+#include "os/base/paths.h"
+#include "os/display/headless_display.h"
+#include "os/registry/registry.h"
+#include "os/shell/crash_handler.h"
+#include "os/shell/launch.h"
+#include "os/shell/message_box.h"
+#include "os/sync/thread.h"
+#include "os/text/encoding.h"
+#include "platform/install_locations.h"
+#include "platform/system_info.h"
+#include "shell/frame_thread_manager.h"
+#include "shell/local_settings.h"
+#include "shell/options.h"
+#include "shell/sound_manager.h"
+#include "shell/window_manager.h"
+#include "skin/resource_manager.h"
+#include "testing/http_server.h"
+#include "testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+
+// The program these tests run in is version 1.0.0.9.
+ZQ_FILE_VERSION(1, 0, 0, 9);
+
+namespace {
+
+namespace fs = std::filesystem;
+using Steps = std::vector<std::string>;
+
+constexpr uint32_t kWaitMs = 20'000; // a bound for a broken run, never reached by a good one
+
+// The program with its steps recorded and its seams set by the test.
+class TestProgram final : public CRZProgram {
+public:
+    TestProgram()
+        : CRZProgram({ "zelvoquil" })
+    {
+    }
+
+    Steps StepsSoFar() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_steps;
+    }
+
+    bool systemSupported { true };
+    int precheck { 1 };
+    fs::path skinPackage { zqtest::SkinPackagePath() };
+    bool withMainView { true };
+    bool threadsStart { true };
+    apptest::MainViewEvents mainView;
+
+protected:
+    void OnStep(ProgramStep step) override
+    {
+        std::lock_guard lock(m_lock);
+        m_steps.emplace_back(ProgramStepName(step));
+    }
+    bool IsSystemSupported() override { return systemSupported; }
+    int Precheck() override { return precheck ? CRZProgram::Precheck() : 0; }
+    fs::path SkinPackagePath() override { return skinPackage; }
+    void RegisterViews() override
+    {
+        CRZProgram::RegisterViews();
+        if (withMainView)
+            apptest::StandInMainView::Register(mainView);
+    }
+
+    std::unique_ptr<CRZFrameThreadManager> MakeFrameThreadManager() override
+    {
+        class NoThreads final : public CRZFrameThreadManager {
+            bool StartThread(os::Thread&, std::function<int()>) override { return false; }
+        };
+        return threadsStart ? CRZProgram::MakeFrameThreadManager() : std::make_unique<NoThreads>();
+    }
+
+private:
+    mutable std::mutex m_lock;
+    Steps m_steps;
+};
+
+const Steps kStartUp = { "crash handler", "log type", "display", "system check", "pre-check", "single instance",
+    "core version file", "core initialise", "version check", "report uploader", "URL table", "sound driver",
+    "skin manager", "web launcher", "skin package", "frame-thread manager", "load settings", "registry clean-up",
+    "views", "forward wait handle", "run frames" };
+const Steps kShutDown
+    = { "close forward event", "save settings", "stop sound driver", "stop report uploader", "reset callback" };
+
+Steps Until(const Steps& steps, const std::string& last)
+{
+    Steps until;
+    for (const std::string& step : steps) {
+        until.push_back(step);
+        if (step == last)
+            break;
+    }
+    return until;
+}
+
+// A temporary home, the headless display, the platform host on a loopback server, and the
+// system boxes and started programs recorded.
+class Program : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        zqcore::Reset();
+        ResetOptionDefaults();
+        ClearLocalSettings();
+        CRZWindowManager::GetInstance().Reset();
+        CRZRegionInfo& home = CRZRegionTable::GetInstance().GetHomeRegionInfo();
+        m_previousBase = home.m_platformBaseUrl;
+        home.m_platformBaseUrl = os::Utf8ToUtf16(m_server.Url(""));
+        m_previousBoxes = os::SetMessageBoxHandler([this](const os::MessageBoxRequest& request) {
+            std::lock_guard lock(m_lock);
+            m_boxes.push_back(request);
+            return os::kMessageBoxOk;
+        });
+        m_previousSpawn = os::SetSpawnHook([this](const std::vector<std::string>& words, uint32_t*) {
+            std::lock_guard lock(m_lock);
+            m_started.push_back(words);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        os::SetMessageBoxHandler(m_previousBoxes);
+        os::SetSpawnHook(m_previousSpawn);
+        CRZRegionTable::GetInstance().GetHomeRegionInfo().m_platformBaseUrl = m_previousBase;
+        CRZFrameViews::Clear();
+        CSkinResourceManager::GetInstance()->Clear();
+    }
+
+    std::vector<os::MessageBoxRequest> Boxes()
+    {
+        std::lock_guard lock(m_lock);
+        return m_boxes;
+    }
+    std::vector<std::vector<std::string>> Started()
+    {
+        std::lock_guard lock(m_lock);
+        return m_started;
+    }
+    bool HasStoredLocalSettings()
+    {
+        uint32_t size = 0;
+        return os::RegistryStore(os::RegistryRoot::CurrentUser)
+            .QueryValue(u"Software\\Zelvo\\ZelvoQuil", u"LocalSetting", nullptr, nullptr, &size);
+    }
+
+    zqtest::TempHome m_home;
+    zqtest::ScopedEnv m_display { "ZQ_DISPLAY", "headless" };
+    zqtest::ScopedEnv m_browser { "BROWSER", "/bin/true" };
+    os::HeadlessDisplay m_screen;
+    zqtest::HttpServer m_server;
+    std::mutex m_lock;
+    std::vector<os::MessageBoxRequest> m_boxes;
+    std::vector<std::vector<std::string>> m_started;
+    std::u16string m_previousBase;
+    os::MessageBoxHandler m_previousBoxes;
+    os::SpawnHook m_previousSpawn;
+};
+
+// Ends a run the way the user does: every frame closed, then the main frame.
+void CloseAll()
+{
+    CRZMainFrame* main = CRZWindowManager::GetInstance().GetMainFrame();
+    ASSERT_TRUE(main);
+    const os::WindowId window = main->GetHandle();
+    os::RunOnOwnerThread(window, [window] {
+        CRZWindowManager::GetInstance().CloseAllFrames();
+        os::Post(window, WM_RZ_QUITMAINFRAME);
+    });
+}
+
+TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
+{
+    TestProgram program;
+    os::Event up(true, false);
+    os::Event forwarded(true, false);
+    program.mainView.onFirstPicture = [&] { up.Set(); };
+    program.mainView.onForward = [&] { forwarded.Set(); };
+    os::Thread mainThread;
+    ASSERT_TRUE(mainThread.Start([&] { return program.Run(); }));
+    ASSERT_TRUE(up.Wait(kWaitMs));
+    EXPECT_EQ(program.StepsSoFar(), kStartUp);
+
+    // A second start knocks, shows nothing and ends; the running one comes forward.
+    TestProgram second;
+    EXPECT_EQ(second.Run(), kExitSecondInstance);
+    EXPECT_EQ(second.StepsSoFar(), Until(kStartUp, "single instance"));
+    EXPECT_TRUE(forwarded.Wait(kWaitMs));
+
+    SetLocalString(0, u"player");
+    CloseAll();
+    EXPECT_EQ(mainThread.Join(), kExitNormal);
+    Steps all = kStartUp;
+    all.insert(all.end(), kShutDown.begin(), kShutDown.end());
+    EXPECT_EQ(program.StepsSoFar(), all);
+    EXPECT_TRUE(Boxes().empty());
+
+    // The local settings were saved on the way out.
+    ClearLocalSettings();
+    LoadLocalSettings();
+    std::u16string login;
+    GetLocalString(login, 0);
+    EXPECT_EQ(login, u"player");
+}
+
+TEST_F(Program, EveryEarlyExitHasACodeOfItsOwn)
+{
+    const std::string upToDate = "<ZelvoQuil Version=\"1.0.0.9\"/>";
+    const std::string newer = "<ZelvoQuil Version=\"1.0.0.10\"/>";
+    struct Case {
+        const char* what;
+        std::function<void(TestProgram&)> setUp;
+        std::string versionFile;
+        int exitCode;
+        std::string lastStep;
+        std::u16string box; // empty: none
+    } const cases[] = {
+        { "system too old", [](TestProgram& p) { p.systemSupported = false; }, upToDate, kExitSystemTooOld,
+            "system check", u"Windows XP 또는 2000 이상에서만 실행가능합니다." },
+        { "pre-check failed", [](TestProgram& p) { p.precheck = 0; }, upToDate, kExitPrecheckFailed, "pre-check", u"" },
+        { "no forward event",
+            [](TestProgram&) {
+                // A runtime folder others may write to cannot hold the guard.
+                const fs::path runtime = os::EnsureUserFolder(os::UserFolder::Runtime);
+                fs::permissions(runtime, fs::perms::all);
+            },
+            upToDate, kExitNoForwardEvent, "single instance", u"" },
+        { "out of date", [](TestProgram&) {}, newer, kExitOutOfDate, "version check",
+            u"Zelvo Game Manager가 설치되지 않았습니다.\n설치 후 다시 실행해 주세요.\n\n확인을 누르시면, 설치 페이지로 "
+            u"이동합니다." },
+        { "no skin package", [](TestProgram& p) { p.skinPackage = "/nonexistent/data.rsc"; }, upToDate,
+            kExitNoSkinPackage, "reset callback", u"리소스 파일을 읽을 수 없습니다!" },
+        { "no main frame thread", [](TestProgram& p) { p.threadsStart = false; }, upToDate, kExitNoMainFrame,
+            "reset callback", u"Cannot Create Thread!!!" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zqtest::TempHome home;
+        {
+            std::lock_guard lock(m_lock);
+            m_boxes.clear();
+        }
+        m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, c.versionFile });
+        TestProgram program;
+        c.setUp(program);
+        EXPECT_EQ(program.Run(), c.exitCode);
+        const Steps steps = program.StepsSoFar();
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.back(), c.lastStep);
+        const std::vector<os::MessageBoxRequest> boxes = Boxes();
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.box);
+        }
+        // Nothing of a run that never started is saved.
+        EXPECT_EQ(HasStoredLocalSettings(), c.exitCode == kExitNoMainFrame);
+        CRZFrameViews::Clear();
+        CSkinResourceManager::GetInstance()->Clear();
+    }
+    // The unreadable skin package stops what was started, in reverse order.
+    TestProgram program;
+    program.skinPackage = "/nonexistent/data.rsc";
+    m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, upToDate });
+    EXPECT_EQ(program.Run(), kExitNoSkinPackage);
+    Steps expected = Until(kStartUp, "skin package");
+    expected.insert(expected.end(), { "stop sound driver", "stop report uploader", "reset callback" });
+    EXPECT_EQ(program.StepsSoFar(), expected);
+}
+
+TEST_F(Program, ACrashOnAFrameThreadLeavesADumpNamingIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::u16string common;
+    ASSERT_TRUE(GetSharedCommonFolder(common, false));
+    const fs::path folder = fs::path(os::Utf16ToUtf8(common)) / "ExData";
+    // The crash runs in a new run of this test program, which makes a home of its own and
+    // runs this test up to the crash: it is told to crash into the first run's home.
+    const char* first = std::getenv("ZQ_APP_TEST_CRASH_HOME");
+    zqtest::ScopedEnv crashHome("ZQ_APP_TEST_CRASH_HOME", first ? std::string(first) : m_home.Path().string());
+    EXPECT_EXIT(
+        {
+            setenv("ZQ_HOME", std::getenv("ZQ_APP_TEST_CRASH_HOME"), 1);
+            TestProgram program;
+            program.mainView.onCreate = [](os::WindowId) {
+                volatile uintptr_t address = 16;
+                *reinterpret_cast<volatile int*>(address) = 1;
+            };
+            program.Run();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(os::CrashExitCode(SIGSEGV)), "");
+
+    std::vector<fs::path> dumps;
+    for (const auto& entry : fs::directory_iterator(folder))
+        dumps.push_back(entry.path());
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_TRUE(
+        std::regex_match(dumps[0].filename().string(), std::regex("ZVD2_2_0001000000000009_[0-9A-F]{8}\\.dmp")));
+    std::stringstream dump;
+    dump << std::ifstream(dumps[0]).rdbuf();
+    EXPECT_TRUE(std::regex_search(dump.str(), std::regex("Crashed thread: [0-9]+ \"MainFrame UI\"\n"))) << dump.str();
+}
+
+} // namespace
