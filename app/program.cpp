@@ -33,13 +33,9 @@ constexpr char16_t kSettingsKey[] = u"Software\\Zelvo\\ZelvoQuil";
 // Nothing writes it any more; every start removes what an old version left.
 constexpr char16_t kStaleValue[] = u"{E4E15921-E220-4f70-8600-726450ED165A}";
 
-void ShowErrorBox(const char16_t* text, const char16_t* caption)
-{
-    os::ShowSystemMessageBox({ 0, text, caption, os::MessageBoxIcon::Error, os::MessageBoxButtons::Ok });
-}
-
-// The skin engine's box for a template it cannot find.
-void ShowSkinErrorBox(std::u16string_view text, std::u16string_view caption)
+// The system's box, for what must be said before any skin can be shown (and for the
+// skin engine's own errors).
+void ShowErrorBox(std::u16string_view text, std::u16string_view caption)
 {
     os::ShowSystemMessageBox(
         { 0, std::u16string(text), std::u16string(caption), os::MessageBoxIcon::Error, os::MessageBoxButtons::Ok });
@@ -135,7 +131,7 @@ int CRZProgram::Run()
     // Boxes need the display, so it comes before the first one can be shown.
     Step(ProgramStep::Display);
     os::StartChosenDisplay();
-    SetSkinSystemMessageBox(ShowSkinErrorBox);
+    SetSkinSystemMessageBox(ShowErrorBox);
 
     Step(ProgramStep::SystemCheck);
     if (!IsSystemSupported()) {
