@@ -9,6 +9,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace os {
@@ -33,6 +34,14 @@ struct Mirror {
     bool acceptFocus { true };
     std::shared_ptr<const Bitmap> icon;
     WindowId owner { 0 };
+    // Files another program drags over the window: the drag, its paths once asked for,
+    // the leave that waits to see whether a drop follows, and the drop under way.
+    GdkDragContext* drag { nullptr };
+    std::optional<std::vector<std::u16string>> dragPaths;
+    guint pendingDragLeave { 0 };
+    uint64_t dragLeaveStep { 0 };
+    Point dragAt; // where the pointer last was, on the screen
+    bool dropping { false };
 };
 
 struct DesktopDisplay::Screen {

@@ -2,6 +2,7 @@
 
 #include "os/display/display.h"
 #include "os/gfx/bitmap.h"
+#include "os/ui/drag_drop.h"
 #include "os/ui/input.h"
 
 #include <filesystem>
@@ -46,6 +47,12 @@ public:
     void ImeStart() { input::ImeStart(); }
     void ImeCompose(std::u16string_view text, bool caretStays = true) { input::ImeCompose(text, caretStays); }
     void ImeCommit(std::u16string_view text) { input::ImeCommit(text); }
+    // Files from another program: dragged over the point, taken away again, or dropped.
+    void DragFiles(Point screen, const std::vector<std::u16string>& paths)
+    {
+        OutsideDragOver(NextOutsideDragStep(), screen, paths);
+    }
+    void DragFilesAway() { OutsideDragLeave(NextOutsideDragStep()); }
     bool DropFiles(Point screen, const std::vector<std::u16string>& paths) { return input::DropFiles(screen, paths); }
     // A mouse event on a tray icon (kMsgLButtonUp, kMsgRButtonUp, ...); false without the icon.
     bool TrayMouse(WindowId window, uint32_t id, uint32_t mouseMessage);

@@ -217,24 +217,44 @@ TEST_F(DragTest, ARefusingTargetOrEscapeEndsWithALeaveAndNoEffect)
     EXPECT_FALSE(drops.Dropped().has_value());
 }
 
-// Files from another program (a file manager) land on a window that takes drags as a
-// drag's last steps, on that window's thread.
-TEST_F(DragTest, FilesFromAnotherProgramArriveAsAFileList)
+// Files dragged from another program (a file manager) pass over the windows as a drag of
+// ours does, and land as a file list, each step on the target's thread.
+TEST_F(DragTest, FilesFromAnotherProgramCrossTheWindowsAsAFileList)
 {
     const std::vector<std::u16string> paths = { u"/home/a/사진.png", u"/tmp/b c.txt" };
-    ASSERT_TRUE(display.DropFiles({ 250, 50 }, paths));
-    EXPECT_EQ(drops.Calls(), (std::vector<std::string> { "enter", "drop" }));
+    display.DragFiles({ 250, 50 }, paths);
+    display.DragFiles({ 260, 50 }, paths);
+    display.DragFiles({ 150, 50 }, paths); // nothing there
+    display.DragFiles({ 250, 50 }, paths);
+    ASSERT_TRUE(display.DropFiles({ 251, 50 }, paths));
+    EXPECT_EQ(drops.Calls(), (std::vector<std::string> { "enter", "over", "leave", "enter", "drop" }));
     EXPECT_EQ(drops.Formats(), std::vector<os::DataFormat> { os::kFormatFileList });
     EXPECT_TRUE(drops.AllOn(targetThread));
     ASSERT_TRUE(drops.Dropped().has_value());
     EXPECT_EQ(os::DecodeFileList(*drops.Dropped()), paths);
 
-    // Refused, the window hears the drag leave; where no window takes drops, nothing.
+    // Dropped at once, without passing over first.
+    ASSERT_TRUE(display.DropFiles({ 250, 50 }, paths));
+    EXPECT_EQ(drops.Calls().size(), 7u);
+
+    // A step that comes after a later one ran is late news: it is dropped.
+    const uint64_t early = os::NextOutsideDragStep();
+    const uint64_t late = os::NextOutsideDragStep();
+    os::OutsideDragOver(late, { 250, 50 }, paths);
+    os::OutsideDragOver(early, { 150, 50 }, paths);
+    // Taken away again, or dropped where no window takes files: the window hears it go.
+    display.DragFilesAway();
+    display.DragFiles({ 250, 50 }, paths);
+    EXPECT_FALSE(display.DropFiles({ 150, 50 }, paths));
+    const std::vector<std::string> calls = drops.Calls();
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 7, calls.end()),
+        (std::vector<std::string> { "enter", "leave", "enter", "leave" }));
+
+    // Refused, the drop is a leave.
     drops.answer = os::kDropNone;
     ASSERT_TRUE(display.DropFiles({ 250, 50 }, paths));
-    EXPECT_EQ(drops.Calls(), (std::vector<std::string> { "enter", "drop", "enter", "leave" }));
-    EXPECT_FALSE(display.DropFiles({ 150, 50 }, paths));
-    EXPECT_EQ(drops.Calls().size(), 4u);
+    EXPECT_EQ(drops.Calls().size(), 13u);
+    EXPECT_EQ(drops.Calls().back(), "leave");
 }
 
 } // namespace

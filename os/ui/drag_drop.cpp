@@ -7,7 +7,10 @@
 #include "os/ui/system.h"
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -173,6 +176,90 @@ private:
     bool m_done { false };
 };
 
+// One step of a drag from another program.
+struct OutsideStep {
+    enum Kind { Over, Leave, Drop } kind;
+    uint64_t number;
+    Point screen;
+    std::vector<std::u16string> paths;
+};
+
+// The drag from another program under way. Steps come on the threads of the windows the
+// display saw them over; they run one at a time, in order: the thread that brings a step
+// while none runs takes every step waiting, the others leave theirs and go on (so that no
+// thread waits for another while it may be the one a target call is sent to).
+class OutsideDrags {
+public:
+    void Add(OutsideStep step)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            if (step.number <= m_last)
+                return; // a later step has run already
+            m_last = step.number;
+            m_waiting.push_back(std::move(step));
+            if (m_running)
+                return;
+            m_running = true;
+        }
+        for (;;) {
+            OutsideStep next;
+            {
+                std::lock_guard lock(m_lock);
+                if (m_waiting.empty()) {
+                    m_running = false;
+                    return;
+                }
+                next = std::move(m_waiting.front());
+                m_waiting.pop_front();
+            }
+            Run(next);
+        }
+    }
+
+private:
+    // Only the thread running the steps touches the session.
+    void Run(const OutsideStep& step)
+    {
+        if (step.kind == OutsideStep::Leave) {
+            End();
+            return;
+        }
+        // Another drag (other files) starts afresh.
+        if (m_session && m_paths != step.paths)
+            End();
+        if (!m_session) {
+            m_paths = step.paths;
+            m_data.SetFiles(m_paths);
+            m_session = std::make_unique<Session>(m_data, kDropCopy, 0, nullptr, Point {});
+        }
+        if (step.kind == OutsideStep::Over) {
+            m_session->Track(step.screen, 0);
+        } else {
+            m_session->Finish(step.screen, 0);
+            m_session.reset();
+        }
+    }
+
+    void End()
+    {
+        if (m_session)
+            m_session->Cancel();
+        m_session.reset();
+    }
+
+    std::mutex m_lock;
+    uint64_t m_last { 0 };
+    std::deque<OutsideStep> m_waiting;
+    bool m_running { false };
+    std::vector<std::u16string> m_paths;
+    DataObject m_data;
+    std::unique_ptr<Session> m_session;
+};
+
+std::atomic<uint64_t> g_outsideSteps { 0 };
+OutsideDrags g_outside;
+
 // The picture as the drag shows it: a little see-through.
 Bitmap FadedCopy(const Bitmap& picture)
 {
@@ -289,14 +376,24 @@ WindowId DragTargetWindowAt(Point screen)
     return 0;
 }
 
-uint32_t DropFromOutside(const DataObject& data, Point screen, WParam keys, uint32_t allowed)
+uint64_t NextOutsideDragStep()
 {
-    // The last moment of a drag: the target hears enter, then the drop or, when it
-    // refuses, leave.
-    Session session(data, allowed, 0, nullptr, {});
-    session.Track(screen, keys);
-    session.Finish(screen, keys);
-    return session.Result();
+    return g_outsideSteps.fetch_add(1) + 1;
+}
+
+void OutsideDragOver(uint64_t step, Point screen, const std::vector<std::u16string>& paths)
+{
+    g_outside.Add({ OutsideStep::Over, step, screen, paths });
+}
+
+void OutsideDragLeave(uint64_t step)
+{
+    g_outside.Add({ OutsideStep::Leave, step, {}, {} });
+}
+
+void OutsideDrop(uint64_t step, Point screen, const std::vector<std::u16string>& paths)
+{
+    g_outside.Add({ OutsideStep::Drop, step, screen, paths });
 }
 
 bool RegisterDropTarget(WindowId window, DropTarget* target)

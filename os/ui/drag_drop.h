@@ -76,11 +76,17 @@ public:
 // The window that takes drags at the point: the one under it, or its nearest parent
 // with a target; 0 for none.
 WindowId DragTargetWindowAt(Point screen);
-// Data from another program (files from a file manager) dropped at the point: the
-// window there that takes drags hears enter and then drop, or leave when it refuses, on
-// its own thread, as at the end of a drag of ours. The effect the target reported for
-// the drop, kDropNone for none.
-uint32_t DropFromOutside(const DataObject& data, Point screen, WParam keys, uint32_t allowed);
+// A drag of files from another program (a file manager), fed in by the display: the
+// windows under the pointer that take drags hear enter, over, leave and drop with the
+// file list, on their own threads, as in a drag of ours (a copy, without a picture).
+// Number each step where the display sees it happen; the steps may then run on any
+// thread: they run one at a time in the order of their numbers, and one that comes after
+// a later one has run is dropped.
+uint64_t NextOutsideDragStep();
+void OutsideDragOver(uint64_t step, Point screen, const std::vector<std::u16string>& paths);
+// The drag went away, or was called off.
+void OutsideDragLeave(uint64_t step);
+void OutsideDrop(uint64_t step, Point screen, const std::vector<std::u16string>& paths);
 
 // Drops over the window (or its children without a target of their own) go to the
 // target, which must stay until revoked. False when the window is gone or has one.

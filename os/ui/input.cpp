@@ -435,15 +435,15 @@ void ImeEnd()
 bool DropFiles(Point screen, const std::vector<std::u16string>& paths)
 {
     const WindowId target = DropTargetAt(screen);
-    if (!target)
-        return false;
-    if (target == DragTargetWindowAt(screen)) {
+    if (target && target == DragTargetWindowAt(screen)) {
         // A window that takes drags takes the files as a drag of a file list.
-        DataObject data;
-        data.SetFiles(paths);
-        DropFromOutside(data, screen, 0, kDropCopy);
+        OutsideDrop(NextOutsideDragStep(), screen, paths);
         return true;
     }
+    // A window the files passed over on their way hears them go.
+    OutsideDragLeave(NextOutsideDragStep());
+    if (!target)
+        return false;
     const DroppedFiles files { ScreenToClient(target, screen), paths };
     Send(target, kMsgDropFiles, reinterpret_cast<WParam>(&files));
     return true;

@@ -414,49 +414,54 @@ void SendXdnd(::Display* x, Window target, Atom type, std::initializer_list<long
 
 } // namespace
 
-bool XClient::DropUris(unsigned long target, int x, int y, const std::string& uriList)
+bool XClient::DropUris(unsigned long target, int x, int y, const std::string& uriList, bool drop)
 {
     ::Display* d = m_display;
     auto atom = [d](const char* name) { return XInternAtom(d, name, False); };
     const Atom enter = atom("XdndEnter"), position = atom("XdndPosition"), status = atom("XdndStatus"),
-               drop = atom("XdndDrop"), finished = atom("XdndFinished"), leave = atom("XdndLeave"),
+               dropped = atom("XdndDrop"), finished = atom("XdndFinished"), leave = atom("XdndLeave"),
                selection = atom("XdndSelection"), copy = atom("XdndActionCopy"), uris = atom("text/uri-list");
     const Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
     XSetSelectionOwner(d, selection, source, CurrentTime);
     const long from = static_cast<long>(source);
+    // The target may ask for the files whenever it likes, while they pass over it too.
+    auto answer = [&](const XSelectionRequestEvent& request) {
+        XEvent reply {};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = request.requestor;
+        reply.xselection.selection = request.selection;
+        reply.xselection.target = request.target;
+        reply.xselection.time = request.time;
+        reply.xselection.property = None;
+        if (request.target == uris) {
+            XChangeProperty(d, request.requestor, request.property, uris, 8, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(uriList.data()), static_cast<int>(uriList.size()));
+            reply.xselection.property = request.property;
+        }
+        XSendEvent(d, request.requestor, False, NoEventMask, &reply);
+        XFlush(d);
+    };
     SendXdnd(d, target, enter, { from, 5L << 24, static_cast<long>(uris), 0, 0 });
     SendXdnd(d, target, position, { from, 0, (long(x) << 16) | y, CurrentTime, static_cast<long>(copy) });
     const auto limit = std::chrono::steady_clock::now() + kPatience;
     bool accepted = false, answered = false, taken = false;
     XEvent event;
     while (!answered && NextEvent(d, event, limit)) {
-        if (event.type == ClientMessage && event.xclient.message_type == status) {
+        if (event.type == SelectionRequest) {
+            answer(event.xselectionrequest);
+        } else if (event.type == ClientMessage && event.xclient.message_type == status) {
             answered = true;
             accepted = event.xclient.data.l[1] & 1;
         }
     }
-    if (!accepted) {
+    if (!accepted || !drop) {
         SendXdnd(d, target, leave, { from, 0, 0, 0, 0 });
     } else {
-        SendXdnd(d, target, drop, { from, 0, CurrentTime, 0, 0 });
+        SendXdnd(d, target, dropped, { from, 0, CurrentTime, 0, 0 });
         bool done = false;
         while (!done && NextEvent(d, event, limit)) {
             if (event.type == SelectionRequest) {
-                const XSelectionRequestEvent& request = event.xselectionrequest;
-                XEvent reply {};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = request.requestor;
-                reply.xselection.selection = request.selection;
-                reply.xselection.target = request.target;
-                reply.xselection.time = request.time;
-                reply.xselection.property = None;
-                if (request.target == uris) {
-                    XChangeProperty(d, request.requestor, request.property, uris, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(uriList.data()), static_cast<int>(uriList.size()));
-                    reply.xselection.property = request.property;
-                }
-                XSendEvent(d, request.requestor, False, NoEventMask, &reply);
-                XFlush(d);
+                answer(event.xselectionrequest);
             } else if (event.type == ClientMessage && event.xclient.message_type == finished) {
                 done = true;
                 taken = event.xclient.data.l[1] & 1;

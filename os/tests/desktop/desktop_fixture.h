@@ -102,8 +102,9 @@ public:
     // Top-level X windows from the back to the front.
     std::vector<unsigned long> Stacking();
     // Drags the files' URIs from a window of ours onto the X window at the point,
-    // as a file manager does. True when the target took them.
-    bool DropUris(unsigned long target, int x, int y, const std::string& uriList);
+    // as a file manager does, and drops them there, or (`drop` false) takes them away
+    // again. True when the target took them.
+    bool DropUris(unsigned long target, int x, int y, const std::string& uriList, bool drop = true);
 
 private:
     _XDisplay* m_display { nullptr };

@@ -375,33 +375,43 @@ TEST(DesktopServices, FilesDroppedFromAnotherProgramReachTheDropHandler)
     EXPECT_TRUE(refusing.watcher.Only({ os::kMsgDropFiles }).empty());
 }
 
-// A window that takes drags gets the files as a drag of a file list, on its thread.
-TEST(DesktopServices, FilesDroppedFromAnotherProgramReachADragTarget)
+// A window that takes drags hears the files pass over and land as a drag of a file
+// list, on its thread.
+TEST(DesktopServices, FilesDraggedFromAnotherProgramReachADragTarget)
 {
     SKIP_WITHOUT_DESKTOP();
-    constexpr uint32_t kDropped = os::kMsgUser + 1;
-    // Records the calls; the drop is told to the window, so that the test can wait for it.
+    constexpr uint32_t kHeard = os::kMsgUser + 1;
+    // Records the calls, read on the window's thread; a leave or a drop is told to the
+    // window, so that the test can wait for it.
     class Target : public os::DropTarget {
     public:
-        uint32_t DragEnter(const os::DataObject&, os::WParam, os::Point, uint32_t) override
+        uint32_t DragEnter(const os::DataObject& data, os::WParam, os::Point, uint32_t) override
         {
-            calls.push_back("enter");
+            Note("enter");
+            files = os::DecodeFileList(data.Get(os::kFormatFileList).value_or(std::vector<uint8_t> {}));
             return os::kDropCopy;
         }
         uint32_t DragOver(os::WParam, os::Point, uint32_t) override { return os::kDropCopy; }
-        void DragLeave() override { calls.push_back("leave"); }
-        uint32_t Drop(const os::DataObject& data, os::WParam, os::Point, uint32_t) override
+        void DragLeave() override
         {
-            calls.push_back("drop");
-            files = os::DecodeFileList(data.Get(os::kFormatFileList).value_or(std::vector<uint8_t> {}));
-            thread = os::CurrentThreadId();
-            os::Post(window, kDropped);
+            Note("leave");
+            os::Post(window, kHeard);
+        }
+        uint32_t Drop(const os::DataObject&, os::WParam, os::Point, uint32_t) override
+        {
+            Note("drop");
+            os::Post(window, kHeard);
             return os::kDropCopy;
+        }
+        void Note(const char* call)
+        {
+            calls.push_back(call);
+            threads.push_back(os::CurrentThreadId());
         }
         os::WindowId window { 0 };
         std::vector<std::string> calls;
+        std::vector<uint32_t> threads;
         std::optional<std::vector<std::u16string>> files;
-        uint32_t thread { 0 };
     } drops;
     TestWindow target({ 300, 300, 500, 450 });
     target.thread.Run([&] {
@@ -411,12 +421,19 @@ TEST(DesktopServices, FilesDroppedFromAnotherProgramReachADragTarget)
     Desktop()->Flush();
 
     XClient x;
-    ASSERT_TRUE(x.DropUris(XWindowOf(target.id), 340, 350, "file:///tmp/%EC%82%AC%EC%A7%84.png\r\n"));
-    ASSERT_TRUE(target.watcher.WaitFor(kDropped));
+    const std::string uris = "file:///tmp/%EC%82%AC%EC%A7%84.png\r\n";
+    // Over the window and away again.
+    EXPECT_FALSE(x.DropUris(XWindowOf(target.id), 340, 350, uris, false));
+    ASSERT_TRUE(target.watcher.WaitFor(kHeard));
+    target.watcher.Clear();
+    // Over it and dropped.
+    ASSERT_TRUE(x.DropUris(XWindowOf(target.id), 340, 350, uris));
+    ASSERT_TRUE(target.watcher.WaitFor(kHeard));
     target.thread.Run([&] {
-        EXPECT_EQ(drops.calls, (std::vector<std::string> { "enter", "drop" }));
+        EXPECT_EQ(drops.calls, (std::vector<std::string> { "enter", "leave", "enter", "drop" }));
         EXPECT_EQ(drops.files, (std::vector<std::u16string> { u"/tmp/사진.png" }));
-        EXPECT_EQ(drops.thread, target.thread.Id());
+        for (uint32_t thread : drops.threads)
+            EXPECT_EQ(thread, target.thread.Id());
         os::RevokeDropTarget(target.id);
     });
 }
