@@ -353,18 +353,26 @@ void WriteDump(int signal, const siginfo_t* info, pid_t self)
     close(fd);
 }
 
+// Ends every thread at once, straight through the system: nothing of the crashed
+// process's own runs any more (no exit handlers, no sanitizer's end-of-run checks).
+[[noreturn]] void EndProcess(int code)
+{
+    for (;;)
+        syscall(SYS_exit_group, code);
+}
+
 void OnCrash(int signal, siginfo_t* info, void*)
 {
     const pid_t self = Gettid();
     pid_t expected = 0;
     if (!g_crashing.compare_exchange_strong(expected, self)) {
         if (expected == self)
-            _exit(CrashExitCode(signal)); // crashed again while writing
+            EndProcess(CrashExitCode(signal)); // crashed again while writing
         for (;;)
             pause(); // another thread writes the dump and ends the process
     }
     WriteDump(signal, info, self);
-    _exit(CrashExitCode(signal));
+    EndProcess(CrashExitCode(signal));
 }
 
 void OnStackRequest(int, siginfo_t* info, void*)
