@@ -17,6 +17,7 @@
 #include "shell/options.h"
 #include "shell/sound_manager.h"
 #include "shell/window_manager.h"
+#include "skin/ctrl.h"
 #include "skin/resource_manager.h"
 #include "testing/http_server.h"
 #include "testing/test_support.h"
@@ -194,6 +195,11 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     ASSERT_TRUE(mainThread.Start([&] { return program.Run(); }));
     ASSERT_TRUE(up.Wait(kWaitMs));
     EXPECT_EQ(program.StepsSoFar(), kStartUp);
+    // The skin engine's own errors go to the system's box.
+    ReportMissingSkinTemplate(u"nowhere_pane");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, u"Loading Control nowhere_pane failed!");
+    EXPECT_EQ(Boxes()[0].caption, u"RSC Error!");
 
     // A second start knocks, shows nothing and ends; the running one comes forward.
     TestProgram second;
@@ -207,7 +213,7 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     Steps all = kStartUp;
     all.insert(all.end(), kShutDown.begin(), kShutDown.end());
     EXPECT_EQ(program.StepsSoFar(), all);
-    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Boxes().size(), 1u);
 
     // The local settings were saved on the way out.
     ClearLocalSettings();
