@@ -188,6 +188,12 @@ void HttpServer::Route(const std::string& path, Handler handler)
     m_routes[path] = std::move(handler);
 }
 
+void HttpServer::RouteOthers(Handler handler)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_others = std::move(handler);
+}
+
 std::vector<HttpRecord> HttpServer::Requests() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -232,6 +238,8 @@ void HttpServer::Serve(int fd)
             const auto route = m_routes.find(record.path);
             if (route != m_routes.end())
                 handler = route->second;
+            else
+                handler = m_others;
         }
         m_changed.notify_all();
         HttpReply reply = handler ? handler(record) : HttpReply { 404, {}, "not found" };

@@ -56,6 +56,8 @@ public:
     // Routes match the path exactly (the query is not part of it).
     void Route(const std::string& path, HttpReply reply);
     void Route(const std::string& path, Handler handler);
+    // Answers every path that has no route of its own.
+    void RouteOthers(Handler handler);
 
     std::vector<HttpRecord> Requests() const;
     // Waits until at least that many requests were read; false after the time-out.
@@ -71,6 +73,7 @@ private:
     mutable std::condition_variable m_changed;
     bool m_stopping { false };
     std::map<std::string, Handler> m_routes;
+    Handler m_others;
     std::vector<HttpRecord> m_requests;
     std::vector<int> m_open; // connection sockets, shut down when stopping
     std::vector<std::thread> m_connections;
