@@ -80,6 +80,11 @@ std::vector<uint8_t> CRZUrlTable::BuiltInTable()
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+std::u16string CRZUrlTable::GetWebHost()
+{
+    return os::Utf8ToUtf16(SiteHost("ZQ_WEB_URL", "www.zelvo.invalid"));
+}
+
 int CRZUrlTable::Load(const std::u16string& url)
 {
     std::vector<uint8_t> bytes = BuiltInTable();

@@ -65,6 +65,8 @@ public:
     // The table built into the program, its web hosts filled in from the settings
     // (ZQ_PLATFORM_URL, ZQ_WEB_URL, ZQ_HELP_URL, ZQ_GUILD_URL).
     static std::vector<uint8_t> BuiltInTable();
+    // The host (and port) of the portal's main web site, from ZQ_WEB_URL.
+    static std::u16string GetWebHost();
 
 private:
     std::map<std::u16string, std::shared_ptr<const RZUrlInfo>, std::less<>> m_urls;
