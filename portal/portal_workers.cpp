@@ -1,0 +1,14 @@
+#include "portal/portal_workers.h"
+
+#include "portal/ad_toast_manager.h"
+#include "portal/hot_clip_manager.h"
+#include "portal/info_panel_manager.h"
+#include "portal/toast_show_manager.h"
+
+void StopPortalWorkers()
+{
+    CRZAdToastManager::ShutDownInstance();
+    CRZHotClipManager::ShutDownInstance();
+    CRZToastShowManager::ShutDownInstance();
+    CRZInfoPanelManager::ShutDownInstance();
+}

@@ -1,0 +1,54 @@
+#include "portal/portal_workers.h"
+
+#include "portal/ad_toast_manager.h"
+#include "portal/hot_clip_manager.h"
+#include "portal/info_panel_manager.h"
+#include "portal/tests/main_frame_stand_in.h"
+#include "portal/toast_show_manager.h"
+#include "testing/http_server.h"
+#include "testing/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+// The process-wide managers, with every download stalled on the loopback server: the
+// shut-down ends them all, transfers in flight included. It runs in a process of its own,
+// since the process-wide objects read the site settings once.
+int ShutDownWithEverythingRunning()
+{
+    zqtest::TempHome home;
+    zqtest::HttpServer server;
+    server.RouteOthers([](const zqtest::HttpRecord&) { return zqtest::HttpReply { .neverAnswer = true }; });
+    setenv("ZQ_PLATFORM_URL", server.Url("").c_str(), 1);
+    setenv("ZQ_WEB_URL", server.Url("").c_str(), 1);
+
+    portaltest::MainFrameStandIn frame;
+    CRZToastShowManager& toasts = CRZToastShowManager::GetInstance();
+    toasts.SetTarget(&frame);
+    CRZInfoPanelManager& notices = CRZInfoPanelManager::GetInstance();
+    CRZAdToastManager::GetInstance().Load();
+    CRZHotClipManager::GetInstance().Load();
+    if (!toasts.Start() || !server.WaitForRequests(3)) // the notice list and both promotion lists
+        return 2;
+
+    const auto start = std::chrono::steady_clock::now();
+    StopPortalWorkers();
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (toasts.IsRunning() || notices.GetUpdateThread().IsRunning())
+        return 3;
+    return took < std::chrono::seconds(1) ? 0 : 4;
+}
+
+TEST(PortalWorkers, TheShutDownStopsEveryWorker)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(ShutDownWithEverythingRunning()), testing::ExitedWithCode(0), "");
+    // Managers that were never made are not made by it.
+    StopPortalWorkers();
+}
+
+} // namespace

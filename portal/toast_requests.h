@@ -1,0 +1,71 @@
+#pragma once
+
+#include "os/ui/messages.h"
+#include "stream/records/user_records.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CSkinCtrl;
+namespace os {
+class Image;
+}
+
+// The main view's command message and the two toast commands the toast queue posts with
+// it; lParam is the request, which the main view takes over.
+constexpr uint32_t kMainCommandMessage = 0x4F7; // WM_RZ_MAINCOMMAND
+constexpr os::WParam kMainCommandGameToast = 107; // RZCMD_GAMETOAST
+constexpr os::WParam kMainCommandAdToast = 108; // RZCMD_ADTOAST
+
+// Counts a request as on its way to the screen: from the moment the toast queue posts it
+// until the request is destroyed, which the main view does once the toast's window is open
+// (and counted as open). The queue adds these to the open toasts, so the other kind waits
+// for a toast whose window does not exist yet.
+class RZToastInFlight {
+public:
+    RZToastInFlight() = default;
+    explicit RZToastInFlight(std::shared_ptr<std::atomic<int32_t>> count);
+    ~RZToastInFlight();
+    RZToastInFlight(RZToastInFlight&& other) noexcept = default;
+    RZToastInFlight& operator=(RZToastInFlight&& other) noexcept;
+    RZToastInFlight(const RZToastInFlight&) = delete;
+    RZToastInFlight& operator=(const RZToastInFlight&) = delete;
+
+private:
+    std::shared_ptr<std::atomic<int32_t>> m_count;
+};
+
+// One game toast: a friend's game event, the first message of a chat or a custom notice.
+struct RZGameToastRequest {
+    int32_t kind { 0 }; // 1 to 10
+    std::u16string name;
+    std::u16string line1;
+    std::u16string line2;
+    std::u16string line3;
+    CSkinCtrl* gameImage { nullptr }; // shared skin images: borrowed
+    CSkinCtrl* eventImage { nullptr };
+    std::unique_ptr<CRZFriendInfoRecord> friendRecord; // kinds 1, 3 to 6, 9 and 10
+    std::optional<uint32_t> chatSerialKey; // kind 2
+    RZToastInFlight inFlight; // set by the toast queue
+};
+
+// One advertising toast.
+struct RZAdToastRequest {
+    int32_t kind { 1 }; // 2 for an event promotion
+    std::shared_ptr<const os::Image> image; // shared with its manager: alive while a toast shows it
+    std::u16string link;
+    std::u16string closeLogParameter;
+    RZToastInFlight inFlight; // set by the toast queue
+};
+
+// The main view takes a posted request back from a toast command's lParam; null for 0.
+std::unique_ptr<RZGameToastRequest> TakeGameToastRequest(os::LParam lParam);
+std::unique_ptr<RZAdToastRequest> TakeAdToastRequest(os::LParam lParam);
+
+// Frees the request of a toast command that was never delivered (its window went first);
+// false, touching nothing, for any other message. The toast queue installs it as the drop
+// hook of kMainCommandMessage, whose other commands carry nothing to free.
+bool ReleaseUndeliveredToastCommand(const os::Message& message);

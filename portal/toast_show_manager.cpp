@@ -1,0 +1,177 @@
+#include "portal/toast_show_manager.h"
+
+#include "os/ui/message_queue.h"
+#include "portal/process_instance.h"
+
+#include <mutex>
+#include <utility>
+
+RZToastInFlight::RZToastInFlight(std::shared_ptr<std::atomic<int32_t>> count)
+    : m_count(std::move(count))
+{
+    if (m_count)
+        m_count->fetch_add(1);
+}
+
+RZToastInFlight::~RZToastInFlight()
+{
+    if (m_count)
+        m_count->fetch_sub(1);
+}
+
+RZToastInFlight& RZToastInFlight::operator=(RZToastInFlight&& other) noexcept
+{
+    if (this != &other) {
+        if (m_count)
+            m_count->fetch_sub(1);
+        m_count = std::move(other.m_count);
+    }
+    return *this;
+}
+
+std::unique_ptr<RZGameToastRequest> TakeGameToastRequest(os::LParam lParam)
+{
+    return std::unique_ptr<RZGameToastRequest>(reinterpret_cast<RZGameToastRequest*>(lParam));
+}
+
+std::unique_ptr<RZAdToastRequest> TakeAdToastRequest(os::LParam lParam)
+{
+    return std::unique_ptr<RZAdToastRequest>(reinterpret_cast<RZAdToastRequest*>(lParam));
+}
+
+bool ReleaseUndeliveredToastCommand(const os::Message& message)
+{
+    if (message.message != kMainCommandMessage)
+        return false;
+    if (message.wParam == kMainCommandGameToast)
+        TakeGameToastRequest(message.lParam);
+    else if (message.wParam == kMainCommandAdToast)
+        TakeAdToastRequest(message.lParam);
+    else
+        return false;
+    return true;
+}
+
+namespace {
+
+// Posts every request of the queue to the frame, oldest first. A request that cannot be
+// posted (no frame, or the frame is gone) is destroyed: nobody else would.
+template <class Request>
+void PostAll(std::deque<std::unique_ptr<Request>>& queue, os::WindowId frame, os::WParam command,
+    const std::shared_ptr<std::atomic<int32_t>>& inFlight)
+{
+    while (!queue.empty()) {
+        std::unique_ptr<Request> request = std::move(queue.front());
+        queue.pop_front();
+        request->inFlight = RZToastInFlight(inFlight);
+        if (frame && os::Post(frame, kMainCommandMessage, command, reinterpret_cast<os::LParam>(request.get())))
+            request.release(); // the main view's now
+    }
+}
+
+} // namespace
+
+CRZToastShowManager& CRZToastShowManager::GetInstance()
+{
+    return RZProcessInstance<CRZToastShowManager>::Get([] { return new CRZToastShowManager(); });
+}
+
+void CRZToastShowManager::ShutDownInstance()
+{
+    if (CRZToastShowManager* manager = RZProcessInstance<CRZToastShowManager>::IfMade())
+        manager->Stop();
+}
+
+CRZToastShowManager::CRZToastShowManager()
+    : CRZThreadBase("ToastShowManager")
+    , m_gamesInFlight(std::make_shared<std::atomic<int32_t>>(0))
+    , m_adsInFlight(std::make_shared<std::atomic<int32_t>>(0))
+{
+}
+
+CRZToastShowManager::~CRZToastShowManager()
+{
+    Stop();
+}
+
+bool CRZToastShowManager::Start()
+{
+    if (!m_target.load())
+        return false;
+    static std::once_flag hookOnce;
+    std::call_once(hookOnce,
+        [] { os::SetDropHook(kMainCommandMessage, [](const os::Message& m) { ReleaseUndeliveredToastCommand(m); }); });
+    return CRZThreadBase::Start();
+}
+
+void CRZToastShowManager::OnStarting()
+{
+    m_runTarget = m_target.load();
+    m_newItem.Reset();
+    EmptyQueues();
+}
+
+void CRZToastShowManager::Stop()
+{
+    CRZThreadBase::Stop();
+    EmptyQueues();
+}
+
+template <class Request>
+bool CRZToastShowManager::Push(std::deque<std::unique_ptr<Request>>& queue, std::unique_ptr<Request> request)
+{
+    if (!request)
+        return false;
+    {
+        CSAutoLock hold(&m_lock);
+        queue.push_back(std::move(request));
+    }
+    m_newItem.Set();
+    return true;
+}
+
+bool CRZToastShowManager::Enqueue(std::unique_ptr<RZGameToastRequest> request)
+{
+    return Push(m_gameQueue, std::move(request));
+}
+
+bool CRZToastShowManager::Enqueue(std::unique_ptr<RZAdToastRequest> request)
+{
+    return Push(m_adQueue, std::move(request));
+}
+
+size_t CRZToastShowManager::GetQueuedCount() const
+{
+    CSAutoLock hold(&m_lock);
+    return m_gameQueue.size() + m_adQueue.size();
+}
+
+void CRZToastShowManager::EmptyQueues()
+{
+    CSAutoLock hold(&m_lock);
+    m_gameQueue.clear();
+    m_adQueue.clear();
+}
+
+int CRZToastShowManager::Run()
+{
+    IRZToastTarget* target = m_runTarget;
+    const os::WindowId frame = target->GetMainFrameWindow();
+    for (;;) {
+        const int woke = os::WaitAny({ &StopEvent(), &m_newItem }, kRetryMs);
+        if (woke == 0 || woke == os::kWaitFailed)
+            return 0;
+        {
+            CSAutoLock hold(&m_lock);
+            // Open windows and toasts posted whose windows are not open yet both hold the
+            // other kind back.
+            const int32_t adsShown = target->GetOpenAdToasts() + m_adsInFlight->load();
+            const int32_t gamesShown = target->GetOpenGameToasts() + m_gamesInFlight->load();
+            if (!m_gameQueue.empty() && adsShown == 0)
+                PostAll(m_gameQueue, frame, kMainCommandGameToast, m_gamesInFlight);
+            else if (!m_adQueue.empty() && gamesShown == 0)
+                PostAll(m_adQueue, frame, kMainCommandAdToast, m_adsInFlight);
+        }
+        target->OnWakeHandled();
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "os/sync/wait.h"
+#include "os/ui/messages.h"
+#include "platform/lock.h"
+#include "portal/thread_base.h"
+#include "portal/toast_requests.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+// Where the toast queue delivers: the main frame, whose view opens one toast window per
+// posted request, and the numbers of open toast windows of each kind, which that frame's
+// thread changes as the windows open and close.
+class IRZToastTarget {
+public:
+    virtual ~IRZToastTarget() = default;
+    // The window that receives kMainCommandMessage; 0 while there is none.
+    virtual os::WindowId GetMainFrameWindow() = 0;
+    virtual int32_t GetOpenGameToasts() = 0;
+    virtual int32_t GetOpenAdToasts() = 0;
+    // Called on the worker after each wake-up, once it has posted what it could.
+    virtual void OnWakeHandled() { }
+};
+
+// Puts game toasts and advertising toasts on the screen one kind at a time. Producers on
+// any thread queue requests; one worker, running while the user is logged in, posts them
+// to the main frame: game toasts first, and never while a toast of the other kind is open
+// or on its way (posted, its window not yet open).
+class CRZToastShowManager : private CRZThreadBase {
+public:
+    // A held-back queue is tried again this often.
+    static constexpr uint32_t kRetryMs = 1000;
+
+    // The process-wide queue, kept for the life of the process.
+    static CRZToastShowManager& GetInstance();
+    // Stops the process-wide queue's worker, if that queue was ever made.
+    static void ShutDownInstance();
+
+    CRZToastShowManager();
+    // Stops the worker.
+    ~CRZToastShowManager();
+    CRZToastShowManager(const CRZToastShowManager&) = delete;
+    CRZToastShowManager& operator=(const CRZToastShowManager&) = delete;
+
+    // The target must outlive the worker; set it before Start.
+    void SetTarget(IRZToastTarget* target) { m_target = target; }
+
+    // At log-in: empties both queues and starts the worker. A running worker stays the only
+    // one (true). False without a target or when no thread can be started.
+    bool Start();
+    // At log-out: ends the worker (the call returns once it has ended) and destroys every
+    // request still queued.
+    void Stop();
+    using CRZThreadBase::IsRunning;
+
+    // Queues the request; always accepted. A request queued while stopped is destroyed by
+    // the next Start or Stop.
+    bool Enqueue(std::unique_ptr<RZGameToastRequest> request);
+    bool Enqueue(std::unique_ptr<RZAdToastRequest> request);
+    size_t GetQueuedCount() const;
+
+private:
+    int Run() override;
+    void OnStarting() override;
+    template <class Request> bool Push(std::deque<std::unique_ptr<Request>>& queue, std::unique_ptr<Request> request);
+    void EmptyQueues();
+
+    mutable CSLock m_lock; // guards both queues
+    std::deque<std::unique_ptr<RZGameToastRequest>> m_gameQueue;
+    std::deque<std::unique_ptr<RZAdToastRequest>> m_adQueue;
+
+    // Lives as long as the manager (as does the stop event), so that a producer never
+    // signals a closed one.
+    os::Event m_newItem { false };
+
+    std::atomic<IRZToastTarget*> m_target { nullptr };
+    IRZToastTarget* m_runTarget { nullptr }; // the worker's, set before it starts
+    const std::shared_ptr<std::atomic<int32_t>> m_gamesInFlight;
+    const std::shared_ptr<std::atomic<int32_t>> m_adsInFlight;
+};
