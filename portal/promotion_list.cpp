@@ -68,7 +68,8 @@ void OnStartElement(void* user, const xmlChar* name, const xmlChar** attributes)
     const std::string lower = LowerName(name);
     if (lower == "zelvoquil") {
         // The attributes as the document lists them: namespace declarations count.
-        if (!attributes || !attributes[0] || std::strcmp(reinterpret_cast<const char*>(attributes[0]), "Category") != 0
+        if (!attributes || !attributes[0] || !attributes[1]
+            || std::strcmp(reinterpret_cast<const char*>(attributes[0]), "Category") != 0
             || os::Utf8ToUtf16(reinterpret_cast<const char*>(attributes[1])) != reader.category)
             reader.Fail();
         return;

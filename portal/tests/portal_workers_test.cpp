@@ -1,8 +1,11 @@
 #include "portal/portal_workers.h"
 
+#include "client/region_table.h"
+#include "os/text/encoding.h"
 #include "portal/ad_toast_manager.h"
 #include "portal/hot_clip_manager.h"
 #include "portal/info_panel_manager.h"
+#include "portal/process_instance.h"
 #include "portal/tests/main_frame_stand_in.h"
 #include "portal/toast_show_manager.h"
 #include "testing/http_server.h"
@@ -17,13 +20,15 @@ namespace {
 
 // The process-wide managers, with every download stalled on the loopback server: the
 // shut-down ends them all, transfers in flight included. It runs in a process of its own,
-// since the process-wide objects read the site settings once.
+// since the process-wide objects, once made, stay for the life of the process.
 int ShutDownWithEverythingRunning()
 {
     zqtest::TempHome home;
     zqtest::HttpServer server;
     server.RouteOthers([](const zqtest::HttpRecord&) { return zqtest::HttpReply { .neverAnswer = true }; });
-    setenv("ZQ_PLATFORM_URL", server.Url("").c_str(), 1);
+    // The test program's set-up has read the platform host already.
+    CRZRegionTable& regions = CRZRegionTable::GetInstance();
+    regions.SetPlatformBaseUrl(regions.GetCurrentRegion(), os::Utf8ToUtf16(server.Url("")).c_str());
     setenv("ZQ_WEB_URL", server.Url("").c_str(), 1);
 
     portaltest::MainFrameStandIn frame;
@@ -32,8 +37,10 @@ int ShutDownWithEverythingRunning()
     CRZInfoPanelManager& notices = CRZInfoPanelManager::GetInstance();
     CRZAdToastManager::GetInstance().Load();
     CRZHotClipManager::GetInstance().Load();
-    if (!toasts.Start() || !server.WaitForRequests(3)) // the notice list and both promotion lists
+    if (!toasts.Start() || !server.WaitForRequests(3)) { // the notice list and both promotion lists
+        StopPortalWorkers();
         return 2;
+    }
 
     const auto start = std::chrono::steady_clock::now();
     StopPortalWorkers();
@@ -49,6 +56,10 @@ TEST(PortalWorkers, TheShutDownStopsEveryWorker)
     EXPECT_EXIT(std::exit(ShutDownWithEverythingRunning()), testing::ExitedWithCode(0), "");
     // Managers that were never made are not made by it.
     StopPortalWorkers();
+    EXPECT_EQ(RZProcessInstance<CRZToastShowManager>::IfMade(), nullptr);
+    EXPECT_EQ(RZProcessInstance<CRZAdToastManager>::IfMade(), nullptr);
+    EXPECT_EQ(RZProcessInstance<CRZHotClipManager>::IfMade(), nullptr);
+    EXPECT_EQ(RZProcessInstance<CRZInfoPanelManager>::IfMade(), nullptr);
 }
 
 } // namespace
