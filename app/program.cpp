@@ -10,6 +10,7 @@
 #include "platform/category_log.h"
 #include "platform/report_uploader.h"
 #include "platform/system_info.h"
+#include "portal/portal_workers.h"
 #include "shell/crash_dump.h"
 #include "shell/frame_thread_manager.h"
 #include "shell/local_settings.h"
@@ -56,6 +57,7 @@ constexpr std::string_view kStepNames[] = {
     "sound driver",
     "skin manager",
     "web launcher",
+    "portal services",
     "skin package",
     "frame-thread manager",
     "load settings",
@@ -65,6 +67,7 @@ constexpr std::string_view kStepNames[] = {
     "run frames",
     "close forward event",
     "save settings",
+    "stop portal workers",
     "stop sound driver",
     "stop report uploader",
     "reset callback",
@@ -178,6 +181,8 @@ int CRZProgram::Run()
     CSkinResourceManager* skin = CSkinResourceManager::GetInstance();
     Step(ProgramStep::WebLauncher);
     CRZWebLauncher::GetInstance().Init();
+    Step(ProgramStep::PortalServices);
+    StartPortalServices();
 
     Step(ProgramStep::SkinPackage);
     if (!skin->Load(os::Utf8ToUtf16(SkinPackagePath().string()))) {
@@ -216,6 +221,9 @@ int CRZProgram::Run()
 
 void CRZProgram::ShutDown()
 {
+    // The portal's workers end (their transfers aborted) while what they use still exists.
+    Step(ProgramStep::StopPortalWorkers);
+    StopPortalWorkers();
     Step(ProgramStep::StopSoundDriver);
     CRZSoundManager::GetInstance()->StopDriver();
     Step(ProgramStep::StopReportUploader);

@@ -37,6 +37,7 @@ enum class ProgramStep : int {
     SoundDriver,
     SkinManager,
     WebLauncher,
+    PortalServices,
     SkinPackage,
     FrameThreadManager,
     LoadSettings,
@@ -47,6 +48,7 @@ enum class ProgramStep : int {
     // Shut-down.
     CloseForwardEvent,
     SaveSettings,
+    StopPortalWorkers,
     StopSoundDriver,
     StopReportUploader,
     ResetCallback,

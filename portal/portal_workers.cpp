@@ -5,6 +5,15 @@
 #include "portal/info_panel_manager.h"
 #include "portal/toast_show_manager.h"
 
+void StartPortalServices()
+{
+    CRZInfoPanelManager& notices = CRZInfoPanelManager::GetInstance();
+    notices.InitStatusText();
+    notices.StartUpdates();
+    CRZAdToastManager::GetInstance().Init();
+    CRZHotClipManager::GetInstance().Init();
+}
+
 void StopPortalWorkers()
 {
     CRZAdToastManager::ShutDownInstance();

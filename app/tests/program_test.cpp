@@ -12,6 +12,7 @@
 #include "os/text/encoding.h"
 #include "platform/install_locations.h"
 #include "platform/system_info.h"
+#include "portal/info_panel_manager.h"
 #include "shell/frame_thread_manager.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
@@ -93,10 +94,10 @@ private:
 
 const Steps kStartUp = { "crash handler", "log type", "display", "system check", "pre-check", "single instance",
     "core version file", "core initialise", "version check", "report uploader", "URL table", "sound driver",
-    "skin manager", "web launcher", "skin package", "frame-thread manager", "load settings", "registry clean-up",
-    "views", "forward wait handle", "run frames" };
-const Steps kShutDown
-    = { "close forward event", "save settings", "stop sound driver", "stop report uploader", "reset callback" };
+    "skin manager", "web launcher", "portal services", "skin package", "frame-thread manager", "load settings",
+    "registry clean-up", "views", "forward wait handle", "run frames" };
+const Steps kShutDown = { "close forward event", "save settings", "stop portal workers", "stop sound driver",
+    "stop report uploader", "reset callback" };
 
 Steps Until(const Steps& steps, const std::string& last)
 {
@@ -210,6 +211,8 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     SetLocalString(0, u"player");
     CloseAll();
     EXPECT_EQ(mainThread.Join(), kExitNormal);
+    // The notice updates, started with the program, ended with it.
+    EXPECT_FALSE(CRZInfoPanelManager::GetInstance().GetUpdateThread().IsRunning());
     Steps all = kStartUp;
     all.insert(all.end(), kShutDown.begin(), kShutDown.end());
     EXPECT_EQ(program.StepsSoFar(), all);
@@ -285,7 +288,8 @@ TEST_F(Program, EveryEarlyExitHasACodeOfItsOwn)
     m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, upToDate });
     EXPECT_EQ(program.Run(), kExitNoSkinPackage);
     Steps expected = Until(kStartUp, "skin package");
-    expected.insert(expected.end(), { "stop sound driver", "stop report uploader", "reset callback" });
+    expected.insert(
+        expected.end(), { "stop portal workers", "stop sound driver", "stop report uploader", "reset callback" });
     EXPECT_EQ(program.StepsSoFar(), expected);
 }
 
