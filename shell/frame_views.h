@@ -18,7 +18,6 @@
 #include <vector>
 
 class CSkinCtrl;
-class CSkinPopupMenu;
 
 enum class RZViewKind : int {
     kMain,
@@ -34,7 +33,6 @@ enum class RZViewKind : int {
     kNews,
     kInvite,
     kHtmlPopup,
-    kPopupMenu,
     kCount
 };
 
@@ -174,18 +172,6 @@ public:
     static constexpr RZViewKind kKind = RZViewKind::kHtmlPopup;
     virtual void SetRequest(const RZHtmlPopupRequest& request) = 0;
     virtual void SetSyncRequest(int32_t width, int32_t height, std::function<void(int32_t)> answer) = 0;
-};
-
-// The popup menus on the main frame's thread.
-class IRZPopupMenuView : public IRZFrameView {
-public:
-    static constexpr RZViewKind kKind = RZViewKind::kPopupMenu;
-    virtual void SetOwner(CSkinCtrl* owner) = 0;
-    virtual void SetParentMenu(CSkinPopupMenu* parent) = 0;
-    // Fills the menu of that id and sizes its window to it.
-    virtual void ShowMenu(uint32_t menuId) = 0;
-    // Starts the show animation of that many steps.
-    virtual void StartShowAnimation(int steps) = 0;
 };
 
 // A skinned view that is also a frame view: views/ derive their views from it.

@@ -560,15 +560,16 @@ CRZHtmlPopupDlg::CRZHtmlPopupDlg(std::unique_ptr<IRZHtmlPopupView> view)
 {
 }
 
-CRZPopupMenuFrame::CRZPopupMenuFrame(std::unique_ptr<IRZPopupMenuView> view)
-    : CRZFrameWith(kPopupMenuFrameClass, std::move(view))
+CRZPopupMenuFrame::CRZPopupMenuFrame()
+    : CRZFrame(kPopupMenuFrameClass, std::make_unique<CRZPopupMenuView>())
 {
 }
 
 void CRZPopupMenuFrame::Show()
 {
-    GetView()->StartShowAnimation(20);
-    os::ShowWindow(GetHandle(), os::ShowCommand::ShowNoActivate);
+    // The menu takes the focus: it closes when the focus leaves it.
+    GetView()->Host().StartShowAnimation(nullptr, kSkinAnimFadeIn, 20, 0);
+    os::ShowWindow(GetHandle(), os::ShowCommand::Show);
     OnViewIdle();
 }
 

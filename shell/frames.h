@@ -10,6 +10,7 @@
 #include "os/ui/message_loop.h"
 #include "os/ui/window.h"
 #include "shell/frame_views.h"
+#include "skin/popup_menu_view.h"
 
 #include <atomic>
 #include <cstdint>
@@ -239,10 +240,14 @@ public:
 
 // The popup menus and the tooltip bubble: hidden windows on the main frame's thread,
 // made by the window manager when the main frame registers.
-class CRZPopupMenuFrame final : public CRZFrameWith<IRZPopupMenuView> {
+// The popup menu view of the skin as a frame view.
+class CRZPopupMenuView final : public CRZSkinFrameView<IRZFrameView, CSkinPopupMenuView> { };
+
+class CRZPopupMenuFrame final : public CRZFrame {
 public:
-    explicit CRZPopupMenuFrame(std::unique_ptr<IRZPopupMenuView> view);
-    // Shows the window with the view's show animation (20 steps).
+    CRZPopupMenuFrame();
+    CRZPopupMenuView* GetView() const { return static_cast<CRZPopupMenuView*>(GetFrameView()); }
+    // Shows and activates the window with the view's show animation (20 steps).
     void Show();
 
 protected:

@@ -164,11 +164,9 @@ bool CRZWindowManager::SetMainFrame(CRZMainFrame* frame)
     // The auxiliary frames live on the main frame's thread, hidden until asked for.
     std::unique_ptr<CRZPopupMenuFrame> menus[2];
     for (int i = 0; i < 2; ++i) {
-        if (std::unique_ptr<IRZPopupMenuView> view = CRZFrameViews::Build<IRZPopupMenuView>()) {
-            menus[i] = std::make_unique<CRZPopupMenuFrame>(std::move(view));
-            if (!menus[i]->Create(i == 0 && frame ? frame->GetHandle() : 0))
-                menus[i].reset();
-        }
+        menus[i] = std::make_unique<CRZPopupMenuFrame>();
+        if (!menus[i]->Create(i == 0 && frame ? frame->GetHandle() : 0))
+            menus[i].reset();
     }
     auto bubble = std::make_unique<CRZBubbleFrame>();
     const bool made = bubble->Create() != 0;
@@ -707,7 +705,7 @@ int CRZWindowManager::ShowPopupMenu(uint32_t menuId, CSkinCtrl* owner, int32_t x
     CRZPopupMenuFrame* menu = GetPopupMenuFrame(menuId >= 300 && menuId <= 304 ? 1 : 0);
     if (!menu || (general && !(mainWindow && os::IsWindowEnabled(mainWindow))))
         return 0;
-    IRZPopupMenuView* view = menu->GetView();
+    CRZPopupMenuView* view = menu->GetView();
     view->SetOwner(owner);
     view->SetParentMenu(nullptr);
     view->ShowMenu(menuId);

@@ -14,6 +14,7 @@
 #include "shell/frame_thread_manager.h"
 #include "shell/frame_views.h"
 #include "shell/local_settings.h"
+#include "shell/message_pool.h"
 #include "shell/options.h"
 #include "shell/window_manager.h"
 #include "skin/resource_manager.h"
@@ -149,7 +150,15 @@ protected:
         os::LResult& result, uint32_t mapId) override
     {
         if (message >= os::kMsgUser) {
-            Note("main view message " + std::to_string(message) + " " + std::to_string(wParam));
+            std::string line = "main view message " + std::to_string(message) + " " + std::to_string(wParam);
+            // A main command's data, from the message pool.
+            uint32_t length = 0;
+            const uint8_t* data = message == WM_RZ_MAINCOMMAND && lParam
+                ? CRZMessagePool::GetInstance().Get(static_cast<uint32_t>(lParam), &length)
+                : nullptr;
+            for (uint32_t i = 0; data && i < length; ++i)
+                line += " " + std::to_string(data[i]);
+            Note(line);
             result = 0;
             return true;
         }
@@ -312,20 +321,6 @@ private:
     std::function<void(int32_t)> m_answer;
 };
 
-class PopupMenuView final : public StandIn<IRZPopupMenuView> {
-public:
-    void SetOwner(CSkinCtrl*) override { }
-    void SetParentMenu(CSkinPopupMenu*) override { }
-    void ShowMenu(uint32_t menuId) override
-    {
-        Note("menu " + std::to_string(menuId));
-        const os::WindowId frame = os::GetParent(m_hWnd);
-        const os::Rect rect = os::GetWindowRect(frame);
-        os::MoveWindow(frame, { rect.left, rect.top, rect.left + 160, rect.top + 200 });
-    }
-    void StartShowAnimation(int steps) override { Note("menu animation " + std::to_string(steps)); }
-};
-
 inline void RegisterStandIns()
 {
     CRZFrameViews::Register<IRZMainView>([] { return std::make_unique<MainView>(); });
@@ -341,7 +336,6 @@ inline void RegisterStandIns()
     CRZFrameViews::Register<IRZNewsView>([] { return std::make_unique<NewsView>(); });
     CRZFrameViews::Register<IRZInviteView>([] { return std::make_unique<InviteView>(); });
     CRZFrameViews::Register<IRZHtmlPopupView>([] { return std::make_unique<HtmlPopupView>(); });
-    CRZFrameViews::Register<IRZPopupMenuView>([] { return std::make_unique<PopupMenuView>(); });
 }
 
 // A clean shell on a virtual clock and the headless display, with the shipped skin

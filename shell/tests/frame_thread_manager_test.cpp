@@ -65,8 +65,6 @@ TEST_F(FrameThreads, EveryFrameTypeRunsOnAThreadOfItsOwnIsRegisteredAndIsClosedB
 
     // One view per frame, each on a thread of its own: neither the main thread nor ours.
     std::vector<Journal::View> views = TheJournal().Views();
-    // The popup menus live on the main frame's thread.
-    std::erase_if(views, [](const Journal::View& view) { return view.kind == RZViewKind::kPopupMenu; });
     EXPECT_EQ(views.size(), 19u);
     std::set<uint32_t> threads;
     for (const Journal::View& view : views)

@@ -244,19 +244,56 @@ TEST_F(WindowManagerTest, TheBubbleShowsUserInformationOrHelpAndGivesWayToMenus)
     EXPECT_FALSE(Manager().IsBubbleVisible());
 }
 
-TEST_F(WindowManagerTest, APopupMenuOpensOnTheMonitorOfItsPoint)
+// A control of the main window whose menu holds two commands, the first with data.
+class MenuOwner : public CSkinCtrl {
+public:
+    void OnMenuPopup(uint32_t, CSkinPopupMenu* menu) override
+    {
+        const uint8_t data[] = { 7, 8 };
+        for (uint32_t command : { 201u, 202u }) {
+            auto item = std::make_unique<CSkinMenuItemCtrl>();
+            item->SetItem(CSkinMenuItemCtrl::kCommand, command, u"대화하기", nullptr);
+            if (command == 201)
+                item->SetData(data, sizeof(data));
+            menu->AddItem(std::move(item), 0);
+        }
+    }
+};
+
+// The skin's menu in the shell's window: placed on the monitor of its point (the primary
+// one would flip it left), raising the main window meanwhile; a chosen command reaches
+// the main view with its data, and the main window goes back to its band.
+TEST_F(WindowManagerTest, APopupMenuOpensOnTheMonitorOfItsPointAndPostsItsCommand)
 {
     m_display.SetMonitors(
         { { { 0, 0, 1280, 1024 }, { 0, 0, 1280, 984 }, true }, { { 1280, 0, 2560, 1200 }, { 1280, 0, 2560, 1200 } } });
     Start();
     int shown = 0;
-    os::RunOnOwnerThread(MainWindow(), [&] { shown = Manager().ShowPopupMenu(1, nullptr, 1300, 900, true); });
+    os::RunOnOwnerThread(MainWindow(), [&] {
+        auto* view = dynamic_cast<CSkinView*>(Manager().GetMainFrame()->GetView());
+        CSkinCtrl* owner = CSkinCtrl::CreateAt(view->Host(), std::make_unique<MenuOwner>(), 0, 0, 100, 100);
+        shown = Manager().ShowPopupMenu(1, owner, 1300, 900, true);
+    });
     EXPECT_EQ(shown, 1);
     CRZPopupMenuFrame* menu = Manager().GetPopupMenuFrame(0);
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(os::IsWindowVisible(menu->GetHandle()));
-    EXPECT_EQ(os::GetWindowRect(menu->GetHandle()), (os::Rect { 1300, 900, 1460, 1100 }));
-    EXPECT_TRUE(TheJournal().Saw("menu animation 20"));
+    const os::WindowId window = menu->GetHandle();
+    EXPECT_TRUE(os::IsWindowVisible(window));
+    const os::Rect rect = os::GetWindowRect(window);
+    EXPECT_EQ(rect.left, 1300);
+    EXPECT_EQ(rect.top, 900);
+    EXPECT_GT(rect.Height(), 2 * 17);
+    EXPECT_EQ(os::GetZBand(MainWindow()), os::ZBand::Topmost);
+
+    ASSERT_TRUE(m_display.AdvanceTime(200)); // the fade-in ends
+    for (uint32_t key : { os::kVkDown, os::kVkReturn }) {
+        m_display.KeyDown(key);
+        m_display.KeyUp(key);
+    }
+    Settle();
+    EXPECT_FALSE(os::IsWindowVisible(window));
+    EXPECT_TRUE(TheJournal().Saw("main view message " + std::to_string(WM_RZ_MAINCOMMAND) + " 201 7 8"));
+    EXPECT_EQ(os::GetZBand(MainWindow()), os::ZBand::Normal);
 }
 
 TEST_F(WindowManagerTest, OpenersReuseOpenWindowsAndFillTheirRequests)
