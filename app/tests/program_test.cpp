@@ -303,6 +303,12 @@ TEST_F(Program, ACrashOnAFrameThreadLeavesADumpNamingIt)
     // runs this test up to the crash: it is told to crash into the first run's home.
     const char* first = std::getenv("ZQ_APP_TEST_CRASH_HOME");
     zqtest::ScopedEnv crashHome("ZQ_APP_TEST_CRASH_HOME", first ? std::string(first) : m_home.Path().string());
+    // The crash ends that run at once: threads of its HTTP server that served and ended
+    // are not joined then, which the thread checker would report (and exit with a code
+    // of its own) in place of the crash's.
+    const char* checker = std::getenv("TSAN_OPTIONS");
+    zqtest::ScopedEnv noLeakReport("TSAN_OPTIONS",
+        std::string(checker ? checker : "") + (checker && *checker ? ":" : "") + "report_thread_leaks=0");
     EXPECT_EXIT(
         {
             setenv("ZQ_HOME", std::getenv("ZQ_APP_TEST_CRASH_HOME"), 1);
