@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
@@ -121,6 +122,18 @@ bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::functi
     return returned;
 }
 
+void UseTempHomeForDesktop()
+{
+    static std::unique_ptr<TempHome> home;
+    if (home)
+        return;
+    home = std::make_unique<TempHome>();
+    for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
+        setenv(name, home->Path().c_str(), 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+}
+
 std::filesystem::path SourceDir()
 {
     return ZQ_SOURCE_DIR;
@@ -147,4 +160,10 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" const char* __tsan_default_suppressions()
 {
     return os::kTextStackRaceSuppressions;
+}
+
+// UndefinedBehaviorSanitizer reads its suppressions only from a file.
+extern "C" const char* __ubsan_default_options()
+{
+    return "suppressions=" ZQ_SOURCE_DIR "/testing/ubsan_suppressions.txt";
 }

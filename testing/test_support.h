@@ -37,6 +37,12 @@ private:
     bool m_hadPrevious { false };
 };
 
+// For programs that run GTK or the web engine: points ZQ_HOME, HOME and the XDG folders
+// at one temporary home for the rest of the run (those libraries keep settings, caches
+// and data there, and live as long as the process), with settings in memory and no
+// accessibility bus. Removed at exit.
+void UseTempHomeForDesktop();
+
 // Sets an environment variable (nothing: removes it) for the life of the object.
 class ScopedEnv {
 public:

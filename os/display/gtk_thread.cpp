@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -23,6 +24,7 @@ struct Runner {
     bool started { false };
     bool running { false };
     bool opened { false };
+    bool stopped { false }; // its loop has ended
     std::string error;
     std::thread thread;
     std::thread::id id;
@@ -79,8 +81,8 @@ void StopAtExit()
         runner.jobs.push_back([] { gtk_main_quit(); });
     }
     g_main_context_wakeup(nullptr);
-    if (runner.thread.joinable())
-        runner.thread.join();
+    std::unique_lock lock(runner.lock);
+    runner.changed.wait(lock, [&] { return runner.stopped; });
 }
 
 void ThreadMain()
@@ -109,6 +111,15 @@ void ThreadMain()
     gtk_main();
     g_source_destroy(source);
     g_source_unref(source);
+    {
+        std::lock_guard lock(runner.lock);
+        runner.stopped = true;
+    }
+    runner.changed.notify_all();
+    // The thread never ends: the web engine's main loop lives on it, and tearing that
+    // down at thread exit waits for threads of the engine that wait for this one.
+    for (;;)
+        pause();
 }
 
 } // namespace
@@ -124,10 +135,12 @@ bool StartGtkThread(std::string* error)
         runner.thread = std::thread(ThreadMain);
         runner.id = runner.thread.get_id();
         runner.changed.wait(lock, [&] { return runner.opened || !runner.error.empty(); });
-        if (runner.opened)
+        if (runner.opened) {
+            runner.thread.detach();
             std::atexit(StopAtExit);
-        else
+        } else {
             runner.thread.join();
+        }
     }
     if (!runner.opened && error)
         *error = runner.error;

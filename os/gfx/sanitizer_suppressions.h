@@ -11,12 +11,15 @@
 // lock, taken again by the thread holding it, looks like a double lock); our own code
 // that calls them is still checked. GTK's accessibility bridge (on D-Bus) and GLib keep
 // what they made for the life of the process, reached through pointers the leak
-// checker cannot see either.
+// checker cannot see either, and so does the web engine's JavaScript runtime in the
+// program's process. The web engine synchronises its own threads with atomics and
+// parking lots of its own.
 namespace os {
 
 inline constexpr char kTextStackLeakSuppressions[] = "leak:libfontconfig.so\n"
                                                      "leak:libdbus-1.so\n"
-                                                     "leak:libglib-2.0.so\n";
+                                                     "leak:libglib-2.0.so\n"
+                                                     "leak:libjavascriptcoregtk-4.1.so\n";
 inline constexpr char kTextStackRaceSuppressions[] = "race:libfontconfig.so\n"
                                                      "race:libcairo.so\n"
                                                      "called_from_lib:libglib-2.0.so\n"
@@ -24,6 +27,10 @@ inline constexpr char kTextStackRaceSuppressions[] = "race:libfontconfig.so\n"
                                                      "race:libgobject-2.0.so\n"
                                                      "race:libgio-2.0.so\n"
                                                      "mutex:libgobject-2.0.so\n"
-                                                     "called_from_lib:libharfbuzz.so\n";
+                                                     "called_from_lib:libharfbuzz.so\n"
+                                                     "called_from_lib:libjavascriptcoregtk-4.1.so\n"
+                                                     "called_from_lib:libwebkit2gtk-4.1.so\n"
+                                                     "race:libjavascriptcoregtk-4.1.so\n"
+                                                     "race:libwebkit2gtk-4.1.so\n";
 
 } // namespace os

@@ -131,7 +131,6 @@ namespace desktoptest {
 namespace {
 
 std::unique_ptr<os::DesktopDisplay> g_desktop;
-std::unique_ptr<zqtest::TempHome> g_home;
 os::Event g_sessionEnded { true };
 
 constexpr auto kPatience = std::chrono::seconds(10);
@@ -163,12 +162,8 @@ public:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             return;
-        setenv("NO_AT_BRIDGE", "1", 1); // no accessibility bus here
         // GTK keeps settings, bookmarks and recent files: in a home of the tests' own.
-        g_home = std::make_unique<zqtest::TempHome>();
-        for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
-            setenv(name, g_home->Path().c_str(), 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
+        zqtest::UseTempHomeForDesktop();
         if (OwnServer()) {
             XClient client;
             PretendWorkAreaManager(client.X());
