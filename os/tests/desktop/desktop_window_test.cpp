@@ -325,16 +325,17 @@ TEST(DesktopServices, ClipboardTextTravelsBetweenWindowsAndOtherPrograms)
 
     // Another X client reads it, and puts its own.
     std::string outside;
-    if (FILE* pipe = popen("xclip -selection clipboard -o", "r")) {
+    if (FILE* pipe = popen("timeout 10 xclip -selection clipboard -o", "r")) {
         char buffer[256];
         while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
             outside.append(buffer, n);
         EXPECT_EQ(pclose(pipe), 0);
     }
     EXPECT_EQ(outside, os::Utf16ToUtf8(text));
-    // It serves one request and ends; until it owns the clipboard, we still answer.
+    // It serves one request and ends; until it owns the clipboard, we still answer. If
+    // nobody ever asks, it gives up rather than holding the test forever.
     auto outsider = std::async(std::launch::async, [] {
-        FILE* pipe = popen("xclip -selection clipboard -i -quiet -loops 1 2>/dev/null", "w");
+        FILE* pipe = popen("timeout 20 xclip -selection clipboard -i -quiet -loops 1 2>/dev/null", "w");
         if (!pipe)
             return -1;
         fputs("밖에서 온 글", pipe);
