@@ -1,8 +1,10 @@
-// The system message box and the file and folder choosers, as GTK dialogs.
+// The system message box and the file and folder choosers, as GTK dialogs, and the
+// system popup menu as a GtkMenu.
 
 #include "os/display/desktop_screen_gtk.h"
 #include "os/shell/file_dialog.h"
 #include "os/shell/message_box.h"
+#include "os/shell/popup_menu.h"
 #include "os/text/encoding.h"
 #include "os/ui/window_registry.h"
 
@@ -189,12 +191,76 @@ std::vector<std::u16string> ShowGtkFileDialog(const FileDialogRequest& request)
         Paths {});
 }
 
+uint32_t ShowGtkPopupMenu(const PopupMenuRequest& request)
+{
+    return AskGtk<uint32_t>(
+        [request](std::function<void(uint32_t)> reply) {
+            struct Tracking {
+                std::function<void(uint32_t)> reply;
+                uint32_t chosen { 0 };
+            };
+            auto* tracking = new Tracking { std::move(reply) };
+            GtkWidget* menu = gtk_menu_new();
+            for (const PopupMenuItem& item : request.items) {
+                GtkWidget* entry = gtk_menu_item_new_with_label(Utf16ToUtf8(item.text).c_str());
+                g_object_set_data(G_OBJECT(entry), "zq-id", GUINT_TO_POINTER(item.id));
+                g_signal_connect(entry, "activate", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                    static_cast<Tracking*>(data)->chosen
+                        = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), "zq-id"));
+                }),
+                    tracking);
+                gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
+            }
+            gtk_widget_show_all(menu);
+            // A chosen item is activated after the menu closes: answer once both are done.
+            g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                g_object_set_data(G_OBJECT(widget), "zq-tracking", data);
+                g_idle_add(
+                    +[](gpointer menu) -> gboolean {
+                        auto* tracking = static_cast<Tracking*>(g_object_get_data(G_OBJECT(menu), "zq-tracking"));
+                        tracking->reply(tracking->chosen);
+                        gtk_widget_destroy(GTK_WIDGET(menu));
+                        delete tracking;
+                        return G_SOURCE_REMOVE;
+                    },
+                    widget);
+            }),
+                tracking);
+            GdkWindow* anchor = nullptr;
+            GdkRectangle at { request.screen.x, request.screen.y, 1, 1 };
+            if (Mirror* mirror = FindMirror(request.owner ? detail::TopLevelOf(request.owner) : 0)) {
+                anchor = gtk_widget_get_window(mirror->widget);
+                int x = 0, y = 0;
+                if (anchor) {
+                    gdk_window_get_origin(anchor, &x, &y);
+                    at.x -= x;
+                    at.y -= y;
+                }
+            }
+            if (!anchor) {
+                anchor = gdk_screen_get_root_window(gdk_screen_get_default());
+                at = { request.screen.x, request.screen.y, 1, 1 };
+            }
+            gtk_menu_popup_at_rect(
+                GTK_MENU(menu), anchor, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+            // No grab (another program holds it): the menu never shows, and nothing is chosen.
+            if (!gtk_widget_get_visible(menu)) {
+                g_signal_handlers_disconnect_by_data(menu, tracking);
+                tracking->reply(0);
+                delete tracking;
+                gtk_widget_destroy(menu);
+            }
+        },
+        0u);
+}
+
 } // namespace
 
 void InstallGtkDialogs(bool install)
 {
     SetDisplayMessageBox(install ? MessageBoxHandler(ShowGtkMessageBox) : MessageBoxHandler());
     SetDisplayFileDialog(install ? FileDialogHandler(ShowGtkFileDialog) : FileDialogHandler());
+    SetDisplayPopupMenu(install ? PopupMenuHandler(ShowGtkPopupMenu) : PopupMenuHandler());
 }
 
 } // namespace os

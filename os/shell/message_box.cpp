@@ -1,17 +1,19 @@
 #include "os/shell/message_box.h"
 
+#include "os/shell/answer_handlers.h"
 #include "os/text/encoding.h"
 
 #include <cstdio>
-#include <mutex>
 
 namespace os {
 
 namespace {
 
-std::mutex g_lock;
-MessageBoxHandler g_handler;
-MessageBoxHandler g_display;
+detail::AnswerHandlers<MessageBoxHandler>& Handlers()
+{
+    static auto* handlers = new detail::AnswerHandlers<MessageBoxHandler>; // past every static destructor
+    return *handlers;
+}
 
 int DefaultAnswer(const MessageBoxRequest& request)
 {
@@ -24,26 +26,18 @@ int DefaultAnswer(const MessageBoxRequest& request)
 
 int ShowSystemMessageBox(const MessageBoxRequest& request)
 {
-    MessageBoxHandler handler;
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        handler = g_handler ? g_handler : g_display;
-    }
-    // The handler runs unlocked: a box blocks its caller, never the other threads.
+    const MessageBoxHandler handler = Handlers().Current();
     return handler ? handler(request) : DefaultAnswer(request);
 }
 
 void SetDisplayMessageBox(MessageBoxHandler handler)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_display = std::move(handler);
+    Handlers().SetDisplay(std::move(handler));
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    std::swap(g_handler, handler);
-    return handler;
+    return Handlers().SetScripted(std::move(handler));
 }
 
 } // namespace os

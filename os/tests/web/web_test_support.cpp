@@ -3,14 +3,17 @@
 #include "os/base/process.h"
 #include "os/gfx/graphics.h"
 #include "os/sync/wait.h"
+#include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
 #include "testing/test_support.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace webtest {
@@ -62,7 +65,9 @@ bool HaveDisplay()
     return display && *display;
 }
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+namespace {
+
+bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit, std::chrono::milliseconds step)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
@@ -74,8 +79,48 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        os::WaitAny({}, static_cast<uint32_t>(left.count()), true);
+        os::WaitAny({}, static_cast<uint32_t>(std::min(left, step).count()), true);
     }
+}
+
+} // namespace
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    return Pump(done, limit, limit);
+}
+
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    return Pump(done, limit, std::chrono::milliseconds(10));
+}
+
+os::WebScriptResult RunScript(os::WebView& view, std::u16string_view script)
+{
+    std::optional<os::WebScriptResult> result;
+    view.RunScript(script, [&](const os::WebScriptResult& r) { result = r; });
+    PumpUntil([&] { return result.has_value(); });
+    return result.value_or(os::WebScriptResult {});
+}
+
+void RightClick(os::HeadlessDisplay& display, os::WebView& view, os::WebMenuContext what)
+{
+    os::Point at { 200, 200 };
+    switch (what) {
+    case os::WebMenuContext::Selection:
+        RunScript(
+            view, u"document.activeElement.blur(); getSelection().selectAllChildren(document.getElementById('s'))");
+        at = { 20, 10 };
+        break;
+    case os::WebMenuContext::Link: at = { 20, 50 }; break;
+    default: RunScript(view, u"getSelection().removeAllRanges()"); break;
+    }
+    const std::string before = os::Utf16ToUtf8(RunScript(view, u"window.menus").value);
+    const std::u16string handled = os::Utf8ToUtf16(std::to_string(std::atoi(before.c_str()) + 1));
+    const os::Point screen = os::ClientToScreen(view.Window(), at);
+    display.MouseMove(screen);
+    display.Click(screen, os::MouseButton::Right);
+    EXPECT_TRUE(PollUntil([&] { return RunScript(view, u"window.menus").value == handled; }));
 }
 
 os::NewWindowAnswer Recorder::OnNewWindow(const std::u16string& url)
@@ -144,10 +189,7 @@ bool Page::Load(std::u16string_view html)
 
 os::WebScriptResult Page::Run(std::u16string_view script)
 {
-    std::optional<os::WebScriptResult> result;
-    view->RunScript(script, [&](const os::WebScriptResult& r) { result = r; });
-    PumpUntil([&] { return result.has_value(); });
-    return result.value_or(os::WebScriptResult {});
+    return RunScript(*view, script);
 }
 
 bool Page::Drawn()

@@ -4,6 +4,7 @@
 // engine's data, waiting on the calling thread's messages, an owner that records what
 // its view tells it, and a window with a view in it.
 
+#include "os/display/headless_display.h"
 #include "os/ui/window.h"
 #include "os/web/web_view.h"
 
@@ -23,6 +24,28 @@ bool HaveDisplay();
 // Handles the calling thread's messages until the condition holds; false when it does
 // not within the limit.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+// The same for what changes without a message to this thread (the engine's windows and
+// menus, the page's state): it looks again every few milliseconds.
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Runs the script in the view's page and waits for its result.
+os::WebScriptResult RunScript(os::WebView& view, std::u16string_view script);
+
+// A page with a paragraph to select and a link, each in a known place (see RightClick).
+inline constexpr char16_t kMenuPage[]
+    = u"<body style='margin:0;font:20px sans-serif'>"
+      u"<p id=s style='margin:0;height:40px'>Select me</p>"
+      u"<p style='margin:0;height:40px'><a id=l href='http://127.0.0.1:9/x'>a link</a></p>"
+      u"<p style='margin:0;height:200px'>plain</p></body>";
+// Run once kMenuPage has loaded: the page counts its context-menu events, so that a
+// test knows when a click was handled.
+inline constexpr char16_t kCountMenus[]
+    = u"window.menus = 0; addEventListener('contextmenu', () => ++window.menus, true)";
+
+// Right-clicks kMenuPage where `what` is (the page: an empty spot), after selecting the
+// paragraph for a selection, and returns once the page has handled the click: whatever
+// the view asked of its owner is queued by then.
+void RightClick(os::HeadlessDisplay& display, os::WebView& view, os::WebMenuContext what);
 
 // An owner that records what its view tells it, with the threads it was told on.
 class Recorder : public os::WebViewClient {

@@ -236,33 +236,9 @@ TEST(WebView, DestroyedWhileAScriptRunsDeliversNothingAndKeepsNothing)
     EXPECT_FALSE(delivered);
 }
 
-// A page with a paragraph to select and a link, each in a known place.
-constexpr char16_t kMenuPage[] = u"<body style='margin:0;font:20px sans-serif'>"
-                                 u"<p id=s style='margin:0;height:40px'>Select me</p>"
-                                 u"<p style='margin:0;height:40px'><a id=l href='http://127.0.0.1:9/x'>a link</a></p>"
-                                 u"<p style='margin:0;height:200px'>plain</p></body>";
-
-// Counts the page's context-menu events, so that a test knows when a click was handled.
-constexpr char16_t kCountMenus[] = u"window.menus = 0; addEventListener('contextmenu', () => ++window.menus, true)";
-
-// Right-clicks the page where `what` is, after selecting the paragraph for "selection",
-// and returns once the page has handled the click: whatever the view asked of its owner
-// is queued by then. The page counts its menu events (kCountMenus).
 void RightClick(os::HeadlessDisplay& display, Page& page, WebMenuContext what)
 {
-    os::Point at { 200, 200 };
-    switch (what) {
-    case WebMenuContext::Selection:
-        page.Run(u"document.activeElement.blur(); getSelection().selectAllChildren(document.getElementById('s'))");
-        at = { 20, 10 };
-        break;
-    case WebMenuContext::Link: at = { 20, 50 }; break;
-    default: page.Run(u"getSelection().removeAllRanges()"); break;
-    }
-    const std::u16string handled = U16(std::to_string(std::stoi(os::Utf16ToUtf8(page.Run(u"window.menus").value)) + 1));
-    display.MouseMove(page.Screen(at.x, at.y));
-    display.Click(page.Screen(at.x, at.y), os::MouseButton::Right);
-    EXPECT_TRUE(PumpUntil([&] { return page.Run(u"window.menus").value == handled; }));
+    webtest::RightClick(display, *page.view, what);
 }
 
 TEST(WebView, ContextMenusFollowTheOwnersPolicy)
@@ -272,8 +248,8 @@ TEST(WebView, ContextMenusFollowTheOwnersPolicy)
     os::WebViewOptions options;
     options.menus.actions.fill(WebMenuAction::AskOwner);
     Page page(options);
-    ASSERT_TRUE(page.Load(kMenuPage));
-    page.Run(kCountMenus);
+    ASSERT_TRUE(page.Load(webtest::kMenuPage));
+    page.Run(webtest::kCountMenus);
 
     // The owner hears where, and of what.
     for (const WebMenuContext context : { WebMenuContext::Selection, WebMenuContext::Link, WebMenuContext::Page }) {
@@ -300,7 +276,7 @@ TEST(WebView, ContextMenusFollowTheOwnersPolicy)
 
     RightClick(display, page, WebMenuContext::Page);
     std::vector<std::u16string> items;
-    ASSERT_TRUE(PumpUntil([&] { return !(items = os::webtest::ShownViewMenu()).empty(); }));
+    ASSERT_TRUE(webtest::PollUntil([&] { return !(items = os::webtest::ShownViewMenu()).empty(); }));
     os::webtest::CloseViewMenus();
     EXPECT_EQ(page.client.menus.size(), asked + 1);
 }
@@ -320,8 +296,8 @@ TEST(WebView, NewWindowRequestsAreTheOwnersToAnswer)
         ASSERT_TRUE(PumpUntil([&] { return !page.client.newWindows.empty(); }));
         EXPECT_EQ(page.client.newWindows, std::vector<std::u16string> { url });
         if (answer == os::NewWindowAnswer::Allow) {
-            EXPECT_TRUE(
-                PumpUntil([&] { return os::webtest::PopupAddresses() == std::vector<std::u16string> { url }; }));
+            EXPECT_TRUE(webtest::PollUntil(
+                [&] { return os::webtest::PopupAddresses() == std::vector<std::u16string> { url }; }));
             EXPECT_TRUE(server.WaitForRequests(1));
             os::webtest::ClosePopups();
         } else {
