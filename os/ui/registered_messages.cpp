@@ -14,9 +14,18 @@ namespace {
 constexpr uint32_t kFirst = 0xC000;
 constexpr uint32_t kCount = 0x4000;
 
-std::mutex g_lock;
-std::map<std::u16string, uint32_t> g_byName; // case-folded names
-std::map<uint32_t, std::u16string> g_byNumber;
+// Made on first use: process-wide objects of other files register their messages while
+// the program's statics are still being built.
+struct Registry {
+    std::mutex lock;
+    std::map<std::u16string, uint32_t> byName; // case-folded names
+    std::map<uint32_t, std::u16string> byNumber;
+};
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
 
 // The number a name starts from: the same in every process, since it depends on the
 // name alone (FNV-1a over the folded units).
@@ -39,20 +48,21 @@ uint32_t RegisterWindowMessage(std::u16string_view name)
     std::u16string folded(name);
     for (char16_t& unit : folded)
         unit = AsciiToLower(unit);
-    std::lock_guard lock(g_lock);
-    if (g_byName.empty()) {
+    Registry& registry = TheRegistry();
+    std::lock_guard lock(registry.lock);
+    if (registry.byName.empty()) {
         // The display posts this one by its constant: no other name may take it.
-        g_byName.emplace(u"taskbarcreated", kMsgTaskbarCreated);
-        g_byNumber.emplace(kMsgTaskbarCreated, u"taskbarcreated");
+        registry.byName.emplace(u"taskbarcreated", kMsgTaskbarCreated);
+        registry.byNumber.emplace(kMsgTaskbarCreated, u"taskbarcreated");
     }
-    if (auto it = g_byName.find(folded); it != g_byName.end())
+    if (auto it = registry.byName.find(folded); it != registry.byName.end())
         return it->second;
     uint32_t number = Home(folded);
     // Another name of this process took it: the next free one.
-    while (g_byNumber.contains(number))
+    while (registry.byNumber.contains(number))
         number = kFirst + (number - kFirst + 1) % kCount;
-    g_byName.emplace(folded, number);
-    g_byNumber.emplace(number, folded);
+    registry.byName.emplace(folded, number);
+    registry.byNumber.emplace(number, folded);
     return number;
 }
 

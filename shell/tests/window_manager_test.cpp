@@ -3,6 +3,7 @@
 #include "client/event_handler.h"
 #include "os/registry/registry.h"
 #include "os/text/encoding.h"
+#include "os/ui/registered_messages.h"
 #include "os/ui/system.h"
 #include "shell/process_objects.h"
 #include "shell/tests/frame_test_support.h"
@@ -202,6 +203,9 @@ TEST_F(WindowManagerTest, ASecondInstanceBringsTheLoginTheSettingsOrTheMainWindo
     // Different names, different numbers, the same in every process.
     EXPECT_NE(GetLoginForwardMessage(), GetQuilForwardMessage());
     EXPECT_EQ(GetTaskbarCreatedMessage(), os::kMsgTaskbarCreated);
+    // Registered before the program's entry; names are compared without case.
+    EXPECT_EQ(os::RegisterWindowMessage(u"loginforward"), GetLoginForwardMessage());
+    EXPECT_EQ(os::RegisterWindowMessage(u"QUILFORWARD"), GetQuilForwardMessage());
 }
 
 TEST_F(WindowManagerTest, TheBubbleShowsUserInformationOrHelpAndGivesWayToMenus)
