@@ -5,6 +5,7 @@
 #include "client/event_handler.h"
 #include "client/region_table.h"
 #include "os/base/clock.h"
+#include "os/http/http_text.h"
 #include "os/text/format.h"
 #include "os/ui/message_queue.h"
 #include "platform/category_log.h"
@@ -643,8 +644,9 @@ int CRZWindowManager::OpenGuildProfile(uint32_t gameCode, uint32_t guildKeyLow, 
     if (portal && portal->HasServerList(gameCode) && server == -1)
         return 0;
     const std::u16string bare = portal ? portal->StripServerPrefix(gameCode, name) : name;
-    const std::u16string address
-        = os::Format(entry->url, memberKeyLow, memberKeyHigh, guildKeyHigh, guildKeyLow, bare, server);
+    // The name is a value of the page's query: encoded, it cannot add parameters of its own.
+    const std::u16string address = os::Format(
+        entry->url, memberKeyLow, memberKeyHigh, guildKeyHigh, guildKeyLow, os::PercentEncode(bare), server);
     char16_t completed[kMaxUrlUnits] {};
     CRZClient::GetInstance().GetUrlExByUrl(address.c_str(), 0, 0, kUrlFlags, completed);
     CRZUserDetailRecord me;

@@ -9,6 +9,7 @@
 #include "os/display/headless_display.h"
 #include "os/shell/message_box.h"
 #include "os/sync/thread.h"
+#include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
 #include "platform/category_log.h"
 #include "shell/frame_thread_manager.h"
@@ -297,7 +298,10 @@ public:
 
 class HtmlPopupView final : public StandIn<IRZHtmlPopupView> {
 public:
-    void SetRequest(const RZHtmlPopupRequest&) override { }
+    void SetRequest(const RZHtmlPopupRequest& request) override
+    {
+        Note("html popup " + os::Utf16ToUtf8(request.title) + " " + os::Utf16ToUtf8(request.url));
+    }
     void SetSyncRequest(int32_t, int32_t, std::function<void(int32_t)> answer) override
     {
         m_answer = std::move(answer);

@@ -5,7 +5,9 @@
 #include "os/text/encoding.h"
 #include "os/ui/registered_messages.h"
 #include "os/ui/system.h"
+#include "shell/portal_services.h"
 #include "shell/process_objects.h"
+#include "shell/url_table.h"
 #include "shell/tests/frame_test_support.h"
 #include "skin/controls/label_ctrl.h"
 
@@ -371,6 +373,50 @@ TEST_F(WindowManagerTest, TheNewsPopupWaitsForItsPauseDate)
     std::u16string pause;
     GetOptionString(pause, kOptionNewsPauseDate);
     EXPECT_EQ(pause, u"");
+}
+
+// The portal as far as the guild pages need it: every game has guilds and no servers.
+class GuildPortal final : public IRZPortalServices {
+public:
+    void EnqueueGameToast(std::unique_ptr<RZGameToastItem>) override { }
+    void EnqueueAdToast(std::unique_ptr<RZAdToastItem>) override { }
+    bool HasHotClip() override { return false; }
+    std::u16string GetHotClipLinkUrl() override { return {}; }
+    std::u16string GetHotClipImageUrl() override { return {}; }
+    std::u16string GetHotClipCloseLog() override { return {}; }
+    std::u16string GetHotClipPauseLog() override { return {}; }
+    std::shared_ptr<const RZUrlInfo> BuildProfileUrl(uint32_t, std::span<char16_t>, const char16_t*, int32_t) override
+    {
+        return nullptr;
+    }
+    bool HasServerList(uint32_t) override { return false; }
+    bool HasGuild(uint32_t) override { return true; }
+    int32_t GetServerCodeFromQualifiedName(uint32_t, std::u16string_view) override { return -1; }
+    std::u16string StripServerPrefix(uint32_t, std::u16string_view name) override { return std::u16string(name); }
+};
+
+// A guild member's page carries the name as one query value, whatever characters it has.
+TEST_F(WindowManagerTest, AGuildMembersPageCarriesTheNameAsOneValue)
+{
+    ASSERT_EQ(CRZUrlTable::GetInstance().Parse(CRZUrlTable::BuiltInTable()), 1);
+    GuildPortal portal;
+    IRZPortalServices* previous = SetPortalServices(&portal);
+    Start();
+    CRZWindowManager& wm = Manager();
+    EXPECT_EQ(wm.OpenGuildProfile(0x10000, 0xFFFF'FFFF, 0xFFFF'FFFF, 5, 0, u"별빛"), 0); // no guild
+    EXPECT_EQ(wm.OpenGuildProfile(0x10000, 1, 2, 5, 6, u"별 빛&maskGameCode=1#"), 1);
+    Settle();
+    SetPortalServices(previous);
+    ASSERT_EQ(wm.FramesOf(kHtmlPopupFrames).size(), 1u);
+    const std::vector<std::string> lines = TheJournal().Lines();
+    const auto popup = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("html popup "); });
+    ASSERT_NE(popup, lines.end());
+    EXPECT_NE(popup->find("길드원 정보 보기 "), std::string::npos) << *popup;
+    EXPECT_NE(
+        popup->find("&oidUser_Group=1&strNameInGroup=%EB%B3%84%20%EB%B9%9B%26maskGameCode%3D1%23&maskGameCode=-1"),
+        std::string::npos)
+        << *popup;
 }
 
 // A modal box blocks only its caller, which goes on handling its core events meanwhile; a
