@@ -497,4 +497,23 @@ os::Rect ServerRect(os::WindowId window)
     return rect;
 }
 
+os::Bitmap ScreenPicture(const os::Rect& area)
+{
+    os::Bitmap picture(area.Width(), area.Height());
+    os::gtk::CallOnGtkThread([&] {
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(
+            gdk_get_default_root_window(), area.left, area.top, area.Width(), area.Height());
+        const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
+        const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+        for (int y = 0; y < area.Height(); ++y) {
+            for (int x = 0; x < area.Width(); ++x) {
+                const guchar* p = pixels + y * stride + x * channels;
+                picture.Row(y)[x] = 0xFF00'0000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+            }
+        }
+        g_object_unref(shot);
+    });
+    return picture;
+}
+
 } // namespace desktoptest

@@ -113,6 +113,8 @@ private:
 // Through GDK on the GTK thread: the X window showing a top-level window, and its
 // place on the server.
 unsigned long XWindowOf(os::WindowId window);
+// What the X server shows in the rectangle (screen coordinates), read through GDK.
+os::Bitmap ScreenPicture(const os::Rect& area);
 os::Rect ServerRect(os::WindowId window);
 
 } // namespace desktoptest

@@ -33,6 +33,7 @@ namespace {
 
 using desktoptest::Desktop;
 using desktoptest::Filled;
+using desktoptest::ScreenPicture;
 using desktoptest::ServerRect;
 using desktoptest::TestWindow;
 using desktoptest::Watcher;
@@ -170,26 +171,6 @@ TEST(DesktopWindows, ASeeThroughWindowLetsEveryClickThrough)
     EXPECT_EQ(below.watcher.Only({ os::kMsgLButtonDown })[0].lParam, os::PackPoint(100, 100));
     EXPECT_TRUE(pictureWatcher.Only({ os::kMsgLButtonDown }).empty());
     thread.Run([&] { os::DestroyWindow(picture); });
-}
-
-// What the X server shows in the rectangle, read through GDK.
-os::Bitmap ScreenPicture(const os::Rect& area)
-{
-    os::Bitmap picture(area.Width(), area.Height());
-    os::gtk::CallOnGtkThread([&] {
-        GdkPixbuf* shot = gdk_pixbuf_get_from_window(
-            gdk_get_default_root_window(), area.left, area.top, area.Width(), area.Height());
-        const int channels = gdk_pixbuf_get_n_channels(shot), stride = gdk_pixbuf_get_rowstride(shot);
-        const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-        for (int y = 0; y < area.Height(); ++y) {
-            for (int x = 0; x < area.Width(); ++x) {
-                const guchar* p = pixels + y * stride + x * channels;
-                picture.Row(y)[x] = 0xFF00'0000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-            }
-        }
-        g_object_unref(shot);
-    });
-    return picture;
 }
 
 // Paints a pane of a messenger window: a title bar with Korean text over a light body.
