@@ -13,6 +13,7 @@
 #include "portal/portal_workers.h"
 #include "shell/crash_dump.h"
 #include "shell/frame_thread_manager.h"
+#include "shell/html_popup_view.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
 #include "shell/registry_functions.h"
@@ -112,7 +113,8 @@ std::filesystem::path CRZProgram::SkinPackagePath()
 
 void CRZProgram::RegisterViews()
 {
-    // The folders above the shell register the views of their frames here as they arrive.
+    // The shell's own; the folders above it register the views of their frames here.
+    CRZHtmlPopupView::Register();
 }
 
 std::unique_ptr<CRZFrameThreadManager> CRZProgram::MakeFrameThreadManager()

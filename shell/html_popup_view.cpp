@@ -1,0 +1,221 @@
+#include "shell/html_popup_view.h"
+
+#include "client/client.h"
+#include "os/gfx/graphics.h"
+#include "os/ui/input.h"
+#include "os/ui/message_queue.h"
+#include "platform/app_util.h"
+#include "shell/frame_requests.h"
+#include "shell/frames.h"
+#include "shell/options.h"
+#include "shell/web_launcher.h"
+
+#include <algorithm>
+
+namespace {
+
+// Posted to the view once its dialog is sized and shown: the dialog is then placed.
+constexpr uint32_t kMsgPlaceDialog = os::kMsgUser + 0x201;
+
+constexpr uint32_t kBackground = 0xFFFFFFFF;
+constexpr uint32_t kCompleteUrlFlags = 0x10000;
+constexpr size_t kMaxCompletedUnits = 1024;
+
+// The page's own world reads the hidden fields: the value of the last one of that name.
+constexpr char16_t kReadSizeField[] = u"(function () {"
+                                      u"  var value = 'error';"
+                                      u"  var fields = document.getElementsByTagName('input');"
+                                      u"  for (var i = 0; i < fields.length; ++i) {"
+                                      u"    var field = fields[i];"
+                                      u"    if (field.type === 'hidden' && field.getAttribute('name') === 'popup_size')"
+                                      u"      value = field.value;"
+                                      u"  }"
+                                      u"  return value;"
+                                      u"})()";
+
+std::u16string TextOf(const char16_t* text, size_t capacity)
+{
+    return std::u16string(text, std::find(text, text + capacity, u'\0'));
+}
+
+} // namespace
+
+void CRZHtmlPopupView::Register()
+{
+    CRZFrameViews::Register<IRZHtmlPopupView>([] { return std::make_unique<CRZHtmlPopupView>(); });
+}
+
+CRZHtmlPopupView::~CRZHtmlPopupView() = default;
+
+void CRZHtmlPopupView::SetRequest(const RZHtmlPopupRequest& request)
+{
+    m_caption = TextOf(request.title, std::size(request.title));
+    m_url = TextOf(request.url, std::size(request.url));
+    m_scroll = request.scroll != 0;
+    m_openOutside = true;
+}
+
+void CRZHtmlPopupView::SetSyncRequest(int32_t, int32_t, std::function<void(int32_t)> answer)
+{
+    // The caller waits for the dialog's browser: it gets the dialog once the blank page is in.
+    m_url = u"about:blank";
+    m_scroll = true;
+    m_openOutside = true;
+    m_answer = std::move(answer);
+}
+
+os::WindowId CRZHtmlPopupView::Dialog() const
+{
+    return m_window ? os::GetParent(m_window) : 0;
+}
+
+bool CRZHtmlPopupView::PreTranslateMessage(os::Message& message)
+{
+    // Escape closes the dialog, as its close box does.
+    if (message.message == os::kMsgKeyDown && message.wParam == os::kVkEscape && m_window
+        && (message.window == m_window || message.window == Dialog())) {
+        os::Post(Dialog(), os::kMsgClose);
+        return true;
+    }
+    return false;
+}
+
+void CRZHtmlPopupView::Redraw()
+{
+    if (m_window)
+        os::InvalidateWindow(m_window);
+}
+
+os::LResult CRZHtmlPopupView::OnMessage(os::WindowId window, uint32_t message, os::WParam, os::LParam lParam)
+{
+    switch (message) {
+    case os::kMsgCreate:
+        m_window = window;
+        OnCreate();
+        return 0;
+    case os::kMsgSize:
+        if (m_web)
+            m_web->Move({ 0, 0, os::LowWord(lParam), os::HighWord(lParam) });
+        return 0;
+    case os::kMsgPaint: {
+        os::PaintContext paint(window);
+        os::Graphics(paint.Surface()).Clear(kBackground);
+        return 0;
+    }
+    case kMsgPlaceDialog: Place(); return 0;
+    case os::kMsgDestroy:
+        // Nothing more of the page reaches us once the dialog goes.
+        m_web.reset();
+        m_window = 0;
+        return 0;
+    default: return 0;
+    }
+}
+
+void CRZHtmlPopupView::OnCreate()
+{
+    if (const os::WindowId dialog = Dialog(); dialog && !m_caption.empty())
+        os::SetCaption(dialog, m_caption);
+    os::WebViewOptions options;
+    // Portal pages run their own scripts (closing their window among them); no context menus.
+    options.pageScripts = true;
+    for (size_t context = 0; context < os::kWebMenuContextCount; ++context)
+        options.menus.Set(static_cast<os::WebMenuContext>(context), os::WebMenuAction::Nothing);
+    m_web = os::WebView::Create(m_window, os::GetClientRect(m_window), this, options);
+    if (m_web)
+        m_web->Navigate(m_url);
+    os::Post(m_window, kMsgPlaceDialog);
+}
+
+void CRZHtmlPopupView::Place()
+{
+    const os::WindowId dialog = Dialog();
+    if (!dialog)
+        return;
+    CenterOnOwnerOrMonitor(dialog, os::GetOwner(dialog), RZCentring::kMainMonitor);
+    os::SetZBand(dialog, GetOptionFlag(kOptionTopWindow) ? os::ZBand::Topmost : os::ZBand::Normal);
+}
+
+void CRZHtmlPopupView::ResizeClient(int32_t width, int32_t height)
+{
+    const os::WindowId dialog = Dialog();
+    if (!dialog)
+        return;
+    const os::Rect client = os::GetClientRect(dialog);
+    if (client.Width() == width && client.Height() == height)
+        return;
+    const os::Rect outer = os::GetWindowRect(dialog);
+    const int32_t frameWidth = outer.Width() - client.Width();
+    const int32_t frameHeight = outer.Height() - client.Height();
+    os::MoveWindow(
+        dialog, { outer.left, outer.top, outer.left + width + frameWidth, outer.top + height + frameHeight });
+    os::InvalidateWindow(dialog);
+}
+
+bool CRZHtmlPopupView::ParseSize(std::u16string_view value, int32_t& width, int32_t& height)
+{
+    if (value == kNoField)
+        return false;
+    const size_t comma = value.find(u',');
+    const std::u16string_view first = value.substr(0, comma);
+    const std::u16string_view second
+        = comma == std::u16string_view::npos ? std::u16string_view() : value.substr(comma + 1);
+    width = StrToIntAuto(first);
+    height = StrToIntAuto(second);
+    // A size is positive: anything else leaves the dialog as it is.
+    return width > 0 && height > 0;
+}
+
+void CRZHtmlPopupView::ApplySizeField(const std::u16string& value)
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    if (ParseSize(value, width, height))
+        ResizeClient(width, height);
+}
+
+os::NewWindowAnswer CRZHtmlPopupView::OnNewWindow(const std::u16string& url)
+{
+    if (url == u"about:blank" || !m_openOutside)
+        return os::NewWindowAnswer::Allow;
+    // The user's browser shows it, logged in through the address the core completes; when
+    // the core cannot complete it, nothing opens.
+    char16_t completed[kMaxCompletedUnits] {};
+    if (CRZClient::GetInstance().GetUrlExByUrl(url.c_str(), 0, 0, kCompleteUrlFlags, completed))
+        CRZWebLauncher::GetInstance().OpenUrl(completed);
+    return os::NewWindowAnswer::Cancel;
+}
+
+void CRZHtmlPopupView::OnTitleChanged(const std::u16string& title)
+{
+    if (const os::WindowId dialog = Dialog())
+        os::SetCaption(dialog, title);
+}
+
+void CRZHtmlPopupView::OnCloseRequested()
+{
+    if (const os::WindowId dialog = Dialog())
+        os::Post(dialog, os::kMsgClose);
+}
+
+void CRZHtmlPopupView::OnLoadFinished(const std::u16string&, bool succeeded)
+{
+    if (!m_web)
+        return;
+    if (m_answer) {
+        // Answered once: with the dialog, whose browser the caller may then use.
+        std::function<void(int32_t)> answer = std::move(m_answer);
+        m_answer = nullptr;
+        answer(static_cast<int32_t>(Dialog()));
+    }
+    if (!succeeded) {
+        OnPageSettled();
+        return;
+    }
+    if (!m_scroll)
+        m_web->SetBodyScroll(u"no");
+    m_web->RunScript(kReadSizeField, [this](const os::WebScriptResult& result) {
+        ApplySizeField(result.ok ? result.value : std::u16string(kNoField));
+        OnPageSettled();
+    });
+}

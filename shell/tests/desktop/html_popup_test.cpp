@@ -1,0 +1,237 @@
+#include "os/shell/launch.h"
+#include "os/tests/web/web_test_support.h"
+#include "os/text/encoding.h"
+#include "shell/html_popup_view.h"
+#include "shell/tests/frame_test_support.h"
+#include "shell/web_launcher.h"
+#include "testing/http_server.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+// The HTML popup on the headless display: its page is a real web view (which needs an X
+// server), served by a loopback server.
+
+namespace {
+
+using namespace shelltest;
+
+// A bound for a broken run, never reached by a good one. It is real time: the fixture's
+// clock is virtual, and os/ waits would follow that one.
+constexpr std::chrono::seconds kWait { 20 };
+
+class Signal {
+public:
+    void Set()
+    {
+        std::lock_guard lock(m_lock);
+        m_set = true;
+        m_changed.notify_all();
+    }
+    void Reset()
+    {
+        std::lock_guard lock(m_lock);
+        m_set = false;
+    }
+    bool Wait()
+    {
+        std::unique_lock lock(m_lock);
+        return m_changed.wait_for(lock, kWait, [this] { return m_set; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_set { false };
+};
+
+// What the popup's view lets a test wait for.
+struct PopupEvents {
+    Signal settled;
+    Signal titled;
+    Signal closed;
+    std::mutex lock;
+    os::Rect loadedAt; // the dialog when its page had loaded, before the page sized it
+    os::WindowId dialog { 0 };
+};
+PopupEvents& Events()
+{
+    static PopupEvents events;
+    return events;
+}
+
+class WatchedPopupView final : public CRZHtmlPopupView {
+public:
+    ~WatchedPopupView() override { Events().closed.Set(); }
+    os::LResult OnMessage(os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam) override
+    {
+        if (message == os::kMsgCreate) {
+            std::lock_guard lock(Events().lock);
+            Events().dialog = os::GetParent(window);
+        }
+        return CRZHtmlPopupView::OnMessage(window, message, wParam, lParam);
+    }
+    void OnLoadFinished(const std::u16string& url, bool succeeded) override
+    {
+        {
+            std::lock_guard lock(Events().lock);
+            Events().loadedAt = os::GetWindowRect(Events().dialog);
+        }
+        CRZHtmlPopupView::OnLoadFinished(url, succeeded);
+    }
+
+    void OnTitleChanged(const std::u16string& title) override
+    {
+        CRZHtmlPopupView::OnTitleChanged(title);
+        Events().titled.Set();
+    }
+
+protected:
+    void OnPageSettled() override { Events().settled.Set(); }
+};
+
+std::string Page(const std::string& body)
+{
+    return "<!DOCTYPE html><html><head><title>Profile</title></head><body>" + body + "</body></html>";
+}
+
+class HtmlPopup : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_X();
+        ShellFixture::SetUp();
+        CRZFrameViews::Register<IRZHtmlPopupView>([] { return std::make_unique<WatchedPopupView>(); });
+        m_previousSpawn = os::SetSpawnHook([this](const std::vector<std::string>& words, uint32_t*) {
+            std::lock_guard lock(m_spawnLock);
+            m_started.push_back(words);
+            m_browserStarted.Set();
+            return true;
+        });
+        ASSERT_EQ(CRZWebLauncher::GetInstance().Init(), 0);
+        Start();
+    }
+    void TearDown() override
+    {
+        if (m_previousSpawn)
+            os::SetSpawnHook(m_previousSpawn);
+        ShellFixture::TearDown();
+    }
+
+    // Opens the page of that path and waits until it has loaded, named and sized its dialog.
+    os::WindowId Open(const std::string& path, const std::string& body)
+    {
+        m_server.Route(path, zqtest::HttpReply { 200, { { "Content-Type", "text/html" } }, Page(body) });
+        Events().settled.Reset();
+        Events().titled.Reset();
+        const std::u16string url = os::Utf8ToUtf16(m_server.Url(path));
+        Manager().ShowHtmlPopup(u"Caller's caption", url.c_str(), 400, 300, 0, 0);
+        EXPECT_TRUE(Events().settled.Wait());
+        EXPECT_TRUE(Events().titled.Wait());
+        Settle();
+        std::lock_guard lock(Events().lock);
+        return Events().dialog;
+    }
+    void Close(os::WindowId dialog)
+    {
+        Events().closed.Reset();
+        os::Post(dialog, os::kMsgClose);
+        EXPECT_TRUE(Events().closed.Wait());
+        Settle();
+        EXPECT_TRUE(Windows(kHtmlPopupFrames).empty());
+    }
+    os::Rect LoadedAt()
+    {
+        std::lock_guard lock(Events().lock);
+        return Events().loadedAt;
+    }
+
+    zqtest::ScopedEnv m_browser { "BROWSER", "/bin/true" };
+    zqtest::HttpServer m_server;
+    std::mutex m_spawnLock;
+    std::vector<std::vector<std::string>> m_started;
+    Signal m_browserStarted;
+    os::SpawnHook m_previousSpawn;
+};
+
+TEST_F(HtmlPopup, ThePageNamesAndSizesItsDialogWhereItStands)
+{
+    struct Case {
+        const char* fields;
+        int width, height; // 0: the size it had
+    } const cases[] = {
+        { "<input type='hidden' name='popup_size' value='640,480'>", 640, 480 },
+        { "<input type='hidden' name='popup_size' value='0x200,0x100'>", 512, 256 },
+        { "<input type='hidden' name='popup_size' value='500,400'>"
+          "<input type='hidden' name='popup_size' value='320,240'>",
+            320, 240 }, // the last field counts
+        { "<input type='hidden' name='popup_size' value='640'>", 0, 0 },
+        { "<input type='hidden' name='popup_size' value='0,480'>", 0, 0 },
+        { "<input type='text' name='popup_size' value='640,480'>", 0, 0 }, // not hidden
+        { "", 0, 0 },
+    };
+    int page = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const os::WindowId dialog = Open("/page" + std::to_string(page++), c.fields);
+        ASSERT_NE(dialog, 0u);
+        EXPECT_EQ(os::GetCaption(dialog), u"Profile");
+        const os::Rect before = LoadedAt();
+        const os::Rect after = os::GetWindowRect(dialog);
+        EXPECT_EQ(after.left, before.left);
+        EXPECT_EQ(after.top, before.top);
+        const os::Rect client = os::GetClientRect(dialog);
+        const os::Rect expected
+            = c.width ? os::Rect { 0, 0, c.width, c.height } : os::Rect { 0, 0, before.Width(), before.Height() };
+        EXPECT_EQ(client, expected);
+        Close(dialog);
+    }
+}
+
+TEST_F(HtmlPopup, NewWindowLinksOpenInTheBrowserAndThePageStays)
+{
+    const std::string other = m_server.Url("/other");
+    const os::WindowId dialog
+        = Open("/links", "<a href='" + other + "' target='_blank' style='display:block;font:40px sans-serif'>open</a>");
+    ASSERT_NE(dialog, 0u);
+    m_display.Click(os::ClientToScreen(dialog, { 20, 20 }));
+    ASSERT_TRUE(m_browserStarted.Wait());
+    {
+        std::lock_guard lock(m_spawnLock);
+        ASSERT_EQ(m_started.size(), 1u);
+        ASSERT_EQ(m_started[0].size(), 2u);
+        EXPECT_NE(m_started[0][1].find("/other"), std::string::npos) << m_started[0][1];
+    }
+    Settle();
+    EXPECT_EQ(Windows(kHtmlPopupFrames), std::vector<os::WindowId> { dialog });
+    EXPECT_TRUE(m_server.Requests().size() == 1) << "the popup did not follow the link itself";
+    Close(dialog);
+}
+
+TEST_F(HtmlPopup, AScriptThatClosesItsWindowClosesTheDialog)
+{
+    m_server.Route("/closing",
+        zqtest::HttpReply { 200, { { "Content-Type", "text/html" } },
+            Page("<script>setTimeout(function () { window.close(); }, 0);</script>") });
+    Events().closed.Reset();
+    const std::u16string url = os::Utf8ToUtf16(m_server.Url("/closing"));
+    Manager().ShowHtmlPopup(u"Caller's caption", url.c_str(), 400, 300, 0, 0);
+    ASSERT_TRUE(Events().closed.Wait());
+    Settle();
+    EXPECT_TRUE(Windows(kHtmlPopupFrames).empty());
+}
+
+TEST_F(HtmlPopup, AlwaysOnTopMakesThePopupTopmost)
+{
+    for (const uint32_t onTop : { 0u, 1u }) {
+        SetOptionFlag(kOptionTopWindow, onTop);
+        const os::WindowId dialog = Open("/top" + std::to_string(onTop), "");
+        ASSERT_NE(dialog, 0u);
+        EXPECT_EQ(os::GetZBand(dialog), onTop ? os::ZBand::Topmost : os::ZBand::Normal);
+        Close(dialog);
+    }
+}
+
+} // namespace
