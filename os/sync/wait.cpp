@@ -226,6 +226,11 @@ int WaitAny(std::span<Waitable* const> handles, uint32_t timeoutMs, bool alsoQue
     return result;
 }
 
+bool Waitable::HasWaiters() const
+{
+    return Inspect([this] { return !m_waiters.empty(); });
+}
+
 Event::Event(bool manualReset, bool initiallySet)
     : m_manual(manualReset)
     , m_set(initiallySet)

@@ -33,6 +33,9 @@ public:
     // True when the object was signalled within the time (an auto-reset object is
     // taken by the call).
     bool Wait(uint32_t timeoutMs = kInfinite);
+    // True while a wait that includes this object is in progress, its time-out already
+    // counting: a test moves a virtual clock once the thread it drives waits.
+    bool HasWaiters() const;
 
 protected:
     Waitable() = default;
