@@ -84,6 +84,11 @@ bool CRZAdToastManager::IsFullScreenAppActive() const
     return ::IsFullScreenAppActive();
 }
 
+bool CRZAdToastManager::WaitDelay(uint32_t delayMs)
+{
+    return WaitForStop(delayMs);
+}
+
 void CRZAdToastManager::StoreNextLoadDate(const std::u16string& date)
 {
     SetOptionString(kOptionAdToastDate, date.c_str());
@@ -157,7 +162,7 @@ int CRZAdToastManager::Run()
         m_records = std::move(records);
         m_eligible.clear();
     }
-    if (!parsed || !PickAndPrepare() || WaitForStop(CurrentDelayMs()))
+    if (!parsed || !PickAndPrepare() || WaitDelay(CurrentDelayMs()))
         return 0;
     Show();
     return 0;
@@ -208,7 +213,7 @@ void CRZAdToastManager::Show()
 {
     if (IsFullScreenAppActive())
         return; // no toast and no date: the next check loads the list again
-    if (WaitForStop(CurrentDelayMs()))
+    if (WaitDelay(CurrentDelayMs()))
         return;
     {
         // Under the lock that Cancel takes: once Cancel has returned, nothing is queued.

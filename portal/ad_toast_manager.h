@@ -32,7 +32,7 @@ struct CRZAdToastInfo : RZPromotionInfo {
 // is the one before the toast is queued) and queues it as an advertising toast. A Cancel
 // or a later Load ends that worker at whatever stage it is, transfers included; nothing of
 // a cancelled worker is ever queued.
-class CRZAdToastManager : private CRZThreadBase {
+class CRZAdToastManager : protected CRZThreadBase {
 public:
     static constexpr RZDownloadLimits kListLimits { kMaxPromotionListBytes, 10'000, 30'000 };
     static constexpr RZDownloadLimits kImageLimits { 4u << 20, 10'000, 30'000 };
@@ -79,6 +79,9 @@ protected:
     virtual RZPromotionAudience GetAudience() const;
     virtual bool IsFullScreenAppActive() const;
     virtual void StoreNextLoadDate(const std::u16string& date);
+    // Waits one of the promotion's delays on the worker; true when the worker is to end
+    // instead (a Cancel, a later Load or Close).
+    virtual bool WaitDelay(uint32_t delayMs);
 
 private:
     int Run() override;

@@ -94,6 +94,25 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         return m_showsReached;
     }
+    // Waits (real time, bounded) until the worker has begun this many delay waits and waits
+    // on the last of them: from then on, moving the clock counts against that wait.
+    bool WaitDelaysBegun(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            if (!m_changed.wait_for(hold, timeout, [&] { return m_delaysBegun >= count; }))
+                return false;
+            if (m_delaysBegun > count)
+                return true;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!StopEvent().HasWaiters() && !IsStopRequested()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
 
 protected:
     std::u16string GetListUrl() const override { return m_listUrl; }
@@ -112,11 +131,22 @@ protected:
         std::lock_guard<std::mutex> hold(m_lock);
         m_dates.push_back(date);
     }
+    bool WaitDelay(uint32_t delayMs) override
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            ++m_delaysBegun;
+        }
+        m_changed.notify_all();
+        return CRZAdToastManager::WaitDelay(delayMs);
+    }
 
 private:
     std::u16string m_listUrl;
     mutable std::mutex m_lock;
     mutable int m_showsReached { 0 };
+    int m_delaysBegun { 0 };
+    std::condition_variable m_changed;
     std::vector<std::u16string> m_dates;
 };
 
@@ -172,24 +202,21 @@ TEST(AdToasts, AToastIsQueuedAfterTheDelayTwiceAndTomorrowIsStored)
     ASSERT_TRUE(rig.toasts.Start());
 
     rig.ads.Load();
-    // The image is in once the manager holds it; its first wait starts right after.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!rig.ads.GetImage() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    uint64_t moved = 0;
-    uint64_t checkedAt = 0; // when the worker looked for a full-screen program
-    while (rig.frame.Shown().empty() && moved < 20'000) {
-        rig.clock.Advance(100);
-        moved += 100;
-        rig.frame.WaitShown(1, std::chrono::milliseconds(5));
-        if (!checkedAt && rig.ads.ShowsReached())
-            checkedAt = moved;
-    }
+    // 3 seconds on the cancel event, then the check for a full-screen program, then 3 more
+    // seconds before the toast is queued.
+    ASSERT_TRUE(rig.ads.WaitDelaysBegun(1));
+    EXPECT_NE(rig.ads.GetImage(), nullptr) << "the image is in before the first wait";
+    rig.clock.Advance(2999);
+    EXPECT_FALSE(rig.ads.WaitDelaysBegun(2, std::chrono::milliseconds(50)));
+    EXPECT_EQ(rig.ads.ShowsReached(), 0);
+    rig.clock.Advance(1);
+    ASSERT_TRUE(rig.ads.WaitDelaysBegun(2));
+    EXPECT_EQ(rig.ads.ShowsReached(), 1);
+    rig.clock.Advance(2999);
+    EXPECT_FALSE(rig.frame.WaitShown(1, std::chrono::milliseconds(50)));
+    rig.clock.Advance(1);
+    ASSERT_TRUE(rig.frame.WaitShown(1));
     EXPECT_EQ(rig.frame.Shown(), std::vector<std::string> { "a:http://web.example/e1" });
-    EXPECT_GE(checkedAt, 3000u);
-    EXPECT_LE(checkedAt, 3500u);
-    EXPECT_GE(moved, 6000u) << "3 seconds before the check, 3 more before the toast is queued";
-    EXPECT_LE(moved, 6500u);
     rig.ads.WaitForWorker();
 
     ASSERT_TRUE(shown);
@@ -330,11 +357,16 @@ TEST(AdToasts, ACancelAtAnyStageQueuesNothing)
         { "downloading the image", false, true, [](Rig& r) { ASSERT_TRUE(r.server.WaitForRequests(2)); } },
         { "in the first wait", false, false,
             [](Rig& r) {
-                ASSERT_TRUE(r.server.WaitForRequests(2));
+                ASSERT_TRUE(r.ads.WaitDelaysBegun(1));
                 r.clock.Advance(2000);
             } },
         { "in the second wait", false, false,
-            [](Rig& r) { r.AdvanceUntil([&] { return r.ads.ShowsReached() > 0; }); } },
+            [](Rig& r) {
+                ASSERT_TRUE(r.ads.WaitDelaysBegun(1));
+                r.clock.Advance(3000);
+                ASSERT_TRUE(r.ads.WaitDelaysBegun(2));
+                r.clock.Advance(2000);
+            } },
     };
     for (const Stage& stage : stages) {
         SCOPED_TRACE(stage.what);
