@@ -21,6 +21,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -57,13 +58,25 @@ TEST(DesktopWindows, GeometryVisibilityAndCaptionFollowOs)
     EXPECT_EQ(title, "젤보 퀼 창");
 
     // Hidden and minimised windows leave the screen (no window manager keeps icons here).
+    // The server tells of an iconified window some time after it is asked, so a quick
+    // restore can be answered by a late "iconified"; the window settles where it was
+    // last put, which is what is checked.
+    const auto settlesAt = [&](const os::Rect& expected) {
+        os::Rect seen;
+        for (int tries = 0; tries < 400; ++tries) {
+            window.thread.Run([] {});
+            Desktop()->Flush();
+            if ((seen = ServerRect(window.id)) == expected)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return seen;
+    };
     for (os::ShowCommand away : { os::ShowCommand::Hide, os::ShowCommand::Minimize }) {
         os::ShowWindow(window.id, away);
-        Desktop()->Flush();
-        EXPECT_TRUE(ServerRect(window.id).IsEmpty());
+        EXPECT_TRUE(settlesAt({}).IsEmpty());
         os::ShowWindow(window.id, os::ShowCommand::Restore);
-        Desktop()->Flush();
-        EXPECT_EQ(ServerRect(window.id), (os::Rect { 300, 200, 700, 500 }));
+        EXPECT_EQ(settlesAt({ 300, 200, 700, 500 }), (os::Rect { 300, 200, 700, 500 }));
     }
     EXPECT_EQ(Desktop()->MirroredWindowCount(), 1);
 }
