@@ -1,6 +1,7 @@
 #include "shell/html_popup_view.h"
 
 #include "client/client.h"
+#include "os/gfx/font.h"
 #include "os/gfx/graphics.h"
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr uint32_t kMsgPlaceDialog = os::kMsgUser + 0x201;
 
 constexpr uint32_t kBackground = 0xFFFFFFFF;
+constexpr uint32_t kFrameColour = 0xFF3A4452;
+constexpr uint32_t kCaptionTextColour = 0xFFFFFFFF;
+constexpr float kCaptionFontSize = 12;
 constexpr uint32_t kCompleteUrlFlags = 0x10000;
 constexpr size_t kMaxCompletedUnits = 1024;
 
@@ -64,6 +68,19 @@ void CRZHtmlPopupView::SetSyncRequest(int32_t, int32_t, std::function<void(int32
     m_answer = std::move(answer);
 }
 
+os::Rect CRZHtmlPopupView::PageRect(const os::Rect& client)
+{
+    const int32_t right = std::max(kBorder, client.right - kBorder);
+    const int32_t bottom = std::max(kBorder + kCaptionHeight, client.bottom - kBorder);
+    return { kBorder, kBorder + kCaptionHeight, right, bottom };
+}
+
+os::Rect CRZHtmlPopupView::CloseBoxRect(const os::Rect& client)
+{
+    const int32_t right = std::max(kBorder, client.right - kBorder);
+    return { std::max(kBorder, right - kCaptionHeight), kBorder, right, kBorder + kCaptionHeight };
+}
+
 os::WindowId CRZHtmlPopupView::Dialog() const
 {
     return m_window ? os::GetParent(m_window) : 0;
@@ -95,16 +112,17 @@ os::LResult CRZHtmlPopupView::OnMessage(os::WindowId window, uint32_t message, o
         return 0;
     case os::kMsgSize:
         if (m_web)
-            m_web->Move({ 0, 0, os::LowWord(lParam), os::HighWord(lParam) });
+            m_web->Move(PageRect({ 0, 0, os::LowWord(lParam), os::HighWord(lParam) }));
         return 0;
-    case os::kMsgPaint: {
-        os::PaintContext paint(window);
-        os::Graphics(paint.Surface()).Clear(kBackground);
-        return 0;
-    }
+    case os::kMsgPaint: Paint(); return 0;
+    case os::kMsgLButtonDown:
+    case os::kMsgMouseMove:
+    case os::kMsgLButtonUp: OnMouse(message, { os::LowWord(lParam), os::HighWord(lParam) }); return 0;
     case kMsgPlaceDialog: Place(); return 0;
     case os::kMsgDestroy:
         // Nothing more of the page reaches us once the dialog goes.
+        if (m_dragging)
+            os::ReleaseCapture();
         m_web.reset();
         m_window = 0;
         return 0;
@@ -121,10 +139,59 @@ void CRZHtmlPopupView::OnCreate()
     options.pageScripts = true;
     for (size_t context = 0; context < os::kWebMenuContextCount; ++context)
         options.menus.Set(static_cast<os::WebMenuContext>(context), os::WebMenuAction::Nothing);
-    m_web = os::WebView::Create(m_window, os::GetClientRect(m_window), this, options);
+    m_web = os::WebView::Create(m_window, PageRect(os::GetClientRect(m_window)), this, options);
     if (m_web)
         m_web->Navigate(m_url);
     os::Post(m_window, kMsgPlaceDialog);
+}
+
+void CRZHtmlPopupView::Paint()
+{
+    os::PaintContext paint(m_window);
+    os::Graphics graphics(paint.Surface());
+    const os::Rect client = os::GetClientRect(m_window);
+    graphics.Clear(kFrameColour);
+    const os::Rect page = PageRect(client);
+    graphics.FillRectangle(
+        os::Brush(kBackground), { float(page.left), float(page.top), float(page.Width()), float(page.Height()) });
+    const os::Brush text(kCaptionTextColour);
+    const os::Font font(u"Dotum", kCaptionFontSize);
+    os::StringFormat format;
+    format.flags = os::StringFormatFlagsNoWrap;
+    format.lineAlignment = os::StringAlignment::Center;
+    format.trimming = os::StringTrimming::EllipsisCharacter;
+    const os::Rect box = CloseBoxRect(client);
+    const std::u16string caption = os::GetCaption(Dialog());
+    graphics.DrawString(caption, font,
+        { float(kBorder + 3), float(kBorder), float(std::max(0, box.left - kBorder - 6)), float(kCaptionHeight) },
+        format, text);
+    format.alignment = os::StringAlignment::Center;
+    graphics.DrawString(u"\u00D7", font.WithStyle(os::FontStyleBold),
+        { float(box.left), float(box.top), float(box.Width()), float(box.Height()) }, format, text);
+}
+
+void CRZHtmlPopupView::OnMouse(uint32_t message, os::Point point)
+{
+    const os::WindowId dialog = Dialog();
+    if (!dialog)
+        return;
+    const os::Point screen = os::ClientToScreen(m_window, point);
+    if (message == os::kMsgLButtonDown) {
+        const os::Rect client = os::GetClientRect(m_window);
+        if (CloseBoxRect(client).Contains(point)) {
+            os::Post(dialog, os::kMsgClose);
+        } else if (point.y < PageRect(client).top) {
+            m_dragging = true;
+            m_dragFrom = screen;
+            m_dragStart = os::GetWindowRect(dialog);
+            os::SetCapture(m_window);
+        }
+    } else if (message == os::kMsgMouseMove && m_dragging) {
+        os::MoveWindow(dialog, m_dragStart.Offset(screen.x - m_dragFrom.x, screen.y - m_dragFrom.y));
+    } else if (message == os::kMsgLButtonUp && m_dragging) {
+        m_dragging = false;
+        os::ReleaseCapture();
+    }
 }
 
 void CRZHtmlPopupView::Place()
@@ -141,12 +208,14 @@ void CRZHtmlPopupView::ResizeClient(int32_t width, int32_t height)
     const os::WindowId dialog = Dialog();
     if (!dialog)
         return;
-    const os::Rect client = os::GetClientRect(dialog);
-    if (client.Width() == width && client.Height() == height)
+    const os::Rect page = PageRect(os::GetClientRect(dialog));
+    if (page.Width() == width && page.Height() == height)
         return;
     const os::Rect outer = os::GetWindowRect(dialog);
-    const int32_t frameWidth = outer.Width() - client.Width();
-    const int32_t frameHeight = outer.Height() - client.Height();
+    const os::Rect client = os::GetClientRect(dialog);
+    // What the system adds around the client area (nothing where windows are ours alone).
+    const int32_t frameWidth = outer.Width() - client.Width() + kFrameWidth;
+    const int32_t frameHeight = outer.Height() - client.Height() + kFrameHeight;
     os::MoveWindow(
         dialog, { outer.left, outer.top, outer.left + width + frameWidth, outer.top + height + frameHeight });
     os::InvalidateWindow(dialog);
@@ -188,8 +257,10 @@ os::NewWindowAnswer CRZHtmlPopupView::OnNewWindow(const std::u16string& url)
 
 void CRZHtmlPopupView::OnTitleChanged(const std::u16string& title)
 {
-    if (const os::WindowId dialog = Dialog())
+    if (const os::WindowId dialog = Dialog()) {
         os::SetCaption(dialog, title);
+        os::InvalidateWindow(m_window);
+    }
 }
 
 void CRZHtmlPopupView::OnCloseRequested()

@@ -1,7 +1,9 @@
 #pragma once
 
 // The page of the HTML popup dialog: portal pages that belong inside the client (profiles,
-// account searches, guides, notices) in a web view filling the dialog. The page steers its
+// account searches, guides, notices) in a web view filling the dialog. The view draws the
+// dialog's own frame around the page: a thin border and a caption strip that shows the
+// dialog's name, moves the dialog when dragged and closes it from its box. The page steers its
 // dialog: its title becomes the caption, a hidden field "popup_size" ("width,height") sizes
 // the page's area once it has loaded, and a script that closes its window closes the
 // dialog. Links that would open a new window open in the user's browser instead, at the
@@ -19,6 +21,14 @@ class CRZHtmlPopupView : public IRZHtmlPopupView, public os::WindowHandler, publ
 public:
     // What the hidden field "popup_size" reads as when there is none.
     static constexpr char16_t kNoField[] = u"error";
+    // The frame around the page: its border, and the caption strip above the page.
+    static constexpr int32_t kBorder = 3;
+    static constexpr int32_t kCaptionHeight = 19;
+    static constexpr int32_t kFrameWidth = 2 * kBorder;
+    static constexpr int32_t kFrameHeight = 2 * kBorder + kCaptionHeight;
+    // Within the view (the dialog's client area) of that size.
+    static os::Rect PageRect(const os::Rect& client);
+    static os::Rect CloseBoxRect(const os::Rect& client);
 
     // Makes this the view of every HTML popup from now on.
     static void Register();
@@ -58,6 +68,8 @@ private:
     void OnCreate();
     void Place();
     void ApplySizeField(const std::u16string& value);
+    void Paint();
+    void OnMouse(uint32_t message, os::Point point);
 
     std::u16string m_caption;
     std::u16string m_url;
@@ -66,4 +78,8 @@ private:
     std::function<void(int32_t)> m_answer; // the waiting caller of a synchronous popup
     os::WindowId m_window { 0 };
     std::unique_ptr<os::WebView> m_web;
+    // A drag of the caption: where it started on the screen, and where the dialog stood.
+    bool m_dragging { false };
+    os::Point m_dragFrom;
+    os::Rect m_dragStart;
 };

@@ -182,10 +182,12 @@ TEST_F(HtmlPopup, ThePageNamesAndSizesItsDialogWhereItStands)
         const os::Rect after = os::GetWindowRect(dialog);
         EXPECT_EQ(after.left, before.left);
         EXPECT_EQ(after.top, before.top);
-        const os::Rect client = os::GetClientRect(dialog);
-        const os::Rect expected
-            = c.width ? os::Rect { 0, 0, c.width, c.height } : os::Rect { 0, 0, before.Width(), before.Height() };
-        EXPECT_EQ(client, expected);
+        // The page inside the dialog's frame has the size asked for, or the one it had.
+        const os::Rect page = CRZHtmlPopupView::PageRect(os::GetClientRect(dialog));
+        const int width = c.width ? c.width : before.Width() - CRZHtmlPopupView::kFrameWidth;
+        const int height = c.height ? c.height : before.Height() - CRZHtmlPopupView::kFrameHeight;
+        EXPECT_EQ(page.Width(), width);
+        EXPECT_EQ(page.Height(), height);
         Close(dialog);
     }
 }
@@ -196,7 +198,8 @@ TEST_F(HtmlPopup, NewWindowLinksOpenInTheBrowserAndThePageStays)
     const os::WindowId dialog
         = Open("/links", "<a href='" + other + "' target='_blank' style='display:block;font:40px sans-serif'>open</a>");
     ASSERT_NE(dialog, 0u);
-    m_display.Click(os::ClientToScreen(dialog, { 20, 20 }));
+    const os::Rect page = CRZHtmlPopupView::PageRect(os::GetClientRect(dialog));
+    m_display.Click(os::ClientToScreen(dialog, { page.left + 20, page.top + 20 }));
     ASSERT_TRUE(m_browserStarted.Wait());
     {
         std::lock_guard lock(m_spawnLock);
@@ -219,6 +222,28 @@ TEST_F(HtmlPopup, AScriptThatClosesItsWindowClosesTheDialog)
     const std::u16string url = os::Utf8ToUtf16(m_server.Url("/closing"));
     Manager().ShowHtmlPopup(u"Caller's caption", url.c_str(), 400, 300, 0, 0);
     ASSERT_TRUE(Events().closed.Wait());
+    Settle();
+    EXPECT_TRUE(Windows(kHtmlPopupFrames).empty());
+}
+
+TEST_F(HtmlPopup, ItsCaptionMovesTheDialogAndItsBoxClosesIt)
+{
+    const os::WindowId dialog = Open("/framed", "");
+    ASSERT_NE(dialog, 0u);
+    const os::Rect start = os::GetWindowRect(dialog);
+    const os::Point grip = os::ClientToScreen(dialog, { 40, CRZHtmlPopupView::kBorder + 5 });
+    m_display.MouseMove(grip);
+    m_display.MouseDown(grip);
+    Settle(); // the dialog holds the mouse from here on
+    m_display.MouseMove({ grip.x + 30, grip.y + 20 });
+    m_display.MouseUp({ grip.x + 30, grip.y + 20 });
+    Settle();
+    EXPECT_EQ(os::GetWindowRect(dialog), start.Offset(30, 20));
+
+    Events().closed.Reset();
+    const os::Rect box = CRZHtmlPopupView::CloseBoxRect(os::GetClientRect(dialog));
+    m_display.Click(os::ClientToScreen(dialog, { box.left + 5, box.top + 5 }));
+    EXPECT_TRUE(Events().closed.Wait());
     Settle();
     EXPECT_TRUE(Windows(kHtmlPopupFrames).empty());
 }
