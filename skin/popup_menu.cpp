@@ -124,9 +124,10 @@ void CSkinMenuItemCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSk
     const CSkinRect r = GetRect();
     const int32_t x = r.x, y = r.y, w = r.width, h = r.height;
     if (m_kind == kSeparator) {
-        const int32_t middle = (2 * y + h) / 2;
-        graphics.DrawLine(os::Pen(kSeparatorDark), os::PointF(x + 2, middle), os::PointF(x + w - 2, middle));
-        graphics.DrawLine(os::Pen(kSeparatorLight), os::PointF(x + 2, middle + 1), os::PointF(x + w - 2, middle + 1));
+        const float left = static_cast<float>(x + 2), right = static_cast<float>(x + w - 2);
+        const float middle = static_cast<float>((2 * y + h) / 2);
+        graphics.DrawLine(os::Pen { kSeparatorDark }, { left, middle }, { right, middle });
+        graphics.DrawLine(os::Pen { kSeparatorLight }, { left, middle + 1 }, { right, middle + 1 });
         return;
     }
     if (m_kind != kCommand && m_kind != kSubmenu)
@@ -148,9 +149,9 @@ void CSkinMenuItemCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSk
         // A small chevron in the arrow's space at the right.
         const float cx = static_cast<float>(x + w) - 7.5f;
         const float cy = static_cast<float>(y) + static_cast<float>(h) / 2;
-        const os::Pen pen(color);
-        graphics.DrawLine(pen, os::PointF(cx - 2, cy - 4), os::PointF(cx + 1, cy - 1));
-        graphics.DrawLine(pen, os::PointF(cx + 1, cy), os::PointF(cx - 2, cy + 3));
+        const os::Pen pen { color };
+        graphics.DrawLine(pen, { cx - 2, cy - 4 }, { cx + 1, cy - 1 });
+        graphics.DrawLine(pen, { cx + 1, cy }, { cx - 2, cy + 3 });
     }
 }
 
