@@ -218,7 +218,13 @@ uint32_t CRZClient::ResetCallback(uint32_t window)
 uint32_t CRZClient::LogoutAuth()
 {
     CRZLogoutAuthFunc request(0, 0);
-    return Call(request);
+    const uint32_t result = Call(request);
+    if (result) {
+        // The core no longer answers for the account: its own record shows it logged out.
+        std::lock_guard lock(m_lock);
+        m_myInfo.m_status = kMyStatusLoggedOut;
+    }
+    return result;
 }
 
 uint32_t CRZClient::LogoutAuthWithFlag()

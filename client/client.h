@@ -27,6 +27,8 @@ public:
     // The authentication result when no reply was read: the login window's message for
     // an unreachable authentication server.
     static constexpr uint32_t kAuthNoReply = 20000;
+    // The own status once the authentication has ended.
+    static constexpr uint32_t kMyStatusLoggedOut = 14;
 
     static CRZClient& GetInstance();
 
@@ -71,6 +73,7 @@ public:
     uint32_t Initialize(uint32_t value);
     uint32_t RegisterCallback(uint32_t window, uint32_t message);
     uint32_t ResetCallback(uint32_t window);
+    // After a successful logout the cached own record's status is kMyStatusLoggedOut.
     uint32_t LogoutAuth();
     uint32_t LogoutAuthWithFlag();
     // The reply text (1024 units) in the buffer and its address; after a failed call the

@@ -633,9 +633,10 @@ void CRZWindowManager::PostMainCommand(uint32_t command, std::span<const uint8_t
     const os::WindowId view = frame ? frame->GetViewHandle() : 0;
     if (!view)
         return;
-    const os::LParam slot
-        = data.empty() ? 0 : CRZMessagePool::GetInstance().Store(data.data(), static_cast<uint32_t>(data.size()));
-    os::Post(view, WM_RZ_MAINCOMMAND, command, slot);
+    // A ticket, not a slot: 0 is "no data", and a slot that comes round again before
+    // the view reads it gives nothing rather than another command's data.
+    const uint32_t ticket = CRZMessagePool::GetInstance().StoreTicket(data.data(), static_cast<uint32_t>(data.size()));
+    os::Post(view, WM_RZ_MAINCOMMAND, command, static_cast<os::LParam>(ticket));
 }
 
 void CRZWindowManager::DestroyShellFrames()

@@ -77,6 +77,9 @@ TEST(EndToEndGames, GameListsNamesServersAndAddresses)
     EXPECT_EQ(characters.size(), 2u);
 
     EXPECT_EQ(client.LogoutAuth(), 1u);
+    CRZUserDetailRecord me;
+    client.GetMyInfo(me); // the core no longer answers for the account
+    EXPECT_EQ(client.GetMyStatus(), CRZClient::kMyStatusLoggedOut) << "the own record shows the logout";
     client.ResetCaches();
     EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
     EXPECT_EQ(zqcore::BadFrees(), 0u);

@@ -152,13 +152,12 @@ protected:
     {
         if (message >= os::kMsgUser) {
             std::string line = "main view message " + std::to_string(message) + " " + std::to_string(wParam);
-            // A main command's data, from the message pool.
-            uint32_t length = 0;
-            const uint8_t* data = message == WM_RZ_MAINCOMMAND && lParam
-                ? CRZMessagePool::GetInstance().Get(static_cast<uint32_t>(lParam), &length)
-                : nullptr;
-            for (uint32_t i = 0; data && i < length; ++i)
-                line += " " + std::to_string(data[i]);
+            // A main command's data, from the message pool by its ticket.
+            std::vector<uint8_t> data;
+            if (message == WM_RZ_MAINCOMMAND && lParam)
+                CRZMessagePool::GetInstance().Take(static_cast<uint32_t>(lParam), data);
+            for (uint8_t byte : data)
+                line += " " + std::to_string(byte);
             Note(line);
             result = 0;
             return true;

@@ -1,0 +1,731 @@
+#include "views/main/main_pane.h"
+
+#include "client/client.h"
+#include "os/gfx/graphics.h"
+#include "os/gfx/image.h"
+#include "os/registry/registry.h"
+#include "os/text/format.h"
+#include "os/ui/input.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/system.h"
+#include "platform/helpers.h"
+#include "platform/system_info.h"
+#include "portal/game_descriptor.h"
+#include "shell/app_utilities.h"
+#include "shell/frame_requests.h"
+#include "shell/options.h"
+#include "shell/url_table.h"
+#include "shell/web_launcher.h"
+#include "shell/window_manager.h"
+#include "skin/controls/button_ctrl.h"
+#include "skin/controls/image_ctrl.h"
+#include "skin/controls/label_ctrl.h"
+#include "skin/host_ctrl.h"
+#include "skin/popup_menu.h"
+#include "skin/resource_manager.h"
+#include "views/main/main_commands.h"
+#include "views/main/main_view.h"
+#include "views/main/my_status_ctrl.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+const uint32_t kTrayAnimation[kTrayAnimationModes][kTrayAnimationFrames] = {
+    { 211, 212, 213, 214, 215, 216, 215, 216, 215, 216, 217, 218, 219, 219 },
+    { 231, 232, 233, 234, 235, 236, 235, 236, 235, 236, 237, 238, 239, 239 },
+    { 221, 222, 223, 224, 225, 226, 225, 226, 225, 226, 227, 228, 229, 229 },
+    { 241, 242, 243, 244, 245, 246, 245, 246, 245, 246, 247, 248, 249, 249 },
+};
+
+uint32_t TrayIconOfStatus(uint32_t status)
+{
+    switch (status) {
+    case kStatusOnlineWord:
+    case kStatusLoggingIn: return kTrayIconOnline;
+    case kStatusBusy: return kTrayIconBusy;
+    case kStatusAway: return kTrayIconAway;
+    default: return kTrayIconOffline;
+    }
+}
+
+namespace {
+
+constexpr uint32_t kTrayAnimationMs = 200;
+constexpr uint32_t kOpenLoginDelayMs = 100;
+constexpr uint32_t kRefreshDelayMs = 5000;
+constexpr uint32_t kCountOnlineDelayMs = 500;
+constexpr char16_t kMaintenanceText[] = u"친구 리스트 서비스 점검중입니다. 잠시 후에 다시 시도해 주십시오.";
+constexpr char16_t kServerKey[] = u"SOFTWARE\\Zelvo\\ZelvoQuil";
+constexpr char16_t kTrayTip[] = u"ZelvoQuil";
+constexpr uint32_t kVkF4 = os::kVkF1 + 3;
+
+// Statistics of the pane's buttons and keys.
+enum : int32_t {
+    kStatGameHome = 20,
+    kStatInfo = 21,
+    kStatNotes = 22,
+    kStatSettings = 25,
+    kStatPlayButton = 26,
+    kStatPlayKey = 27,
+    kStatSelectorButtons = 28,
+    kStatSelectorKeys = 29,
+    kStatListKey = 30,
+    kStatListButton = 31,
+    kStatAltF4 = 32,
+    kStatEscape = 33,
+    kStatClose = 34,
+    kStatMinimise = 35,
+    kStatRightClick = 36,
+};
+
+void Stat(int32_t category, int32_t gameCode = kStatGameCode)
+{
+    SendStatInfo(category, gameCode, 1, 0);
+}
+
+// The shared picture of a status or an animation frame: a tray icon id names a row
+// (its tens) and a cell (its units) of the skin's tray strips.
+const os::Image* SharedImage(const char16_t* name)
+{
+    auto* image = dynamic_cast<CSkinImageCtrl*>(CSkinResourceManager::GetInstance()->FindSharedResource(name));
+    return image ? image->GetImage() : nullptr;
+}
+
+const char16_t* TrayStripName(uint32_t iconId, int& cell)
+{
+    cell = 0;
+    switch (iconId) {
+    case kTrayIconOnline: return u"img_tray_online";
+    case kTrayIconBusy: return u"img_tray_busy";
+    case kTrayIconAway: return u"img_tray_away";
+    case kTrayIconOffline: return u"img_tray_offline";
+    default: break;
+    }
+    cell = static_cast<int>(iconId % 10) - 1;
+    if (cell < 0)
+        return nullptr;
+    switch (iconId / 10) {
+    case 21: return u"img_tray_blink_login";
+    case 22: return u"img_tray_blink_message";
+    case 23: return u"img_tray_blink_note";
+    case 24: return u"img_tray_blink_guild";
+    default: return nullptr;
+    }
+}
+
+std::u16string TextOf(const char16_t* text, size_t capacity)
+{
+    return std::u16string(text, std::find(text, text + capacity, u'\0'));
+}
+
+} // namespace
+
+CRZMainPane::CRZMainPane(CRZMainAlphaView* view)
+    : m_view(view)
+{
+}
+
+CRZMainPane::~CRZMainPane() = default;
+
+os::WindowId CRZMainPane::ViewWindow() const
+{
+    CSkinHostCtrl* host = GetHost();
+    return host ? host->GetWindowHandle() : 0;
+}
+
+CRZMyStatusCtrl* CRZMainPane::GetMyStatus() const
+{
+    return dynamic_cast<CRZMyStatusCtrl*>(FindChild(u"my_status"));
+}
+
+void CRZMainPane::OnAttach(CSkinElement* element)
+{
+    CSkinPane::OnAttach(element);
+    if (!element)
+        return;
+    ResetGameSelector(true);
+    StartLoginTimers();
+    Refresh(true, true);
+    SetTimer(kTimerCountOnline, kCountOnlineDelayMs, 1);
+    AddTrayIcon(true);
+    for (const char16_t* name : { u"img_on", u"img_num1", u"img_num2", u"img_num3" })
+        if (CSkinCtrl* control = FindChild(name))
+            control->SetTooltipText(u"온라인 유저");
+    ShowServerAddress();
+}
+
+void CRZMainPane::OnDestroy()
+{
+    AddTrayIcon(false);
+    CSkinPane::OnDestroy();
+}
+
+// --- tray ---
+
+std::shared_ptr<const os::Bitmap> CRZMainPane::TrayPicture(uint32_t iconId)
+{
+    if (auto it = m_trayPictures.find(iconId); it != m_trayPictures.end())
+        return it->second;
+    int cell = 0;
+    const char16_t* name = TrayStripName(iconId, cell);
+    const os::Image* strip = name ? SharedImage(name) : nullptr;
+    if (!strip || strip->Height() <= 0)
+        return nullptr;
+    const int size = strip->Height();
+    if ((cell + 1) * size > strip->Width())
+        return nullptr;
+    auto picture = std::make_shared<os::Bitmap>(size, size);
+    {
+        os::Graphics graphics(*picture);
+        graphics.DrawImage(strip->Current(), os::RectF(0, 0, static_cast<float>(size), static_cast<float>(size)),
+            os::RectF(static_cast<float>(cell * size), 0, static_cast<float>(size), static_cast<float>(size)));
+    }
+    m_trayPictures[iconId] = picture;
+    return picture;
+}
+
+void CRZMainPane::AddTrayIcon(bool add)
+{
+    const os::WindowId window = ViewWindow();
+    if (!window)
+        return;
+    if (!add) {
+        if (m_trayAdded)
+            os::TrayRemove(window, kTrayIconUid);
+        m_trayAdded = false;
+        return;
+    }
+    os::TrayIcon icon { window, kTrayIconUid, WM_RZ_TRAYNOTIFY, kTrayTip, TrayPicture(m_trayIconId) };
+    // The tray came back: the icon is new there.
+    os::TrayRemove(window, kTrayIconUid);
+    m_trayAdded = os::TrayAdd(icon);
+}
+
+void CRZMainPane::SetTrayIcon(uint32_t iconId)
+{
+    m_trayIconId = iconId;
+    const os::WindowId window = ViewWindow();
+    if (!window || !m_trayAdded)
+        return;
+    os::TrayChange({ window, kTrayIconUid, WM_RZ_TRAYNOTIFY, kTrayTip, TrayPicture(iconId) });
+}
+
+void CRZMainPane::StartTrayAnimation(int mode)
+{
+    if (mode < 0 || mode >= kTrayAnimationModes)
+        return;
+    if (!m_animTimer)
+        m_animTimer = SetTimer(kTimerTrayAnimation, kTrayAnimationMs, 0);
+    m_animFrame = 0;
+    m_animMode = mode;
+}
+
+// --- timers ---
+
+void CRZMainPane::OnTimer(uint32_t timerId, uint32_t userValue)
+{
+    switch (userValue) {
+    case kTimerOpenLogin: CRZWindowManager::GetInstance().OpenLogin(1); break;
+    case kTimerRefresh: Refresh(true, true); break;
+    case kTimerTrayAnimation:
+        if (m_animFrame < kTrayAnimationFrames) {
+            SetTrayIcon(kTrayAnimation[m_animMode][m_animFrame]);
+            ++m_animFrame;
+            break;
+        }
+        KillTimer(timerId);
+        m_animTimer = 0;
+        m_animFrame = 0;
+        SetTrayIcon(TrayIconOfStatus(CRZClient::GetInstance().GetMyStatus()));
+        break;
+    case kTimerCountOnline:
+        if (IsLoggedIn())
+            Invalidate();
+        break;
+    default: break;
+    }
+    CSkinPane::OnTimer(timerId, userValue);
+}
+
+void CRZMainPane::StartLoginTimers()
+{
+    CRZUserDetailRecord me;
+    CRZClient::GetInstance().GetMyInfo(me);
+    if (IsLoggedOut()) {
+        if (m_openLoginOnce) {
+            m_openLoginOnce = false;
+            SetTimer(kTimerOpenLogin, kOpenLoginDelayMs, 1);
+        }
+        return;
+    }
+    m_loginTick = os::TickCount();
+    SetTimer(kTimerRefresh, kRefreshDelayMs, 1);
+    ResetGameSelector(true);
+}
+
+// --- the look of each state ---
+
+void CRZMainPane::SetShown(const char16_t* name, bool shown)
+{
+    if (CSkinCtrl* control = FindChild(name))
+        control->SetFlag(kSkinVisible, shown ? 1 : 0);
+}
+
+void CRZMainPane::SetGameHomeText(uint32_t gameCode)
+{
+    auto* home = dynamic_cast<CSkinTextCtrl*>(FindChild(u"btn_gamehome"));
+    if (!home)
+        return;
+    if (gameCode == kPortalGameCode)
+        home->SetText(u"젤보 메인페이지", 0);
+    else
+        home->SetText(os::Format(u"%s 홈페이지", GetGameShortName(gameCode)).c_str(), 0);
+}
+
+uint32_t CRZMainPane::GetCurrentGameCode() const
+{
+    // Without a game selector the portal is the game shown.
+    return kPortalGameCode;
+}
+
+void CRZMainPane::GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey) const
+{
+    gameCode = m_selectedGame;
+    characterKey = m_selectedCharacter;
+}
+
+void CRZMainPane::ResetGameSelector(bool)
+{
+    m_selectedGame = GetCurrentGameCode();
+}
+
+void CRZMainPane::ForgetChoices()
+{
+    m_characterPerGame.clear();
+    m_guildPerGame.clear();
+}
+
+void CRZMainPane::SelectCharacter(uint32_t gameCode, uint32_t characterKey)
+{
+    m_characterPerGame[gameCode] = characterKey;
+}
+
+void CRZMainPane::SelectGuild(uint64_t guildKey)
+{
+    m_guildPerGame[static_cast<uint32_t>(guildKey >> 32)] = guildKey;
+}
+
+void CRZMainPane::ShowFriendList(bool show, bool)
+{
+    m_friendListShown = show;
+}
+
+void CRZMainPane::RebuildGuildTab(int) { }
+
+int32_t CRZMainPane::GetFriendListHeight() const
+{
+    return 0;
+}
+
+int32_t CRZMainPane::GetControlPanelHeight() const
+{
+    return m_windowHeight;
+}
+
+void CRZMainPane::SetOnlineCount(uint32_t count)
+{
+    m_onlineCount = count;
+    const uint32_t digits[3] = { count / 100 % 10, count / 10 % 10, count % 10 };
+    const char16_t* names[3] = { u"img_num1", u"img_num2", u"img_num3" };
+    for (int i = 0; i < 3; ++i)
+        if (auto* image = dynamic_cast<CSkinAniImageCtrl*>(FindChild(names[i])))
+            image->SelectFrame(digits[i], 1);
+}
+
+void CRZMainPane::UpdateNoteButton()
+{
+    if (auto* button = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_msg")))
+        button->SetToggled(CRZClient::GetInstance().GetCount() > 0 ? 1 : 0, 1);
+}
+
+void CRZMainPane::ShowServerAddress()
+{
+    char16_t address[256] {};
+    uint32_t size = sizeof(address) - sizeof(char16_t);
+    os::RegistryType type {};
+    const bool found
+        = os::RegistryStore(os::RegistryRoot::LocalMachine).QueryValue(kServerKey, u"ServerIP", &type, address, &size);
+    auto* ip = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_IPAddress"));
+    auto* version = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_version"));
+    if (ip) {
+        ip->SetText(found ? address : u"", 0);
+        ip->SetFlag(kSkinVisible, found ? 1 : 0);
+    }
+    if (version) {
+        const uint64_t module = GetModuleVersion64(nullptr);
+        version->SetText(os::Format(u"ver %d", static_cast<int32_t>(module & 0xFFFF)).c_str(), 0);
+        version->SetFlag(kSkinVisible, found ? 1 : 0);
+    }
+}
+
+uint32_t CRZMainPane::CountOnlineFriends() const
+{
+    // Each friend once, whether listed in a group or outside every group.
+    std::set<uint64_t> online;
+    const auto count = [&online](const CRZFriendInfoRecord& f) {
+        if (f.m_status >= kStatusOnlineWord && f.m_status <= kStatusAway)
+            online.insert(f.GetSerial());
+    };
+    for (const CRZCategoryFriendsRecord& group : m_categories)
+        for (const CRZFriendInfoRecord& f : group.m_friends)
+            count(f);
+    for (const CRZFriendInfoRecord& f : m_friends)
+        count(f);
+    return static_cast<uint32_t>(online.size());
+}
+
+void CRZMainPane::UpdateMyStatus()
+{
+    CRZMyStatusCtrl* line = GetMyStatus();
+    if (!line)
+        return;
+    line->SetStatus(CRZClient::GetInstance().GetMyStatus());
+    line->SetGame(m_selectedGame, 0);
+    line->SetNickname(u"알수없음");
+    std::vector<CRZVirtualUserRecord> characters;
+    GetMyCharacters(characters, m_selectedGame);
+    for (const CRZVirtualUserRecord& c : characters) {
+        if (c.m_characterWord1 == m_selectedGame && c.m_characterWord2 == m_selectedCharacter) {
+            line->SetGame(m_selectedGame, c.m_characterWord3);
+            line->SetNickname(c.m_characterName);
+            break;
+        }
+    }
+}
+
+void CRZMainPane::Refresh(bool rebuildList, bool repaint)
+{
+    const uint32_t current = GetCurrentGameCode();
+    CRZUserDetailRecord me;
+    CRZClient::GetInstance().GetMyInfo(me);
+    const uint32_t status = CRZClient::GetInstance().GetMyStatus();
+    auto* play = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_play"));
+    auto* login = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_login"));
+    auto* panel = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_panel"));
+    if (IsLoggedOut()) {
+        for (const char16_t* name :
+            { u"btn_msg", u"img_vert_msg", u"btn_info", u"btn_clan", u"img_vert_clan", u"btn_play", u"my_status" })
+            SetShown(name, false);
+        SetShown(u"btn_login", true);
+        if (login)
+            login->SetToggled(1, 0);
+        if (auto* home = dynamic_cast<CSkinTextCtrl*>(FindChild(u"btn_gamehome")))
+            home->SetText(u"젤보 메인", 0);
+        if (panel)
+            panel->SetText(u"로그인을 해 주세요.", 0);
+        SetOnlineCount(0);
+        m_selectedGame = current;
+        m_selectedCharacter = 0;
+        m_characterName.clear();
+        ShowFriendList(false, false);
+    } else {
+        for (const char16_t* name : { u"btn_play", u"btn_msg", u"btn_info", u"img_vert_msg", u"my_status" })
+            SetShown(name, true);
+        for (const char16_t* name : { u"btn_login", u"btn_clan", u"img_vert_clan" })
+            SetShown(name, false);
+        if (play)
+            play->SetToggled(0, 0);
+        if (IsLoggingIn()) {
+            if (panel)
+                panel->SetText(u"", 0);
+            SetGameHomeText(current);
+            SetOnlineCount(0);
+        } else {
+            CRZClient::GetInstance().GetFriendListByKey(0, 0, m_categories, m_friends);
+            std::vector<CRZVirtualUserRecord> characters;
+            GetMyCharacters(characters, current);
+            const CRZVirtualUserRecord* chosen = nullptr;
+            if (auto it = m_characterPerGame.find(current); it != m_characterPerGame.end())
+                for (const CRZVirtualUserRecord& c : characters)
+                    if (c.m_characterWord2 == it->second)
+                        chosen = &c;
+            if (!chosen && !characters.empty())
+                chosen = &characters.front();
+            const uint32_t key = chosen ? chosen->m_characterWord2 : 0;
+            if (current != m_selectedGame || key != m_selectedCharacter || m_characterName.empty()) {
+                m_selectedGame = current;
+                m_selectedCharacter = key;
+                m_characterName = chosen ? TextOf(chosen->m_characterName, std::size(chosen->m_characterName)) : u"";
+                if (panel)
+                    panel->SetText(chosen ? u"" : u"해당 게임에 대한 유저데이터가 존재하지 않습니다.", 0);
+                SetGameHomeText(current);
+                SetShown(u"btn_clan", false);
+                SetShown(u"img_vert_clan", false);
+                if (auto* info = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_info")))
+                    info->SetState(CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(current) ? 1 : 0, 0);
+            }
+            if (m_view)
+                m_view->OnPaneStatusSeen(status);
+            if (rebuildList)
+                SetOnlineCount(CountOnlineFriends());
+            if (m_showFriendListAfterLogin) {
+                ShowFriendList(!m_friendListShown, !GetOptionFlag(kOptionNoAnimation));
+                m_showFriendListAfterLogin = false;
+            }
+        }
+    }
+    UpdateMyStatus();
+    if (!m_animTimer)
+        SetTrayIcon(TrayIconOfStatus(status));
+    else
+        m_trayIconId = TrayIconOfStatus(status);
+    if (repaint)
+        Invalidate();
+}
+
+// --- buttons, keys and menus ---
+
+void CRZMainPane::OpenLogin()
+{
+    CRZWindowManager::GetInstance().OpenLogin(0);
+}
+
+void CRZMainPane::HideWithAnimation(bool toTray)
+{
+    m_hideToTray = toTray;
+    CSkinHostCtrl* host = GetHost();
+    // While another animation runs the host refuses a hide: the window goes at once.
+    if (!host || !host->StartHideAnimation(this, kSkinAnimFadeOut, 10, 1))
+        CRZWindowManager::GetInstance().HideMainFrame(toTray);
+}
+
+void CRZMainPane::ShowMaintenanceBox()
+{
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    CRZMainFrame* frame = manager.GetMainFrame();
+    manager.ShowModalBox(kMaintenanceText, RZMODAL_NOTICE, frame ? frame->GetHandle() : 0, -1, -1);
+}
+
+void CRZMainPane::ToggleFriendList()
+{
+    ShowFriendList(!m_friendListShown, !GetOptionFlag(kOptionNoAnimation));
+}
+
+void CRZMainPane::OpenGameHome()
+{
+    if (IsLoggedOut()) {
+        if (auto entry = CRZUrlTable::GetInstance().GetUrlInfo(u"MainHome"); entry && !entry->url.empty())
+            CRZWebLauncher::GetInstance().OpenUrl(entry->url.c_str());
+        Stat(kStatGameHome, kPortalGameCode);
+        return;
+    }
+    const uint32_t code = GetCurrentGameCode();
+    Stat(kStatGameHome, static_cast<int32_t>(code));
+    if (code == kPortalGameCode) {
+        auto entry = CRZUrlTable::GetInstance().GetUrlInfo(u"zelvo");
+        char16_t url[1024] {};
+        if (entry && !entry->url.empty()
+            && CRZClient::GetInstance().GetUrlExByUrl(entry->url.c_str(), 0, 0, 0x10000, url))
+            CRZWebLauncher::GetInstance().OpenUrl(url);
+        return;
+    }
+    CRZWebLauncher::GetInstance().OpenServiceUrl(2, code, 0, 1, nullptr);
+}
+
+void CRZMainPane::ShowInfo()
+{
+    const uint32_t code = GetCurrentGameCode();
+    if (IsLoggingIn()) {
+        Stat(kStatInfo, static_cast<int32_t>(code));
+        ShowMaintenanceBox();
+        return;
+    }
+    if (!IsLoggedIn())
+        return;
+    Stat(kStatInfo, static_cast<int32_t>(code));
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    if (m_characterName.empty()) {
+        CRZMainFrame* frame = manager.GetMainFrame();
+        manager.ShowModalBox(
+            u"캐릭터가 아직 생성되지 않았습니다.", RZMODAL_NOTICE, frame ? frame->GetHandle() : 0, -1, -1);
+        return;
+    }
+    const std::u16string id = CRZClient::GetInstance().GetMyLoginId().Get();
+    manager.OpenGameProfile(m_selectedGame, id.c_str(), m_characterName.c_str(), 1);
+}
+
+void CRZMainPane::Play()
+{
+    const uint32_t code = GetCurrentGameCode();
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    CRZMainFrame* frame = manager.GetMainFrame();
+    const os::WindowId mainWindow = frame ? frame->GetHandle() : 0;
+    if (code == kPortalGameCode) {
+        OpenGameHome();
+        return;
+    }
+    CRZClient& client = CRZClient::GetInstance();
+    if (!client.IsQRTInstalled()) {
+        if (manager.ShowModalBox(u"Zelvo Game Manager가 설치되지 않았습니다.\n설치 후 다시 실행해 주세요.\n\n확인을 "
+                                 u"누르시면, 설치 페이지로 이동합니다.",
+                RZMODAL_QUESTION, mainWindow, -1, -1)
+            == 1) {
+            if (auto entry = CRZUrlTable::GetInstance().GetUrlInfo(u"qrt_install_guide"); entry && !entry->url.empty())
+                manager.ShowHtmlPopup(
+                    entry->title.c_str(), entry->url.c_str(), entry->width, entry->height, entry->scroll, 0);
+        }
+        return;
+    }
+    const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
+    std::u16string argument;
+    if (games.AsksServerBeforeLaunch(code)) {
+        const int32_t answer = manager.AskSelectServer(code, mainWindow);
+        if (answer == -1)
+            return;
+        (void)answer; // the server dialog puts the chosen server into the argument itself
+    }
+    if (games.HasGuildChat(code))
+        manager.CloseGuildChatsForGame(code);
+    PrepareGameLaunch(true, true);
+    client.ExecuteQRTLauncher(code, 1, argument.c_str(), 0, nullptr, 0);
+}
+
+void CRZMainPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    CSkinPane::OnNotify(code, sender, value);
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    if (code == kSkinNotifyHideDone) {
+        // The host tells the pane that its hide animation ended.
+        if (sender && sender == GetHost()) {
+            if (value == 0)
+                manager.PostToMainFrameQuit();
+            else
+                manager.HideMainFrame(m_hideToTray);
+        }
+        return;
+    }
+    if (code != kSkinNotifyClicked || !sender)
+        return;
+    const std::u16string& name = sender->GetName();
+    const auto is = [&name](std::u16string_view other) {
+        return name.size() == other.size()
+            && std::equal(name.begin(), name.end(), other.begin(), [](char16_t a, char16_t b) {
+                   return (a < 128 ? std::tolower(a) : a) == (b < 128 ? std::tolower(b) : b);
+               });
+    };
+    if (is(u"btn_close")) {
+        Stat(kStatClose);
+        HideWithAnimation(true);
+    } else if (is(u"btn_minimize")) {
+        Stat(kStatMinimise);
+        m_hideToTray = false;
+        manager.HideMainFrame(false);
+    } else if (is(u"btn_play")) {
+        if (IsLoggedOut()) {
+            OpenLogin();
+            return;
+        }
+        Stat(kStatPlayButton, static_cast<int32_t>(GetCurrentGameCode()));
+        Play();
+    } else if (is(u"btn_login")) {
+        OpenLogin();
+    } else if (is(u"btn_left") || is(u"btn_right")) {
+        Stat(kStatSelectorButtons);
+        manager.HideBubble();
+    } else if (is(u"btn_config")) {
+        Stat(kStatSettings);
+        manager.ShowSettings(0);
+    } else if (is(u"btn_userlist")) {
+        if (IsLoggedOut()) {
+            m_showFriendListAfterLogin = true;
+            OpenLogin();
+        } else if (IsLoggingIn()) {
+            ShowMaintenanceBox();
+        } else {
+            Stat(kStatListButton);
+            ToggleFriendList();
+        }
+    } else if (is(u"btn_gamehome")) {
+        OpenGameHome();
+    } else if (is(u"btn_info")) {
+        ShowInfo();
+    } else if (is(u"btn_msg")) {
+        Stat(kStatNotes, static_cast<int32_t>(m_selectedGame));
+        if (auto* button = dynamic_cast<CSkinButtonCtrl*>(sender))
+            button->SetToggled(0, 0);
+        manager.OpenNoteBox();
+    }
+}
+
+void CRZMainPane::OnKeyDown(uint32_t virtualKey, uint32_t repeat, uint32_t scanCode, int extended, int previous)
+{
+    switch (virtualKey) {
+    case os::kVkReturn:
+        if (IsLoggedOut()) {
+            OpenLogin();
+        } else {
+            Stat(kStatPlayKey, static_cast<int32_t>(GetCurrentGameCode()));
+            Play();
+        }
+        return;
+    case os::kVkSpace:
+    case os::kVkDown:
+        if (IsLoggingIn()) {
+            ShowMaintenanceBox();
+        } else if (IsLoggedIn()) {
+            Stat(kStatListKey);
+            ToggleFriendList();
+        }
+        return;
+    case os::kVkEscape:
+        Stat(kStatEscape);
+        HideWithAnimation(true);
+        return;
+    case os::kVkLeft:
+    case os::kVkRight: Stat(kStatSelectorKeys); return;
+    case os::kVkUp: CRZWindowManager::GetInstance().ShowSettings(0); return;
+    default: break;
+    }
+    if (virtualKey == kVkF4 && (os::GetKeyState(os::kVkMenu) & 0x8000)) {
+        Stat(kStatAltF4);
+        HideWithAnimation(true);
+        return;
+    }
+    CSkinPane::OnKeyDown(virtualKey, repeat, scanCode, extended, previous);
+}
+
+void CRZMainPane::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
+{
+    Stat(kStatRightClick);
+    CRZWindowManager::GetInstance().ShowPopupMenu(kMainMenu, this, 0, 0, false);
+    CSkinPane::OnMouseRButtonUp(keys, x, y);
+}
+
+void CRZMainPane::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
+{
+    if (!menu || (menuId != kMainMenu && menuId != kTrayMenu))
+        return;
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    const auto add = [menu](int32_t kind, uint32_t command, const char16_t* text, bool disabled = false) {
+        auto item = std::make_unique<CSkinMenuItemCtrl>();
+        item->SetItem(kind, command, text, nullptr);
+        item->SetDisabled(disabled ? 1 : 0);
+        menu->AddItem(std::move(item), 0);
+    };
+    if (menuId == kTrayMenu)
+        add(CSkinMenuItemCtrl::kCommand, RZCMD_SHOW, u"열기");
+    if (!manager.GetLoginFrame()) {
+        const bool settingsOpen = manager.GetConfigFrame() != nullptr;
+        if (IsLoggedOut())
+            add(CSkinMenuItemCtrl::kCommand, RZCMD_LOGIN, u"로그인", settingsOpen);
+        else
+            add(CSkinMenuItemCtrl::kCommand, RZCMD_LOGOUT, u"로그아웃", settingsOpen);
+    }
+    add(CSkinMenuItemCtrl::kCommand, RZCMD_SETTINGS, u"환경설정", manager.IsLoggingIn() != 0);
+    add(CSkinMenuItemCtrl::kSeparator, 0, nullptr);
+    add(CSkinMenuItemCtrl::kCommand, RZCMD_HELP, u"도움말");
+    add(CSkinMenuItemCtrl::kCommand, RZCMD_ABOUT, u"ZelvoQuil 정보");
+    add(CSkinMenuItemCtrl::kSeparator, 0, nullptr);
+    add(CSkinMenuItemCtrl::kCommand, RZCMD_EXIT, u"ZelvoQuil 종료");
+}

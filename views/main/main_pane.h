@@ -1,0 +1,135 @@
+#pragma once
+
+// The pane of the main window ("main_pane"): the user's own line, the game's home page,
+// the note and information buttons, the online-friend count, the play or login button,
+// the tray icon and its animations, the main and tray menus, the keys of the window, and
+// the look of each login state. It lives on the main frame's thread.
+
+#include "os/gfx/bitmap.h"
+#include "skin/pane.h"
+#include "stream/records/category_records.h"
+#include "stream/records/user_records.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CRZMainAlphaView;
+class CRZMyStatusCtrl;
+
+// The tray icon's resources: one per own status, and four rows of notice animation.
+enum RZTrayIconId : uint32_t {
+    kTrayIconAway = 206,
+    kTrayIconBusy = 207,
+    kTrayIconOffline = 208,
+    kTrayIconOnline = 209,
+};
+constexpr uint32_t kTrayIconUid = 100;
+constexpr int kTrayAnimationModes = 4;
+constexpr int kTrayAnimationFrames = 14;
+// The icon of each animation frame, by mode.
+extern const uint32_t kTrayAnimation[kTrayAnimationModes][kTrayAnimationFrames];
+// The tray icon of an own status.
+uint32_t TrayIconOfStatus(uint32_t status);
+
+// The pane's timers (their user values).
+enum RZMainPaneTimer : uint32_t {
+    kTimerOpenLogin = 101,
+    kTimerRefresh = 102,
+    kTimerTrayAnimation = 103,
+    kTimerCountOnline = 104,
+};
+
+class CRZMainPane : public CSkinPane {
+public:
+    static constexpr uint32_t kPortalGameCode = 0x10000;
+    // Friend toasts of logins and game starts stay quiet this long after the login.
+    static constexpr uint32_t kQuietAfterLoginMs = 10'000;
+
+    explicit CRZMainPane(CRZMainAlphaView* view = nullptr);
+    ~CRZMainPane() override;
+
+    void OnAttach(CSkinElement* element) override;
+    void OnDestroy() override;
+    void OnTimer(uint32_t timerId, uint32_t userValue) override;
+    void OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    void OnKeyDown(uint32_t virtualKey, uint32_t repeat, uint32_t scanCode, int extended, int previous) override;
+    void OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu) override;
+    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
+
+    // The look of the current login state; rebuildList refreshes the online count.
+    void Refresh(bool rebuildList, bool repaint);
+    void StartLoginTimers();
+    void UpdateNoteButton();
+    void ShowServerAddress();
+    void ResetGameSelector(bool toPortal);
+    // Until the friend list pane exists these keep only its choices.
+    void ShowFriendList(bool show, bool animate);
+    void RebuildGuildTab(int value);
+    void SelectCharacter(uint32_t gameCode, uint32_t characterKey);
+    void SelectGuild(uint64_t guildKey);
+    void SetOnlineCount(uint32_t count);
+
+    // Tray: add (true) or delete the icon; its picture; the notice animation (modes 0 to 3,
+    // others ignored).
+    void AddTrayIcon(bool add);
+    void SetTrayIcon(uint32_t iconId);
+    void StartTrayAnimation(int mode);
+    uint32_t GetTrayIconId() const { return m_trayIconId; }
+    int GetTrayAnimationMode() const { return m_animMode; }
+    bool IsTrayAnimating() const { return m_animTimer != 0; }
+
+    // Accessors for the main view.
+    uint32_t GetCurrentGameCode() const;
+    void GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey) const;
+    int32_t GetFriendListHeight() const;
+    int32_t GetControlPanelHeight() const;
+    void SetListUpward(bool on) { m_listUpward = on; }
+    void SetHideToTray(bool toTray) { m_hideToTray = toTray; }
+    bool GetHideToTray() const { return m_hideToTray; }
+    void ClearShowFriendListFlag() { m_showFriendListAfterLogin = false; }
+    bool GetShowFriendListFlag() const { return m_showFriendListAfterLogin; }
+    void ForgetChoices();
+    uint32_t GetOnlineCount() const { return m_onlineCount; }
+    const std::u16string& GetCharacterName() const { return m_characterName; }
+    CRZMyStatusCtrl* GetMyStatus() const;
+
+private:
+    void UpdateMyStatus();
+    uint32_t CountOnlineFriends() const;
+    void OpenLogin();
+    void Play();
+    void OpenGameHome();
+    void ShowInfo();
+    void ToggleFriendList();
+    void HideWithAnimation(bool toTray);
+    void ShowMaintenanceBox();
+    void SetShown(const char16_t* name, bool shown);
+    void SetGameHomeText(uint32_t gameCode);
+    std::shared_ptr<const os::Bitmap> TrayPicture(uint32_t iconId);
+    os::WindowId ViewWindow() const;
+
+    CRZMainAlphaView* m_view;
+    uint32_t m_selectedGame { 0 };
+    uint32_t m_selectedCharacter { 0 };
+    uint32_t m_onlineCount { 0 };
+    uint32_t m_trayIconId { kTrayIconOffline };
+    bool m_trayAdded { false };
+    std::u16string m_characterName;
+    bool m_hideToTray { true };
+    bool m_openLoginOnce { true };
+    uint32_t m_loginTick { 0 };
+    bool m_showFriendListAfterLogin { false };
+    bool m_friendListShown { false };
+    bool m_listUpward { false };
+    uint32_t m_animTimer { 0 };
+    int m_animFrame { 0 };
+    int m_animMode { 0 };
+    std::map<uint32_t, uint32_t> m_characterPerGame;
+    std::map<uint32_t, uint64_t> m_guildPerGame;
+    std::vector<CRZCategoryFriendsRecord> m_categories;
+    std::vector<CRZFriendInfoRecord> m_friends;
+    std::map<uint32_t, std::shared_ptr<const os::Bitmap>> m_trayPictures;
+};

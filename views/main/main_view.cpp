@@ -1,0 +1,567 @@
+#include "views/main/main_view.h"
+
+#include "client/client.h"
+#include "os/base/clock.h"
+#include "os/http/http_client.h"
+#include "os/text/encoding.h"
+#include "os/text/format.h"
+#include "os/ui/input.h"
+#include "os/ui/message_queue.h"
+#include "platform/helpers.h"
+#include "platform/report_uploader.h"
+#include "portal/game_descriptor.h"
+#include "protocol/chat_room.h"
+#include "protocol/game_log.h"
+#include "protocol/game_session.h"
+#include "protocol/messenger_events.h"
+#include "shell/app_utilities.h"
+#include "shell/frame_requests.h"
+#include "shell/options.h"
+#include "shell/process_objects.h"
+#include "shell/sound_manager.h"
+#include "shell/window_manager.h"
+#include "skin/controls/button_ctrl.h"
+#include "skin/host_ctrl.h"
+#include "views/main/login_view.h"
+#include "views/main/main_commands.h"
+#include "views/main/main_pane.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kNotifyAdToastCheck = 1;
+constexpr uint32_t kNotifyUndoMinimiseAll = 2;
+constexpr uint32_t kAuthClosedNetwork = 20014;
+constexpr uint32_t kAuthClosedSilent = 20018;
+constexpr int32_t kMessengerLoginNewVersion = -5;
+constexpr int kTrayStatDoubleClick = 62;
+constexpr int kTrayStatRightClick = 61;
+constexpr int kTrayStatClick = 60;
+constexpr uint32_t kDoubleClickMs = 500;
+
+} // namespace
+
+CRZMainAlphaView::CRZMainAlphaView() = default;
+
+CRZMainAlphaView::~CRZMainAlphaView() = default;
+
+CRZMainPane* CRZMainAlphaView::GetPane() const
+{
+    return m_pane.Get();
+}
+
+os::WindowId CRZMainAlphaView::MainFrameWindow() const
+{
+    return m_hWnd ? os::GetParent(m_hWnd) : 0;
+}
+
+void CRZMainAlphaView::ShowBox(const char16_t* text, os::WindowId parent)
+{
+    CRZWindowManager::GetInstance().ShowModalBox(text, RZMODAL_NOTICE, parent ? parent : MainFrameWindow(), -1, -1);
+}
+
+// --- window messages ---
+
+os::LResult CRZMainAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    CSkinAlphaView::OnCreate(message, wParam, lParam, handled);
+    m_host.SetWindowKind(kSkinWindowLayered);
+    CRZCategoryLog::GetInstance().SetDumpCallback(this);
+    if (m_pane)
+        return 0;
+    m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZMainPane>(this), u"main_pane");
+    // The pane sized the frame to its template while the view was being made: the
+    // view takes the frame's new size.
+    if (const os::WindowId frame = os::GetParent(m_hWnd)) {
+        const os::Rect rect = os::GetWindowRect(frame);
+        os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
+    }
+    if (CRZMainPane* pane = m_pane.Get()) {
+        m_host.StartShowAnimation(pane, kSkinAnimFadeIn, 7, 0);
+        pane->SetFlag(kSkinVisible, 1);
+    }
+    CRZClient::GetInstance().RegisterCallback(static_cast<uint32_t>(m_hWnd), WM_RZ_EVENT);
+    if (CRZClient::GetInstance().GetMyStatus() == kStatusLoggingIn)
+        OnAuthLoginSucceeded();
+    return 0;
+}
+
+os::LResult CRZMainAlphaView::OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    CRZClient::GetInstance().ResetCallback(static_cast<uint32_t>(m_hWnd));
+    CRZCategoryLog::GetInstance().SetDumpCallback(nullptr);
+    if (CRZMainPane* pane = m_pane.Get())
+        pane->Destroy();
+    m_logoutPage.Wait();
+    return CSkinAlphaView::OnDestroy(message, wParam, lParam, handled);
+}
+
+bool CRZMainAlphaView::ProcessWindowMessage(
+    os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam, os::LResult& result, uint32_t mapId)
+{
+    if (mapId == 0) {
+        if (message == WM_RZ_EVENT) {
+            HandleEventMessage(static_cast<uint32_t>(wParam), reinterpret_cast<const void*>(lParam));
+            result = 0;
+            return true;
+        }
+        if (message == WM_RZ_MAINCOMMAND) {
+            bool handled = true;
+            result = OnMainCommand(message, wParam, lParam, handled);
+            return true;
+        }
+        if (message == WM_RZ_TRAYNOTIFY) {
+            OnTrayNotify(lParam);
+            result = 0;
+            return true;
+        }
+        if (message == os::kMsgTaskbarCreated || message == GetTaskbarCreatedMessage()) {
+            if (CRZMainPane* pane = m_pane.Get())
+                pane->AddTrayIcon(true);
+            result = 0;
+            return true;
+        }
+        if (message == GetQuilForwardMessage()) {
+            OnQuilForward();
+            result = 0;
+            return true;
+        }
+    }
+    return CSkinAlphaView::ProcessWindowMessage(window, message, wParam, lParam, result, mapId);
+}
+
+os::LResult CRZMainAlphaView::OnTimer(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    if (wParam == kTrayClickTimer) {
+        os::KillTimer(m_hWnd, kTrayClickTimer);
+        if (m_trayPressed) {
+            SendStatInfo(kTrayStatClick, kStatGameCode, 1, 0);
+            CRZWindowManager::GetInstance().ShowPopupMenu(kTrayMenu, m_pane.Get(), 0, 0, false);
+        }
+        m_trayPressed = false;
+        return 0;
+    }
+    return CSkinAlphaView::OnTimer(message, wParam, lParam, handled);
+}
+
+void CRZMainAlphaView::OnTrayNotify(os::LParam mouseMessage)
+{
+    switch (static_cast<uint32_t>(mouseMessage)) {
+    case os::kMsgLButtonDown: m_trayPressed = true; break;
+    case os::kMsgLButtonUp:
+        if (m_trayPressed)
+            os::SetTimer(m_hWnd, kTrayClickTimer, kDoubleClickMs + 10);
+        break;
+    case os::kMsgLButtonDblClk:
+        m_trayPressed = false;
+        os::KillTimer(m_hWnd, kTrayClickTimer);
+        SendStatInfo(kTrayStatDoubleClick, kStatGameCode, 1, 0);
+        CRZWindowManager::GetInstance().BringForward();
+        break;
+    case os::kMsgRButtonUp:
+        SendStatInfo(kTrayStatRightClick, kStatGameCode, 1, 0);
+        CRZWindowManager::GetInstance().ShowPopupMenu(kTrayMenu, m_pane.Get(), 0, 0, false);
+        break;
+    default: break;
+    }
+}
+
+void CRZMainAlphaView::OnQuilForward()
+{
+    const os::WindowId frame = MainFrameWindow();
+    if (!frame)
+        return;
+    os::EnableWindow(frame, true);
+    if (!os::IsWindowVisible(frame) || os::IsMinimized(frame)) {
+        ShowMainWindow();
+        return;
+    }
+    os::ShowWindow(frame, os::ShowCommand::Show);
+    os::SetForegroundWindow(frame);
+}
+
+// --- what the frame and the window manager ask ---
+
+void CRZMainAlphaView::GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey)
+{
+    gameCode = 0;
+    characterKey = 0;
+    if (CRZMainPane* pane = m_pane.Get())
+        pane->GetSelectedGameKey(gameCode, characterKey);
+}
+
+uint32_t CRZMainAlphaView::GetCurrentGameCode()
+{
+    CRZMainPane* pane = m_pane.Get();
+    return pane ? pane->GetCurrentGameCode() : 0;
+}
+
+void CRZMainAlphaView::StartTrayAnimation(int mode)
+{
+    if (!m_hWnd)
+        return;
+    // The pane and its timers belong to the main frame's thread.
+    os::PostToOwnerThread(m_hWnd, [this, mode] {
+        if (CRZMainPane* pane = m_pane.Get())
+            pane->StartTrayAnimation(mode);
+    });
+}
+
+void CRZMainAlphaView::ShowMainWindow()
+{
+    const os::WindowId frame = MainFrameWindow();
+    if (!frame)
+        return;
+    os::ShowWindow(frame, os::IsMinimized(frame) ? os::ShowCommand::Restore : os::ShowCommand::Show);
+    if (CRZMainFrame* main = CRZWindowManager::GetInstance().GetMainFrame())
+        main->KeepOnScreen();
+    if (CRZMainPane* pane = m_pane.Get()) {
+        m_host.StartShowAnimation(pane, kSkinAnimFadeOut, 10, 1);
+        pane->SetFlag(kSkinVisible, 1);
+    }
+    os::SetForegroundWindow(frame);
+}
+
+void CRZMainAlphaView::StartHideToTray()
+{
+    if (CRZMainPane* pane = m_pane.Get()) {
+        pane->SetHideToTray(true);
+        if (m_host.StartHideAnimation(pane, kSkinAnimFadeOut, 10, 1))
+            return;
+    }
+    CRZWindowManager::GetInstance().HideMainFrame(true);
+}
+
+void CRZMainAlphaView::StartHideAnimation()
+{
+    if (CRZMainPane* pane = m_pane.Get())
+        if (m_host.StartHideAnimation(pane, kSkinAnimFadeOut, 7, 0))
+            return;
+    CRZWindowManager::GetInstance().PostToMainFrameQuit();
+}
+
+int32_t CRZMainAlphaView::GetFriendListHeight()
+{
+    CRZMainPane* pane = m_pane.Get();
+    return pane ? pane->GetFriendListHeight() : 0;
+}
+
+int32_t CRZMainAlphaView::GetControlPanelHeight()
+{
+    CRZMainPane* pane = m_pane.Get();
+    return pane ? pane->GetControlPanelHeight() : 0;
+}
+
+void CRZMainAlphaView::SetListUpward(bool on)
+{
+    if (CRZMainPane* pane = m_pane.Get())
+        pane->SetListUpward(on);
+}
+
+// --- the login lifecycle ---
+
+void CRZMainAlphaView::OnAuthLoginSucceeded()
+{
+    const os::WindowId view = m_hWnd;
+    if (!view)
+        return;
+    // The pane belongs to the main frame's thread: the steps run there, in order, while
+    // the login window's thread waits.
+    os::RunOnOwnerThread(view, [this] {
+        CRZWindowManager& manager = CRZWindowManager::GetInstance();
+        CRZMainFrame* frame = manager.GetMainFrame();
+        CRZMainPane* pane = m_pane.Get();
+        if (pane)
+            pane->ShowServerAddress();
+        if (frame)
+            frame->ResetLoginDone();
+        CRZClient& client = CRZClient::GetInstance();
+        client.RequestNews();
+        manager.CloseLogin(false);
+        if (pane) {
+            pane->StartLoginTimers();
+            pane->Refresh(true, true);
+            pane->ClearShowFriendListFlag();
+            pane->UpdateNoteButton();
+        }
+        client.LoginMessenger(0x7FFFFFFF);
+        m_viewState = kStatusOnlineWord;
+        m_loginKey = client.GetMySerialHigh();
+        if (frame)
+            frame->SetLoginDone();
+    });
+}
+
+void CRZMainAlphaView::ResetAfterDisconnect()
+{
+    CRZMainPane* pane = m_pane.Get();
+    if (!pane)
+        return;
+    if (!CRZWindowManager::GetInstance().GetLoginFrame()) {
+        pane->ResetGameSelector(false);
+        pane->ForgetChoices();
+    }
+    pane->Refresh(true, true);
+    pane->ShowFriendList(false, false);
+}
+
+void CRZMainAlphaView::ResetAfterLogout()
+{
+    if (CRZMainPane* pane = m_pane.Get()) {
+        pane->Refresh(true, true);
+        pane->ShowFriendList(false, false);
+    }
+    m_viewState = kStatusLoggedOut;
+}
+
+void CRZMainAlphaView::OnPaneStatusSeen(uint32_t status)
+{
+    const uint32_t old = m_viewState;
+    if (old != status && (old == kStatusBusy || old == kStatusAway || old == kStatusLoggedInOther)
+        && status == kStatusOnlineWord)
+        CheckAdToasts();
+    m_viewState = status;
+}
+
+void CRZMainAlphaView::CheckAdToasts()
+{
+    // The advertising toasts are loaded by their manager when it exists; until then
+    // there is nothing to check.
+}
+
+void CRZMainAlphaView::OnCategoryLogDumped(uint16_t category)
+{
+    CRZClient::GetInstance().LogReportSync(category);
+}
+
+// --- events ---
+
+const char16_t* CRZMainAlphaView::MessengerLoginFailureText(int32_t code)
+{
+    switch (code) {
+    case 0:
+    case 1: return nullptr;
+    case -2:
+    case -3: return u"입력하신 아이디 또는 비밀번호가 정확하지 않습니다.\n\n확인 후 다시 시도해주세요.";
+    case -4: return u"모듈 업데이트 실패\n\n 다시 실행해 주세요.";
+    case -5: return u"새로운 버전이 존재합니다.\n\n 패치를 시작합니다.";
+    case -6:
+        return u"서비스 점검중 입니다.\n\n 점검 시간이 끝난 후 이용해 주세요.\n 점검 시간은 홈페이지를 참고해 주세요";
+    case -7: return u"이미 다른 아이디로 젤보\n 웹페이지에 로그인 중입니다.";
+    case -9: return u"현재 아이디는 본인 아님이 확인되어\n\n 사용하실 수 없습니다.";
+    case -10: return u"관리자에 의해 아이디 사용이\n\n 영구정지되었습니다.";
+    case -11: return u"경고로 인하여 아이디 사용이\n\n 제한되었습니다.";
+    case -12: return u"잘못된 비밀 번호\n\n아이디 정보 보호를 위해\n10분간 로그인을 중지합니다.";
+    case -15: return u"특정 IP 및 운영체제에서는 로그인을 할 수 없습니다.\n 자세한 내용은 고객센터에 문의하세요.";
+    default: return nullptr;
+    }
+}
+
+void CRZMainAlphaView::OnMessengerReplyEvent(CRZMessengerReplyEvent& event)
+{
+    CRZClient& client = CRZClient::GetInstance();
+    CRZUserDetailRecord me;
+    client.GetMyInfo(me);
+    const int32_t code = event.m_replyCode;
+    const char16_t* text = MessengerLoginFailureText(code);
+    if (!text) {
+        // Success, or a code without a text: a success while logged in, or an unknown code
+        // while logging in, shows nothing; while logged out the login failed.
+        if (!IsLoggedOut())
+            return;
+        text = u"로그인에 실패했습니다.";
+    }
+    if (CRZMainPane* pane = m_pane.Get())
+        pane->ClearShowFriendListFlag();
+    CRZCategoryLog::GetInstance().Write(
+        1, u"%s, Messenger login fail - %s", u"CRZMainAlphaView::OnMessengerReplyEvent", text);
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    CRZLoginFrame* login = manager.GetLoginFrame();
+    const int32_t answer
+        = manager.ShowModalBox(text, RZMODAL_NOTICE, login ? login->GetHandle() : MainFrameWindow(), -1, -1);
+    if (answer == 0)
+        return;
+    if (code == kMessengerLoginNewVersion) {
+        manager.CloseLogin(false);
+        manager.ConfirmExit(true);
+        return;
+    }
+    if ((login = manager.GetLoginFrame()))
+        if (auto* view = dynamic_cast<CRZLoginView*>(login->GetView()))
+            view->EnableLogin();
+}
+
+void CRZMainAlphaView::OnAuthConnectionClosedEvent(CRZAuthConnectionClosedEvent& event)
+{
+    CRZCategoryLog::GetInstance().Write(
+        1, u"%s, Auth connection closed", u"CRZMainAlphaView::OnAuthConnectionClosedEvent");
+    CRZUserDetailRecord me;
+    CRZClient::GetInstance().GetMyInfo(me);
+    if (!IsLoggedOut())
+        return;
+    ResetAfterDisconnect();
+    const uint32_t code = event.m_reasonCode;
+    if (code == kAuthClosedNetwork)
+        ShowBox(u"프록시,사설네트워크 등의 네트워크 환경으로 로그인이 해제 되었습니다.\n 관리자에게 문의 하시기 "
+                u"바랍니다.");
+    if (code != kAuthClosedSilent) {
+        CRZReportUploader::GetInstance().Enqueue(3, GetCurrentGameCode(), m_loginKey.load(), 5001, code, nullptr);
+        m_loginKey = 0;
+    }
+}
+
+void CRZMainAlphaView::OnMsgConnectionClosedEvent(CRZMsgConnectionClosedEvent&)
+{
+    CRZCategoryLog::GetInstance().Write(
+        1, u"%s, Messenger connection closed", u"CRZMainAlphaView::OnMsgConnectionClosedEvent");
+    CRZUserDetailRecord me;
+    CRZClient::GetInstance().GetMyInfo(me);
+    if (IsLoggingIn()) {
+        if (CRZMainPane* pane = m_pane.Get()) {
+            pane->Refresh(true, true);
+            pane->ShowFriendList(false, false);
+        }
+        m_viewState = kStatusLoggedOut;
+    } else if (IsLoggedOut()) {
+        ResetAfterLogout();
+        ResetAfterDisconnect();
+    }
+    RequestLogoutPage();
+}
+
+void CRZMainAlphaView::OnRefreshEvent(CRZRefreshEvent& event)
+{
+    CRZMainPane* pane = m_pane.Get();
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    switch (event.m_refreshKind) {
+    case 1:
+        if (pane)
+            pane->Refresh(false, true);
+        break;
+    case 2:
+        if (pane)
+            pane->Refresh(true, true);
+        manager.RefreshRejectList();
+        break;
+    case 3:
+        if (pane)
+            pane->RebuildGuildTab(0);
+        break;
+    case 4:
+    case 5: manager.RefreshNoteList(); break;
+    default: break;
+    }
+}
+
+void CRZMainAlphaView::OnSpecialEvent(CRZSpecialEvent& event)
+{
+    if (event.m_specialKind == 1)
+        CRZWindowManager::GetInstance().ConfirmExit(false);
+    else if (event.m_specialKind == 2 || event.m_specialKind == 3)
+        os::Post(m_hWnd, GetQuilForwardMessage());
+}
+
+void CRZMainAlphaView::OnRequestNewFriendEvent(CRZRequestNewFriendEvent& event)
+{
+    CRZWindowManager::GetInstance().ShowFriendRequest(event.m_record);
+}
+
+void CRZMainAlphaView::OnServerMessageEvent(CRZServerMessageEvent& event)
+{
+    const uint32_t kind = event.m_record.m_messageWord;
+    if (kind >= 1 && kind <= 4)
+        ShowBox(event.m_record.m_messageText);
+}
+
+void CRZMainAlphaView::OnCustomMessageEvent(CRZCustomMessageEvent& event)
+{
+    const uint32_t kind = event.m_record.m_messageWord;
+    if (kind == 2 || kind == 3)
+        ShowBox(event.m_record.m_messageText);
+}
+
+void CRZMainAlphaView::OnGuildOnlineInfoExEvent(CRZGuildOnlineInfoExEvent&)
+{
+    if (CRZMainPane* pane = m_pane.Get())
+        pane->RebuildGuildTab(0);
+}
+
+void CRZMainAlphaView::OnFriendInfoChangedEvent(CRZFriendInfoChangedEvent&)
+{
+    // The friend list (its pane) shows the change; the count follows on the next refresh.
+    if (CRZMainPane* pane = m_pane.Get())
+        pane->Refresh(true, true);
+}
+
+void CRZMainAlphaView::OnNotifyEvent(CRZNotifyEvent& event)
+{
+    if (event.m_notifyKind == kNotifyAdToastCheck) {
+        CheckAdToasts();
+    } else if (event.m_notifyKind == kNotifyUndoMinimiseAll) {
+        const uint32_t game = event.m_notifyCode;
+        if (game != 0x10001 && game != 0x10002 && game != 0x11001)
+            ShowDesktop(false);
+    }
+}
+
+void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
+{
+    const CRZNoteInfo2Record& note = event.m_record;
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    int soundOption = -1;
+    const auto openOrBlink = [&](int openOption) {
+        if (GetOptionFlag(openOption)) {
+            manager.OpenRecvNote(note, 0);
+        } else if (CRZMainPane* pane = m_pane.Get()) {
+            pane->UpdateNoteButton();
+            if (auto* button = dynamic_cast<CSkinButtonCtrl*>(pane->FindChild(u"btn_msg")))
+                button->SetToggled(1, 1);
+        }
+    };
+    const uint32_t type = note.m_noteWord2;
+    const uint32_t subType = note.m_noteWord3;
+    if (type == 3) {
+        manager.StartMainBlink(1);
+        openOrBlink(17);
+        soundOption = 18;
+    } else if (type == 2 || (type == 7 && subType == 5)) {
+        if (GetOptionInt(kOptionGameInviteReception) != 3
+            && CRZGameDescriptorRegistry::GetInstance().HasGameInvite(note.m_sender.m_serial.GetLow()))
+            manager.OpenInviteNote(note);
+    } else if (type == 5) {
+        manager.OpenInviteNote(note);
+    } else {
+        manager.StartMainBlink(2);
+        openOrBlink(9);
+        soundOption = 10;
+    }
+    if (soundOption >= 0 && GetOptionFlag(soundOption))
+        if (CRZSoundManager* sounds = CRZSoundManager::GetInstance())
+            sounds->PlayByIndex(3);
+}
+
+void CRZMainAlphaView::OnLogReportSyncEvent(CRZLogReportSyncEvent& event)
+{
+    CRZCategoryLog::GetInstance().Dump(event.m_category, false);
+}
+
+void CRZMainAlphaView::OnCRChatRoomCreatedExEvent(CRZCRChatRoomCreatedExEvent& event)
+{
+    CRZWindowManager::GetInstance().OpenGuildChat(event.GetKey());
+}
+
+void CRZMainAlphaView::OnGSSessionCreatedEvent(CRZGSSessionCreatedEvent& event)
+{
+    if (event.m_info.m_sessionKind != 1)
+        return; // the file windows open themselves once they exist
+    CRZCategoryLog::GetInstance().Write(1, u"%s, CRZGSSessionCreatedEvent\r\n\tuSerialKey = %d\r\n\tbByMsgRecv = %d)",
+        u"CRZMainAlphaView::OnGSSessionCreatedEvent", static_cast<int32_t>(event.GetKey()),
+        static_cast<int32_t>(event.m_byMsgRecv));
+    CRZWindowManager::GetInstance().OpenChat(event.GetKey(), event.m_byMsgRecv != 0);
+}
+
+void CRZMainAlphaView::RequestLogoutPage()
+{
+    m_logoutPage.Request();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+// The view of the main window (thread "MainFrame UI"): it owns the main pane, receives
+// the general messenger events of the core, every main command, the tray icon's mouse
+// messages and the hand-over of a second program start, and carries the login
+// lifecycle on the window side: what follows a successful authentication, a logout and
+// a lost connection, and how the messenger login's failures are shown.
+
+#include "client/event_handler.h"
+#include "platform/category_log.h"
+#include "shell/frame_views.h"
+#include "skin/view.h"
+#include "views/main/logout_page.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CRZMainPane;
+
+class CRZMainAlphaView final : public CRZSkinFrameView<IRZMainView, CSkinAlphaView>,
+                               public CRZMessengerEventHandler,
+                               public CRZCategoryLogDumpCallback {
+public:
+    static constexpr uint32_t kTrayClickTimer = 100;
+
+    CRZMainAlphaView();
+    ~CRZMainAlphaView() override;
+
+    // The steps after a successful authentication; called on the login window's thread,
+    // they run on the main frame's thread while the caller waits.
+    void OnAuthLoginSucceeded();
+
+    // IRZMainView.
+    void GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey) override;
+    void StartTrayAnimation(int mode) override;
+    void ShowMainWindow() override;
+    void StartHideToTray() override;
+    void StartHideAnimation() override;
+    int32_t GetFriendListHeight() override;
+    int32_t GetControlPanelHeight() override;
+    void SetListUpward(bool on) override;
+    void ResetAfterLogout() override;
+    void ResetAfterDisconnect() override;
+
+    uint32_t GetCurrentGameCode();
+    uint32_t GetLoginKey() const { return m_loginKey.load(); }
+    uint32_t GetViewState() const { return m_viewState; }
+    CRZMainPane* GetPane() const;
+    // The pane's refresh saw the core's status: the view state follows it, and a return
+    // to online from busy, away or logged-in-elsewhere checks the advertising toasts.
+    void OnPaneStatusSeen(uint32_t status);
+
+    // The category log was dumped: the core hears of it.
+    void OnCategoryLogDumped(uint16_t category) override;
+
+    // Events.
+    void OnMessengerReplyEvent(CRZMessengerReplyEvent& event) override;
+    void OnAuthConnectionClosedEvent(CRZAuthConnectionClosedEvent& event) override;
+    void OnMsgConnectionClosedEvent(CRZMsgConnectionClosedEvent& event) override;
+    void OnRefreshEvent(CRZRefreshEvent& event) override;
+    void OnSpecialEvent(CRZSpecialEvent& event) override;
+    void OnRequestNewFriendEvent(CRZRequestNewFriendEvent& event) override;
+    void OnServerMessageEvent(CRZServerMessageEvent& event) override;
+    void OnCustomMessageEvent(CRZCustomMessageEvent& event) override;
+    void OnGuildOnlineInfoExEvent(CRZGuildOnlineInfoExEvent& event) override;
+    void OnFriendInfoChangedEvent(CRZFriendInfoChangedEvent& event) override;
+    void OnNotifyEvent(CRZNotifyEvent& event) override;
+    void OnNoteInfoEvent(CRZNoteInfoEvent& event) override;
+    void OnLogReportSyncEvent(CRZLogReportSyncEvent& event) override;
+    void OnCRChatRoomCreatedExEvent(CRZCRChatRoomCreatedExEvent& event) override;
+    void OnGSSessionCreatedEvent(CRZGSSessionCreatedEvent& event) override;
+
+    // The text a messenger login result shows; null for success and for codes that show
+    // nothing.
+    static const char16_t* MessengerLoginFailureText(int32_t code);
+
+protected:
+    bool ProcessWindowMessage(os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam,
+        os::LResult& result, uint32_t mapId) override;
+    os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+    os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+    os::LResult OnTimer(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+    os::LResult OnMainCommand(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+
+private:
+    void OnTrayNotify(os::LParam mouseMessage);
+    void OnQuilForward();
+    void ShowBox(const char16_t* text, os::WindowId parent = 0);
+    os::WindowId MainFrameWindow() const;
+    void RequestLogoutPage();
+    void CheckAdToasts();
+
+    // Main commands (main_view_commands.cpp).
+    void ProcessMyStatusCommand(uint32_t command);
+    void ProcessFriendCommand(uint32_t command, os::LParam ticket);
+    void ProcessGuildMemberCommand(uint32_t command, os::LParam ticket);
+    void ProcessUserCommand(uint32_t command, os::LParam ticket);
+
+    // The host owns the pane.
+    SkinWeakPtr<CRZMainPane> m_pane;
+    bool m_trayPressed { false };
+    uint32_t m_viewState { 0 };
+    std::atomic<uint32_t> m_loginKey { 0 };
+    CRZLogoutPage m_logoutPage;
+};

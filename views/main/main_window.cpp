@@ -1,0 +1,15 @@
+#include "views/main/main_window.h"
+
+#include "shell/frame_views.h"
+#include "skin/elements/element.h"
+#include "views/main/login_view.h"
+#include "views/main/main_view.h"
+#include "views/main/my_status_ctrl.h"
+
+void RegisterMainWindow()
+{
+    CRZFrameViews::Register<IRZMainView>([] { return std::make_unique<CRZMainAlphaView>(); });
+    CRZFrameViews::Register<IRZLoginView>([] { return std::make_unique<CRZLoginView>(); });
+    RegisterSkinControl(
+        kSkinTypeMyStatus, []() -> std::unique_ptr<CSkinCtrl> { return std::make_unique<CRZMyStatusCtrl>(); });
+}

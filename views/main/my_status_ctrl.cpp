@@ -1,0 +1,218 @@
+#include "views/main/my_status_ctrl.h"
+
+#include "os/gfx/graphics.h"
+#include "os/gfx/image.h"
+#include "platform/helpers.h"
+#include "portal/game_descriptor.h"
+#include "shell/app_utilities.h"
+#include "shell/window_manager.h"
+#include "skin/controls/button_ctrl.h"
+#include "skin/controls/image_ctrl.h"
+#include "skin/controls/label_ctrl.h"
+#include "skin/controls/sprite_icon.h"
+#include "skin/elements/element_types.h"
+#include "skin/popup_menu.h"
+#include "skin/resource_manager.h"
+#include "stream/records/user_records.h"
+#include "stream/stream_writer.h"
+#include "views/main/main_commands.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kBadgeOffset = 11;
+constexpr int32_t kStatusMenuLeftOffset = 8;
+constexpr int32_t kStatMyStatusButton = 47;
+
+const os::Image* SharedImage(const char16_t* name)
+{
+    auto* image = dynamic_cast<CSkinImageCtrl*>(CSkinResourceManager::GetInstance()->FindSharedResource(name));
+    return image ? image->GetImage() : nullptr;
+}
+
+const char16_t* BadgeName(uint32_t status)
+{
+    switch (status) {
+    case kStatusBusy: return u"icon_status_busy";
+    case kStatusAway: return u"icon_status_away";
+    case kStatusShownOffline:
+    case kStatusLoggedOut: return u"icon_status_offline";
+    default: return nullptr;
+    }
+}
+
+// The user's characters of that game among his named ones.
+std::vector<CRZVirtualUserRecord> CharactersOf(uint32_t gameCode)
+{
+    std::vector<CRZVirtualUserRecord> all;
+    GetMyCharacters(all, gameCode);
+    std::erase_if(all, [gameCode](const CRZVirtualUserRecord& c) { return c.m_characterWord1 != gameCode; });
+    return all;
+}
+
+} // namespace
+
+CRZMyStatusCtrl::CRZMyStatusCtrl()
+{
+    m_typeId = kSkinTypeMyStatus;
+}
+
+CRZMyStatusCtrl::~CRZMyStatusCtrl() = default;
+
+int CRZMyStatusCtrl::LoadProperties(CSkinElement* element)
+{
+    if (!element || element->m_typeId != kSkinTypeMyStatus || !CSkinCtrl::LoadProperties(element))
+        return 0;
+    SetFlag(kSkinOverlay, 1);
+    return 1;
+}
+
+void CRZMyStatusCtrl::OnDestroy()
+{
+    m_badge = nullptr;
+    m_digits = nullptr;
+    CSkinCtrl::OnDestroy();
+}
+
+void CRZMyStatusCtrl::SetNickname(const char16_t* text)
+{
+    auto* name = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_nickname"));
+    if (!name)
+        return;
+    name->SetText(text ? text : u"", 0);
+    int32_t width = 0;
+    int32_t height = 0;
+    name->MeasureText(width, height, 0);
+    name->RightAnchor().SetRelative(std::min(width + 1, kNicknameMaxWidth), &name->LeftAnchor());
+    Invalidate();
+}
+
+void CRZMyStatusCtrl::SetStatus(uint32_t status)
+{
+    if (auto* text = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_status")))
+        text->SetText((u"(" + GetStatusName(status) + u")").c_str(), 0);
+    const char16_t* badge = BadgeName(status);
+    m_badge = badge ? SharedImage(badge) : nullptr;
+    Invalidate();
+}
+
+void CRZMyStatusCtrl::SetGame(uint32_t gameCode, uint32_t classLevelWord)
+{
+    const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
+    const bool showsLevel = games.ShowsLevel(gameCode);
+    if (showsLevel && classLevelWord == UINT32_MAX)
+        classLevelWord = 0;
+    if (auto* icon = dynamic_cast<CSkinSpriteIconCtrl*>(FindChild(u"lvl_mylevel"))) {
+        const int32_t cell
+            = CRZGameDescriptorRegistry::IsPortalCode(gameCode) ? 0 : games.GetClassIndex(gameCode, classLevelWord);
+        icon->SetCell(gameCode, static_cast<uint32_t>(cell));
+    }
+    m_level = games.GetLevel(gameCode, classLevelWord);
+    m_digits = nullptr;
+    if (showsLevel)
+        if (const char16_t* name = games.GetResourceName(gameCode, kGameLevelDigits))
+            m_digits = SharedImage(name);
+    m_gameCode = gameCode;
+    if (CSkinCtrl* button = FindChild(u"btn_character"))
+        button->SetFlag(kSkinVisible, CharactersOf(gameCode).size() > 1 ? 1 : 0);
+    Invalidate();
+}
+
+int CRZMyStatusCtrl::GetLevelDigitCount() const
+{
+    if (!m_digits || !CRZGameDescriptorRegistry::GetInstance().ShowsLevel(m_gameCode))
+        return 0;
+    return m_level < 10 ? 1 : m_level < 100 ? 2 : 3;
+}
+
+void CRZMyStatusCtrl::DrawOverlay(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect&)
+{
+    const CSkinRect rect = GetRect();
+    if (m_badge)
+        graphics.DrawImage(
+            m_badge->Current(), static_cast<float>(rect.x + kBadgeOffset), static_cast<float>(rect.y + kBadgeOffset));
+    const int digits = GetLevelDigitCount();
+    if (digits == 0)
+        return;
+    const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
+    const int32_t width = games.GetLevelDigitWidth(m_gameCode);
+    const int32_t height = games.GetLevelDigitHeight(m_gameCode);
+    if (width <= 1 || height <= 0)
+        return;
+    int32_t x = rect.x + digits * (width - 1) / 2 + games.GetLevelDigitX(m_gameCode) - width + 1;
+    const int32_t y = rect.y + games.GetLevelDigitY(m_gameCode);
+    int32_t level = std::max<int32_t>(m_level, 0);
+    for (int i = 0; i < digits; ++i) {
+        const int32_t digit = level % 10;
+        level /= 10;
+        graphics.DrawImage(m_digits->Current(),
+            os::RectF(
+                static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)),
+            os::RectF(static_cast<float>(digit * width), 0, static_cast<float>(width), static_cast<float>(height)));
+        x -= width - 1;
+    }
+}
+
+void CRZMyStatusCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    if (code == kSkinNotifyClicked && sender) {
+        CRZWindowManager& manager = CRZWindowManager::GetInstance();
+        if (sender->GetName() == u"btn_status") {
+            SendStatInfo(kStatMyStatusButton, kStatGameCode, 1, 0);
+            if (CSkinCtrl* status = FindChild(u"txt_status")) {
+                const CSkinRect at = status->GetRect();
+                manager.ShowPopupMenu(kMyStatusMenu, this, at.x - kStatusMenuLeftOffset, at.y + at.height, false);
+            }
+            return;
+        }
+        if (sender->GetName() == u"btn_character") {
+            if (CSkinCtrl* name = FindChild(u"txt_nickname")) {
+                const CSkinRect at = name->GetRect();
+                manager.ShowPopupMenu(kMyCharacterMenu, this, at.x, at.y + at.height, false);
+            }
+            return;
+        }
+    }
+    CSkinCtrl::OnNotify(code, sender, value);
+}
+
+void CRZMyStatusCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
+{
+    if (!menu)
+        return;
+    if (menuId == kMyStatusMenu) {
+        struct Row {
+            uint32_t command;
+            const char16_t* text;
+            const char16_t* icon;
+        };
+        static constexpr Row kRows[] = {
+            { RZCMD_STATUS_ONLINE, u"온라인", u"icon_status_online" },
+            { RZCMD_STATUS_AWAY, u"자리비움", u"icon_status_away" },
+            { RZCMD_STATUS_BUSY, u"바쁨", u"icon_status_busy" },
+            { RZCMD_STATUS_OFFLINE, u"오프라인", u"icon_status_offline" },
+        };
+        for (const Row& row : kRows) {
+            auto item = std::make_unique<CSkinMenuItemCtrl>();
+            item->SetItem(CSkinMenuItemCtrl::kCommand, row.command, row.text, SharedImage(row.icon));
+            menu->AddItem(std::move(item), 0);
+        }
+        return;
+    }
+    if (menuId == kMyCharacterMenu) {
+        for (const CRZVirtualUserRecord& character : CharactersOf(m_gameCode)) {
+            CRZStreamBuffer stream;
+            CRZStreamWriter writer(&stream);
+            writer.WriteU32(character.m_characterWord1);
+            writer.WriteU32(character.m_characterWord2);
+            const uint8_t* frame = stream.Finalize();
+            auto item = std::make_unique<CSkinMenuItemCtrl>();
+            item->SetItem(CSkinMenuItemCtrl::kCommand, RZCMD_SELECT_CHARACTER, character.m_characterName, nullptr);
+            if (frame)
+                item->SetData(frame, stream.GetTotalSize());
+            menu->AddItem(std::move(item), 0);
+        }
+    }
+}

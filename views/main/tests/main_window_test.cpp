@@ -1,0 +1,388 @@
+// The login window and the main window end to end: the real views on the headless
+// display, the frame threads of the shell, and the stand-in core's demo world.
+#include "client/client.h"
+#include "core/test_controls.h"
+#include "os/gfx/graphics.h"
+#include "os/text/encoding.h"
+#include "os/ui/message_queue.h"
+#include "shell/local_settings.h"
+#include "shell/message_box.h"
+#include "shell/message_pool.h"
+#include "shell/options.h"
+#include "shell/tests/frame_test_support.h"
+#include "skin/controls/button_ctrl.h"
+#include "skin/controls/edit_ctrl.h"
+#include "skin/controls/label_ctrl.h"
+#include "stream/records/user_records.h"
+#include "stream/stream_writer.h"
+#include "testing/test_support.h"
+#include "views/main/login_view.h"
+#include "views/main/main_commands.h"
+#include "views/main/main_pane.h"
+#include "views/main/main_view.h"
+#include "views/main/main_window.h"
+#include "views/main/my_status_ctrl.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr char16_t kDemoId[] = u"demo";
+constexpr char16_t kDemoPassword[] = u"zelvo1234";
+
+std::string TextOf(CSkinCtrl* root, const char16_t* path)
+{
+    CSkinCtrl* at = root;
+    std::u16string_view rest = path;
+    while (at && !rest.empty()) {
+        const size_t dot = std::min(rest.find(u'.'), rest.size());
+        at = at->FindChild(rest.substr(0, dot));
+        rest.remove_prefix(std::min(dot + 1, rest.size()));
+    }
+    auto* text = dynamic_cast<CSkinTextCtrl*>(at);
+    if (!text)
+        return "<none>";
+    std::u16string out;
+    text->GetText(out);
+    return os::Utf16ToUtf8(out);
+}
+
+bool Shown(CSkinCtrl* root, const char16_t* name)
+{
+    CSkinCtrl* control = root ? root->FindChild(name) : nullptr;
+    return control && (control->GetFlags() & kSkinVisible);
+}
+
+class MainWindowTest : public shelltest::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        CRZClient::GetInstance().ResetCaches();
+        RegisterMainWindow();
+    }
+    void TearDown() override
+    {
+        if (m_running)
+            Exit();
+        ShellFixture::TearDown();
+    }
+
+    CRZMainAlphaView* MainView()
+    {
+        CRZMainFrame* frame = Manager().GetMainFrame();
+        return frame ? dynamic_cast<CRZMainAlphaView*>(frame->GetView()) : nullptr;
+    }
+    CRZLoginView* LoginView()
+    {
+        CRZLoginFrame* frame = Manager().GetLoginFrame();
+        return frame ? dynamic_cast<CRZLoginView*>(frame->GetView()) : nullptr;
+    }
+    // Runs on the main frame's thread and waits.
+    void OnMain(const std::function<void()>& work) { ASSERT_TRUE(os::RunOnOwnerThread(MainView()->GetHandle(), work)); }
+
+    // Lets the timers run until the login window is there.
+    CRZLoginView* WaitForLogin()
+    {
+        for (int i = 0; i < 50 && !LoginView(); ++i) {
+            m_display.AdvanceTime(100);
+            Settle();
+        }
+        return LoginView();
+    }
+
+    // Types the id and password into the login window and presses its button; the login
+    // runs on the login window's thread (it may wait for a box there).
+    void SubmitLogin(const std::u16string& id, const std::u16string& password)
+    {
+        CRZLoginView* view = WaitForLogin();
+        ASSERT_NE(view, nullptr);
+        os::PostToOwnerThread(view->GetHandle(), [view, id, password] {
+            CRZLoginPane* pane = view->GetPane();
+            dynamic_cast<CSkinEditCtrl*>(pane->FindChild(u"edit_id"))->SetText(id);
+            dynamic_cast<CSkinEditCtrl*>(pane->FindChild(u"edit_pwd"))->SetText(password);
+            pane->Login();
+        });
+        Settle();
+    }
+
+    // The text of the open message box; answers it with OK.
+    std::string AnswerBox()
+    {
+        for (int i = 0; i < 50; ++i) {
+            for (CRZFrame* frame : Manager().FramesOf(kMessageBoxFrames)) {
+                auto* box = static_cast<CRZMessageBoxFrame*>(frame);
+                std::string text;
+                os::RunOnOwnerThread(frame->GetHandle(), [&] {
+                    if (CRZMessageBoxView* view = box->GetView())
+                        text = TextOf(view->GetPane(), u"txt_content");
+                });
+                os::Post(frame->GetHandle(), os::kMsgClose, kMessageBoxAnswerOk);
+                Settle();
+                return text;
+            }
+            m_display.AdvanceTime(50);
+            Settle();
+        }
+        return "<no box>";
+    }
+
+    struct Look {
+        std::string nickname;
+        std::string status;
+        bool loginShown { false };
+        bool playShown { false };
+        bool myStatusShown { false };
+    };
+    Look MainLook()
+    {
+        Look look;
+        OnMain([&] {
+            CRZMainPane* pane = MainView()->GetPane();
+            look.nickname = TextOf(pane, u"my_status.txt_nickname");
+            look.status = TextOf(pane, u"my_status.txt_status");
+            look.loginShown = Shown(pane, u"btn_login");
+            look.playShown = Shown(pane, u"btn_play");
+            look.myStatusShown = Shown(pane, u"my_status");
+        });
+        return look;
+    }
+    // The command as a menu posts it, waited for: a logout closes every other window first.
+    void PostCommand(uint32_t command, os::LParam value = 0)
+    {
+        os::Send(MainView()->GetHandle(), WM_RZ_MAINCOMMAND, command, value);
+        Settle();
+    }
+};
+
+TEST_F(MainWindowTest, LogInChangeStatusLogOutAndLogInAgain)
+{
+    Start();
+    ASSERT_NE(MainView(), nullptr);
+    EXPECT_TRUE(MainLook().loginShown) << "logged out, the main window offers the login";
+
+    ASSERT_NE(WaitForLogin(), nullptr) << "the login window opens by itself after start-up";
+    m_display.AdvanceTime(500);
+    Settle();
+    EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "login_window.png"));
+    SubmitLogin(kDemoId, u"wrong");
+    EXPECT_EQ(AnswerBox(), "입력하신 아이디 또는 비밀번호가 정확하지 않습니다.\n확인 후 다시 시도해주세요");
+    EXPECT_NE(LoginView(), nullptr) << "a refused login keeps the window open";
+    EXPECT_FALSE(zqcore::IsAuthenticated());
+
+    SubmitLogin(kDemoId, kDemoPassword);
+    EXPECT_EQ(LoginView(), nullptr) << "the main view closed the login window";
+    EXPECT_TRUE(zqcore::IsMessengerOnline());
+    Look look = MainLook();
+    EXPECT_EQ(look.nickname, "데모");
+    EXPECT_EQ(look.status, "(온라인)");
+    EXPECT_TRUE(look.playShown);
+    EXPECT_FALSE(look.loginShown);
+    EXPECT_EQ(MainView()->GetViewState(), 10u);
+    ASSERT_TRUE(os::IsWindowVisible(MainWindow()));
+    // Five seconds after the login the pane counts the friends online.
+    m_display.AdvanceTime(5100);
+    Settle();
+    uint32_t online = 0;
+    OnMain([&] { online = MainView()->GetPane()->GetOnlineCount(); });
+    EXPECT_EQ(online, 4u);
+    EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "main_window_logged_in.png"));
+
+    // The status goes to the core and comes back from it.
+    PostCommand(RZCMD_STATUS_BUSY);
+    EXPECT_EQ(CRZClient::GetInstance().GetMyStatus(), 11u);
+    EXPECT_EQ(MainLook().status, "(바쁨)");
+    PostCommand(RZCMD_STATUS_ONLINE);
+    EXPECT_EQ(MainLook().status, "(온라인)");
+
+    PostCommand(RZCMD_LOGOUT);
+    EXPECT_FALSE(zqcore::IsAuthenticated());
+    look = MainLook();
+    EXPECT_TRUE(look.loginShown);
+    EXPECT_FALSE(look.myStatusShown);
+    EXPECT_EQ(MainView()->GetViewState(), 14u);
+
+    PostCommand(RZCMD_LOGIN);
+    SubmitLogin(kDemoId, kDemoPassword);
+    EXPECT_EQ(LoginView(), nullptr);
+    EXPECT_EQ(MainLook().nickname, "데모");
+    EXPECT_EQ(Exit(), 2);
+    EXPECT_EQ(zqcore::OutstandingBlocks(), 0u) << "every core buffer went back";
+}
+
+TEST_F(MainWindowTest, TheTrayIconHidesAndBringsBackTheMainWindow)
+{
+    Start();
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+    const os::WindowId view = MainView()->GetHandle();
+    std::vector<os::TrayIcon> icons = m_display.TrayIcons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].window, view);
+    ASSERT_NE(icons[0].icon, nullptr);
+
+    // The close button hides the window to the tray (after its hide animation).
+    OnMain([&] {
+        CRZMainPane* pane = MainView()->GetPane();
+        pane->OnNotify(kSkinNotifyClicked, pane->FindChild(u"btn_close"), 0);
+    });
+    for (int i = 0; i < 20 && os::IsWindowVisible(MainWindow()); ++i) {
+        m_display.AdvanceTime(50);
+        Settle();
+    }
+    EXPECT_FALSE(os::IsWindowVisible(MainWindow()));
+
+    ASSERT_TRUE(m_display.TrayMouse(view, kTrayIconUid, os::kMsgLButtonDblClk));
+    for (int i = 0; i < 20 && !os::IsWindowVisible(MainWindow()); ++i) {
+        m_display.AdvanceTime(50);
+        Settle();
+    }
+    EXPECT_TRUE(os::IsWindowVisible(MainWindow()));
+    m_display.AdvanceTime(500); // the show animation ends (a hide waits for it)
+    Settle();
+
+    // Escape (on the view, whose pane has the keys) hides it again; the tray shows the own
+    // status and blinks only in its modes.
+    os::Post(view, os::kMsgKeyDown, os::kVkEscape, 1);
+    for (int i = 0; i < 20 && os::IsWindowVisible(MainWindow()); ++i) {
+        m_display.AdvanceTime(50);
+        Settle();
+    }
+    EXPECT_FALSE(os::IsWindowVisible(MainWindow()));
+    OnMain([&] {
+        CRZMainPane* pane = MainView()->GetPane();
+        EXPECT_EQ(pane->GetTrayIconId(), static_cast<uint32_t>(kTrayIconOnline));
+        pane->StartTrayAnimation(4);
+        EXPECT_FALSE(pane->IsTrayAnimating()) << "mode 4 is not one of the four";
+        pane->StartTrayAnimation(-1);
+        EXPECT_FALSE(pane->IsTrayAnimating());
+        pane->StartTrayAnimation(2);
+        EXPECT_TRUE(pane->IsTrayAnimating());
+    });
+    m_display.AdvanceTime(200 * 16);
+    Settle();
+    OnMain([&] {
+        CRZMainPane* pane = MainView()->GetPane();
+        EXPECT_FALSE(pane->IsTrayAnimating());
+        EXPECT_EQ(pane->GetTrayIconId(), static_cast<uint32_t>(kTrayIconOnline));
+    });
+}
+
+// A command acts only on a payload it can read whole: no ticket, a ticket whose slot has
+// been reused, and a cut record all leave the friend alone.
+TEST_F(MainWindowTest, CommandsActOnlyOnPayloadsTheyCanRead)
+{
+    Start();
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+
+    CRZFriendInfoRecord friendRecord;
+    friendRecord.m_key.m_word3 = 0x10000;
+    CRZStreamBuffer stream;
+    CRZStreamWriter writer(&stream);
+    friendRecord.Serialize(stream);
+    writer.WriteU32(0); // from: no group
+    writer.WriteU32(2); // to
+    const uint8_t* frame = stream.Finalize();
+    ASSERT_NE(frame, nullptr);
+    const uint32_t size = stream.GetTotalSize();
+
+    const auto adds = [] {
+        size_t n = 0;
+        for (const zqcore::RZRecordedRequest& request : zqcore::Requests())
+            n += request.code == 0x4007 ? 1 : 0; // add a friend to a group
+        return n;
+    };
+    PostCommand(RZCMD_FRIEND_MOVE, 0);
+    const uint32_t stale = CRZMessagePool::GetInstance().StoreTicket(frame, size);
+    for (uint32_t i = 0; i < CRZMessagePool::kSlotCount; ++i)
+        CRZMessagePool::GetInstance().StoreTicket("x", 1);
+    PostCommand(RZCMD_FRIEND_MOVE, static_cast<os::LParam>(stale));
+    std::vector<uint8_t> cut(frame, frame + size);
+    cut.resize(size / 2);
+    PostCommand(RZCMD_FRIEND_MOVE,
+        static_cast<os::LParam>(
+            CRZMessagePool::GetInstance().StoreTicket(cut.data(), static_cast<uint32_t>(cut.size()))));
+    EXPECT_EQ(adds(), 0u) << "no request reached the core";
+
+    Manager().PostMainCommand(RZCMD_FRIEND_MOVE, { frame, size });
+    Settle();
+    EXPECT_EQ(adds(), 1u) << "the whole payload adds the friend to the group";
+}
+
+} // namespace
+
+namespace {
+
+// The own line: the status text and badge, the name's width, and the character button
+// that shows only when the game holds more than one of the user's characters.
+TEST_F(MainWindowTest, TheMyStatusLineShowsStatusNameAndCharacters)
+{
+    Start();
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+    OnMain([&] {
+        CRZMyStatusCtrl* line = MainView()->GetPane()->GetMyStatus();
+        ASSERT_NE(line, nullptr);
+        struct Case {
+            uint32_t status;
+            const char* text;
+            bool badge;
+        };
+        for (const Case& c : { Case { 0, "()", false }, Case { 10, "(온라인)", false }, Case { 11, "(바쁨)", true },
+                 Case { 12, "(자리비움)", true }, Case { 13, "(오프라인)", true }, Case { 14, "(오프라인)", true } }) {
+            line->SetStatus(c.status);
+            EXPECT_EQ(TextOf(line, u"txt_status"), c.text) << c.status;
+            EXPECT_EQ(line->GetBadge() != nullptr, c.badge) << c.status;
+        }
+
+        CSkinCtrl* name = line->FindChild(u"txt_nickname");
+        line->SetNickname(u"가");
+        const int32_t narrow = name->GetRect().width;
+        EXPECT_GT(narrow, 1);
+        EXPECT_LT(narrow, 30);
+        line->SetNickname(u"아주아주아주아주아주아주아주긴이름입니다");
+        EXPECT_EQ(name->RightAnchor().GetValue() - name->LeftAnchor().GetValue(), CRZMyStatusCtrl::kNicknameMaxWidth);
+
+        constexpr uint32_t kLegend = 0x1200B; // two characters in the demo world
+        constexpr uint32_t kFarm = 0x12101; // one
+        line->SetGame(kLegend, 1);
+        EXPECT_TRUE(line->FindChild(u"btn_character")->GetFlags() & kSkinVisible);
+        line->SetGame(kFarm, 1);
+        EXPECT_FALSE(line->FindChild(u"btn_character")->GetFlags() & kSkinVisible);
+    });
+}
+
+// The login window's two choices hang together, and what the user chose is kept even
+// when the login fails: the password only sealed and only for the automatic login.
+TEST_F(MainWindowTest, TheLoginChoicesAreKeptWhateverTheResult)
+{
+    Start();
+    CRZLoginView* view = WaitForLogin();
+    ASSERT_NE(view, nullptr);
+    os::RunOnOwnerThread(view->GetHandle(), [&] {
+        CRZLoginPane* pane = view->GetPane();
+        auto* saveId = dynamic_cast<CSkinCheckCtrl*>(pane->FindChild(u"chk_save_id"));
+        auto* autoLogin = dynamic_cast<CSkinCheckCtrl*>(pane->FindChild(u"chk_auto_login"));
+        autoLogin->SetCheck(1, 0);
+        pane->OnNotify(kSkinNotifyValueChanged, autoLogin, 1);
+        EXPECT_TRUE(saveId->GetCheck()) << "the automatic login saves the id";
+        saveId->SetCheck(0, 0);
+        pane->OnNotify(kSkinNotifyValueChanged, saveId, 0);
+        EXPECT_FALSE(autoLogin->GetCheck()) << "no saved id, no automatic login";
+        autoLogin->SetCheck(1, 0);
+        pane->OnNotify(kSkinNotifyValueChanged, autoLogin, 1);
+    });
+    SubmitLogin(kDemoId, u"wrong");
+    EXPECT_NE(AnswerBox(), "<no box>");
+    EXPECT_TRUE(GetOptionFlag(kOptionAutoLogin));
+    EXPECT_EQ(GetLocalFlag(0), 1u);
+    std::u16string id;
+    std::u16string password;
+    GetLocalString(id, kLocalStringLoginId);
+    GetLocalString(password, kLocalStringPassword);
+    EXPECT_EQ(id, kDemoId);
+    EXPECT_EQ(password, u"wrong");
+}
+
+} // namespace
