@@ -23,6 +23,7 @@
 #include "shell/web_launcher.h"
 #include "skin/ctrl.h"
 #include "skin/resource_manager.h"
+#include "views/main/main_window.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ void CRZProgram::RegisterViews()
 {
     // The shell's own; the folders above it register the views of their frames here.
     CRZHtmlPopupView::Register();
+    RegisterMainWindow();
 }
 
 std::unique_ptr<CRZFrameThreadManager> CRZProgram::MakeFrameThreadManager()
