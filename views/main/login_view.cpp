@@ -180,7 +180,11 @@ int CRZLoginPane::Login()
     else if (result == 20026)
         FocusAll(m_password);
     log.Write(1, u"%s, Auth login fail - %s", u"CRZLoginPane::Login", text);
-    if (manager.ShowModalBox(text, RZMODAL_NOTICE, GetFrameWindow(), -1, -1) != 0)
+    // The window may be closed while the box waits (a close-all, the exit): then the
+    // pane is gone when the box returns.
+    const SkinWeakPtr<CRZLoginPane> self(this);
+    const int32_t answer = manager.ShowModalBox(text, RZMODAL_NOTICE, GetFrameWindow(), -1, -1);
+    if (self && answer != 0)
         EnableLogin();
     return 0;
 }
