@@ -3,9 +3,11 @@
 #include "os/http/http_text.h"
 #include "os/text/ascii.h"
 #include "os/text/encoding.h"
+#include "os/web/web_view.h"
 #include "skin/resource_manager.h"
 
 #include <cstdlib>
+#include <mutex>
 
 // Every code, in the order in which a text's codes are looked for, and its picture.
 const std::array<std::u16string_view, kRZEmoticonCount> EmoticonCodes = {
@@ -327,6 +329,17 @@ std::u16string EmoticonPictureFile(size_t index)
     return u"emoticon_" + std::u16string(EmoticonImages[index].substr(0, 2)) + u".png";
 }
 
+int EmoticonOfSchemePath(std::u16string_view path)
+{
+    if (!path.starts_with(kRZEmoticonPath))
+        return -1;
+    path.remove_prefix(kRZEmoticonPath.size());
+    for (size_t i = 0; i < kRZEmoticonCount; ++i)
+        if (EmoticonImages[i] == path)
+            return static_cast<int>(i);
+    return -1;
+}
+
 std::optional<RZSchemeResource> OpenSkinSchemeResource(std::u16string_view uri)
 {
     const std::u16string prefix = std::u16string(kRZSkinScheme) + u"://";
@@ -335,22 +348,46 @@ std::optional<RZSchemeResource> OpenSkinSchemeResource(std::u16string_view uri)
     std::u16string_view rest = uri.substr(prefix.size());
     rest = rest.substr(0, std::min(rest.find_first_of(u"?#"), rest.size()));
     const size_t slash = rest.find(u'/');
-    if (slash == std::u16string_view::npos || !rest.substr(slash).starts_with(kRZEmoticonPath))
+    if (slash == std::u16string_view::npos)
         return std::nullopt;
-    const std::optional<std::string> bytes = os::PercentDecode(rest.substr(slash + kRZEmoticonPath.size()));
-    if (!bytes)
+    const std::optional<std::string> path = os::PercentDecode(rest.substr(slash));
+    const int index = path ? EmoticonOfSchemePath(os::Utf8ToUtf16(*path)) : -1;
+    if (index < 0)
         return std::nullopt;
-    const std::u16string file = os::Utf8ToUtf16(*bytes);
+    std::unique_ptr<CSkinFileStream> picture
+        = CSkinResourceManager::GetInstance()->OpenFileStream(EmoticonPictureFile(static_cast<size_t>(index)));
+    if (!picture)
+        return std::nullopt;
+    return RZSchemeResource { std::move(*picture), u"image/png" };
+}
+
+void RegisterSkinScheme()
+{
+    static std::mutex lock;
+    static bool registered = false;
+    std::lock_guard<std::mutex> hold(lock);
+    if (registered)
+        return;
+    auto pictures = std::make_shared<std::array<std::string, kRZEmoticonCount>>();
+    bool any = false;
     for (size_t i = 0; i < kRZEmoticonCount; ++i) {
-        if (EmoticonImages[i] != file)
-            continue;
-        std::unique_ptr<CSkinFileStream> picture
-            = CSkinResourceManager::GetInstance()->OpenFileStream(EmoticonPictureFile(i));
-        if (!picture)
-            return std::nullopt;
-        return RZSchemeResource { std::move(*picture), u"image/png" };
+        if (std::unique_ptr<CSkinFileStream> picture
+            = CSkinResourceManager::GetInstance()->OpenFileStream(EmoticonPictureFile(i))) {
+            (*pictures)[i].assign(picture->begin(), picture->end());
+            any = true;
+        }
     }
-    return std::nullopt;
+    // No package loaded yet: the next history to start tries again.
+    if (!any)
+        return;
+    registered = os::RegisterWebScheme(os::Utf16ToUtf8(kRZSkinScheme),
+        [pictures = std::shared_ptr<const std::array<std::string, kRZEmoticonCount>>(std::move(pictures))](
+            std::u16string_view path) -> std::optional<os::WebResource> {
+            const int index = EmoticonOfSchemePath(path);
+            if (index < 0 || (*pictures)[static_cast<size_t>(index)].empty())
+                return std::nullopt;
+            return os::WebResource { (*pictures)[static_cast<size_t>(index)], "image/png" };
+        });
 }
 
 std::u16string_view EmoticonCodeOfCell(int full, int cell)

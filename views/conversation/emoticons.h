@@ -49,6 +49,13 @@ struct RZSchemeResource {
     std::u16string mimeType;
 };
 std::optional<RZSchemeResource> OpenSkinSchemeResource(std::u16string_view uri);
+// The emoticon whose picture an address of the scheme names by its path (escapes
+// decoded: "/ZelvoQuil/Emoticon/b3- turn.gif"); -1 for any other path.
+int EmoticonOfSchemePath(std::u16string_view path);
+// Makes the scheme answer the web views: every picture is read from the skin package
+// once, by the first call that finds the package loaded, and served from that copy on
+// the web engine's thread. Later calls do nothing.
+void RegisterSkinScheme();
 
 // The pickers: the small one (6 x 6 cells; the last one opens the full picker) and
 // the full one (9 x 13 cells, every code in table order with four blank cells). A cell

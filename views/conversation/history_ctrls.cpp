@@ -5,10 +5,12 @@
 #include "skin/elements/element.h"
 #include "skin/host_ctrl.h"
 #include "views/conversation/chat_html.h"
+#include "views/conversation/emoticons.h"
 #include "views/conversation/input_ctrls.h"
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -40,6 +42,7 @@ int CRZHtmlViewCtrl::LoadProperties(CSkinElement* element)
 void CRZHtmlViewCtrl::OnAttach(CSkinElement* element)
 {
     CSkinCtrl::OnAttach(element);
+    RegisterSkinScheme();
     m_document = CreateHtmlDocument(m_host ? m_host->GetWindowHandle() : 0, *this);
     m_document->LoadHtml(m_template);
     Relayout();
@@ -47,6 +50,8 @@ void CRZHtmlViewCtrl::OnAttach(CSkinElement* element)
 
 void CRZHtmlViewCtrl::OnDestroy()
 {
+    if (m_pictureTimer)
+        KillTimer(std::exchange(m_pictureTimer, 0));
     m_pending.clear();
     m_document.reset();
 }
@@ -73,6 +78,11 @@ void CRZHtmlViewCtrl::UpdateScroll()
 {
     if (!m_document || !m_document->IsReady())
         return;
+    // Asked first: when no picture is loading now, the heights read next are final.
+    m_document->ReadPicturesLoading([this](bool loading) {
+        if (loading && !m_pictureTimer)
+            m_pictureTimer = SetTimer(0, kPictureWaitMs, 1);
+    });
     m_document->ReadBodyScroll([this](const RZHtmlScroll& scroll) {
         if (scroll.clientHeight >= scroll.scrollHeight) {
             m_document->SetBodyScrollAttribute(u"no");
@@ -94,6 +104,14 @@ void CRZHtmlViewCtrl::ScrollToEnd(const RZHtmlScroll& scroll)
 {
     if (scroll.scrollHeight > scroll.clientHeight)
         m_document->SetBodyScrollTop(scroll.scrollHeight - scroll.clientHeight);
+}
+
+void CRZHtmlViewCtrl::OnTimer(uint32_t timerId, uint32_t)
+{
+    if (timerId != m_pictureTimer)
+        return;
+    m_pictureTimer = 0;
+    UpdateScroll();
 }
 
 void CRZHtmlViewCtrl::SetFlag(uint32_t mask, int on)

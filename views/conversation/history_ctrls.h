@@ -29,12 +29,17 @@ public:
     void OnMove(int32_t x, int32_t y, int32_t width, int32_t height, int repaint) override;
     // Ctrl+C: the page's selection to the clipboard.
     void Copy() override;
+    // While pictures load, the end is kept in view.
+    void OnTimer(uint32_t timerId, uint32_t userValue) override;
 
     // The web view to the control's rectangle, then UpdateScroll.
     void Relayout();
     // Keeps the end in view: the scroll bar shows only when the text is taller than the
-    // page, and the page is scrolled to its bottom.
+    // page, and the page is scrolled to its bottom. Pictures that are still loading grow
+    // the page later: until they are in, the page is looked at again every
+    // kPictureWaitMs.
     void UpdateScroll();
+    static constexpr uint32_t kPictureWaitMs = 100;
     // Mask 1 shows or hides the web view with the control; other bits are the control's.
     void SetFlag(uint32_t mask, int on);
 
@@ -66,6 +71,7 @@ private:
     std::u16string_view m_template;
     std::unique_ptr<IRZHtmlDocument> m_document;
     std::vector<std::function<void(IRZHtmlDocument&)>> m_pending;
+    uint32_t m_pictureTimer { 0 };
 };
 
 // The history of the one-to-one, guild and clan chats (skin type 30,

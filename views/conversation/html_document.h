@@ -9,9 +9,9 @@
 #include <string_view>
 
 // The page of a history control and the few things the control does with it. A web
-// view backend implements it over its own document (each call one document operation,
+// view implements it over its own document (each call one document operation,
 // run in order); without one, the page lives in process (in_process_document.h),
-// which is also what the tests read back.
+// which is also what the tests of the controls' own logic read back.
 
 // The styles the histories give a cell; empty ones are not set.
 struct RZHtmlCellStyle {
@@ -72,16 +72,20 @@ public:
     virtual void ReadBodyScrollAttribute(std::function<void(const std::u16string&)> done) = 0;
     virtual void SetBodyScrollAttribute(std::u16string_view value) = 0;
     virtual void SetBodyScrollTop(int32_t top) = 0;
+    // Whether a picture of the page is still loading (its size may change the page's).
+    virtual void ReadPicturesLoading(std::function<void(bool)> done) = 0;
 
     // The selected text onto the clipboard (nothing when nothing is selected).
     virtual void CopySelection() = 0;
 };
 
 // Builds the document of a history control: its view a child of `parent`, telling
-// `site` what happens. The web view backend installs its factory at start-up; until
-// then (and in tests) documents live in process.
+// `site` what happens. A page in a web view (web_view_document.h); where none can be
+// made (no display connection), the page lives in process, unseen. A factory set here
+// comes first (tests hold their pages in process), and the defaults follow where it
+// gives none.
 using RZHtmlDocumentFactory
     = std::function<std::unique_ptr<IRZHtmlDocument>(os::WindowId parent, IRZHtmlDocumentSite& site)>;
-// Returns the factory it replaces; an empty one restores the in-process documents.
+// Returns the factory it replaces; an empty one restores the defaults.
 RZHtmlDocumentFactory SetHtmlDocumentFactory(RZHtmlDocumentFactory factory);
 std::unique_ptr<IRZHtmlDocument> CreateHtmlDocument(os::WindowId parent, IRZHtmlDocumentSite& site);

@@ -6,15 +6,11 @@
 #include "os/ui/system.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
 // Posted to the document's own window: take the page in.
 constexpr uint32_t kMsgTakeInPage = os::kMsgUser + 1;
-
-std::mutex g_factoryLock;
-RZHtmlDocumentFactory g_factory;
 
 struct Tag {
     std::u16string name; // upper case; "/TD" for a closing tag
@@ -169,26 +165,6 @@ std::u16string ShownText(std::u16string_view html, bool picturesAsWide)
 }
 
 } // namespace
-
-RZHtmlDocumentFactory SetHtmlDocumentFactory(RZHtmlDocumentFactory factory)
-{
-    std::lock_guard<std::mutex> hold(g_factoryLock);
-    std::swap(g_factory, factory);
-    return factory;
-}
-
-std::unique_ptr<IRZHtmlDocument> CreateHtmlDocument(os::WindowId parent, IRZHtmlDocumentSite& site)
-{
-    RZHtmlDocumentFactory factory;
-    {
-        std::lock_guard<std::mutex> hold(g_factoryLock);
-        factory = g_factory;
-    }
-    if (factory)
-        if (std::unique_ptr<IRZHtmlDocument> document = factory(parent, site))
-            return document;
-    return std::make_unique<CRZInProcessHtmlDocument>(parent, site);
-}
 
 CRZInProcessHtmlDocument::CRZInProcessHtmlDocument(os::WindowId parent, IRZHtmlDocumentSite& site)
     : m_site(site)
@@ -380,6 +356,12 @@ void CRZInProcessHtmlDocument::SetBodyScrollTop(int32_t top)
         return;
     const int32_t most = std::max(0, ContentHeight() - os::GetClientRect(m_window).Height());
     m_scrollTop = std::clamp(top, 0, most);
+}
+
+void CRZInProcessHtmlDocument::ReadPicturesLoading(std::function<void(bool)> done)
+{
+    if (m_ready && done)
+        done(false);
 }
 
 void CRZInProcessHtmlDocument::SelectRows(size_t first, size_t count)

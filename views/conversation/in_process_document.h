@@ -59,6 +59,8 @@ public:
     void ReadBodyScrollAttribute(std::function<void(const std::u16string&)> done) override;
     void SetBodyScrollAttribute(std::u16string_view value) override;
     void SetBodyScrollTop(int32_t top) override;
+    // Pictures take their place at once.
+    void ReadPicturesLoading(std::function<void(bool)> done) override;
     void CopySelection() override;
 
     // What the page holds, for reading back.

@@ -34,10 +34,18 @@ std::string U8(std::u16string_view text)
 
 const std::u16string kFontTag = u"<font face=\"돋움\" color=#336699 style=\"font-size:12px;font-weight:bold;\">";
 
-// A history control in a window on the headless screen. Its page loads once the
-// window's thread runs its messages (Settle).
+// A history control in a window on the headless screen, its page held in process (the
+// web view's own tests are under tests/desktop/). The page loads once the window's
+// thread runs its messages (Settle).
 class History : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        m_previous = SetHtmlDocumentFactory(
+            [](os::WindowId parent, IRZHtmlDocumentSite& site) { return std::make_unique<Document>(parent, site); });
+    }
+    void TearDown() override { SetHtmlDocumentFactory(std::move(m_previous)); }
+
     template <class T> T* Make(uint32_t flags = kSkinVisible | kSkinTabStop)
     {
         auto* history = CSkinCtrl::CreateAt(m_view.Host(), std::make_unique<T>(), 10, 20, 380, 200);
@@ -61,6 +69,7 @@ protected:
     static std::u16string ScrollAttribute(CRZHtmlViewCtrl& history) { return DocumentOf(history).ScrollAttribute(); }
     void Settle() { ASSERT_TRUE(m_screen.display.Settle()); }
 
+    RZHtmlDocumentFactory m_previous;
     skintest::Screen m_screen;
     CSkinView m_view;
     skintest::ViewWindow m_window { m_view, { 100, 100, 500, 400 }, false };
