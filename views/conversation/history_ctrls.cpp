@@ -78,6 +78,13 @@ void CRZHtmlViewCtrl::UpdateScroll()
 {
     if (!m_document || !m_document->IsReady())
         return;
+    // One look at a time: changes made meanwhile are seen by one more look once it is
+    // done (a burst of rows costs two, not one each).
+    if (m_scrollBusy) {
+        m_scrollAgain = true;
+        return;
+    }
+    m_scrollBusy = true;
     // Asked first: when no picture is loading now, the heights read next are final.
     m_document->ReadPicturesLoading([this](bool loading) {
         if (loading && !m_pictureTimer)
@@ -86,6 +93,7 @@ void CRZHtmlViewCtrl::UpdateScroll()
     m_document->ReadBodyScroll([this](const RZHtmlScroll& scroll) {
         if (scroll.clientHeight >= scroll.scrollHeight) {
             m_document->SetBodyScrollAttribute(u"no");
+            ScrollDone();
             return;
         }
         m_document->ReadBodyScrollAttribute([this, scroll](const std::u16string& before) {
@@ -104,6 +112,14 @@ void CRZHtmlViewCtrl::ScrollToEnd(const RZHtmlScroll& scroll)
 {
     if (scroll.scrollHeight > scroll.clientHeight)
         m_document->SetBodyScrollTop(scroll.scrollHeight - scroll.clientHeight);
+    ScrollDone();
+}
+
+void CRZHtmlViewCtrl::ScrollDone()
+{
+    m_scrollBusy = false;
+    if (std::exchange(m_scrollAgain, false))
+        UpdateScroll();
 }
 
 void CRZHtmlViewCtrl::OnTimer(uint32_t timerId, uint32_t)

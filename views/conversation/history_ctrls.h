@@ -67,11 +67,14 @@ protected:
 
 private:
     void ScrollToEnd(const RZHtmlScroll& scroll);
+    void ScrollDone();
 
     std::u16string_view m_template;
     std::unique_ptr<IRZHtmlDocument> m_document;
     std::vector<std::function<void(IRZHtmlDocument&)>> m_pending;
     uint32_t m_pictureTimer { 0 };
+    bool m_scrollBusy { false };
+    bool m_scrollAgain { false };
 };
 
 // The history of the one-to-one, guild and clan chats (skin type 30,
