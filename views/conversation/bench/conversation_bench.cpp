@@ -6,9 +6,9 @@
 // gives it one): the figures count the rows until the page holds them all, and the
 // memory of the web content processes with ours.
 #include "os/display/headless_display.h"
-#include "os/sync/wait.h"
-#include "os/ui/message_queue.h"
+#include "os/tests/web/web_test_support.h"
 #include "skin/view.h"
+#include "testing/test_support.h"
 #include "views/conversation/chat_transcript.h"
 #include "views/conversation/history_ctrls.h"
 #include "views/conversation/web_view_document.h"
@@ -39,43 +39,9 @@ std::u16string Message(int i)
 
 const std::u16string kFontTag = u"<font face=\"돋움\" color=#000000 style=\"font-size:12px;\">";
 
-// The web engine keeps data in the home: a temporary one for the run.
-struct TempHome {
-    TempHome()
-    {
-        char pattern[] = "/tmp/zq_bench_home_XXXXXX";
-        if (const char* made = mkdtemp(pattern)) {
-            path = made;
-            for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
-                setenv(name, made, 1);
-        }
-        setenv("NO_AT_BRIDGE", "1", 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    }
-    ~TempHome()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-} g_home;
-
 bool PumpUntil(const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        os::Message message;
-        while (os::Peek(message, os::PeekMode::Remove))
-            os::Dispatch(message);
-        if (done())
-            return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        os::WaitAny({}, static_cast<uint32_t>(left.count()), true);
-    }
+    return webtest::PumpUntil(done, std::chrono::seconds(60));
 }
 
 class Frame : public os::WindowHandler {
@@ -87,6 +53,8 @@ public:
 struct History {
     History()
     {
+        // The web engine keeps its data in the home: a temporary one for the run.
+        zqtest::UseTempHomeForDesktop();
         frame = os::CreateWindow(handler, { .rect = { 0, 0, 420, 320 }, .visible = true });
         os::CreateWindow(view, { .parent = frame, .rect = { 0, 0, 420, 320 }, .visible = true });
         history = CSkinCtrl::CreateAt(view.Host(), std::make_unique<CRZChatWebBrowserCtrl>(), 10, 10, 400, 300);

@@ -5,10 +5,9 @@
 #include "os/gfx/bitmap.h"
 #include "os/gfx/graphics.h"
 #include "os/shell/launch.h"
-#include "os/sync/wait.h"
+#include "os/tests/web/web_test_support.h"
 #include "os/text/encoding.h"
 #include "os/ui/input.h"
-#include "os/ui/message_queue.h"
 #include "os/ui/system.h"
 #include "os/web/web_view_testing.h"
 #include "protocol/utility_requests.h"
@@ -46,51 +45,7 @@ std::u16string U16(std::string_view text)
     return os::Utf8ToUtf16(text);
 }
 
-bool HaveDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
-// The web engine keeps its data in the home and lives as long as the process: one
-// home for the whole run.
-class WebEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!HaveDisplay())
-            return;
-        setenv("NO_AT_BRIDGE", "1", 1);
-        m_home = std::make_unique<zqtest::TempHome>();
-        for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
-            setenv(name, m_home->Path().c_str(), 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    }
-
-private:
-    std::unique_ptr<zqtest::TempHome> m_home;
-};
-
-[[maybe_unused]] auto* const g_environment = ::testing::AddGlobalTestEnvironment(new WebEnvironment);
-
-// Handles this thread's messages until the condition holds; false when it does not
-// within the limit.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        os::Message message;
-        while (os::Peek(message, os::PeekMode::Remove))
-            os::Dispatch(message);
-        if (done())
-            return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        os::WaitAny({}, static_cast<uint32_t>(left.count()), true);
-    }
-}
+using webtest::PumpUntil;
 
 const std::u16string kFontTag = u"<font face=\"돋움\" color=#336699 style=\"font-size:12px;font-weight:bold;\">";
 
@@ -99,7 +54,7 @@ class WebHistory : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!HaveDisplay())
+        if (!webtest::HaveDisplay())
             GTEST_SKIP() << "no X display";
         ASSERT_EQ(CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string()), 1);
     }
