@@ -22,14 +22,13 @@ std::unique_ptr<CRZWebViewDocument> CRZWebViewDocument::Create(os::WindowId pare
     if (!parent)
         return nullptr;
     std::unique_ptr<CRZWebViewDocument> document(new CRZWebViewDocument(site));
+    document->SetContextMenuMode(kMenuModeSelection);
     os::WebViewOptions options;
-    // Only a selection has a menu (to copy it); the page's scripts never run.
-    for (size_t i = 0; i < os::kWebMenuContextCount; ++i)
-        options.menus.actions[i] = os::WebMenuAction::Nothing;
-    options.menus.Set(os::WebMenuContext::Selection, os::WebMenuAction::ViewMenu);
+    options.menus = document->MenuPolicy();
     document->m_view = os::WebView::Create(parent, {}, document.get(), options);
     if (!document->m_view)
         return nullptr;
+    document->Attach(*document->m_view);
     return document;
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "os/web/web_view.h"
+#include "skin/doc_host_ui_handler.h"
 #include "views/conversation/html_document.h"
 
 #include <memory>
 #include <string>
 
 // A history page in a web view: the view a child of the skin window, the page's own
-// scripts off, no context menu but the one of a selection. Links that ask for a new
-// window go to the control first.
-class CRZWebViewDocument final : public IRZHtmlDocument, private os::WebViewClient {
+// scripts off, no context menu but the view's one of a selection (the skin's browser
+// UI handler in its selection mode). Links that ask for a new window go to the control
+// first.
+class CRZWebViewDocument final : public IRZHtmlDocument, private CSkinDocHostUIHandler {
 public:
     // Null when no web view can be made (no display connection).
     static std::unique_ptr<CRZWebViewDocument> Create(os::WindowId parent, IRZHtmlDocumentSite& site);
@@ -34,7 +36,7 @@ public:
 
 private:
     explicit CRZWebViewDocument(IRZHtmlDocumentSite& site);
-    // os::WebViewClient
+    // CSkinDocHostUIHandler
     os::NewWindowAnswer OnNewWindow(const std::u16string& url) override;
     void OnLoadFinished(const std::u16string& url, bool succeeded) override;
 
