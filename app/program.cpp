@@ -10,6 +10,7 @@
 #include "platform/category_log.h"
 #include "platform/report_uploader.h"
 #include "platform/system_info.h"
+#include "portal/game_services.h"
 #include "portal/portal_workers.h"
 #include "shell/crash_dump.h"
 #include "shell/frame_thread_manager.h"
@@ -23,6 +24,7 @@
 #include "shell/web_launcher.h"
 #include "skin/ctrl.h"
 #include "skin/resource_manager.h"
+#include "views/conversation/history_ctrls.h"
 #include "views/main/main_window.h"
 
 namespace {
@@ -114,7 +116,9 @@ std::filesystem::path CRZProgram::SkinPackagePath()
 
 void CRZProgram::RegisterViews()
 {
-    // The shell's own; the folders above it register the views of their frames here.
+    // The controls of the folders above the skin engine, then the views of the frames.
+    InstallPortalGameServices();
+    RegisterConversationControls();
     CRZHtmlPopupView::Register();
     RegisterMainWindow();
 }

@@ -3,11 +3,14 @@
 #include "portal/game_descriptor.h"
 #include "portal/game_select_ctrl.h"
 #include "shell/app_utilities.h"
+#include "skin/controls/sprite_icon.h"
 
 void InstallPortalGameServices()
 {
     SetGameResourceNameLookup([](uint32_t gameCode, int key) {
         return CRZGameDescriptorRegistry::GetInstance().GetResourceName(gameCode, key);
     });
+    SetSkinIconSheetLookup(
+        [](uint32_t gameCode) { return CRZGameDescriptorRegistry::GetInstance().GetIconSheet(gameCode); });
     RegisterPortalControls();
 }
