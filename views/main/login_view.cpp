@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
+#include "os/ui/window.h"
 #include "platform/category_log.h"
 #include "shell/frame_requests.h"
 #include "shell/local_settings.h"
@@ -104,7 +105,15 @@ void CRZLoginPane::OnAttach(CSkinElement* element)
     FocusAll(idFilled && !passwordFilled ? m_password : m_id);
     m_loggingIn = false;
     if (m_automatic && autoLogin && idFilled && passwordFilled) {
-        Login();
+        // The frame is still being made here and the window manager does not know it
+        // yet: the login runs once that is over, so that its success can close the window.
+        const SkinWeakPtr<CRZLoginPane> self(this);
+        const CSkinHostCtrl* host = GetHost();
+        if (!host || !os::PostToOwnerThread(host->GetWindowHandle(), [self] {
+                if (CRZLoginPane* pane = self.Get())
+                    pane->Login();
+            }))
+            Login();
         return;
     }
     UpdateLoginButton();

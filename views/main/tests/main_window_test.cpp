@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 constexpr char16_t kDemoId[] = u"demo";
@@ -157,6 +159,7 @@ protected:
 
 TEST_F(MainWindowTest, LogInChangeStatusLogOutAndLogInAgain)
 {
+    std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
     Start();
     ASSERT_NE(MainView(), nullptr);
     EXPECT_TRUE(MainLook().loginShown) << "logged out, the main window offers the login";
@@ -383,6 +386,34 @@ TEST_F(MainWindowTest, TheLoginChoicesAreKeptWhateverTheResult)
     GetLocalString(password, kLocalStringPassword);
     EXPECT_EQ(id, kDemoId);
     EXPECT_EQ(password, u"wrong");
+}
+
+// With the automatic login chosen, the login window that opens after start-up logs in by
+// itself and hands over to the main window; one the user opens waits for him.
+TEST_F(MainWindowTest, TheAutomaticLoginNeedsNoUserOnlyAfterStartUp)
+{
+    SetOptionFlag(kOptionAutoLogin, 1);
+    SetLocalFlag(0, 1);
+    SetLocalString(kLocalStringLoginId, kDemoId);
+    SetLocalString(kLocalStringPassword, kDemoPassword);
+    Start();
+    for (int i = 0; i < 20 && !zqcore::IsMessengerOnline(); ++i) {
+        m_display.AdvanceTime(100);
+        Settle();
+    }
+    EXPECT_TRUE(zqcore::IsMessengerOnline());
+    EXPECT_EQ(LoginView(), nullptr) << "the login window closed after its login";
+    EXPECT_EQ(MainLook().nickname, "데모");
+    EXPECT_TRUE(os::IsWindowVisible(MainWindow()));
+
+    PostCommand(RZCMD_LOGOUT);
+    Manager().OpenLogin(0);
+    CRZLoginView* view = WaitForLogin();
+    ASSERT_NE(view, nullptr);
+    m_display.AdvanceTime(500);
+    Settle();
+    EXPECT_NE(LoginView(), nullptr) << "a login window the user opened waits for him";
+    EXPECT_FALSE(zqcore::IsAuthenticated());
 }
 
 } // namespace
