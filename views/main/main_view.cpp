@@ -26,7 +26,10 @@
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +42,32 @@ constexpr int kTrayStatDoubleClick = 62;
 constexpr int kTrayStatRightClick = 61;
 constexpr int kTrayStatClick = 60;
 constexpr uint32_t kDoubleClickMs = 500;
+
+int64_t MonotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// For the start-up benchmark: when ZQ_FIRST_PICTURE_FD names a descriptor its starter
+// opened for us, the monotonic clock's nanoseconds at the main window's first picture
+// after the first login are written there as one line, and the descriptor is closed.
+void TellFirstPicture()
+{
+    const char* setting = std::getenv(kFirstPictureSetting);
+    if (!setting || !*setting)
+        return;
+    char* end = nullptr;
+    const long fd = std::strtol(setting, &end, 10);
+    if (*end || fd < 0 || fd > 1'000'000)
+        return;
+    char line[32];
+    const int size = std::snprintf(line, sizeof line, "%lld\n", static_cast<long long>(MonotonicNs()));
+    if (size > 0 && write(static_cast<int>(fd), line, static_cast<size_t>(size)) < 0)
+        return;
+    close(static_cast<int>(fd));
+}
 
 } // namespace
 
@@ -95,6 +124,16 @@ os::LResult CRZMainAlphaView::OnDestroy(uint32_t message, os::WParam wParam, os:
         pane->Destroy();
     m_logoutPage.Wait();
     return CSkinAlphaView::OnDestroy(message, wParam, lParam, handled);
+}
+
+os::LResult CRZMainAlphaView::OnPaint(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    const os::LResult result = CSkinAlphaView::OnPaint(message, wParam, lParam, handled);
+    if (m_loggedIn && !m_firstPictureTold && os::IsWindowVisible(MainFrameWindow())) {
+        m_firstPictureTold = true;
+        TellFirstPicture();
+    }
+    return result;
 }
 
 bool CRZMainAlphaView::ProcessWindowMessage(
@@ -288,6 +327,7 @@ void CRZMainAlphaView::OnAuthLoginSucceeded()
         client.LoginMessenger(0x7FFFFFFF);
         m_viewState = kStatusOnlineWord;
         m_loginKey = client.GetMySerialHigh();
+        m_loggedIn = true;
         if (frame)
             frame->SetLoginDone();
     });

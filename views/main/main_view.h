@@ -17,6 +17,11 @@
 
 class CRZMainPane;
 
+// The setting that names a descriptor for the main window's first picture after the
+// first login (the start-up benchmark opens it): the monotonic clock's nanoseconds at
+// that moment are written there as one line.
+constexpr char kFirstPictureSetting[] = "ZQ_FIRST_PICTURE_FD";
+
 class CRZMainAlphaView final : public CRZSkinFrameView<IRZMainView, CSkinAlphaView>,
                                public CRZMessengerEventHandler,
                                public CRZCategoryLogDumpCallback {
@@ -79,6 +84,7 @@ protected:
         os::LResult& result, uint32_t mapId) override;
     os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+    os::LResult OnPaint(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnTimer(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnMainCommand(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
 
@@ -101,5 +107,8 @@ private:
     bool m_trayPressed { false };
     uint32_t m_viewState { 0 };
     std::atomic<uint32_t> m_loginKey { 0 };
+    // The first login was made and the window's first picture since then is to be told.
+    bool m_loggedIn { false };
+    bool m_firstPictureTold { false };
     CRZLogoutPage m_logoutPage;
 };
