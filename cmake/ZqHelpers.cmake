@@ -47,6 +47,11 @@ function(zq_test_executable exe sources labels deps)
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   add_test(NAME ${exe} COMMAND ${exe})
   set_tests_properties(${exe} PROPERTIES LABELS "${labels}")
+  # Tests on the desktop move the one pointer and focus of a shared X server: run two at
+  # once and one's clicks land in the other's windows.
+  if("desktop" IN_LIST labels)
+    set_tests_properties(${exe} PROPERTIES RESOURCE_LOCK x_server)
+  endif()
 endfunction()
 
 function(zq_tests)
