@@ -116,6 +116,15 @@ private:
         void (CRZWindowManager::*unregisterFrame)(CRZFrame*), KeyAndShow keyAndShow);
 
     int Loop() { return m_loop.Run(); }
+    // Runs the loop with the frame in the window manager's list for as long as it lasts.
+    int LoopListed(RZFrameList list, CRZFrame& frame)
+    {
+        CRZWindowManager& manager = CRZWindowManager::GetInstance();
+        manager.RegisterFrame(list, &frame);
+        const int result = Loop();
+        manager.UnregisterFrame(list, &frame);
+        return result;
+    }
     void ApplyZ(os::WindowId window) { os::SetZBand(window, m_band); }
     static void ShowAndFront(os::WindowId window, os::ShowCommand command)
     {
@@ -302,11 +311,7 @@ int FrameThread::HtmlPopup()
     const int32_t height = shape.height + 2 * kDialogFrameY + kCaptionHeight + (shape.scroll ? kScrollBarHeight : 0);
     SizeTo(window, { 0, 0, width, height });
     os::ShowWindow(window, os::ShowCommand::Show);
-    CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    manager.RegisterFrame(kHtmlPopupFrames, &frame);
-    const int result = Loop();
-    manager.UnregisterFrame(kHtmlPopupFrames, &frame);
-    return result;
+    return LoopListed(kHtmlPopupFrames, frame);
 }
 
 int FrameThread::HtmlPopupSync()
@@ -447,11 +452,7 @@ int FrameThread::File()
         return 0;
     ApplyZ(window);
     ShowAndFront(window, receive ? ShownUnlessFullScreen(m_params.show) : m_params.show);
-    CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    manager.RegisterFrame(kFileFrames, &frame);
-    const int result = Loop();
-    manager.UnregisterFrame(kFileFrames, &frame);
-    return result;
+    return LoopListed(kFileFrames, frame);
 }
 
 int FrameThread::Extra()
@@ -469,11 +470,7 @@ int FrameThread::Extra()
         return 0;
     ApplyZ(window);
     ShowAndFront(window, m_params.show);
-    CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    manager.RegisterFrame(kExtraFrames, &frame);
-    const int result = Loop();
-    manager.UnregisterFrame(kExtraFrames, &frame);
-    return result;
+    return LoopListed(kExtraFrames, frame);
 }
 
 int FrameThread::Config()
