@@ -92,6 +92,8 @@ public:
     void ClearShowFriendListFlag() { m_showFriendListAfterLogin = false; }
     bool GetShowFriendListFlag() const { return m_showFriendListAfterLogin; }
     void ForgetChoices();
+    // A copy of the guild chosen per launcher code (command 135), for the guild tab.
+    std::map<uint32_t, uint64_t> GetGuildChoices() const { return m_guildPerGame; }
     uint32_t GetOnlineCount() const { return m_onlineCount; }
     const std::u16string& GetCharacterName() const { return m_characterName; }
     CRZMyStatusCtrl* GetMyStatus() const;

@@ -1,0 +1,150 @@
+#pragma once
+
+// The friend list of the main window ("friendlist"): the sliding panel below (or above)
+// the main pane with the user's own line, the friends and guild tabs, the two sort
+// boxes, the add buttons, the friend tree and the guild tab. It opens and closes with a
+// slide, its height follows a grip and is kept across runs. It lives on the main
+// frame's thread.
+//
+// The friend tree is built in friend_tree_build.cpp, the guild tab in guild_tab.cpp.
+
+#include "skin/ctrl.h"
+#include "stream/records/guild_records.h"
+#include "stream/records/user_records.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace os {
+class Bitmap;
+}
+class CRZMainPane;
+class CSkinPopupMenu;
+class CSkinScrollCtrl;
+class CSkinStackCtrl;
+
+// What a friend tree build places: each distinct friend (by user key) once, with
+// whether he is online. The online count is the number of online friends in it.
+struct RZPlacedFriendKey {
+    uint64_t serial { 0 };
+    uint32_t words[4] {};
+    auto operator<=>(const RZPlacedFriendKey&) const = default;
+};
+RZPlacedFriendKey PlacedKeyOf(const CRZUserKey& key);
+
+class CRZFriendListPane : public CSkinCtrl {
+public:
+    // The animation (its state) and the timer's user value.
+    enum AnimationState : int { kIdle = 0, kOpening = 1, kSettling = 2, kClosing = 3 };
+    static constexpr uint32_t kAnimationTimer = 100;
+    static constexpr uint32_t kAnimationIntervalMs = 10;
+    // The lowest list height a grip or the stored setting may give.
+    static constexpr int32_t kMinListHeight = 200;
+    // A stored height taller than the monitor leaves this much of it free.
+    static constexpr int32_t kMonitorMargin = 50;
+    // Where the list opens downward, below the main pane's top; the grip's band.
+    static constexpr int32_t kGripBand = 18;
+    // Children are not painted while an animation shows the snapshot.
+    static constexpr uint32_t kSnapshotFlag = kSkinNoChildPaint;
+    // The bounce at the end of a downward opening, pixels for steps 1 to 9.
+    static constexpr int32_t kBounce[9] = { 10, 13, 15, 16, 16, 15, 13, 10, 5 };
+    static constexpr uint32_t kPortalGameCode = 0x10000;
+
+    explicit CRZFriendListPane(CRZMainPane* mainPane = nullptr);
+    ~CRZFriendListPane() override;
+
+    // Only a plain control element (type 1).
+    int LoadProperties(CSkinElement* element) override;
+    void OnAttach(CSkinElement* element) override;
+    void OnDestroy() override;
+    void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
+    void OnTimer(uint32_t timerId, uint32_t userValue) override;
+    void OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu) override;
+    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
+
+    // Keeps the show-offline choice and builds the tree of the game key; the number of
+    // online friends in it.
+    uint32_t Refresh(uint32_t gameCode, uint32_t characterKey, bool showOffline);
+    // One friend's record changed; `relevant` when his online state, in-game flag or
+    // game text did. The number of online friends in the tree afterwards.
+    uint32_t RefreshFriend(const CRZFriendInfoRecord& record, bool relevant);
+    // Empties and fills the friend tree of the game key, then the guild tab and the
+    // buttons; the number of distinct online friends placed.
+    uint32_t BuildFriendTree(uint32_t gameCode, uint32_t characterKey);
+    // The guild tab of the game key (guild_tab.cpp); `force` rebuilds even when the
+    // guild's information did not change.
+    void BuildGuildTab(uint32_t gameCode, uint32_t characterKey, bool force);
+    // The own line: status, the game's level icon and the character of the game key.
+    void UpdateMyStatus(uint32_t gameCode, uint32_t characterKey);
+    // Opens or closes the panel, with the slide when `animate`; 0 while a slide runs.
+    int ShowList(bool show, bool animate);
+    void SetListUpward(bool on);
+    void SetScrollToTop(bool on) { m_scrollToTop = on; }
+    // Lays the scroll panels out again (to the top while scroll-to-top is set).
+    void SwitchContent();
+    CRZMainPane* GetMainPane() const { return m_mainPane; }
+
+    // Guild tab state and hooks (guild_tab.cpp).
+    const CRZGuildOnlineInfoExRecord& GetCurrentGuild() const { return m_currentGuild; }
+    int GetCurrentTab() const { return m_currentTab; }
+    // Guild menu 103: the user's guilds of the current guild's game.
+    void FillGuildMenu(CSkinPopupMenu* menu);
+    // True when `name` was one of the guild tab's buttons (and it was handled).
+    bool OnGuildButton(const std::u16string& name);
+
+    // State for the main pane and tests.
+    int GetAnimationState() const { return m_animationState; }
+    bool IsListUpward() const { return m_listUpward; }
+    bool GetShowOffline() const { return m_showOffline; }
+    int32_t GetListHeight() const { return m_listHeight; }
+    bool IsListShown() const { return (GetFlags() & kSkinVisible) != 0; }
+    uint32_t GetOnlineCount() const { return m_onlineCount; }
+    CSkinStackCtrl* GetFriendStack() const;
+    // How many times the tree was built (the in-place updates do not count).
+    uint32_t GetBuildCount() const { return m_buildCount; }
+
+protected:
+    // The game key the tree shows: the main pane's selected one.
+    void GetGameKey(uint32_t& gameCode, uint32_t& characterKey) const;
+
+private:
+    void OnTabClicked(bool guildTab);
+    void OnSortBox(CSkinCtrl* box, uintptr_t checked);
+    void OnGrip(uint32_t code, CSkinCtrl* grip);
+    void LayoutForDirection(bool show, bool animate);
+    void SetBottom(int32_t height);
+    void TakeSnapshot();
+    void EndAnimation();
+    void SetShown(const char16_t* name, bool shown);
+    void SetButtonState(const char16_t* name, int32_t state);
+    void SetCheckVisual(const char16_t* name, int32_t visual);
+    void RefreshScroll(const char16_t* name);
+    void NotifyParent();
+    bool HasCharacterFor(uint32_t gameCode) const;
+    // Whether a change of this friend may change what a full build shows.
+    bool NeedsRebuild(const CRZFriendInfoRecord& record, bool relevant) const;
+    uint32_t CountOnline() const;
+
+    int m_animationState { kIdle };
+    bool m_listUpward { false };
+    bool m_scrollToTop { false };
+    int m_animationStep { 0 };
+    uint32_t m_animationTimer { 0 };
+    int32_t m_listHeight { 0 };
+    int32_t m_savedHeight { 0 };
+    std::unique_ptr<os::Bitmap> m_snapshot;
+    bool m_showOffline { true };
+    CRZMainPane* m_mainPane { nullptr };
+    CRZGuildOnlineInfoExRecord m_currentGuild;
+    int m_currentTab { 0 };
+
+    // The tree of the last build: its game key, each friend placed with his online
+    // state, the count shown.
+    uint32_t m_treeGameCode { 0 };
+    uint32_t m_treeCharacterKey { 0 };
+    std::map<RZPlacedFriendKey, bool> m_placed;
+    uint32_t m_onlineCount { 0 };
+    uint32_t m_buildCount { 0 };
+};
