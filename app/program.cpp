@@ -25,6 +25,7 @@
 #include "skin/ctrl.h"
 #include "skin/resource_manager.h"
 #include "views/conversation/history_ctrls.h"
+#include "views/main/group_state_store.h"
 #include "views/main/main_window.h"
 
 namespace {
@@ -205,6 +206,7 @@ int CRZProgram::Run()
     Step(ProgramStep::LoadSettings);
     LoadConfigFile();
     LoadLocalSettings();
+    LoadGroupStates();
     Step(ProgramStep::RegistryCleanUp);
     RegDeleteValueOf(os::RegistryRoot::CurrentUser, kSettingsKey, kStaleValue);
     Step(ProgramStep::Views);
@@ -223,6 +225,7 @@ int CRZProgram::Run()
     guard.reset();
     Step(ProgramStep::SaveSettings);
     SaveLocalSettings();
+    SaveGroupStates();
     ShutDown();
     return held >= 2 ? kExitNormal : kExitNoMainFrame;
 }

@@ -545,7 +545,7 @@ os::Bitmap Status(ArtSpec& spec)
 {
     const int size = spec.Int("size", 12);
     const std::string state = spec.Text("state", "online");
-    if (state != "online" && state != "away" && state != "busy" && state != "offline") {
+    if (state != "online" && state != "away" && state != "busy" && state != "offline" && state != "game") {
         spec.Fail("unknown state " + state);
         return {};
     }
@@ -568,6 +568,14 @@ os::Bitmap Status(ArtSpec& spec)
         pen.Line({ { c - r * 0.5, c }, { c + r * 0.5, c } }, 1.6, sign);
     else if (state == "away")
         pen.Line({ { c, c - r * 0.55 }, { c, c }, { c + r * 0.45, c + r * 0.3 } }, 1.3, sign);
+    else if (state == "game") {
+        // A play sign: the friend is in a game.
+        cairo_move_to(*pen, c - r * 0.3, c - r * 0.45);
+        cairo_line_to(*pen, c + r * 0.5, c);
+        cairo_line_to(*pen, c - r * 0.3, c + r * 0.45);
+        cairo_close_path(*pen);
+        pen.Fill(sign);
+    }
     return bitmap;
 }
 
@@ -585,6 +593,21 @@ os::Bitmap Bar(ArtSpec& spec)
     return bitmap;
 }
 
+// A five-pointed star's outline around (cx, cy), its points at `outer`.
+void StarPath(Pen& pen, double cx, double cy, double outer)
+{
+    const double inner = outer * 0.45;
+    for (int i = 0; i < 10; ++i) {
+        const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+        const double r = i % 2 ? inner : outer;
+        if (i == 0)
+            cairo_move_to(*pen, cx + r * std::cos(angle), cy + r * std::sin(angle));
+        else
+            cairo_line_to(*pen, cx + r * std::cos(angle), cy + r * std::sin(angle));
+    }
+    cairo_close_path(*pen);
+}
+
 // A rank badge: a five-pointed star on a rounded tile.
 os::Bitmap Badge(ArtSpec& spec)
 {
@@ -596,19 +619,57 @@ os::Bitmap Badge(ArtSpec& spec)
     const double s = size;
     pen.RoundedRect(1, 1, s - 2, s - 2, s * 0.25);
     pen.Fill(tile);
-    const double c = s / 2.0;
-    const double outer = s * 0.32;
-    const double inner = outer * 0.45;
-    for (int i = 0; i < 10; ++i) {
-        const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-        const double r = i % 2 ? inner : outer;
-        if (i == 0)
-            cairo_move_to(*pen, c + r * std::cos(angle), c + 0.5 + r * std::sin(angle));
-        else
-            cairo_line_to(*pen, c + r * std::cos(angle), c + 0.5 + r * std::sin(angle));
-    }
-    cairo_close_path(*pen);
+    StarPath(pen, s / 2.0, s / 2.0 + 0.5, s * 0.32);
     pen.Fill(star);
+    return bitmap;
+}
+
+// A small sign: a shape drawn in the ink, on a rounded tile of the fill colour when one
+// is given. Shapes: up (a level gained), double_up (a grade gained), star (a new class),
+// swords (a fight's level), card (a licence), check (a chosen menu row) and none (a
+// blank picture, for menu rows without an icon).
+os::Bitmap Mark(ArtSpec& spec)
+{
+    const int size = spec.Int("size", 12);
+    const std::string shape = spec.Text("shape", "none");
+    const bool tile = spec.Has("fill");
+    const os::Argb fill = spec.Color("fill", "accent");
+    const os::Argb ink = spec.Color("ink", "on_accent");
+    static constexpr const char* kShapes[] = { "up", "double_up", "star", "swords", "card", "check", "none" };
+    if (std::find(std::begin(kShapes), std::end(kShapes), shape) == std::end(kShapes)) {
+        spec.Fail("unknown shape " + shape);
+        return {};
+    }
+    os::Bitmap bitmap(size, size);
+    Pen pen(bitmap);
+    const double s = size;
+    const double c = s / 2.0;
+    if (tile) {
+        pen.RoundedRect(0, 0, s, s, s * 0.25);
+        pen.Fill(fill);
+    }
+    const double w = std::max(1.2, s * 0.12);
+    if (shape == "up") {
+        pen.Line({ { c, s * 0.78 }, { c, s * 0.26 } }, w, ink);
+        pen.Line({ { c - s * 0.24, s * 0.48 }, { c, s * 0.24 }, { c + s * 0.24, s * 0.48 } }, w, ink);
+    } else if (shape == "double_up") {
+        pen.Line({ { c - s * 0.26, s * 0.5 }, { c, s * 0.24 }, { c + s * 0.26, s * 0.5 } }, w, ink);
+        pen.Line({ { c - s * 0.26, s * 0.76 }, { c, s * 0.5 }, { c + s * 0.26, s * 0.76 } }, w, ink);
+    } else if (shape == "star") {
+        StarPath(pen, c, c + 0.5, s * 0.36);
+        pen.Fill(ink);
+    } else if (shape == "swords") {
+        pen.Line({ { s * 0.24, s * 0.24 }, { s * 0.76, s * 0.76 } }, w, ink);
+        pen.Line({ { s * 0.76, s * 0.24 }, { s * 0.24, s * 0.76 } }, w, ink);
+        pen.Line({ { s * 0.2, s * 0.56 }, { s * 0.44, s * 0.8 } }, w, ink);
+        pen.Line({ { s * 0.8, s * 0.56 }, { s * 0.56, s * 0.8 } }, w, ink);
+    } else if (shape == "card") {
+        pen.Outline(s * 0.18, s * 0.26, s * 0.64, s * 0.48, 1.5, ink, w * 0.8);
+        pen.Line({ { s * 0.32, s * 0.42 }, { s * 0.5, s * 0.42 } }, w * 0.8, ink);
+        pen.Line({ { s * 0.32, s * 0.58 }, { s * 0.68, s * 0.58 } }, w * 0.8, ink);
+    } else if (shape == "check") {
+        pen.Line({ { s * 0.18, s * 0.52 }, { s * 0.4, s * 0.74 }, { s * 0.82, s * 0.28 } }, w * 1.2, ink);
+    }
     return bitmap;
 }
 
@@ -692,7 +753,8 @@ os::Bitmap Tray(ArtSpec& spec)
         if (frames > 1) {
             // The ring's strength rises and falls once over the strip.
             const double phase = std::sin(std::numbers::pi * (frame + 1) / (frames + 1));
-            const os::Argb ring = (static_cast<os::Argb>(std::lround(os::AlphaOf(glow) * phase)) << 24) | (glow & 0xFFFFFF);
+            const os::Argb ring
+                = (static_cast<os::Argb>(std::lround(os::AlphaOf(glow) * phase)) << 24) | (glow & 0xFFFFFF);
             pen.RoundedRect(x0, 0, s, s, s * 0.3);
             pen.Fill(ring);
         }
@@ -736,6 +798,7 @@ os::Bitmap DrawArt(ArtSpec& spec)
         { "bar", &Bar },
         { "icon", &Icon },
         { "badge", &Badge },
+        { "mark", &Mark },
         { "emoticon", &Emoticon },
         { "emoticon_sheet", &EmoticonSheet },
         { "game_tile", &GameTile },

@@ -11,6 +11,7 @@
 #include "stream/records/game_records.h"
 #include "stream/records/guild_records.h"
 #include "stream/records/user_records.h"
+#include "views/main/group_state_store.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
 #include "views/main/main_view.h"
@@ -123,7 +124,10 @@ os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LPa
         break;
     }
     case RZCMD_SORT_BY_STATUS:
-    case RZCMD_SORT_BY_GROUP: SetLocalInt(kLocalIntSortMode, command == RZCMD_SORT_BY_STATUS ? 1 : 2); [[fallthrough]];
+    case RZCMD_SORT_BY_GROUP:
+        CRZFriendSortOption::GetInstance().Set(
+            command == RZCMD_SORT_BY_STATUS ? CRZFriendSortOption::kByState : CRZFriendSortOption::kByGroup);
+        [[fallthrough]];
     case RZCMD_REFRESH_FRIENDS:
         if (pane)
             pane->Refresh(true, true);

@@ -15,6 +15,7 @@
 #include "skin/resource_manager.h"
 #include "stream/records/user_records.h"
 #include "stream/stream_writer.h"
+#include "views/main/game_marks.h"
 #include "views/main/main_commands.h"
 
 #include <algorithm>
@@ -25,12 +26,6 @@ namespace {
 constexpr int32_t kBadgeOffset = 11;
 constexpr int32_t kStatusMenuLeftOffset = 8;
 constexpr int32_t kStatMyStatusButton = 47;
-
-const os::Image* SharedImage(const char16_t* name)
-{
-    auto* image = dynamic_cast<CSkinImageCtrl*>(CSkinResourceManager::GetInstance()->FindSharedResource(name));
-    return image ? image->GetImage() : nullptr;
-}
 
 const char16_t* BadgeName(uint32_t status)
 {
@@ -94,7 +89,7 @@ void CRZMyStatusCtrl::SetStatus(uint32_t status)
     if (auto* text = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_status")))
         text->SetText((u"(" + GetStatusName(status) + u")").c_str(), 0);
     const char16_t* badge = BadgeName(status);
-    m_badge = badge ? SharedImage(badge) : nullptr;
+    m_badge = badge ? SharedSkinImage(badge) : nullptr;
     Invalidate();
 }
 
@@ -110,10 +105,7 @@ void CRZMyStatusCtrl::SetGame(uint32_t gameCode, uint32_t classLevelWord)
         icon->SetCell(gameCode, static_cast<uint32_t>(cell));
     }
     m_level = games.GetLevel(gameCode, classLevelWord);
-    m_digits = nullptr;
-    if (showsLevel)
-        if (const char16_t* name = games.GetResourceName(gameCode, kGameLevelDigits))
-            m_digits = SharedImage(name);
+    m_digits = LevelDigitsOf(gameCode);
     m_gameCode = gameCode;
     if (CSkinCtrl* button = FindChild(u"btn_character"))
         button->SetFlag(kSkinVisible, CharactersOf(gameCode).size() > 1 ? 1 : 0);
@@ -124,7 +116,7 @@ int CRZMyStatusCtrl::GetLevelDigitCount() const
 {
     if (!m_digits || !CRZGameDescriptorRegistry::GetInstance().ShowsLevel(m_gameCode))
         return 0;
-    return m_level < 10 ? 1 : m_level < 100 ? 2 : 3;
+    return LevelDigitCount(m_level);
 }
 
 void CRZMyStatusCtrl::DrawOverlay(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect&)
@@ -133,26 +125,8 @@ void CRZMyStatusCtrl::DrawOverlay(os::Graphics& graphics, const CSkinRect&, cons
     if (m_badge)
         graphics.DrawImage(
             m_badge->Current(), static_cast<float>(rect.x + kBadgeOffset), static_cast<float>(rect.y + kBadgeOffset));
-    const int digits = GetLevelDigitCount();
-    if (digits == 0)
-        return;
-    const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
-    const int32_t width = games.GetLevelDigitWidth(m_gameCode);
-    const int32_t height = games.GetLevelDigitHeight(m_gameCode);
-    if (width <= 1 || height <= 0)
-        return;
-    int32_t x = rect.x + digits * (width - 1) / 2 + games.GetLevelDigitX(m_gameCode) - width + 1;
-    const int32_t y = rect.y + games.GetLevelDigitY(m_gameCode);
-    int32_t level = std::max<int32_t>(m_level, 0);
-    for (int i = 0; i < digits; ++i) {
-        const int32_t digit = level % 10;
-        level /= 10;
-        graphics.DrawImage(m_digits->Current(),
-            os::RectF(
-                static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height)),
-            os::RectF(static_cast<float>(digit * width), 0, static_cast<float>(width), static_cast<float>(height)));
-        x -= width - 1;
-    }
+    if (GetLevelDigitCount() != 0)
+        DrawLevelDigits(graphics, *m_digits, m_gameCode, m_level, rect.x, rect.y);
 }
 
 void CRZMyStatusCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
@@ -196,7 +170,7 @@ void CRZMyStatusCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
         };
         for (const Row& row : kRows) {
             auto item = std::make_unique<CSkinMenuItemCtrl>();
-            item->SetItem(CSkinMenuItemCtrl::kCommand, row.command, row.text, SharedImage(row.icon));
+            item->SetItem(CSkinMenuItemCtrl::kCommand, row.command, row.text, SharedSkinImage(row.icon));
             menu->AddItem(std::move(item), 0);
         }
         return;

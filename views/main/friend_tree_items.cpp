@@ -1,0 +1,744 @@
+#include "views/main/friend_tree_items.h"
+
+#include "client/client.h"
+#include "os/gfx/image.h"
+#include "os/text/encoding.h"
+#include "platform/category_log.h"
+#include "platform/helpers.h"
+#include "portal/game_descriptor.h"
+#include "shell/app_utilities.h"
+#include "shell/frame_requests.h"
+#include "shell/frames.h"
+#include "shell/window_manager.h"
+#include "skin/controls/sprite_icon.h"
+#include "skin/drag_drop.h"
+#include "skin/popup_menu.h"
+#include "stream/records/category_records.h"
+#include "stream/records/session_records.h"
+#include "stream/stream_buffer.h"
+#include "stream/stream_writer.h"
+#include "stream/wide_text.h"
+#include "views/main/game_marks.h"
+#include "views/main/main_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <type_traits>
+
+namespace {
+
+constexpr uint32_t kPortalGameCode = 0x10000;
+constexpr char16_t kItemFont[] = u"돋움";
+constexpr float kItemFontSize = 11.0f;
+
+// Statistics of the tree.
+constexpr int32_t kStatFriendChat = 42;
+constexpr int32_t kStatGroupMenu = 48;
+constexpr int32_t kStatFriendMenu = 49;
+
+// Title shortening: the columns walked, the longest whole title, what a long one keeps.
+constexpr size_t kTitleKeptWhole = 12;
+constexpr int kTitleColumns = 23;
+constexpr size_t kTitleManyWalked = 21;
+constexpr size_t kTitleCutLength = 20;
+constexpr int kTitleWideColumns = 22;
+
+// Where the badge sits from the icon's corner, and its size.
+constexpr int32_t kBadgeDx = 12;
+constexpr int32_t kBadgeDy = 11;
+constexpr int32_t kBadgeSize = 10;
+
+// A file drop: how many paths are looked at, and how long one may be.
+constexpr size_t kMaxDroppedFiles = 128;
+constexpr size_t kMaxPathUnits = std::extent_v<decltype(CRZFilePathRecord::m_path)> - 1;
+
+// The event icon of a friend's flags: the first bit set in this order.
+struct EventIcon {
+    uint32_t bit;
+    const char16_t* name;
+};
+constexpr EventIcon kEventIcons[] = {
+    { kGameEventLicence, u"icon_license" },
+    { kGameEventPvpLevelUp, u"icon_pvp" },
+    { kGameEventJobChange, u"icon_class" },
+    { kGameEventLevelUpSecond, u"icon_levelup" },
+    { kGameEventDungeonGradeUp, u"icon_gradeup" },
+    { kGameEventLevelUp, u"icon_levelup" },
+};
+
+void PutU32(uint8_t* at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* at)
+{
+    return uint32_t { at[0] } | uint32_t { at[1] } << 8 | uint32_t { at[2] } << 16 | uint32_t { at[3] } << 24;
+}
+
+bool OwnLoggedOut()
+{
+    const uint32_t status = CRZClient::GetInstance().GetMyStatus();
+    return !IsOnlineFriendStatus(status);
+}
+
+os::WindowId MainWindow()
+{
+    CRZMainFrame* frame = CRZWindowManager::GetInstance().GetMainFrame();
+    return frame ? frame->GetHandle() : 0;
+}
+
+void ShowNotice(std::u16string_view text)
+{
+    CRZWindowManager::GetInstance().ShowModalBox(text, RZMODAL_NOTICE, MainWindow(), -1, -1);
+}
+
+// A menu's command data: a framed object stream of the record (when given) and the words.
+std::vector<uint8_t> CommandData(const CRZFriendInfoRecord* record, std::initializer_list<uint32_t> words)
+{
+    CRZStreamBuffer stream;
+    CRZStreamWriter writer(&stream);
+    if (record)
+        const_cast<CRZFriendInfoRecord*>(record)->Serialize(stream);
+    for (uint32_t word : words)
+        writer.WriteU32(word);
+    const uint8_t* frame = stream.Finalize();
+    if (!frame)
+        return {};
+    return std::vector<uint8_t>(frame, frame + stream.GetTotalSize());
+}
+
+CSkinMenuItemCtrl* AddMenuItem(CSkinPopupMenu& menu, int32_t kind, uint32_t id, const char16_t* text,
+    const char16_t* icon = nullptr, bool disabled = false, const std::vector<uint8_t>& data = {})
+{
+    auto item = std::make_unique<CSkinMenuItemCtrl>();
+    item->SetItem(kind, id, text, icon ? SharedSkinImage(icon) : nullptr);
+    item->SetDisabled(disabled ? 1 : 0);
+    if (!data.empty())
+        item->SetData(data.data(), static_cast<uint32_t>(data.size()));
+    return menu.AddItem(std::move(item), 0);
+}
+
+template <size_t N> std::u16string TextOf(const char16_t (&text)[N])
+{
+    return std::u16string(text, RZWideLength(text, N));
+}
+
+bool SameKey(const CRZFriendInfoRecord& a, const CRZUserKey& key)
+{
+    return a.m_key == key;
+}
+
+// The check of one dropped path; nothing when it may be sent.
+std::optional<std::u16string> CheckDroppedFile(const std::u16string& path)
+{
+    const std::string native = os::Utf16ToUtf8(path);
+    const auto openFailure
+        = [&path](int error) { return os::Format(u"파일(%s)을 여는데 실패하였습니다.\nError Code = %d", path, error); };
+    // A path that does not fit the request would send another file than the one dropped.
+    if (path.size() > kMaxPathUnits)
+        return openFailure(ENAMETOOLONG);
+    struct stat info { };
+    if (stat(native.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::u16string(u"존재하지 않는 파일입니다.");
+        return openFailure(errno);
+    }
+    if (S_ISDIR(info.st_mode))
+        return std::u16string(u"폴더는 전송할 수 없습니다.");
+    // Not blocking: a pipe must not hold the window up.
+    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EBUSY || error == ETXTBSY)
+            return std::u16string(u"파일을 사용하고 있으므로 전송할 수 없습니다.\n이 파일을 사용하고 있는 프로그램을 "
+                                  u"종료 후 다시 시도해 주세요.");
+        return openFailure(error);
+    }
+    close(fd);
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Shared pieces
+
+os::DataFormat FriendItemFormat()
+{
+    static const os::DataFormat format = os::RegisterDataFormat(u"RZFriendItemFormat");
+    return format;
+}
+
+std::array<uint8_t, RZFriendItemPayload::kSize> EncodeFriendItemPayload(const RZFriendItemPayload& payload)
+{
+    std::array<uint8_t, RZFriendItemPayload::kSize> bytes {};
+    PutU32(&bytes[0], payload.categoryId);
+    PutU32(&bytes[4], payload.key.m_serial.GetLow());
+    PutU32(&bytes[8], payload.key.m_serial.GetHigh());
+    PutU32(&bytes[12], payload.key.m_word1);
+    PutU32(&bytes[16], payload.key.m_word2);
+    PutU32(&bytes[20], payload.key.m_word3);
+    PutU32(&bytes[24], payload.key.m_word4);
+    return bytes;
+}
+
+std::optional<RZFriendItemPayload> DecodeFriendItemPayload(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() != RZFriendItemPayload::kSize)
+        return std::nullopt;
+    RZFriendItemPayload payload;
+    payload.categoryId = GetU32(&bytes[0]);
+    payload.key.m_serial = CRZSerial64::FromValue(uint64_t { GetU32(&bytes[8]) } << 32 | GetU32(&bytes[4]));
+    payload.key.m_word1 = GetU32(&bytes[12]);
+    payload.key.m_word2 = GetU32(&bytes[16]);
+    payload.key.m_word3 = GetU32(&bytes[20]);
+    payload.key.m_word4 = GetU32(&bytes[24]);
+    return payload;
+}
+
+std::u16string ShortenGroupTitle(std::u16string_view title)
+{
+    if (title.size() <= kTitleKeptWhole)
+        return std::u16string(title);
+    size_t walked = 0;
+    int columns = 0;
+    while (walked < title.size() && columns < kTitleColumns)
+        columns += title[walked++] > 127 ? 2 : 1;
+    size_t keep = title.size();
+    if (walked >= kTitleManyWalked)
+        keep = kTitleCutLength;
+    else if (columns > kTitleWideColumns)
+        keep = walked - 1;
+    else
+        return std::u16string(title);
+    // Never half a surrogate pair.
+    if (keep > 0 && title[keep - 1] >= 0xD800 && title[keep - 1] <= 0xDBFF)
+        --keep;
+    return std::u16string(title.substr(0, keep)) + u"...";
+}
+
+bool IsOnlineFriendStatus(uint32_t status)
+{
+    return status != kStatusNotConnected && status != kStatusShownOffline && status != kStatusLoggedOut;
+}
+
+// ---------------------------------------------------------------------------------
+// Group header
+
+CRZFriendGroupHeaderCtrl::CRZFriendGroupHeaderCtrl() = default;
+
+CRZFriendGroupHeaderCtrl::~CRZFriendGroupHeaderCtrl() = default;
+
+void CRZFriendGroupHeaderCtrl::SetAttributes(uint32_t kind, uint32_t groupType, uint32_t categoryId,
+    uint8_t categoryFlags, uint32_t ownerGameCode, uint32_t ownerCharacterKey)
+{
+    m_kind = kind;
+    m_groupType = groupType;
+    m_categoryId = categoryId;
+    m_categoryFlags = categoryFlags;
+    m_ownerGameCode = ownerGameCode;
+    m_ownerCharacterKey = ownerCharacterKey;
+}
+
+CRZFriendGroupHeaderCtrl* CRZFriendGroupHeaderCtrl::AddToStack(
+    CSkinStackCtrl& stack, std::unique_ptr<CRZFriendGroupHeaderCtrl> header, std::u16string title)
+{
+    if (!header)
+        return nullptr;
+    CRZFriendGroupHeaderCtrl* added = header.get();
+    if (!stack.AddItem(std::move(header), 0))
+        return nullptr;
+    added->SetTitle(&stack, std::move(title));
+    return added;
+}
+
+void CRZFriendGroupHeaderCtrl::SetTitle(CSkinCtrl* stack, std::u16string title)
+{
+    if (stack) {
+        m_left.SetRelative(0, &stack->LeftAnchor());
+        m_right.SetRelative(0, &stack->RightAnchor());
+    }
+    CSkinGroupCtrl::SetTitle(std::move(title));
+    m_arrow = SharedSkinImage(u"img_group_ext_icon");
+    SetExpanded(1);
+    ShowItems(1);
+    RelayoutItems(0);
+}
+
+void CRZFriendGroupHeaderCtrl::SetCountText(std::u16string text)
+{
+    m_countText = std::move(text);
+}
+
+CRZGroupStateKey CRZFriendGroupHeaderCtrl::GetStateKey() const
+{
+    return { CRZClient::GetInstance().GetMySerialHigh(), m_ownerGameCode, m_ownerCharacterKey, m_groupType,
+        m_categoryId };
+}
+
+void CRZFriendGroupHeaderCtrl::LoadExpandedState()
+{
+    const CRZGroupStateKey key = GetStateKey();
+    int expanded = 1;
+    if (!GetGroupExpanded(key, expanded))
+        SetGroupExpanded(key, 1);
+    SetExpanded(expanded ? 1 : 0);
+    ShowItems(IsExpanded());
+    RelayoutItems(0);
+}
+
+void CRZFriendGroupHeaderCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    if (code == kSkinNotifySizeChanged && sender == this) {
+        const CRZGroupStateKey key = GetStateKey();
+        EraseGroupState(key);
+        SetGroupExpanded(key, IsExpanded());
+    }
+    CSkinGroupCtrl::OnNotify(code, sender, value);
+}
+
+CRZFriendGroupItemCtrl* CRZFriendGroupHeaderCtrl::GetFriendItem(size_t index) const
+{
+    return dynamic_cast<CRZFriendGroupItemCtrl*>(GetItem(index));
+}
+
+int CRZFriendGroupHeaderCtrl::Compare(CSkinGroupCtrl* other)
+{
+    auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(other);
+    if (header && header->m_kind != m_kind)
+        return m_kind > header->m_kind ? 1 : 0;
+    return CSkinGroupCtrl::Compare(other);
+}
+
+void CRZFriendGroupHeaderCtrl::CutTitleOnce()
+{
+    if (!m_cutPending || m_countText.empty())
+        return;
+    m_cutPending = false;
+    std::u16string cut = ShortenGroupTitle(GetTitle());
+    if (cut != GetTitle())
+        CSkinGroupCtrl::SetTitle(std::move(cut));
+}
+
+void CRZFriendGroupHeaderCtrl::Draw(
+    os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip)
+{
+    CutTitleOnce();
+    if (m_countText.empty()) {
+        CSkinGroupCtrl::Draw(graphics, window, parent, clip);
+        return;
+    }
+    // The base draws the title it holds: for the drawing only, the count follows it.
+    std::u16string title = GetTitle();
+    CSkinGroupCtrl::SetTitle(title + u" " + m_countText);
+    CSkinGroupCtrl::Draw(graphics, window, parent, clip);
+    CSkinGroupCtrl::SetTitle(std::move(title));
+}
+
+void CRZFriendGroupHeaderCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
+{
+    SendStatInfo(kStatGroupMenu, kStatGameCode, 1, 0);
+    CRZWindowManager::GetInstance().ShowPopupMenu(kFriendGroupMenu, this, 0, 0, false);
+    CSkinGroupCtrl::OnMouseRButtonUp(keys, x, y);
+}
+
+void CRZFriendGroupHeaderCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
+{
+    if (menuId != kFriendGroupMenu || !menu)
+        return;
+    const std::vector<uint8_t> group = CommandData(nullptr, { m_categoryId });
+    const bool noCategory = m_categoryId == 0;
+    AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_GROUP_RENAME, u"그룹 이름 바꾸기", u"icon_null",
+        noCategory || (m_categoryFlags & kCategoryNoRename), group);
+    AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_GROUP_DELETE, u"그룹 삭제", u"icon_null",
+        noCategory || GetItemCount() > 0 || (m_categoryFlags & kCategoryNoDelete), group);
+    AddMenuItem(*menu, CSkinMenuItemCtrl::kSeparator, 0, nullptr);
+    AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_GROUP_ADD, u"그룹 추가하기", u"icon_null", false, group);
+    AddMenuItem(*menu, CSkinMenuItemCtrl::kSeparator, 0, nullptr);
+    const int mode = CRZFriendSortOption::GetInstance().Get();
+    AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_SORT_BY_STATUS, u"상태로 정렬",
+        mode == CRZFriendSortOption::kByState ? u"icon_checked" : u"icon_null");
+    AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_SORT_BY_GROUP, u"그룹으로 정렬",
+        mode == CRZFriendSortOption::kByGroup ? u"icon_checked" : u"icon_null");
+}
+
+bool CRZFriendGroupHeaderCtrl::AcceptsFriend(const RZFriendItemPayload& payload) const
+{
+    if (payload.key.m_serial.GetValue() == 0 || m_categoryId == 0 || payload.categoryId == m_categoryId)
+        return false;
+    for (size_t i = 0; i < GetItemCount(); ++i)
+        if (CRZFriendGroupItemCtrl* item = GetFriendItem(i); item && SameKey(item->GetRecord(), payload.key))
+            return false;
+    return true;
+}
+
+void CRZFriendGroupHeaderCtrl::SetDropHighlight(bool on)
+{
+    m_dropHighlight = on;
+    m_titleBrush = os::Brush(on ? kDropHighlightColor : kGroupTitleColor);
+    for (size_t i = 0; i < GetItemCount(); ++i)
+        if (CRZFriendGroupItemCtrl* item = GetFriendItem(i))
+            item->SetDropHighlight(on);
+    Invalidate();
+}
+
+int CRZFriendGroupHeaderCtrl::CanAcceptDrop(const SkinDataFormat& format)
+{
+    return format.format == FriendItemFormat() ? 1 : 0;
+}
+
+int CRZFriendGroupHeaderCtrl::OnDragEnter(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t&)
+{
+    if (format.format != FriendItemFormat())
+        return 0;
+    m_dragged = DecodeFriendItemPayload(medium.bytes);
+    if (!m_dragged || !AcceptsFriend(*m_dragged)) {
+        m_dragged.reset();
+        return 0;
+    }
+    SetDropHighlight(true);
+    return 1;
+}
+
+void CRZFriendGroupHeaderCtrl::OnDragLeave()
+{
+    m_dragged.reset();
+    if (m_dropHighlight)
+        SetDropHighlight(false);
+}
+
+int CRZFriendGroupHeaderCtrl::OnDrop(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t& effect)
+{
+    std::optional<RZFriendItemPayload> payload;
+    if (format.format == FriendItemFormat())
+        payload = DecodeFriendItemPayload(medium.bytes);
+    int result = 0;
+    if (payload && AcceptsFriend(*payload)) {
+        CRZClient& client = CRZClient::GetInstance();
+        if (payload->categoryId == 0 || (effect & os::kDropCopy))
+            client.AddFriendToCategory(payload->key, m_categoryId, 0);
+        else
+            client.MoveFriendCategory(payload->key, payload->categoryId, m_categoryId, 0);
+        result = 1;
+    }
+    OnDragLeave();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------
+// Friend
+
+CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(const CRZFriendInfoRecord& record, uint32_t categoryId)
+    : m_record(record)
+    , m_categoryId(categoryId)
+{
+    SetFlag(kSkinOverlay, 1);
+    auto icon = std::make_unique<CSkinSpriteIconCtrl>();
+    icon->SetFlag(kSkinMouseTransparent, 1);
+    m_icon = CSkinCtrl::CreateAt(*this, std::move(icon), 0, 0, m_iconWidth, m_iconHeight);
+    if (m_icon) {
+        m_icon->LeftAnchor().SetRelative(m_iconX, &m_left);
+        m_icon->RightAnchor().SetRelative(m_iconX + m_iconWidth - 1, &m_left);
+        m_icon->TopAnchor().SetRelative(0, &m_top);
+        m_icon->BottomAnchor().SetRelative(m_iconHeight - 1, &m_top);
+    }
+}
+
+CRZFriendGroupItemCtrl::~CRZFriendGroupItemCtrl() = default;
+
+void CRZFriendGroupItemCtrl::OnAttach(CSkinElement* element)
+{
+    CSkinGroupItemCtrl::OnAttach(element);
+}
+
+CRZFriendGroupItemCtrl* CRZFriendGroupItemCtrl::AddToGroup(
+    CRZFriendGroupHeaderCtrl& header, std::unique_ptr<CRZFriendGroupItemCtrl> item)
+{
+    if (!item)
+        return nullptr;
+    CRZFriendGroupItemCtrl* added = item.get();
+    if (!header.AddItem(std::move(item), 0))
+        return nullptr;
+    added->SetFlag(kSkinDragSource, 1);
+    added->Refresh();
+    return added;
+}
+
+uint32_t CRZFriendGroupItemCtrl::GetIconGameCode() const
+{
+    return m_icon ? m_icon->GetGameCode() : 0;
+}
+
+uint32_t CRZFriendGroupItemCtrl::GetIconCell() const
+{
+    return m_icon ? m_icon->GetCell() : 0;
+}
+
+bool CRZFriendGroupItemCtrl::IsTitleBold() const
+{
+    return (m_nameFont.Style() & os::FontStyleBold) != 0;
+}
+
+void CRZFriendGroupItemCtrl::Refresh()
+{
+    const bool online = IsOnline();
+    m_nameFont = os::Font(kItemFont, kItemFontSize, online ? os::FontStyleBold : os::FontStyleRegular);
+    m_statusFont = os::Font(kItemFont, kItemFontSize);
+    m_nameBrush = os::Brush(online ? kOnlineTitleColor : kOfflineColor);
+    m_statusBrush = os::Brush(online ? kOnlineTextColor : kOfflineColor);
+    if (!online)
+        m_record.m_friendByte2 = 0;
+
+    const uint32_t gameCode = m_record.m_key.m_word3;
+    std::u16string text;
+    const char16_t* badge = nullptr;
+    if (m_record.m_friendByte2 && gameCode != kPortalGameCode) {
+        text = u"(게임중)";
+        badge = u"icon_status_game";
+    } else if (m_record.m_status == kStatusBusy || m_record.m_status == kStatusAway) {
+        text = u"(" + GetStatusName(m_record.m_status) + u")";
+        badge = m_record.m_status == kStatusBusy ? u"icon_status_busy" : u"icon_status_away";
+    } else if (m_record.m_status == kStatusShownOffline || m_record.m_status == kStatusLoggedOut) {
+        badge = u"icon_status_offline";
+    }
+    if (m_record.m_userWord1 & kFriendUnconfirmed)
+        text += u"(등록 대기중)";
+    if (m_record.m_userWord1 & kFriendBlocked)
+        text += u"(차단됨)";
+    SetItemName(TextOf(m_record.m_nickname));
+    SetStatus(std::move(text));
+    m_badge = badge ? SharedSkinImage(badge) : nullptr;
+
+    m_eventIcon = nullptr;
+    for (const EventIcon& icon : kEventIcons)
+        if (m_record.m_userWord1 & icon.bit) {
+            m_eventIcon = SharedSkinImage(icon.name);
+            break;
+        }
+
+    const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
+    m_showsLevel = games.ShowsLevel(gameCode);
+    uint32_t word = m_record.m_friendWord;
+    uint32_t cell = 0;
+    if (CRZGameDescriptorRegistry::IsPortalCode(gameCode)) {
+        cell = online ? 0 : 1;
+    } else {
+        if (word == UINT32_MAX && m_showsLevel)
+            word = 0;
+        cell = static_cast<uint32_t>(games.GetClassIndex(gameCode, word));
+    }
+    if (m_icon)
+        m_icon->SetCell(gameCode, cell);
+    m_level = games.GetLevel(gameCode, word);
+    m_digits = LevelDigitsOf(gameCode);
+    Invalidate();
+}
+
+void CRZFriendGroupItemCtrl::SetDropHighlight(bool on)
+{
+    if (m_dropHighlight == on)
+        return;
+    m_dropHighlight = on;
+    Invalidate();
+}
+
+void CRZFriendGroupItemCtrl::Draw(
+    os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip)
+{
+    if (m_dropHighlight) {
+        const os::Brush name = std::exchange(m_nameBrush, os::Brush(kDropHighlightColor));
+        const os::Brush status = std::exchange(m_statusBrush, os::Brush(kDropHighlightColor));
+        CSkinGroupItemCtrl::Draw(graphics, window, parent, clip);
+        m_nameBrush = name;
+        m_statusBrush = status;
+    } else {
+        CSkinGroupItemCtrl::Draw(graphics, window, parent, clip);
+    }
+    if (m_eventIcon) {
+        const CSkinRect r = GetRect();
+        graphics.DrawImage(
+            m_eventIcon->Current(), static_cast<float>(r.x + r.width - m_eventIcon->Width()), static_cast<float>(r.y));
+    }
+}
+
+void CRZFriendGroupItemCtrl::DrawOverlay(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect&)
+{
+    const CSkinRect r = GetRect();
+    if (m_badge)
+        graphics.DrawImage(m_badge->Current(),
+            os::RectF(static_cast<float>(r.x + m_iconX + kBadgeDx), static_cast<float>(r.y + m_iconY + kBadgeDy),
+                kBadgeSize, kBadgeSize),
+            os::RectF(0, 0, static_cast<float>(m_badge->Width()), static_cast<float>(m_badge->Height())));
+    if (m_showsLevel && m_digits)
+        DrawLevelDigits(graphics, *m_digits, m_record.m_key.m_word3, m_level, r.x + m_iconX, r.y + m_iconY);
+}
+
+int CRZFriendGroupItemCtrl::Compare(CSkinGroupItemCtrl* other)
+{
+    auto* item = dynamic_cast<CRZFriendGroupItemCtrl*>(other);
+    if (item && item->IsOnline() != IsOnline())
+        return IsOnline() ? 0 : 1;
+    return CSkinGroupItemCtrl::Compare(other);
+}
+
+void CRZFriendGroupItemCtrl::OnMouseLButtonDblClick(uint32_t, int32_t, int32_t)
+{
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    if (!IsOnline() || OwnLoggedOut()) {
+        manager.OpenSendNote(m_record.m_key.m_word1, m_record.m_key.m_word2, m_record.m_nickname);
+        return;
+    }
+    if (IsBlocked()) {
+        ShowNotice(u"차단된 친구와는 대화할 수 없습니다.");
+        return;
+    }
+    SendStatInfo(kStatFriendChat, static_cast<int32_t>(m_record.m_key.m_word3), 1, 0);
+    CRZCategoryLog::GetInstance().Write(1, u"%s, RequestChatSession\r\n\tszLoginID = %s\r\n\tszNickName = %s",
+        u"CRZFriendGroupItemCtrl::OnMouseLButtonDblClick", m_record.m_loginId, m_record.m_nickname);
+    CRZClient::GetInstance().RequestChatSessionEx(m_record.m_key);
+}
+
+void CRZFriendGroupItemCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
+{
+    SendStatInfo(kStatFriendMenu, kStatGameCode, 1, 0);
+    CRZWindowManager::GetInstance().ShowPopupMenu(kFriendItemMenu, this, 0, 0, false);
+    CSkinGroupItemCtrl::OnMouseRButtonUp(keys, x, y);
+}
+
+void CRZFriendGroupItemCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
+{
+    if (!menu)
+        return;
+    if (menuId == kFriendMoveMenu || menuId == kFriendCopyMenu) {
+        FillMoveMenu(menuId, menu);
+        return;
+    }
+    if (menuId != kFriendItemMenu)
+        return;
+    const std::vector<uint8_t> data = CommandData(&m_record, { m_categoryId });
+    const bool online = IsOnline();
+    const bool blocked = IsBlocked();
+    const auto add = [&](uint32_t command, const char16_t* text, bool disabled) {
+        AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, command, text, nullptr, disabled, data);
+    };
+    add(RZCMD_FRIEND_CHAT, u"대화하기", !online || OwnLoggedOut() || blocked);
+    add(RZCMD_FRIEND_SENDFILE, u"파일보내기", !online || blocked);
+    add(RZCMD_FRIEND_SENDNOTE, u"쪽지보내기", false);
+    add(RZCMD_FRIEND_INFO, u"친구정보보기",
+        !CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(m_record.m_key.m_word3));
+    add(RZCMD_FRIEND_BLOCK, blocked ? u"차단 해제" : u"차단", false);
+    add(RZCMD_FRIEND_DELETE, u"삭제", false);
+    AddMenuItem(*menu, CSkinMenuItemCtrl::kSubmenu, kFriendMoveMenu, u"다른 그룹으로 이동 ▶");
+    AddMenuItem(*menu, CSkinMenuItemCtrl::kSubmenu, kFriendCopyMenu, u"다른 그룹으로 복사 ▶");
+}
+
+void CRZFriendGroupItemCtrl::FillMoveMenu(uint32_t menuId, CSkinPopupMenu* menu)
+{
+    std::vector<CRZCategoryFriendsRecord> categories;
+    std::vector<CRZFriendInfoRecord> friends;
+    CRZClient::GetInstance().GetFriendList(true, categories, friends);
+    const CRZUserKey& key = m_record.m_key;
+    const auto holds = [&key](const std::vector<CRZFriendInfoRecord>& list) {
+        return std::any_of(list.begin(), list.end(), [&key](const CRZFriendInfoRecord& f) { return SameKey(f, key); });
+    };
+    bool found = holds(friends);
+    uint32_t source = 0;
+    std::vector<uint32_t> holders;
+    for (const CRZCategoryFriendsRecord& category : categories)
+        if (holds(category.m_friends)) {
+            found = true;
+            source = category.m_categoryId;
+            holders.push_back(category.m_categoryId);
+        }
+    size_t added = 0;
+    if (found) {
+        const uint32_t command = menuId == kFriendMoveMenu ? RZCMD_FRIEND_MOVE : RZCMD_FRIEND_COPY;
+        for (const CRZCategoryFriendsRecord& category : categories) {
+            if (category.m_categoryWord2 != key.m_word1 || category.m_categoryWord3 != key.m_word2
+                || (category.m_categoryByte1 & kCategoryNoTarget)
+                || std::find(holders.begin(), holders.end(), category.m_categoryId) != holders.end())
+                continue;
+            const std::u16string name = TextOf(category.m_name);
+            AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, command, name.c_str(), nullptr, false,
+                CommandData(&m_record, { source, category.m_categoryId }));
+            ++added;
+        }
+    }
+    if (added == 0)
+        AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, 0, u"대상 그룹 없음");
+}
+
+int CRZFriendGroupItemCtrl::GetDragData(SkinDataFormat& format, std::vector<uint8_t>& bytes)
+{
+    format.format = FriendItemFormat();
+    const auto payload = EncodeFriendItemPayload({ m_categoryId, m_record.m_key });
+    bytes.assign(payload.begin(), payload.end());
+    return 1;
+}
+
+int CRZFriendGroupItemCtrl::CanAcceptDrop(const SkinDataFormat& format)
+{
+    return format.format == os::kFormatFileList ? 1 : 0;
+}
+
+int CRZFriendGroupItemCtrl::OnDragEnter(const SkinDataFormat& format, const SkinDataMedium&, uint32_t&)
+{
+    if (format.format != os::kFormatFileList || !IsOnline())
+        return 0;
+    SetDropHighlight(true);
+    return 1;
+}
+
+void CRZFriendGroupItemCtrl::OnDragLeave()
+{
+    SetDropHighlight(false);
+}
+
+int CRZFriendGroupItemCtrl::OnDrop(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t&)
+{
+    int result = 0;
+    if (format.format == os::kFormatFileList)
+        if (std::optional<std::vector<std::u16string>> paths = os::DecodeFileList(medium.bytes)) {
+            DropFiles(*paths);
+            result = 1;
+        }
+    SetDropHighlight(false);
+    return result;
+}
+
+std::optional<std::u16string> CRZFriendGroupItemCtrl::CheckDroppedFiles(const std::vector<std::u16string>& paths)
+{
+    const size_t count = std::min(paths.size(), kMaxDroppedFiles);
+    for (size_t i = 0; i < count; ++i)
+        if (std::optional<std::u16string> failure = CheckDroppedFile(paths[i]))
+            return failure;
+    return std::nullopt;
+}
+
+void CRZFriendGroupItemCtrl::DropFiles(const std::vector<std::u16string>& paths)
+{
+    if (IsBlocked()) {
+        ShowNotice(u"차단된 친구에게는 파일을 전송할 수 없습니다.");
+        return;
+    }
+    const std::vector<std::u16string> first(paths.begin(), paths.begin() + std::min(paths.size(), kMaxDroppedFiles));
+    if (CRZFileFrame* frame = CRZWindowManager::GetInstance().FindFileFrame(m_record.m_key, true, 0)) {
+        frame->ActivateWithRequest(first);
+        return;
+    }
+    if (std::optional<std::u16string> failure = CheckDroppedFiles(first)) {
+        ShowNotice(*failure);
+        return;
+    }
+    std::vector<CRZFilePathRecord> files(first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        RZCopyWide(files[i].m_path, first[i].c_str());
+    if (!files.empty())
+        CRZClient::GetInstance().RequestFileUploadSessionEx(m_record.m_key, files);
+}

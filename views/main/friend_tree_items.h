@@ -1,0 +1,224 @@
+#pragma once
+
+// The two controls the friend tree is made of: a collapsible group header (a status
+// group, the default group or one of the user's categories) and one friend. What they
+// show, their menus (the main view carries out the commands), the double click on a
+// friend, dragging a friend to another group and dropping files on a friend.
+
+#include "os/gfx/font.h"
+#include "os/gfx/graphics.h"
+#include "os/ui/drag_drop.h"
+#include "skin/controls/stack_ctrl.h"
+#include "stream/records/user_records.h"
+#include "stream/value_types.h"
+#include "views/main/group_state_store.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+class Image;
+}
+class CSkinPopupMenu;
+class CSkinSpriteIconCtrl;
+
+// What a group header stands for (its group type, also a word of its saved state's key).
+enum RZFriendGroupType : uint32_t {
+    kGroupCategory = 0,
+    kGroupDefault = 1,
+    kGroupInGame = 10,
+    kGroupOnline = 11,
+    kGroupOffline = 12,
+};
+
+// A category's flag byte.
+enum RZCategoryFlag : uint8_t {
+    kCategoryNoDelete = 0x02,
+    kCategoryNoRename = 0x04,
+    kCategoryNoTarget = 0x08, // no move or copy goes there
+};
+
+// A friend's state flags (the flags word of his record).
+enum RZFriendFlag : uint32_t {
+    kFriendBlocked = 0x01,
+    kFriendUnconfirmed = 0x02, // he has not confirmed the friendship yet
+};
+
+// The tree's menus.
+constexpr uint32_t kFriendGroupMenu = 201;
+constexpr uint32_t kFriendItemMenu = 202;
+constexpr uint32_t kFriendMoveMenu = 501;
+constexpr uint32_t kFriendCopyMenu = 502;
+
+// Colours of the tree.
+constexpr os::Argb kGroupTitleColor = 0xFF757575;
+constexpr os::Argb kDropHighlightColor = 0xFFF29D00;
+constexpr os::Argb kOnlineTitleColor = 0xFF2A97D5;
+constexpr os::Argb kOnlineTextColor = 0xFF595959;
+constexpr os::Argb kOfflineColor = 0xFFAFAFAF;
+
+// A dragged friend, clipboard format "RZFriendItemFormat": 28 bytes little-endian, the
+// category id of the dragged item (0 for the default group and the status groups), then
+// the friend's user key (serial, owner game code and character key, his game code and
+// character key).
+struct RZFriendItemPayload {
+    static constexpr size_t kSize = 28;
+
+    uint32_t categoryId { 0 };
+    CRZUserKey key;
+};
+// The format, registered on first use.
+os::DataFormat FriendItemFormat();
+std::array<uint8_t, RZFriendItemPayload::kSize> EncodeFriendItemPayload(const RZFriendItemPayload& payload);
+// Only exactly 28 bytes are a payload.
+std::optional<RZFriendItemPayload> DecodeFriendItemPayload(std::span<const uint8_t> bytes);
+
+// A group title shortened for good once a count follows it: walking from the start, a
+// character counts one column (two above code 127) until 23 columns; 21 characters or
+// more walked keep 20 and "...", more than 22 columns keep all but the last walked one
+// and "...". Titles of 12 characters or fewer stay.
+std::u16string ShortenGroupTitle(std::u16string_view title);
+
+// Online: a status other than 0 (not connected), 13 (shown offline) and 14 (logged out).
+bool IsOnlineFriendStatus(uint32_t status);
+
+class CRZFriendGroupItemCtrl;
+
+// A collapsible group of the friend tree, made by the tree builder.
+class CRZFriendGroupHeaderCtrl : public CSkinGroupCtrl {
+public:
+    CRZFriendGroupHeaderCtrl();
+    ~CRZFriendGroupHeaderCtrl() override;
+
+    void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
+    void OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu) override;
+    // Its own size change (expanded or collapsed) is remembered in the group-state store.
+    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
+    int CanAcceptDrop(const SkinDataFormat& format) override;
+    int OnDragEnter(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t& effect) override;
+    void OnDragLeave() override;
+    int OnDrop(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t& effect) override;
+    // The larger kind sorts after; equal kinds by title.
+    int Compare(CSkinGroupCtrl* other) override;
+
+    // kind: the sort rank; the owner key is the list's (game code, character key).
+    void SetAttributes(uint32_t kind, uint32_t groupType, uint32_t categoryId, uint8_t categoryFlags,
+        uint32_t ownerGameCode, uint32_t ownerCharacterKey);
+    // Handed over to the stack as its last group, then titled (SetTitle). The header, borrowed.
+    static CRZFriendGroupHeaderCtrl* AddToStack(
+        CSkinStackCtrl& stack, std::unique_ptr<CRZFriendGroupHeaderCtrl> header, std::u16string title);
+    // Anchored to the stack's edges, titled, expanded, with the group icon. The stack
+    // owns its groups, so joining it is AddToStack's (or CSkinStackCtrl::AddItem's).
+    void SetTitle(CSkinCtrl* stack, std::u16string title);
+    void SetCountText(std::u16string text);
+    // Expanded as stored for this group; an unknown group is stored as expanded.
+    void LoadExpandedState();
+
+    uint32_t GetKind() const { return m_kind; }
+    uint32_t GetGroupType() const { return m_groupType; }
+    uint32_t GetCategoryId() const { return m_categoryId; }
+    uint8_t GetCategoryFlags() const { return m_categoryFlags; }
+    uint32_t GetOwnerGameCode() const { return m_ownerGameCode; }
+    uint32_t GetOwnerCharacterKey() const { return m_ownerCharacterKey; }
+    const std::u16string& GetCountText() const { return m_countText; }
+    bool IsDropHighlighted() const { return m_dropHighlight; }
+    CRZFriendGroupItemCtrl* GetFriendItem(size_t index) const;
+    // The key of this group in the group-state store (the user's own serial from the client).
+    CRZGroupStateKey GetStateKey() const;
+
+    // Whether a dragged friend may go into this group (the payload already decoded).
+    bool AcceptsFriend(const RZFriendItemPayload& payload) const;
+
+private:
+    void SetDropHighlight(bool on);
+    // The title shortened once, when a count follows it.
+    void CutTitleOnce();
+
+    uint32_t m_kind { 0 };
+    uint32_t m_categoryId { 0 };
+    uint8_t m_categoryFlags { 0 };
+    uint32_t m_ownerGameCode { 0 };
+    uint32_t m_ownerCharacterKey { 0 };
+    std::u16string m_countText;
+    uint32_t m_groupType { kGroupCategory };
+    bool m_cutPending { true };
+    bool m_dropHighlight { false };
+    std::optional<RZFriendItemPayload> m_dragged;
+};
+
+// One friend in a group of the tree.
+class CRZFriendGroupItemCtrl : public CSkinGroupItemCtrl {
+public:
+    CRZFriendGroupItemCtrl(const CRZFriendInfoRecord& record, uint32_t categoryId);
+    ~CRZFriendGroupItemCtrl() override;
+
+    void OnAttach(CSkinElement* element) override;
+    void OnDestroy() override { }
+    void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
+    void DrawOverlay(
+        os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
+    // Online on both sides: a chat (blocked friends get a box); else a note.
+    void OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu) override;
+    // Files dropped on an online friend.
+    int CanAcceptDrop(const SkinDataFormat& format) override;
+    int OnDragEnter(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t& effect) override;
+    void OnDragLeave() override;
+    int OnDrop(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t& effect) override;
+    // "RZFriendItemFormat" with the item's category id and the friend's user key.
+    int GetDragData(SkinDataFormat& format, std::vector<uint8_t>& bytes) override;
+    // Online before offline; then by title, then by second text.
+    int Compare(CSkinGroupItemCtrl* other) override;
+
+    // Handed over to the header as its last item (no relayout: the builder sorts the
+    // group after filling it), marked as a drag source and refreshed. Borrowed.
+    static CRZFriendGroupItemCtrl* AddToGroup(
+        CRZFriendGroupHeaderCtrl& header, std::unique_ptr<CRZFriendGroupItemCtrl> item);
+    // A copy only; call Refresh after.
+    void SetRecord(const CRZFriendInfoRecord& record) { m_record = record; }
+    // The look from the record; repaints.
+    void Refresh();
+
+    const CRZFriendInfoRecord& GetRecord() const { return m_record; }
+    uint32_t GetCategoryId() const { return m_categoryId; }
+    bool IsOnline() const { return IsOnlineFriendStatus(m_record.m_status); }
+    bool IsBlocked() const { return (m_record.m_userWord1 & kFriendBlocked) != 0; }
+    void SetDropHighlight(bool on);
+    bool IsDropHighlighted() const { return m_dropHighlight; }
+    const os::Image* GetBadge() const { return m_badge; }
+    const os::Image* GetEventIcon() const { return m_eventIcon; }
+    const os::Image* GetLevelDigits() const { return m_digits; }
+    int32_t GetLevel() const { return m_level; }
+    // The sprite's game code and cell (0, 0 before the first refresh).
+    uint32_t GetIconGameCode() const;
+    uint32_t GetIconCell() const;
+    os::Argb GetTitleColor() const { return m_nameBrush.Color(); }
+    os::Argb GetTextColor() const { return m_statusBrush.Color(); }
+    bool IsTitleBold() const;
+
+    // The checks a file drop makes, in order; the text of the first failure, or nothing
+    // when every path may be sent. At most the first 128 paths count.
+    static std::optional<std::u16string> CheckDroppedFiles(const std::vector<std::u16string>& paths);
+
+private:
+    void FillMoveMenu(uint32_t menuId, CSkinPopupMenu* menu);
+    void DropFiles(const std::vector<std::u16string>& paths);
+
+    CRZFriendInfoRecord m_record;
+    uint32_t m_categoryId { 0 };
+    CSkinSpriteIconCtrl* m_icon { nullptr };
+    // Borrowed from the shared resources.
+    const os::Image* m_badge { nullptr };
+    const os::Image* m_eventIcon { nullptr };
+    const os::Image* m_digits { nullptr };
+    int32_t m_level { 0 };
+    bool m_showsLevel { false };
+    bool m_dropHighlight { false };
+};
