@@ -236,7 +236,7 @@ void CRZMainAlphaView::ProcessFriendCommand(uint32_t command, os::LParam ticket)
         manager.OpenGameProfile(friendRecord.m_key.m_word3, friendRecord.m_loginId, friendRecord.m_nickname, 0);
         break;
     case RZCMD_FRIEND_BLOCK:
-        if (friendRecord.m_friendWord & kFriendBlocked) {
+        if (friendRecord.m_userWord1 & kFriendBlocked) {
             client.BlockFriend(key, 0);
             break;
         }
