@@ -593,6 +593,51 @@ os::Bitmap Bar(ArtSpec& spec)
     return bitmap;
 }
 
+// A game's icon sheet for the friend and guild lines: 21-pixel cells in one row, each
+// the game's tile with its mark; the cells (classes or ranks) are the tile lightened step
+// by step. With `mark_at` bottom the mark sits low, leaving the top to the level digits.
+// The portal's sheet (`person` yes) shows a person, in colour and then greyed (online,
+// offline).
+os::Bitmap Sheet(ArtSpec& spec)
+{
+    constexpr int kCell = 21;
+    const int cells = spec.Int("cells", 10);
+    const os::Argb color = spec.Color("color", "accent");
+    const os::Argb ink = spec.Color("ink", "on_accent");
+    const os::Argb offline = spec.Color("offline", "offline");
+    const std::string mark = spec.Text("mark");
+    const bool person = spec.Text("person", "no") == "yes";
+    const bool low = spec.Text("mark_at", "middle") == "bottom";
+    if (cells < 1 || cells > 10 || (mark.empty() && !person)) {
+        spec.Fail("a sheet has 1 to 10 cells and a mark or a person");
+        return {};
+    }
+    os::Bitmap bitmap(kCell * cells, kCell);
+    for (int cell = 0; cell < cells; ++cell) {
+        const double x = cell * kCell;
+        os::Argb fill = color;
+        if (person && cell == 1)
+            fill = offline;
+        else if (!person) {
+            const double f = 0.07 * cell;
+            const auto ch = [&](int v) { return static_cast<uint32_t>(std::lround(v + (255 - v) * f)); };
+            fill = (color & 0xFF000000) | ch(os::RedOf(color)) << 16 | ch(os::GreenOf(color)) << 8
+                | ch(os::BlueOf(color));
+        }
+        {
+            Pen pen(bitmap);
+            pen.RoundedRect(x + 1, 1, kCell - 2, kCell - 2, 5);
+            pen.Fill(fill);
+            if (person)
+                Glyph(pen, "people", x, 0, kCell, kCell + 2, ink);
+        }
+        if (!person)
+            Text(bitmap, mark, low ? os::RectF(x, 9, kCell, 12) : os::RectF(x, 0, kCell, kCell), low ? 9.0f : 11.0f,
+                os::FontStyleBold, ink);
+    }
+    return bitmap;
+}
+
 // A five-pointed star's outline around (cx, cy), its points at `outer`.
 void StarPath(Pen& pen, double cx, double cy, double outer)
 {
@@ -799,6 +844,7 @@ os::Bitmap DrawArt(ArtSpec& spec)
         { "icon", &Icon },
         { "badge", &Badge },
         { "mark", &Mark },
+        { "sheet", &Sheet },
         { "emoticon", &Emoticon },
         { "emoticon_sheet", &EmoticonSheet },
         { "game_tile", &GameTile },

@@ -440,7 +440,7 @@ CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(const CRZFriendInfoRecord& record
 {
     SetFlag(kSkinOverlay, 1);
     auto icon = std::make_unique<CSkinSpriteIconCtrl>();
-    icon->SetFlag(kSkinMouseTransparent, 1);
+    icon->SetFlag(kSkinVisible | kSkinMouseTransparent, 1);
     m_icon = CSkinCtrl::CreateAt(*this, std::move(icon), 0, 0, m_iconWidth, m_iconHeight);
     if (m_icon) {
         m_icon->LeftAnchor().SetRelative(m_iconX, &m_left);

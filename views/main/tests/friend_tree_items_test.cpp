@@ -13,6 +13,7 @@
 #include "protocol/session_requests.h"
 #include "shell/local_settings.h"
 #include "shell/message_pool.h"
+#include "skin/controls/sprite_icon.h"
 #include "skin/drag_drop.h"
 #include "skin/popup_menu.h"
 #include "skin/resource_manager.h"
@@ -36,8 +37,8 @@
 namespace {
 
 constexpr uint32_t kPortal = 0x10000;
-// A game of the catalogue with a descriptor (the racing game), and a code of no game.
-constexpr uint32_t kRacing = 0x10001;
+// A game with a descriptor that shows levels (the racing game), and a code of no game.
+constexpr uint32_t kRacing = 0x17005;
 constexpr uint32_t kNoGame = 0x1FFFF;
 
 CRZFriendInfoRecord Friend(const char16_t* name, uint32_t status, uint64_t serial = 7, uint32_t flags = 0,
@@ -700,7 +701,9 @@ TEST_F(FriendTreeItemsTest, ADropHighlightDrawsTheTitlesInOrange)
     header->SetCountText(u"(3/4)");
     Item(header, Friend(u"하늘", 10, 0x1004, kGameEventLevelUp));
     Item(header, Friend(u"나래", 11, 0x1005));
-    Item(header, Friend(u"지우", 10, 0x1006, 0, kRacing, 1));
+    CRZFriendInfoRecord racer = Friend(u"지우", 10, 0x1006, 0, kRacing, 1);
+    racer.m_friendWord = 0x00020017; // class 2, level 23
+    Item(header, racer);
     Item(header, Friend(u"도현", 13, 0x1007, kFriendBlocked));
     header->Sort(0, 1, 0);
     CRZFriendGroupHeaderCtrl* other = Header(u"기본 친구", 1, kGroupDefault, 0);
@@ -708,6 +711,15 @@ TEST_F(FriendTreeItemsTest, ADropHighlightDrawsTheTitlesInOrange)
     m_stack.Sort(1, 0);
     constexpr int kWidth = 250;
     constexpr int kHeight = 180;
+    // The games' icon sheets, looked up in the skin loaded now.
+    const SkinIconSheetLookup previous = SetSkinIconSheetLookup([](uint32_t gameCode) {
+        const char16_t* name = CRZGameDescriptorRegistry::GetInstance().GetResourceName(gameCode, kGameIconSheet);
+        return name ? SharedSkinImage(name) : nullptr;
+    });
+    struct Restore {
+        SkinIconSheetLookup lookup;
+        ~Restore() { SetSkinIconSheetLookup(lookup); }
+    } restore { previous };
     const auto orangePixels = [this](const char* name) {
         os::Bitmap bitmap(kWidth, kHeight);
         os::Graphics graphics(bitmap);
