@@ -22,6 +22,7 @@
 #include "skin/resource_manager.h"
 #include "testing/http_server.h"
 #include "testing/test_support.h"
+#include "views/main/group_state_store.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,11 @@ void CloseAll()
 
 TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
 {
+    // A friend group closed in an earlier run.
+    const CRZGroupStateKey closedBefore { 1, 0x10000, 1, 0, 5 };
+    SetGroupExpanded(closedBefore, 0);
+    SaveGroupStates();
+    ClearGroupStates();
     TestProgram program;
     os::Event up(true, false);
     os::Event forwarded(true, false);
@@ -196,6 +202,11 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     ASSERT_TRUE(mainThread.Start([&] { return program.Run(); }));
     ASSERT_TRUE(up.Wait(kWaitMs));
     EXPECT_EQ(program.StepsSoFar(), kStartUp);
+    int expanded = -1;
+    EXPECT_EQ(GetGroupExpanded(closedBefore, expanded), 1) << "the groups' states are loaded at start-up";
+    EXPECT_EQ(expanded, 0);
+    const CRZGroupStateKey closedNow { 1, 0x10000, 1, 0, 6 };
+    SetGroupExpanded(closedNow, 0);
     // The skin engine's own errors go to the system's box.
     ReportMissingSkinTemplate(u"nowhere_pane");
     ASSERT_EQ(Boxes().size(), 1u);
@@ -224,6 +235,12 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     std::u16string login;
     GetLocalString(login, 0);
     EXPECT_EQ(login, u"player");
+    // And the groups' states.
+    ClearGroupStates();
+    LoadGroupStates();
+    EXPECT_EQ(GetGroupExpanded(closedNow, expanded), 1);
+    EXPECT_EQ(expanded, 0);
+    ClearGroupStates();
 }
 
 TEST_F(Program, EveryEarlyExitHasACodeOfItsOwn)
