@@ -311,6 +311,15 @@ std::vector<ButtonLook> ButtonLooks(ArtSpec& spec, const std::string& style)
             { spec.Color("pressed", "pressed"), none, strong }, { spec.Color("pressed", "pressed"), none, strong },
             { none, none, spec.Color("ink_disabled", "text_disabled") } };
     }
+    if (style == "tab") {
+        // A tab: plain while it can be chosen, tinted in the accent once chosen (the
+        // chosen tab shows its disabled frame, which takes no clicks).
+        const os::Argb ink = spec.Color("ink", "text_muted");
+        const os::Argb strong = spec.Color("ink_hover", "text");
+        return { { spec.Color("fill", "surface_alt"), none, ink }, { spec.Color("hover", "hover"), none, strong },
+            { spec.Color("pressed", "pressed"), none, strong }, { spec.Color("pressed", "pressed"), none, strong },
+            { spec.Color("chosen", "accent_tint"), none, spec.Color("ink_chosen", "accent") } };
+    }
     spec.Fail("unknown style " + style);
     return {};
 }

@@ -19,6 +19,7 @@
 #include "tools/skin_source/skin_pack.h"
 #include "tools/skin_source/skin_source.h"
 #include "views/conversation/history_ctrls.h"
+#include "views/main/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +66,34 @@ const TemplateUse kTemplateUses[] = {
     { u"main_pane", kSkinTypePane,
         { { u"btn_close", kSkinTypeButton }, { u"btn_minimize", kSkinTypeButton }, { u"btn_play", kSkinTypeButton },
             { u"btn_login", kSkinTypeButton }, { u"btn_msg", kSkinTypeButton }, { u"btn_info", kSkinTypeButton },
-            { u"btn_clan", kSkinTypeButton }, { u"img_vert_msg", kSkinTypeImage },
-            { u"img_vert_clan", kSkinTypeImage }, { u"btn_gamehome", kSkinTypeLink }, { u"img_on", kSkinTypeImage },
-            { u"img_num1", kSkinTypeAniImage }, { u"img_num2", kSkinTypeAniImage },
-            { u"img_num3", kSkinTypeAniImage }, { u"txt_IPAddress", kSkinTypeText },
-            { u"txt_version", kSkinTypeText } } },
+            { u"btn_clan", kSkinTypeButton }, { u"img_vert_msg", kSkinTypeImage }, { u"img_vert_clan", kSkinTypeImage },
+            { u"btn_gamehome", kSkinTypeLink }, { u"img_on", kSkinTypeImage }, { u"img_num1", kSkinTypeAniImage },
+            { u"img_num2", kSkinTypeAniImage }, { u"img_num3", kSkinTypeAniImage }, { u"img_num_k", kSkinTypeAniImage },
+            { u"img_num_tk", kSkinTypeAniImage }, { u"txt_IPAddress", kSkinTypeText },
+            { u"txt_version", kSkinTypeText }, { u"anc_top_offset", kSkinTypeGuide },
+            { u"img_frame", kSkinTypeImage } } },
+    // The friend list, its guild tab included.
+    { u"friendlist", kSkinTypeCtrl,
+        { { u"btn_tab_friends", kSkinTypeButton }, { u"btn_tab_guild", kSkinTypeButton },
+            { u"img_btn_guild_disabled", kSkinTypeAniImage }, { u"chk_sortstatus", kSkinTypeCheck },
+            { u"chk_sortgroup", kSkinTypeCheck }, { u"btn_adduser", kSkinTypeButton },
+            { u"btn_addgroup", kSkinTypeButton }, { u"my_status", kSkinTypeMyStatus },
+            { u"my_status.txt_nickname", kSkinTypeText }, { u"my_status.txt_status", kSkinTypeText },
+            { u"my_status.lvl_mylevel", kSkinTypeSpriteIcon }, { u"my_status.btn_status", kSkinTypeButton },
+            { u"my_status.btn_character", kSkinTypeButton }, { u"content_friend_pane", kSkinTypeScroll },
+            { u"content_friend_pane.inner_content", kSkinTypeStack }, { u"content_guild_pane", kSkinTypeCtrl },
+            { u"content_guild_pane.content_guild_memberlist", kSkinTypeScroll },
+            { u"content_guild_pane.content_guild_memberList.inner_content", kSkinTypeStack },
+            { u"content_guild_pane.content_guild_memberList.txt_helpstring", kSkinTypeText },
+            { u"content_guild_pane.guildname_text", kSkinTypeText },
+            { u"content_guild_pane.btn_guildselect", kSkinTypeButton },
+            { u"content_guild_pane.btn_guildhome", kSkinTypeButton },
+            { u"content_guild_pane.btn_guildmain", kSkinTypeButton },
+            { u"content_guild_pane.btn_joinchat", kSkinTypeButton }, { u"content_noguild_pane", kSkinTypeCtrl },
+            { u"content_noguild_pane.content_noguild", kSkinTypeScroll }, { u"img_friendlist_bg", kSkinTypeImage },
+            { u"img_friendlist_bg_up", kSkinTypeImage }, { u"grip_vert_bottom", kSkinTypeGrip },
+            { u"grip_vert_top", kSkinTypeGrip }, { u"anc_top_offset", kSkinTypeGuide },
+            { u"anc_bottom_offset", kSkinTypeGuide } } },
     { u"control_panel", kSkinTypeControlBar,
         { { u"img_controlbg_over", kSkinTypeImage }, { u"img_controlbg_clicked", kSkinTypeAniImage },
             { u"btn_left", kSkinTypeButton }, { u"btn_right", kSkinTypeButton }, { u"btn_config", kSkinTypeButton },
@@ -89,6 +113,7 @@ protected:
         // The controls of the layers above the skin engine, as the program registers them.
         RegisterConversationControls();
         RegisterPortalControls();
+        RegisterMainWindow();
         ASSERT_EQ(CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string()), 1)
             << zqtest::SkinPackagePath();
         std::filesystem::create_directories(SnapshotFolder());

@@ -51,6 +51,8 @@ public:
     // The bounce at the end of a downward opening, pixels for steps 1 to 9.
     static constexpr int32_t kBounce[9] = { 10, 13, 15, 16, 16, 15, 13, 10, 5 };
     static constexpr uint32_t kPortalGameCode = 0x10000;
+    // The tree's sort modes.
+    enum SortMode : int { kSortByState = 1, kSortByGroup = 2 };
 
     explicit CRZFriendListPane(CRZMainPane* mainPane = nullptr);
     ~CRZFriendListPane() override;
@@ -111,6 +113,8 @@ protected:
 
 private:
     void OnTabClicked(bool guildTab);
+    // The tab buttons, sort boxes, add buttons and content of a tab.
+    void ShowTab(bool guildTab, uint32_t gameCode);
     void OnSortBox(CSkinCtrl* box, uintptr_t checked);
     void OnGrip(uint32_t code, CSkinCtrl* grip);
     void LayoutForDirection(bool show, bool animate);
@@ -123,9 +127,12 @@ private:
     void RefreshScroll(const char16_t* name);
     void NotifyParent();
     bool HasCharacterFor(uint32_t gameCode) const;
-    // Whether a change of this friend may change what a full build shows.
-    bool NeedsRebuild(const CRZFriendInfoRecord& record, bool relevant) const;
+    // Whether a full build would now show another tree than the one updated in place.
+    bool NeedsRebuild(const CRZFriendInfoRecord& record) const;
+    uint32_t StateGroupOf(const CRZFriendInfoRecord& record) const;
     uint32_t CountOnline() const;
+    // The sort option (friend_tree_build.cpp).
+    static void SetSortMode(int mode);
 
     int m_animationState { kIdle };
     bool m_listUpward { false };

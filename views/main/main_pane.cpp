@@ -18,11 +18,13 @@
 #include "shell/web_launcher.h"
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
+#include "skin/controls/control_bar.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/controls/label_ctrl.h"
 #include "skin/host_ctrl.h"
 #include "skin/popup_menu.h"
 #include "skin/resource_manager.h"
+#include "views/main/friend_list_pane.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_view.h"
 #include "views/main/my_status_ctrl.h"
@@ -136,7 +138,7 @@ os::WindowId CRZMainPane::ViewWindow() const
 
 CRZMyStatusCtrl* CRZMainPane::GetMyStatus() const
 {
-    return dynamic_cast<CRZMyStatusCtrl*>(FindChild(u"my_status"));
+    return m_friendList ? dynamic_cast<CRZMyStatusCtrl*>(m_friendList->FindChild(u"my_status")) : nullptr;
 }
 
 void CRZMainPane::OnAttach(CSkinElement* element)
@@ -144,6 +146,19 @@ void CRZMainPane::OnAttach(CSkinElement* element)
     CSkinPane::OnAttach(element);
     if (!element)
         return;
+    // The control bar sits in the card's footer band, the friend list below the card (it
+    // starts hidden).
+    if (auto* bar = CSkinCtrl::CreateFromTemplate(*this, std::make_unique<CSkinControlBarCtrl>(), u"control_panel")) {
+        if (CSkinCtrl* frame = FindChild(u"img_frame")) {
+            bar->LeftAnchor().SetRelative(20, &frame->LeftAnchor());
+            bar->RightAnchor().SetRelative(-20, &frame->RightAnchor());
+            bar->BottomAnchor().SetRelative(-16, &frame->BottomAnchor());
+            bar->TopAnchor().SetRelative(-(kControlBarHeight - 1), &bar->BottomAnchor());
+        }
+    }
+    m_friendList = CSkinCtrl::CreateFromTemplate(*this, std::make_unique<CRZFriendListPane>(this), u"friendlist");
+    if (m_friendList)
+        m_friendList->ShowList(false, false);
     ResetGameSelector(true);
     StartLoginTimers();
     Refresh(true, true);
@@ -240,8 +255,13 @@ void CRZMainPane::OnTimer(uint32_t timerId, uint32_t userValue)
         SetTrayIcon(TrayIconOfStatus(CRZClient::GetInstance().GetMyStatus()));
         break;
     case kTimerCountOnline:
-        if (IsLoggedIn())
+        // The first build after start-up.
+        if (IsLoggedIn()) {
+            if (m_friendList)
+                SetOnlineCount(
+                    m_friendList->Refresh(m_selectedGame, m_selectedCharacter, GetOptionFlag(kOptionShowOffline)));
             Invalidate();
+        }
         break;
     default: break;
     }
@@ -316,16 +336,54 @@ void CRZMainPane::SelectGuild(uint64_t guildKey)
     m_guildPerGame[static_cast<uint32_t>(guildKey >> 32)] = guildKey;
 }
 
-void CRZMainPane::ShowFriendList(bool show, bool)
+void CRZMainPane::ShowFriendList(bool show, bool animate)
 {
-    m_friendListShown = show;
+    if (m_friendList)
+        m_friendList->ShowList(show, animate);
 }
 
-void CRZMainPane::RebuildGuildTab(int) { }
+void CRZMainPane::SetListUpward(bool on)
+{
+    if (m_friendList)
+        m_friendList->SetListUpward(on);
+}
+
+void CRZMainPane::RebuildGuildTab(int value)
+{
+    if (m_friendList && IsLoggedIn())
+        m_friendList->BuildGuildTab(m_selectedGame, m_selectedCharacter, value != 0);
+}
 
 int32_t CRZMainPane::GetFriendListHeight() const
 {
-    return 0;
+    if (!m_friendList || !m_friendList->IsListShown())
+        return 0;
+    const os::WindowId frame = GetFrameWindow();
+    return frame ? std::max(os::GetWindowRect(frame).Height() - m_windowHeight, 0) : 0;
+}
+
+void CRZMainPane::FitToFriendList()
+{
+    const os::WindowId frame = GetFrameWindow();
+    if (!frame || !m_friendList)
+        return;
+    const os::Rect rect = os::GetWindowRect(frame);
+    const int32_t panel = m_windowHeight;
+    int32_t height = panel;
+    if (m_friendList->IsListShown()) {
+        const CSkinRect list = m_friendList->GetRect();
+        if (m_friendList->IsListUpward())
+            height = std::max(panel, list.height + panel - kListOverlap);
+        else
+            height = std::max(panel, list.y + list.height);
+    }
+    if (height == rect.Height())
+        return;
+    // Upward the bottom edge stays, downward the top.
+    if (m_friendList->IsListUpward())
+        os::MoveWindow(frame, { rect.left, rect.bottom - height, rect.right, rect.bottom });
+    else
+        os::MoveWindow(frame, { rect.left, rect.top, rect.right, rect.top + height });
 }
 
 int32_t CRZMainPane::GetControlPanelHeight() const
@@ -335,12 +393,29 @@ int32_t CRZMainPane::GetControlPanelHeight() const
 
 void CRZMainPane::SetOnlineCount(uint32_t count)
 {
+    // Three digits at least, as many as the count has beyond that (whole up to 99,999);
+    // the online mark stands before the first digit shown.
     m_onlineCount = count;
-    const uint32_t digits[3] = { count / 100 % 10, count / 10 % 10, count % 10 };
-    const char16_t* names[3] = { u"img_num1", u"img_num2", u"img_num3" };
-    for (int i = 0; i < 3; ++i)
-        if (auto* image = dynamic_cast<CSkinAniImageCtrl*>(FindChild(names[i])))
-            image->SelectFrame(digits[i], 1);
+    const uint32_t shown = std::min(count, kMaxOnlineCount);
+    constexpr size_t kDigits = std::size(kCountDigits);
+    size_t first = kDigits - 3;
+    for (uint32_t rest = shown / 1000; rest > 0; rest /= 10)
+        --first;
+    uint32_t rest = shown;
+    CSkinCtrl* leading = nullptr;
+    for (size_t i = kDigits; i-- > 0;) {
+        auto* image = dynamic_cast<CSkinAniImageCtrl*>(FindChild(kCountDigits[i]));
+        const uint32_t digit = rest % 10;
+        rest /= 10;
+        if (!image)
+            continue;
+        image->SetFlag(kSkinVisible, i >= first ? 1 : 0);
+        image->SelectFrame(digit, 1);
+        if (i >= first)
+            leading = image;
+    }
+    if (CSkinCtrl* mark = FindChild(u"img_on"); mark && leading)
+        mark->LeftAnchor().SetRelative(-kOnlineMarkGap, &leading->LeftAnchor());
 }
 
 void CRZMainPane::UpdateNoteButton()
@@ -369,41 +444,6 @@ void CRZMainPane::ShowServerAddress()
     }
 }
 
-uint32_t CRZMainPane::CountOnlineFriends() const
-{
-    // Each friend once, whether listed in a group or outside every group.
-    std::set<uint64_t> online;
-    const auto count = [&online](const CRZFriendInfoRecord& f) {
-        if (f.m_status >= kStatusOnlineWord && f.m_status <= kStatusAway)
-            online.insert(f.GetSerial());
-    };
-    for (const CRZCategoryFriendsRecord& group : m_categories)
-        for (const CRZFriendInfoRecord& f : group.m_friends)
-            count(f);
-    for (const CRZFriendInfoRecord& f : m_friends)
-        count(f);
-    return static_cast<uint32_t>(online.size());
-}
-
-void CRZMainPane::UpdateMyStatus()
-{
-    CRZMyStatusCtrl* line = GetMyStatus();
-    if (!line)
-        return;
-    line->SetStatus(CRZClient::GetInstance().GetMyStatus());
-    line->SetGame(m_selectedGame, 0);
-    line->SetNickname(u"알수없음");
-    std::vector<CRZVirtualUserRecord> characters;
-    GetMyCharacters(characters, m_selectedGame);
-    for (const CRZVirtualUserRecord& c : characters) {
-        if (c.m_characterWord1 == m_selectedGame && c.m_characterWord2 == m_selectedCharacter) {
-            line->SetGame(m_selectedGame, c.m_characterWord3);
-            line->SetNickname(c.m_characterName);
-            break;
-        }
-    }
-}
-
 void CRZMainPane::Refresh(bool rebuildList, bool repaint)
 {
     const uint32_t current = GetCurrentGameCode();
@@ -415,7 +455,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
     auto* panel = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_panel"));
     if (IsLoggedOut()) {
         for (const char16_t* name :
-            { u"btn_msg", u"img_vert_msg", u"btn_info", u"btn_clan", u"img_vert_clan", u"btn_play", u"my_status" })
+            { u"btn_msg", u"img_vert_msg", u"btn_info", u"btn_clan", u"img_vert_clan", u"btn_play" })
             SetShown(name, false);
         SetShown(u"btn_login", true);
         if (login)
@@ -430,7 +470,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
         m_characterName.clear();
         ShowFriendList(false, false);
     } else {
-        for (const char16_t* name : { u"btn_play", u"btn_msg", u"btn_info", u"img_vert_msg", u"my_status" })
+        for (const char16_t* name : { u"btn_play", u"btn_msg", u"btn_info", u"img_vert_msg" })
             SetShown(name, true);
         for (const char16_t* name : { u"btn_login", u"btn_clan", u"img_vert_clan" })
             SetShown(name, false);
@@ -467,15 +507,17 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
             }
             if (m_view)
                 m_view->OnPaneStatusSeen(status);
-            if (rebuildList)
-                SetOnlineCount(CountOnlineFriends());
+            if (rebuildList && m_friendList)
+                SetOnlineCount(
+                    m_friendList->Refresh(m_selectedGame, m_selectedCharacter, GetOptionFlag(kOptionShowOffline)));
             if (m_showFriendListAfterLogin) {
-                ShowFriendList(!m_friendListShown, !GetOptionFlag(kOptionNoAnimation));
+                ToggleFriendList();
                 m_showFriendListAfterLogin = false;
             }
         }
     }
-    UpdateMyStatus();
+    if (m_friendList)
+        m_friendList->UpdateMyStatus(m_selectedGame, m_selectedCharacter);
     if (!m_animTimer)
         SetTrayIcon(TrayIconOfStatus(status));
     else
@@ -509,7 +551,35 @@ void CRZMainPane::ShowMaintenanceBox()
 
 void CRZMainPane::ToggleFriendList()
 {
-    ShowFriendList(!m_friendListShown, !GetOptionFlag(kOptionNoAnimation));
+    if (m_friendList)
+        ShowFriendList(!m_friendList->IsListShown(), !GetOptionFlag(kOptionNoAnimation));
+}
+
+void CRZMainPane::OnFriendGameEvent(const CRZFriendInfoRecord& event)
+{
+    CRZFriendInfoRecord record = event;
+    const auto online = [](uint32_t status) { return status != 0 && status != 13 && status != 14; };
+    if (!online(record.m_status))
+        record.m_friendByte2 = 0;
+    // The stored copies (outside every group and in each group holding him) follow; the
+    // change counts when his in-game flag, online state or game text differ.
+    bool changed = false;
+    const auto follow = [&](CRZFriendInfoRecord& stored) {
+        if (!(stored.m_key == record.m_key))
+            return;
+        changed = changed || stored.m_friendByte2 != record.m_friendByte2
+            || online(stored.m_status) != online(record.m_status)
+            || std::u16string_view(stored.m_friendText1) != std::u16string_view(record.m_friendText1);
+        stored = record;
+    };
+    for (CRZFriendInfoRecord& stored : m_friends)
+        follow(stored);
+    for (CRZCategoryFriendsRecord& group : m_categories)
+        for (CRZFriendInfoRecord& stored : group.m_friends)
+            follow(stored);
+    if (m_friendList)
+        SetOnlineCount(m_friendList->RefreshFriend(record, changed));
+    Invalidate();
 }
 
 void CRZMainPane::OpenGameHome()
@@ -595,6 +665,10 @@ void CRZMainPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 {
     CSkinPane::OnNotify(code, sender, value);
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    if (code == kSkinNotifySizeChanged && sender && sender == m_friendList) {
+        FitToFriendList();
+        return;
+    }
     if (code == kSkinNotifyHideDone) {
         // The host tells the pane that its hide animation ended.
         if (sender && sender == GetHost()) {

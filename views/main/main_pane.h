@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class CRZFriendListPane;
 class CRZMainAlphaView;
 class CRZMyStatusCtrl;
 
@@ -47,6 +48,16 @@ public:
     static constexpr uint32_t kPortalGameCode = 0x10000;
     // Friend toasts of logins and game starts stay quiet this long after the login.
     static constexpr uint32_t kQuietAfterLoginMs = 10'000;
+    // How far the friend list's card reaches under the pane's (their shadows overlap and
+    // the two cards stand a few pixels apart).
+    static constexpr int32_t kListOverlap = 26;
+    // The online count's digit images, most significant first; the first two show only
+    // for counts of 1,000 and more.
+    static constexpr const char16_t* kCountDigits[]
+        = { u"img_num_tk", u"img_num_k", u"img_num1", u"img_num2", u"img_num3" };
+    static constexpr uint32_t kMaxOnlineCount = 99'999;
+    static constexpr int32_t kOnlineMarkGap = 18;
+    static constexpr int32_t kControlBarHeight = 40;
 
     explicit CRZMainPane(CRZMainAlphaView* view = nullptr);
     ~CRZMainPane() override;
@@ -65,7 +76,9 @@ public:
     void UpdateNoteButton();
     void ShowServerAddress();
     void ResetGameSelector(bool toPortal);
-    // Until the friend list pane exists these keep only its choices.
+    // One friend's new record (friend event): his stored copy follows and the friend
+    // list shows the change; the online count follows.
+    void OnFriendGameEvent(const CRZFriendInfoRecord& record);
     void ShowFriendList(bool show, bool animate);
     void RebuildGuildTab(int value);
     void SelectCharacter(uint32_t gameCode, uint32_t characterKey);
@@ -86,7 +99,14 @@ public:
     void GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey) const;
     int32_t GetFriendListHeight() const;
     int32_t GetControlPanelHeight() const;
-    void SetListUpward(bool on) { m_listUpward = on; }
+    void SetListUpward(bool on);
+    // Where the friend list's top stands when it opens downward.
+    int32_t GetListTop() const { return m_windowHeight - kListOverlap; }
+    CRZFriendListPane* GetFriendList() const { return m_friendList; }
+    // The friend data last read from the core (categories with their friends, and the
+    // friends outside every category).
+    const std::vector<CRZCategoryFriendsRecord>& GetFriendCategories() const { return m_categories; }
+    const std::vector<CRZFriendInfoRecord>& GetFriends() const { return m_friends; }
     void SetHideToTray(bool toTray) { m_hideToTray = toTray; }
     bool GetHideToTray() const { return m_hideToTray; }
     void ClearShowFriendListFlag() { m_showFriendListAfterLogin = false; }
@@ -99,13 +119,13 @@ public:
     CRZMyStatusCtrl* GetMyStatus() const;
 
 private:
-    void UpdateMyStatus();
-    uint32_t CountOnlineFriends() const;
     void OpenLogin();
     void Play();
     void OpenGameHome();
     void ShowInfo();
     void ToggleFriendList();
+    // The window's height for the friend list (shown or not, upward or downward).
+    void FitToFriendList();
     void HideWithAnimation(bool toTray);
     void ShowMaintenanceBox();
     void SetShown(const char16_t* name, bool shown);
@@ -124,8 +144,8 @@ private:
     bool m_openLoginOnce { true };
     uint32_t m_loginTick { 0 };
     bool m_showFriendListAfterLogin { false };
-    bool m_friendListShown { false };
-    bool m_listUpward { false };
+    // A child of the pane, built from "friendlist".
+    CRZFriendListPane* m_friendList { nullptr };
     uint32_t m_animTimer { 0 };
     int m_animFrame { 0 };
     int m_animMode { 0 };

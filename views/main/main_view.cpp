@@ -527,11 +527,10 @@ void CRZMainAlphaView::OnGuildOnlineInfoExEvent(CRZGuildOnlineInfoExEvent&)
         pane->RebuildGuildTab(0);
 }
 
-void CRZMainAlphaView::OnFriendInfoChangedEvent(CRZFriendInfoChangedEvent&)
+void CRZMainAlphaView::OnFriendInfoChangedEvent(CRZFriendInfoChangedEvent& event)
 {
-    // The friend list (its pane) shows the change; the count follows on the next refresh.
     if (CRZMainPane* pane = m_pane.Get())
-        pane->Refresh(true, true);
+        pane->OnFriendGameEvent(event.m_friend);
 }
 
 void CRZMainAlphaView::OnNotifyEvent(CRZNotifyEvent& event)

@@ -1,0 +1,267 @@
+// The friend tree of the friend list: the friends of one game key, grouped by their
+// online state or by the user's own groups, as the sort option says.
+#include "client/client.h"
+#include "os/text/format.h"
+#include "shell/app_utilities.h"
+#include "skin/controls/button_ctrl.h"
+#include "skin/controls/stack_ctrl.h"
+#include "views/main/friend_list_pane.h"
+#include "views/main/friend_tree_items.h"
+#include "views/main/group_state_store.h"
+#include "views/main/main_pane.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// A header's sort rank in each view.
+enum : uint32_t {
+    kKindInGame = 1,
+    kKindOnline = 2,
+    kKindOffline = 3,
+    kKindDefaultGroup = 1,
+    kKindCategory = 2,
+};
+
+bool IsActiveStatus(uint32_t status)
+{
+    return status == 10 || status == 11 || status == 12;
+}
+
+// The friend data the tree is built from: the main pane's copy, or the client's list.
+struct FriendData {
+    std::vector<CRZCategoryFriendsRecord> ownCategories;
+    std::vector<CRZFriendInfoRecord> ownFriends;
+    const std::vector<CRZCategoryFriendsRecord>* categories { nullptr };
+    const std::vector<CRZFriendInfoRecord>* friends { nullptr };
+
+    explicit FriendData(const CRZMainPane* pane)
+    {
+        if (pane) {
+            categories = &pane->GetFriendCategories();
+            friends = &pane->GetFriends();
+            return;
+        }
+        CRZClient::GetInstance().GetFriendListByKey(0, 0, ownCategories, ownFriends);
+        categories = &ownCategories;
+        friends = &ownFriends;
+    }
+};
+
+// One header being filled: its control, how many friends it holds and how many of them
+// are online.
+struct GroupFill {
+    CRZFriendGroupHeaderCtrl* header { nullptr };
+    int32_t total { 0 };
+    int32_t online { 0 };
+};
+
+} // namespace
+
+void CRZFriendListPane::SetSortMode(int mode)
+{
+    CRZFriendSortOption::GetInstance().Set(mode);
+}
+
+uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characterKey)
+{
+    ++m_buildCount;
+    m_treeGameCode = gameCode;
+    m_treeCharacterKey = characterKey;
+    CSkinStackCtrl* stack = GetFriendStack();
+    auto* byState = dynamic_cast<CSkinCheckCtrl*>(FindChild(u"chk_sortstatus"));
+    auto* byGroup = dynamic_cast<CSkinCheckCtrl*>(FindChild(u"chk_sortgroup"));
+    if (stack && byState && byGroup) {
+        stack->DeleteAllItems();
+        m_placed.clear();
+        const FriendData data(m_mainPane);
+        const auto belongs
+            = [&](const CRZUserKey& key) { return key.m_word1 == gameCode && key.m_word2 == characterKey; };
+        const auto shown
+            = [this](const CRZFriendInfoRecord& f) { return m_showOffline || IsOnlineFriendStatus(f.m_status); };
+        const auto newHeader = [&](uint32_t kind, uint32_t type, uint32_t category, uint8_t flags,
+                                   std::u16string title) {
+            auto made = std::make_unique<CRZFriendGroupHeaderCtrl>();
+            made->SetAttributes(kind, type, category, flags, gameCode, characterKey);
+            CRZFriendGroupHeaderCtrl* header = CRZFriendGroupHeaderCtrl::AddToStack(*stack, std::move(made), title);
+            if (header)
+                header->LoadExpandedState();
+            return header;
+        };
+        // Places one friend in a group.
+        const auto place = [&](GroupFill& group, const CRZFriendInfoRecord& f, uint32_t category) {
+            if (!group.header)
+                return;
+            CRZFriendGroupItemCtrl::AddToGroup(*group.header, std::make_unique<CRZFriendGroupItemCtrl>(f, category));
+            const bool online = IsOnlineFriendStatus(f.m_status);
+            ++group.total;
+            group.online += online ? 1 : 0;
+            m_placed.emplace(PlacedKeyOf(f.m_key), online);
+        };
+
+        if (CRZFriendSortOption::GetInstance().Get() == CRZFriendSortOption::kByState) {
+            byState->SetCheck(1, 0);
+            byGroup->SetCheck(0, 0);
+            GroupFill inGame;
+            if (gameCode != kPortalGameCode)
+                inGame.header = newHeader(kKindInGame, kGroupInGame, 0, 0, u"게임중");
+            GroupFill online { newHeader(kKindOnline, kGroupOnline, 0, 0, u"온라인") };
+            GroupFill offline { newHeader(kKindOffline, kGroupOffline, 0, 0, u"오프라인") };
+            const auto placeByState = [&](const CRZFriendInfoRecord& f, uint32_t category) {
+                switch (StateGroupOf(f)) {
+                case kGroupInGame: place(inGame, f, category); break;
+                case kGroupOnline: place(online, f, category); break;
+                default: place(offline, f, category); break;
+                }
+            };
+            for (const CRZFriendInfoRecord& f : *data.friends)
+                if (belongs(f.m_key) && shown(f))
+                    placeByState(f, 0);
+            for (const CRZCategoryFriendsRecord& c : *data.categories) {
+                if (c.m_categoryWord2 != gameCode || c.m_categoryWord3 != characterKey)
+                    continue;
+                for (const CRZFriendInfoRecord& f : c.m_friends)
+                    if (shown(f) && !m_placed.contains(PlacedKeyOf(f.m_key)))
+                        placeByState(f, c.m_categoryId);
+            }
+            for (GroupFill* group : { &inGame, &online, &offline }) {
+                if (!group->header)
+                    continue;
+                group->header->Sort(0, 1, 0);
+                group->header->SetCountText(os::Format(u"(%d)", group->total));
+            }
+            if (offline.header)
+                offline.header->SetFlag(kSkinVisible, m_showOffline ? 1 : 0);
+        } else {
+            byState->SetCheck(0, 0);
+            byGroup->SetCheck(1, 0);
+            std::vector<GroupFill> groups;
+            GroupFill defaultGroup;
+            for (const CRZFriendInfoRecord& f : *data.friends) {
+                if (!belongs(f.m_key))
+                    continue;
+                if (!defaultGroup.header)
+                    defaultGroup.header = newHeader(kKindDefaultGroup, kGroupDefault, 0, 0, u"기본 친구");
+                if (shown(f))
+                    place(defaultGroup, f, 0);
+            }
+            if (defaultGroup.header)
+                groups.push_back(defaultGroup);
+            for (const CRZCategoryFriendsRecord& c : *data.categories) {
+                if (c.m_categoryWord2 != gameCode || c.m_categoryWord3 != characterKey)
+                    continue;
+                GroupFill group { newHeader(kKindCategory, kGroupCategory, c.m_categoryId, c.m_categoryByte1,
+                    std::u16string(c.m_name, std::find(c.m_name, c.m_name + std::size(c.m_name), u'\0'))) };
+                for (const CRZFriendInfoRecord& f : c.m_friends)
+                    if (shown(f))
+                        place(group, f, c.m_categoryId);
+                if (group.header)
+                    groups.push_back(group);
+            }
+            for (GroupFill& group : groups) {
+                group.header->Sort(0, 1, 0);
+                group.header->SetCountText(m_showOffline ? os::Format(u"(%d/%d)", group.online, group.total)
+                                                         : os::Format(u"(%d)", group.online));
+            }
+        }
+        stack->Sort(1, 1);
+        m_onlineCount = CountOnline();
+    }
+
+    BuildGuildTab(gameCode, characterKey, false);
+    const bool hasCharacter = HasCharacterFor(gameCode);
+    if (stack)
+        stack->SetFlag(kSkinVisible, hasCharacter ? 1 : 0);
+    const int32_t adding = hasCharacter && m_currentTab == 0 ? 1 : 0;
+    SetButtonState(u"btn_adduser", adding);
+    SetButtonState(u"btn_addgroup", adding);
+    SwitchContent();
+    Invalidate();
+    return m_onlineCount;
+}
+
+uint32_t CRZFriendListPane::CountOnline() const
+{
+    return static_cast<uint32_t>(
+        std::count_if(m_placed.begin(), m_placed.end(), [](const auto& placed) { return placed.second; }));
+}
+
+// The group a by-state build puts a shown friend in.
+uint32_t CRZFriendListPane::StateGroupOf(const CRZFriendInfoRecord& record) const
+{
+    if (m_treeGameCode != kPortalGameCode && record.m_friendByte2 && IsOnlineFriendStatus(record.m_status))
+        return kGroupInGame;
+    return IsActiveStatus(record.m_status) ? kGroupOnline : kGroupOffline;
+}
+
+bool CRZFriendListPane::NeedsRebuild(const CRZFriendInfoRecord& record) const
+{
+    if (record.m_key.m_word1 != m_treeGameCode || record.m_key.m_word2 != m_treeCharacterKey)
+        return false; // a friend of another list
+    const bool online = IsOnlineFriendStatus(record.m_status);
+    const bool shown = m_showOffline || online;
+    const auto placed = m_placed.find(PlacedKeyOf(record.m_key));
+    if ((placed != m_placed.end()) != shown)
+        return true; // he appears or goes
+    if (placed == m_placed.end())
+        return false;
+    if (placed->second != online)
+        return true; // the counts change (and by state, his group)
+    if (CRZFriendSortOption::GetInstance().Get() != CRZFriendSortOption::kByState)
+        return false;
+    // By state: whether he stays in the group he is in.
+    const uint32_t target = StateGroupOf(record);
+    const CSkinStackCtrl* stack = GetFriendStack();
+    for (size_t g = 0; stack && g < stack->GetItemCount(); ++g) {
+        auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g));
+        for (size_t i = 0; header && i < header->GetItemCount(); ++i) {
+            const CRZFriendGroupItemCtrl* item = header->GetFriendItem(i);
+            if (item && item->GetRecord().m_key == record.m_key)
+                return header->GetGroupType() != target;
+        }
+    }
+    return true;
+}
+
+// Rebuilds exactly when a full build would show another tree than the one updated in
+// place: when the friend appears or goes, changes groups, or changes a group's counts.
+// The relevance flag says less than that (a friend moving between the online and the
+// offline group by state without changing his online state would stay where he was).
+uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record, bool /*relevant*/)
+{
+    if (NeedsRebuild(record)) {
+        uint32_t gameCode = 0;
+        uint32_t characterKey = 0;
+        GetGameKey(gameCode, characterKey);
+        return BuildFriendTree(gameCode, characterKey);
+    }
+    CSkinStackCtrl* stack = GetFriendStack();
+    if (!stack)
+        return m_onlineCount;
+    const RZPlacedFriendKey key = PlacedKeyOf(record.m_key);
+    bool met = false;
+    for (size_t g = 0; g < stack->GetItemCount(); ++g) {
+        auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g));
+        if (!header)
+            continue;
+        bool changed = false;
+        for (size_t i = 0; i < header->GetItemCount(); ++i) {
+            CRZFriendGroupItemCtrl* item = header->GetFriendItem(i);
+            if (!item || !(item->GetRecord().m_key == record.m_key))
+                continue;
+            item->SetRecord(record);
+            item->Refresh();
+            changed = true;
+        }
+        if (changed) {
+            met = true;
+            header->Sort(0, 1, 1);
+        }
+    }
+    if (met) {
+        m_placed[key] = IsOnlineFriendStatus(record.m_status);
+        m_onlineCount = CountOnline();
+    }
+    return m_onlineCount;
+}

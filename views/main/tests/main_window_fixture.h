@@ -1,0 +1,154 @@
+#pragma once
+
+// The main window end to end: the real views on the headless display, the frame threads
+// of the shell, and the stand-in core's demo world; logging in and looking at the panes.
+#include "client/client.h"
+#include "core/test_controls.h"
+#include "os/text/encoding.h"
+#include "os/ui/message_queue.h"
+#include "shell/message_box.h"
+#include "shell/tests/frame_test_support.h"
+#include "skin/controls/edit_ctrl.h"
+#include "skin/controls/label_ctrl.h"
+#include "views/main/login_view.h"
+#include "views/main/main_commands.h"
+#include "views/main/main_pane.h"
+#include "views/main/main_view.h"
+#include "views/main/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace mainwindowtest {
+
+constexpr char16_t kDemoId[] = u"demo";
+constexpr char16_t kDemoPassword[] = u"zelvo1234";
+
+inline std::string TextOf(CSkinCtrl* root, const char16_t* path)
+{
+    CSkinCtrl* at = root;
+    std::u16string_view rest = path;
+    while (at && !rest.empty()) {
+        const size_t dot = std::min(rest.find(u'.'), rest.size());
+        at = at->FindChild(rest.substr(0, dot));
+        rest.remove_prefix(std::min(dot + 1, rest.size()));
+    }
+    auto* text = dynamic_cast<CSkinTextCtrl*>(at);
+    if (!text)
+        return "<none>";
+    std::u16string out;
+    text->GetText(out);
+    return os::Utf16ToUtf8(out);
+}
+
+inline bool Shown(CSkinCtrl* root, const char16_t* name)
+{
+    CSkinCtrl* control = root ? root->FindChild(name) : nullptr;
+    return control && (control->GetFlags() & kSkinVisible);
+}
+
+class MainWindowTest : public shelltest::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        CRZClient::GetInstance().ResetCaches();
+        RegisterMainWindow();
+    }
+    void TearDown() override
+    {
+        if (m_running)
+            Exit();
+        ShellFixture::TearDown();
+    }
+
+    CRZMainAlphaView* MainView()
+    {
+        CRZMainFrame* frame = Manager().GetMainFrame();
+        return frame ? dynamic_cast<CRZMainAlphaView*>(frame->GetView()) : nullptr;
+    }
+    CRZLoginView* LoginView()
+    {
+        CRZLoginFrame* frame = Manager().GetLoginFrame();
+        return frame ? dynamic_cast<CRZLoginView*>(frame->GetView()) : nullptr;
+    }
+    // Runs on the main frame's thread and waits.
+    void OnMain(const std::function<void()>& work) { ASSERT_TRUE(os::RunOnOwnerThread(MainView()->GetHandle(), work)); }
+
+    // Lets the timers run until the login window is there.
+    CRZLoginView* WaitForLogin()
+    {
+        for (int i = 0; i < 50 && !LoginView(); ++i) {
+            m_display.AdvanceTime(100);
+            Settle();
+        }
+        return LoginView();
+    }
+
+    // Types the id and password into the login window and presses its button; the login
+    // runs on the login window's thread (it may wait for a box there).
+    void SubmitLogin(const std::u16string& id, const std::u16string& password)
+    {
+        CRZLoginView* view = WaitForLogin();
+        ASSERT_NE(view, nullptr);
+        os::PostToOwnerThread(view->GetHandle(), [view, id, password] {
+            CRZLoginPane* pane = view->GetPane();
+            dynamic_cast<CSkinEditCtrl*>(pane->FindChild(u"edit_id"))->SetText(id);
+            dynamic_cast<CSkinEditCtrl*>(pane->FindChild(u"edit_pwd"))->SetText(password);
+            pane->Login();
+        });
+        Settle();
+    }
+
+    // The text of the open message box; answers it with OK.
+    std::string AnswerBox()
+    {
+        for (int i = 0; i < 50; ++i) {
+            for (CRZFrame* frame : Manager().FramesOf(kMessageBoxFrames)) {
+                auto* box = static_cast<CRZMessageBoxFrame*>(frame);
+                std::string text;
+                os::RunOnOwnerThread(frame->GetHandle(), [&] {
+                    if (CRZMessageBoxView* view = box->GetView())
+                        text = TextOf(view->GetPane(), u"txt_content");
+                });
+                os::Post(frame->GetHandle(), os::kMsgClose, kMessageBoxAnswerOk);
+                Settle();
+                return text;
+            }
+            m_display.AdvanceTime(50);
+            Settle();
+        }
+        return "<no box>";
+    }
+
+    struct Look {
+        std::string nickname;
+        std::string status;
+        bool loginShown { false };
+        bool playShown { false };
+        bool listShown { false };
+    };
+    Look MainLook()
+    {
+        Look look;
+        OnMain([&] {
+            CRZMainPane* pane = MainView()->GetPane();
+            look.nickname = TextOf(pane, u"friendlist.my_status.txt_nickname");
+            look.status = TextOf(pane, u"friendlist.my_status.txt_status");
+            look.loginShown = Shown(pane, u"btn_login");
+            look.playShown = Shown(pane, u"btn_play");
+            look.listShown = Shown(pane, u"friendlist");
+        });
+        return look;
+    }
+    // The command as a menu posts it, waited for: a logout closes every other window first.
+    void PostCommand(uint32_t command, os::LParam value = 0)
+    {
+        os::Send(MainView()->GetHandle(), WM_RZ_MAINCOMMAND, command, value);
+        Settle();
+    }
+};
+
+} // namespace mainwindowtest
