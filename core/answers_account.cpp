@@ -111,13 +111,25 @@ public:
 
     bool SetFriendStatus(const std::u16string& loginId, uint32_t status)
     {
+        return ChangeFriend(loginId, [status](RZWorldFriend& f) { f.m_status = status; });
+    }
+
+    bool SetFriendGame(const std::u16string& loginId, uint32_t gameCode)
+    {
+        return ChangeFriend(loginId, [gameCode](RZWorldFriend& f) { f.m_gameCode = gameCode; });
+    }
+
+private:
+    // Changes one friend; once the messenger is online the client hears of his new record.
+    template <class Change> bool ChangeFriend(const std::u16string& loginId, Change change)
+    {
         std::lock_guard lock(m_core.Lock());
         auto& friends = m_core.World().m_friends;
         auto it = std::find_if(
             friends.begin(), friends.end(), [&](const RZWorldFriend& f) { return f.m_loginId == loginId; });
         if (it == friends.end())
             return false;
-        it->m_status = status;
+        change(*it);
         if (m_core.MessengerOnline()) {
             CRZFriendInfoChangedEvent event(FriendRecord(m_core.World(), *it), 0, nullptr);
             m_core.Enqueue(RZScope::Messenger, 0, event);
@@ -125,7 +137,6 @@ public:
         return true;
     }
 
-private:
     bool LoginAuth(CRZLoginAuthFunc& r)
     {
         std::lock_guard lock(m_core.Lock());
@@ -280,6 +291,12 @@ bool SetFriendStatus(const std::u16string& loginId, uint32_t status)
 {
     auto* account = CRZCoreStandIn::Get().FindFamily<RZAccountAnswers>();
     return account && account->SetFriendStatus(loginId, status);
+}
+
+bool SetFriendGame(const std::u16string& loginId, uint32_t gameCode)
+{
+    auto* account = CRZCoreStandIn::Get().FindFamily<RZAccountAnswers>();
+    return account && account->SetFriendGame(loginId, gameCode);
 }
 
 } // namespace zqcore

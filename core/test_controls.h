@@ -43,6 +43,8 @@ bool IsMessengerOnline();
 // A friend's new status; once the messenger is online the client hears of it. False for
 // a login id that is no friend.
 bool SetFriendStatus(const std::u16string& loginId, uint32_t status);
+// The game a friend plays (0 for none); heard of as his status is.
+bool SetFriendGame(const std::u16string& loginId, uint32_t gameCode);
 
 void Script(uint32_t code, const RZScript& script);
 

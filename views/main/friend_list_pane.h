@@ -20,6 +20,7 @@
 namespace os {
 class Bitmap;
 }
+class CRZFriendGroupHeaderCtrl;
 class CRZMainPane;
 class CSkinPopupMenu;
 class CSkinScrollCtrl;
@@ -131,6 +132,7 @@ private:
     bool NeedsRebuild(const CRZFriendInfoRecord& record) const;
     uint32_t StateGroupOf(const CRZFriendInfoRecord& record) const;
     uint32_t CountOnline() const;
+    void SetCountText(CRZFriendGroupHeaderCtrl& header) const;
     // The sort option (friend_tree_build.cpp).
     static void SetSortMode(int mode);
 

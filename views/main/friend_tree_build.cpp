@@ -49,12 +49,9 @@ struct FriendData {
     }
 };
 
-// One header being filled: its control, how many friends it holds and how many of them
-// are online.
+// One header being filled.
 struct GroupFill {
     CRZFriendGroupHeaderCtrl* header { nullptr };
-    int32_t total { 0 };
-    int32_t online { 0 };
 };
 
 } // namespace
@@ -94,10 +91,7 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             if (!group.header)
                 return;
             CRZFriendGroupItemCtrl::AddToGroup(*group.header, std::make_unique<CRZFriendGroupItemCtrl>(f, category));
-            const bool online = IsOnlineFriendStatus(f.m_status);
-            ++group.total;
-            group.online += online ? 1 : 0;
-            m_placed.emplace(PlacedKeyOf(f.m_key), online);
+            m_placed.emplace(PlacedKeyOf(f.m_key), IsOnlineFriendStatus(f.m_status));
         };
 
         if (CRZFriendSortOption::GetInstance().Get() == CRZFriendSortOption::kByState) {
@@ -129,7 +123,7 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
                 if (!group->header)
                     continue;
                 group->header->Sort(0, 1, 0);
-                group->header->SetCountText(os::Format(u"(%d)", group->total));
+                SetCountText(*group->header);
             }
             if (offline.header)
                 offline.header->SetFlag(kSkinVisible, m_showOffline ? 1 : 0);
@@ -161,8 +155,7 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             }
             for (GroupFill& group : groups) {
                 group.header->Sort(0, 1, 0);
-                group.header->SetCountText(m_showOffline ? os::Format(u"(%d/%d)", group.online, group.total)
-                                                         : os::Format(u"(%d)", group.online));
+                SetCountText(*group.header);
             }
         }
         stack->Sort(1, 1);
@@ -179,6 +172,24 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
     SwitchContent();
     Invalidate();
     return m_onlineCount;
+}
+
+// By state a group counts its friends, by group its friends online and, while offline
+// friends are shown, all of them.
+void CRZFriendListPane::SetCountText(CRZFriendGroupHeaderCtrl& header) const
+{
+    int32_t online = 0;
+    const auto total = static_cast<int32_t>(header.GetItemCount());
+    for (size_t i = 0; i < header.GetItemCount(); ++i)
+        if (const CRZFriendGroupItemCtrl* item = header.GetFriendItem(i); item && item->IsOnline())
+            ++online;
+    const uint32_t type = header.GetGroupType();
+    if (type == kGroupInGame || type == kGroupOnline || type == kGroupOffline)
+        header.SetCountText(os::Format(u"(%d)", total));
+    else if (m_showOffline)
+        header.SetCountText(os::Format(u"(%d/%d)", online, total));
+    else
+        header.SetCountText(os::Format(u"(%d)", online));
 }
 
 uint32_t CRZFriendListPane::CountOnline() const
@@ -206,8 +217,6 @@ bool CRZFriendListPane::NeedsRebuild(const CRZFriendInfoRecord& record) const
         return true; // he appears or goes
     if (placed == m_placed.end())
         return false;
-    if (placed->second != online)
-        return true; // the counts change (and by state, his group)
     if (CRZFriendSortOption::GetInstance().Get() != CRZFriendSortOption::kByState)
         return false;
     // By state: whether he stays in the group he is in.
@@ -225,9 +234,10 @@ bool CRZFriendListPane::NeedsRebuild(const CRZFriendInfoRecord& record) const
 }
 
 // Rebuilds exactly when a full build would show another tree than the one updated in
-// place: when the friend appears or goes, changes groups, or changes a group's counts.
-// The relevance flag says less than that (a friend moving between the online and the
-// offline group by state without changing his online state would stay where he was).
+// place: when the friend appears or goes, or changes groups. Everything else, the
+// groups' counts included, is updated in place. The relevance flag says less than
+// that (a friend moving between the online and the offline group by state without
+// changing his online state would stay where he was).
 uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record, bool /*relevant*/)
 {
     if (NeedsRebuild(record)) {
@@ -257,6 +267,7 @@ uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record, boo
         if (changed) {
             met = true;
             header->Sort(0, 1, 1);
+            SetCountText(*header);
         }
     }
     if (met) {

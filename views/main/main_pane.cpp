@@ -116,6 +116,30 @@ const char16_t* TrayStripName(uint32_t iconId, int& cell)
     }
 }
 
+// What the friend tree shows of a friend, and of a group.
+bool SameFriend(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
+{
+    return a.m_key == b.m_key && a.m_status == b.m_status && a.m_userWord1 == b.m_userWord1
+        && a.m_friendByte2 == b.m_friendByte2 && a.m_friendWord == b.m_friendWord
+        && std::u16string_view(a.m_nickname) == std::u16string_view(b.m_nickname)
+        && std::u16string_view(a.m_friendText1) == std::u16string_view(b.m_friendText1);
+}
+
+bool SameFriendData(const std::vector<CRZFriendInfoRecord>& a, const std::vector<CRZFriendInfoRecord>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameFriend);
+}
+
+bool SameFriendData(const std::vector<CRZCategoryFriendsRecord>& a, const std::vector<CRZCategoryFriendsRecord>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.m_categoryId == y.m_categoryId && x.m_categoryWord2 == y.m_categoryWord2
+            && x.m_categoryWord3 == y.m_categoryWord3 && x.m_categoryByte1 == y.m_categoryByte1
+            && std::u16string_view(x.m_name) == std::u16string_view(y.m_name)
+            && SameFriendData(x.m_friends, y.m_friends);
+    });
+}
+
 std::u16string TextOf(const char16_t* text, size_t capacity)
 {
     return std::u16string(text, std::find(text, text + capacity, u'\0'));
@@ -482,7 +506,15 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
             SetGameHomeText(current);
             SetOnlineCount(0);
         } else {
-            CRZClient::GetInstance().GetFriendListByKey(0, 0, m_categories, m_friends);
+            // A change of the friend data (a refresh of the friend list by the core) is
+            // built even when the caller asked for no rebuild: the tree follows the core.
+            std::vector<CRZCategoryFriendsRecord> categories;
+            std::vector<CRZFriendInfoRecord> friends;
+            CRZClient::GetInstance().GetFriendListByKey(0, 0, categories, friends);
+            if (!SameFriendData(m_categories, categories) || !SameFriendData(m_friends, friends))
+                rebuildList = true;
+            m_categories = std::move(categories);
+            m_friends = std::move(friends);
             std::vector<CRZVirtualUserRecord> characters;
             GetMyCharacters(characters, current);
             const CRZVirtualUserRecord* chosen = nullptr;

@@ -1,12 +1,17 @@
 // The friend list of the main window end to end: the panel's slide, its height, its
 // tabs and the online count, on the headless display against the demo world.
+#include "core/test_controls.h"
+#include "protocol/friend_requests.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/drag_offset.h"
+#include "stream/stream_writer.h"
 #include "testing/test_support.h"
 #include "views/main/friend_list_pane.h"
+#include "views/main/friend_tree_items.h"
+#include "views/main/group_state_store.h"
 #include "views/main/my_status_ctrl.h"
 #include "views/main/tests/main_window_fixture.h"
 
@@ -16,8 +21,76 @@ namespace {
 
 using namespace mainwindowtest;
 
+constexpr uint32_t kRacing = 0x17005;
+
 class FriendListTest : public MainWindowTest {
 protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        CRZFriendSortOption::GetInstance().Set(CRZFriendSortOption::kByGroup);
+        ClearGroupStates();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        CRZFriendSortOption::GetInstance().Set(CRZFriendSortOption::kByGroup);
+        ClearGroupStates();
+    }
+    // The tree as the user reads it: each group's title and count, then its friends
+    // (name and second text) in order.
+    std::vector<std::string> Tree()
+    {
+        std::vector<std::string> lines;
+        OnList([&](CRZMainPane&, CRZFriendListPane& list) {
+            CSkinStackCtrl* stack = list.GetFriendStack();
+            for (size_t g = 0; stack && g < stack->GetItemCount(); ++g) {
+                auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g));
+                if (!header || !(header->GetFlags() & kSkinVisible))
+                    continue;
+                lines.push_back(os::Utf16ToUtf8(header->GetTitle() + u" " + header->GetCountText()));
+                for (size_t i = 0; i < header->GetItemCount(); ++i) {
+                    const CRZFriendGroupItemCtrl* item = header->GetFriendItem(i);
+                    lines.push_back("  " + os::Utf16ToUtf8(item->GetItemName() + item->GetStatus()));
+                }
+            }
+        });
+        return lines;
+    }
+    // The core's events reach the windows.
+    void Deliver()
+    {
+        zqcore::WaitIdle();
+        Settle();
+    }
+    uint32_t Builds()
+    {
+        uint32_t builds = 0;
+        OnList([&](CRZMainPane&, CRZFriendListPane& list) { builds = list.GetBuildCount(); });
+        return builds;
+    }
+    uint32_t OnlineCount()
+    {
+        uint32_t count = 0;
+        OnList([&](CRZMainPane& pane, CRZFriendListPane&) { count = pane.GetOnlineCount(); });
+        return count;
+    }
+    // The friend's item in the tree (the first one), read on the main frame's thread.
+    CRZFriendInfoRecord Record(const char16_t* name)
+    {
+        CRZFriendInfoRecord record;
+        OnList([&](CRZMainPane&, CRZFriendListPane& list) {
+            CSkinStackCtrl* stack = list.GetFriendStack();
+            for (size_t g = 0; g < stack->GetItemCount(); ++g)
+                if (auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g)))
+                    for (size_t i = 0; i < header->GetItemCount(); ++i)
+                        if (header->GetFriendItem(i)->GetItemName() == name) {
+                            record = header->GetFriendItem(i)->GetRecord();
+                            return;
+                        }
+        });
+        return record;
+    }
     void LogIn()
     {
         Start();
@@ -219,6 +292,166 @@ TEST_F(FriendListTest, TheTabsSwitchTheContent)
         EXPECT_TRUE(Shown(&list, u"content_friend_pane"));
         EXPECT_FALSE(Shown(&list, u"content_noguild_pane"));
         EXPECT_EQ(static_cast<CSkinButtonCtrl*>(list.FindChild(u"btn_adduser"))->GetState(), 1);
+    });
+}
+
+// The demo account's friends in their groups, online first, with the groups' counts and
+// the number online in the main pane.
+TEST_F(FriendListTest, TheDemoFriendsShowInTheirGroups)
+{
+    LogIn();
+    EXPECT_EQ(Tree(),
+        (std::vector<std::string> {
+            "게임 친구 (2/2)", "  서연(바쁨)", "  지우", "친구 (2/3)", "  민수(자리비움)", "  하늘", "  도현" }));
+    EXPECT_EQ(OnlineCount(), 4u);
+    // With offline friends hidden a group counts only those online.
+    SetOptionFlag(kOptionShowOffline, 0);
+    OnList([&](CRZMainPane& pane, CRZFriendListPane&) { pane.Refresh(true, true); });
+    EXPECT_EQ(Tree(),
+        (std::vector<std::string> {
+            "게임 친구 (2)", "  서연(바쁨)", "  지우", "친구 (2)", "  민수(자리비움)", "  하늘" }));
+    EXPECT_EQ(OnlineCount(), 4u);
+}
+
+// A friend who comes online, goes away, starts a game and leaves it, or goes offline
+// changes his line and his group's count where he is: no rebuild.
+TEST_F(FriendListTest, FriendChangesUpdateTheTreeInPlace)
+{
+    LogIn();
+    const uint32_t builds = Builds();
+    ASSERT_TRUE(zqcore::SetFriendStatus(u"dohyun", 10));
+    Deliver();
+    EXPECT_EQ(Tree(),
+        (std::vector<std::string> {
+            "게임 친구 (2/2)", "  서연(바쁨)", "  지우", "친구 (3/3)", "  도현", "  민수(자리비움)", "  하늘" }));
+    EXPECT_EQ(OnlineCount(), 5u) << "the count follows the refreshed friend";
+    ASSERT_TRUE(zqcore::SetFriendStatus(u"haneul", 12));
+    Deliver();
+    EXPECT_EQ(Tree()[6], "  하늘(자리비움)");
+    ASSERT_TRUE(zqcore::SetFriendGame(u"minsu", kRacing));
+    Deliver();
+    EXPECT_EQ(Record(u"민수").m_friendByte2, 1u) << "in a game";
+    ASSERT_TRUE(zqcore::SetFriendGame(u"minsu", 0));
+    Deliver();
+    EXPECT_EQ(Record(u"민수").m_friendByte2, 0u) << "out of it";
+    ASSERT_TRUE(zqcore::SetFriendStatus(u"jiwoo", 13));
+    Deliver();
+    EXPECT_EQ(Tree()[0], "게임 친구 (1/2)");
+    EXPECT_EQ(Tree()[2], "  지우");
+    EXPECT_EQ(OnlineCount(), 4u);
+    EXPECT_EQ(Builds(), builds) << "every change was made in place";
+}
+
+// By state the friends stand in the online and offline groups (no in-game group for the
+// portal's list); one who comes online moves between them. The checked box stays checked.
+TEST_F(FriendListTest, ByStateFriendsMoveBetweenTheStateGroups)
+{
+    LogIn();
+    OnList([&](CRZMainPane&, CRZFriendListPane& list) {
+        auto* byState = dynamic_cast<CSkinCheckCtrl*>(list.FindChild(u"chk_sortstatus"));
+        byState->SetCheck(1, 0);
+        list.OnNotify(kSkinNotifyValueChanged, byState, 1);
+        EXPECT_EQ(CRZFriendSortOption::GetInstance().Get(), CRZFriendSortOption::kByState);
+        byState->SetCheck(0, 0);
+        list.OnNotify(kSkinNotifyValueChanged, byState, 0);
+        EXPECT_TRUE(byState->GetCheck()) << "unchecking is refused";
+        EXPECT_FALSE(dynamic_cast<CSkinCheckCtrl*>(list.FindChild(u"chk_sortgroup"))->GetCheck());
+    });
+    EXPECT_EQ(CRZFriendSortOption::GetInstance().Get(), CRZFriendSortOption::kByState);
+    EXPECT_EQ(Tree(),
+        (std::vector<std::string> {
+            "온라인 (4)", "  민수(자리비움)", "  서연(바쁨)", "  지우", "  하늘", "오프라인 (1)", "  도현" }));
+    ASSERT_TRUE(zqcore::SetFriendStatus(u"dohyun", 11));
+    Deliver();
+    EXPECT_EQ(Tree(),
+        (std::vector<std::string> {
+            "온라인 (5)", "  도현(바쁨)", "  민수(자리비움)", "  서연(바쁨)", "  지우", "  하늘", "오프라인 (0)" }));
+    EXPECT_EQ(OnlineCount(), 5u);
+}
+
+// Adding, renaming and deleting groups, moving and deleting friends: each request reaches
+// the core, and the core's refresh brings the tree up to date.
+TEST_F(FriendListTest, GroupAndFriendChangesReachTheCoreAndTheTree)
+{
+    LogIn();
+    CRZClient& client = CRZClient::GetInstance();
+    // As the add-group and rename dialogs ask.
+    ASSERT_NE(client.AddCategory(0x10000, 1, u"모험단", 0, 0), 0u);
+    Deliver();
+    EXPECT_EQ(Tree()[3], "모험단 (0/0)");
+    ASSERT_NE(client.ChangeCategoryName(3, u"모험 친구", 0), 0u);
+    Deliver();
+    EXPECT_EQ(Tree()[0], "게임 친구 (2/2)");
+    EXPECT_EQ(Tree()[3], "모험 친구 (0/0)");
+
+    // The tree's menus post their commands with the friend and the groups.
+    const auto post = [&](uint32_t command, CRZFriendInfoRecord* record, std::vector<uint32_t> words) {
+        CRZStreamBuffer stream;
+        CRZStreamWriter writer(&stream);
+        if (record)
+            record->Serialize(stream);
+        for (uint32_t word : words)
+            writer.WriteU32(word);
+        const uint8_t* frame = stream.Finalize();
+        Manager().PostMainCommand(command, { frame, stream.GetTotalSize() });
+        Settle();
+    };
+    CRZFriendInfoRecord haneul = Record(u"하늘");
+    post(RZCMD_FRIEND_MOVE, &haneul, { 1, 3 });
+    Deliver();
+    EXPECT_EQ(Tree(),
+        (std::vector<std::string> { "게임 친구 (2/2)", "  서연(바쁨)", "  지우", "모험 친구 (1/1)", "  하늘",
+            "친구 (1/2)", "  민수(자리비움)", "  도현" }));
+    post(RZCMD_GROUP_DELETE, nullptr, { 3 });
+    Deliver();
+
+    EXPECT_EQ(Tree(),
+        (std::vector<std::string> {
+            "게임 친구 (2/2)", "  서연(바쁨)", "  지우", "친구 (2/3)", "  민수(자리비움)", "  하늘", "  도현" }))
+        << "the group's friends went back to the first group";
+    CRZFriendInfoRecord dohyun = Record(u"도현");
+    post(RZCMD_FRIEND_DELETE, &dohyun, { 1 });
+    EXPECT_NE(AnswerBox(), "<no box>") << "deleting a friend is asked first";
+    m_display.AdvanceTime(100); // the box goes
+    Deliver();
+
+    EXPECT_EQ(Tree(),
+        (std::vector<std::string> {
+            "게임 친구 (2/2)", "  서연(바쁨)", "  지우", "친구 (2/2)", "  민수(자리비움)", "  하늘" }));
+    for (uint32_t code : { CRZAddCategoryFunc::kCode, CRZChangeCategoryNameFunc::kCode,
+             CRZMoveFriendCategoryFunc::kCode, CRZDeleteCategoryFunc::kCode, CRZDeleteFriendFromCategoryFunc::kCode })
+        EXPECT_NE(zqcore::LastRequest(code), nullptr) << std::hex << code;
+}
+
+// A group closed in the tree stays closed in the next build after the states were saved
+// and loaded again, as across a restart.
+TEST_F(FriendListTest, AClosedGroupStaysClosedAcrossARestart)
+{
+    LogIn();
+    os::Point click {};
+    OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
+        pane.ShowFriendList(true, false);
+        auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(list.GetFriendStack()->GetItem(1));
+        ASSERT_NE(header, nullptr);
+        const CSkinRect rect = header->GetRect();
+        click = os::ClientToScreen(MainView()->GetHandle(), { rect.x + 40, rect.y + 8 });
+    });
+    Settle();
+    m_display.Click(click);
+    m_display.AdvanceTime(1000); // the arrow turns
+    Settle();
+    OnList([&](CRZMainPane&, CRZFriendListPane& list) {
+        EXPECT_FALSE(dynamic_cast<CSkinGroupCtrl*>(list.GetFriendStack()->GetItem(1))->IsExpanded()) << "closed";
+    });
+    SaveGroupStates();
+    ClearGroupStates();
+    LoadGroupStates();
+    OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
+        pane.Refresh(true, true);
+        auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(list.GetFriendStack()->GetItem(1));
+        EXPECT_EQ(header->GetTitle(), u"친구");
+        EXPECT_FALSE(header->IsExpanded());
+        EXPECT_TRUE(dynamic_cast<CSkinGroupCtrl*>(list.GetFriendStack()->GetItem(0))->IsExpanded());
     });
 }
 
