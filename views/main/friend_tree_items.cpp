@@ -81,6 +81,15 @@ uint32_t GetU32(const uint8_t* at)
     return uint32_t { at[0] } | uint32_t { at[1] } << 8 | uint32_t { at[2] } << 16 | uint32_t { at[3] } << 24;
 }
 
+// The two faces of a friend's line; copies share one description, and a tree of a
+// thousand friends refreshes them all.
+const os::Font& ItemFont(bool bold)
+{
+    static const os::Font regular(kItemFont, kItemFontSize);
+    static const os::Font strong(kItemFont, kItemFontSize, os::FontStyleBold);
+    return bold ? strong : regular;
+}
+
 bool OwnLoggedOut()
 {
     const uint32_t status = CRZClient::GetInstance().GetMyStatus();
@@ -488,8 +497,8 @@ bool CRZFriendGroupItemCtrl::IsTitleBold() const
 void CRZFriendGroupItemCtrl::Refresh()
 {
     const bool online = IsOnline();
-    m_nameFont = os::Font(kItemFont, kItemFontSize, online ? os::FontStyleBold : os::FontStyleRegular);
-    m_statusFont = os::Font(kItemFont, kItemFontSize);
+    m_nameFont = ItemFont(online);
+    m_statusFont = ItemFont(false);
     m_nameBrush = os::Brush(online ? kOnlineTitleColor : kOfflineColor);
     m_statusBrush = os::Brush(online ? kOnlineTextColor : kOfflineColor);
     if (!online)
