@@ -10,11 +10,14 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 namespace {
 
 // Five key words and the flag byte.
 constexpr uint32_t kEntryBytes = 21;
+// The largest file read: a packet block's 24-bit length with the file's own header.
+constexpr size_t kGroupStateFileLimit = 8 + 4 + size_t { PacketHeader::kMaxLength };
 
 struct GroupStateMap {
     CSLock lock;
@@ -31,18 +34,25 @@ GroupStateMap& Map()
 
 void LoadGroupStates()
 {
-    GroupStateMap& map = Map();
-    CSAutoLock hold(&map.lock);
     std::u16string path = GetUserDataPath(kGroupStateFileName);
     std::error_code error;
     if (!std::filesystem::exists(os::Utf16ToUtf8(path), error))
         path = GetModulePath(nullptr, kGroupStateFileName);
+    std::vector<uint8_t> bytes;
+    const bool read = os::ReadWholeFile(os::Utf16ToUtf8(path), bytes, kGroupStateFileLimit);
+    ReadGroupStateFileBytes(read ? bytes.data() : nullptr, bytes.size());
+}
+
+bool ReadGroupStateFileBytes(const uint8_t* data, size_t size)
+{
+    GroupStateMap& map = Map();
+    CSAutoLock hold(&map.lock);
     map.entries.clear();
     CSPacketReader reader;
-    if (!LoadPacketFile(path, reader))
-        return;
+    if (!data || !UnpackPacketFile(data, size, reader))
+        return false;
     if (reader.ReadDword() < kGroupStateFileVersion)
-        return;
+        return false;
     const uint32_t count = reader.ReadDword();
     for (uint32_t i = 0; i < count && reader.GetSize() - reader.GetPosition() >= kEntryBytes; ++i) {
         CRZGroupStateKey key;
@@ -53,6 +63,7 @@ void LoadGroupStates()
         key.categoryId = reader.ReadDword();
         map.entries[key] = reader.ReadByte();
     }
+    return true;
 }
 
 void SaveGroupStates()

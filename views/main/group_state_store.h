@@ -26,6 +26,9 @@ constexpr char16_t kGroupStateFileName[] = u"ugsi.dat";
 // The per-user "ugsi.dat" when it exists, else the one beside the program; a missing,
 // damaged or too old file leaves the map empty.
 void LoadGroupStates();
+// The states from a file's bytes (null: no file), replacing the map's; false when the
+// bytes are no group-state file of version 100 or later (the map is then empty).
+bool ReadGroupStateFileBytes(const uint8_t* data, size_t size);
 // To the per-user "ugsi.dat"; a failed write is ignored.
 void SaveGroupStates();
 // 1 with the stored flag when the key is known, else 0 (the flag untouched).
