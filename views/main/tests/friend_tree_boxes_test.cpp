@@ -87,17 +87,17 @@ protected:
             }))
             return "<not posted>";
         const std::string text = AnswerBox();
-        for (int i = 0; i < 100 && !done->load(); ++i) {
+        for (int i = 0; i < 200 && !done->load(); ++i) {
             m_display.AdvanceTime(50);
             Settle();
         }
         return done->load() ? text : "<still waiting>";
     }
 
-    // The text of the open box; answers it with OK.
+    // The text of the open box, once it shows one; answers it with OK.
     std::string AnswerBox()
     {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 200; ++i) {
             for (CRZFrame* frame : Manager().FramesOf(kMessageBoxFrames)) {
                 auto* box = static_cast<CRZMessageBoxFrame*>(frame);
                 std::u16string text;
@@ -107,6 +107,8 @@ protected:
                     if (auto* label = dynamic_cast<CSkinTextCtrl*>(pane ? pane->FindChild(u"txt_content") : nullptr))
                         label->GetText(text);
                 });
+                if (text.empty())
+                    break; // not built yet
                 os::Post(frame->GetHandle(), os::kMsgClose, kMessageBoxAnswerOk);
                 Settle();
                 return os::Utf16ToUtf8(text);
