@@ -32,8 +32,6 @@
 namespace {
 
 constexpr uint32_t kPortalGameCode = 0x10000;
-constexpr char16_t kItemFont[] = u"돋움";
-constexpr float kItemFontSize = 11.0f;
 
 // Statistics of the tree.
 constexpr int32_t kStatFriendChat = 42;
@@ -46,11 +44,6 @@ constexpr int kTitleColumns = 23;
 constexpr size_t kTitleManyWalked = 21;
 constexpr size_t kTitleCutLength = 20;
 constexpr int kTitleWideColumns = 22;
-
-// Where the badge sits from the icon's corner, and its size.
-constexpr int32_t kBadgeDx = 12;
-constexpr int32_t kBadgeDy = 11;
-constexpr int32_t kBadgeSize = 10;
 
 // A file drop: how many paths are looked at, and how long one may be.
 constexpr size_t kMaxDroppedFiles = 128;
@@ -83,13 +76,6 @@ uint32_t GetU32(const uint8_t* at)
 
 // The two faces of a friend's line; copies share one description, and a tree of a
 // thousand friends refreshes them all.
-const os::Font& ItemFont(bool bold)
-{
-    static const os::Font regular(kItemFont, kItemFontSize);
-    static const os::Font strong(kItemFont, kItemFontSize, os::FontStyleBold);
-    return bold ? strong : regular;
-}
-
 bool OwnLoggedOut()
 {
     const uint32_t status = CRZClient::GetInstance().GetMyStatus();
@@ -120,17 +106,6 @@ std::vector<uint8_t> CommandData(const CRZFriendInfoRecord* record, std::initial
     if (!frame)
         return {};
     return std::vector<uint8_t>(frame, frame + stream.GetTotalSize());
-}
-
-CSkinMenuItemCtrl* AddMenuItem(CSkinPopupMenu& menu, int32_t kind, uint32_t id, const char16_t* text,
-    const char16_t* icon = nullptr, bool disabled = false, const std::vector<uint8_t>& data = {})
-{
-    auto item = std::make_unique<CSkinMenuItemCtrl>();
-    item->SetItem(kind, id, text, icon ? SharedSkinImage(icon) : nullptr);
-    item->SetDisabled(disabled ? 1 : 0);
-    if (!data.empty())
-        item->SetData(data.data(), static_cast<uint32_t>(data.size()));
-    return menu.AddItem(std::move(item), 0);
 }
 
 template <size_t N> std::u16string TextOf(const char16_t (&text)[N])
@@ -448,15 +423,7 @@ CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(const CRZFriendInfoRecord& record
     , m_categoryId(categoryId)
 {
     SetFlag(kSkinOverlay, 1);
-    auto icon = std::make_unique<CSkinSpriteIconCtrl>();
-    icon->SetFlag(kSkinVisible | kSkinMouseTransparent, 1);
-    m_icon = CSkinCtrl::CreateAt(*this, std::move(icon), 0, 0, m_iconWidth, m_iconHeight);
-    if (m_icon) {
-        m_icon->LeftAnchor().SetRelative(m_iconX, &m_left);
-        m_icon->RightAnchor().SetRelative(m_iconX + m_iconWidth - 1, &m_left);
-        m_icon->TopAnchor().SetRelative(0, &m_top);
-        m_icon->BottomAnchor().SetRelative(m_iconHeight - 1, &m_top);
-    }
+    m_icon = AddClassIcon(*this, m_iconX, m_iconWidth, m_iconHeight);
 }
 
 CRZFriendGroupItemCtrl::~CRZFriendGroupItemCtrl() = default;
@@ -497,8 +464,8 @@ bool CRZFriendGroupItemCtrl::IsTitleBold() const
 void CRZFriendGroupItemCtrl::Refresh()
 {
     const bool online = IsOnline();
-    m_nameFont = ItemFont(online);
-    m_statusFont = ItemFont(false);
+    m_nameFont = LineFont(online);
+    m_statusFont = LineFont(false);
     m_nameBrush = os::Brush(online ? kOnlineTitleColor : kOfflineColor);
     m_statusBrush = os::Brush(online ? kOnlineTextColor : kOfflineColor);
     if (!online)
@@ -531,21 +498,12 @@ void CRZFriendGroupItemCtrl::Refresh()
             break;
         }
 
-    const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
-    m_showsLevel = games.ShowsLevel(gameCode);
-    uint32_t word = m_record.m_friendWord;
-    uint32_t cell = 0;
-    if (CRZGameDescriptorRegistry::IsPortalCode(gameCode)) {
-        cell = online ? 0 : 1;
-    } else {
-        if (word == UINT32_MAX && m_showsLevel)
-            word = 0;
-        cell = static_cast<uint32_t>(games.GetClassIndex(gameCode, word));
-    }
+    m_showsLevel = CRZGameDescriptorRegistry::GetInstance().ShowsLevel(gameCode);
+    const RZGameMark mark = GameMarkOf(gameCode, m_record.m_friendWord, online ? 0 : 1);
     if (m_icon)
-        m_icon->SetCell(gameCode, cell);
-    m_level = games.GetLevel(gameCode, word);
-    m_digits = LevelDigitsOf(gameCode);
+        m_icon->SetCell(gameCode, mark.cell);
+    m_level = mark.level;
+    m_digits = mark.digits;
     Invalidate();
 }
 
@@ -580,10 +538,7 @@ void CRZFriendGroupItemCtrl::DrawOverlay(os::Graphics& graphics, const CSkinRect
 {
     const CSkinRect r = GetRect();
     if (m_badge)
-        graphics.DrawImage(m_badge->Current(),
-            os::RectF(static_cast<float>(r.x + m_iconX + kBadgeDx), static_cast<float>(r.y + m_iconY + kBadgeDy),
-                kBadgeSize, kBadgeSize),
-            os::RectF(0, 0, static_cast<float>(m_badge->Width()), static_cast<float>(m_badge->Height())));
+        DrawStatusBadge(graphics, *m_badge, r.x + m_iconX, r.y + m_iconY);
     if (m_showsLevel && m_digits)
         DrawLevelDigits(graphics, *m_digits, m_record.m_key.m_word3, m_level, r.x + m_iconX, r.y + m_iconY);
 }
