@@ -17,6 +17,7 @@
 #include "skin/elements/element.h"
 #include "skin/guide_ctrl.h"
 #include "skin/popup_menu.h"
+#include "views/main/guild_tab.h"
 #include "views/main/main_pane.h"
 #include "views/main/my_status_ctrl.h"
 
@@ -27,8 +28,6 @@ namespace {
 // Statistics of the tabs.
 constexpr int32_t kStatFriendsTab = 40;
 constexpr int32_t kStatGuildTab = 41;
-// The guild menu (filled in guild_tab.cpp).
-constexpr uint32_t kGuildMenu = 103;
 
 bool NameIs(const CSkinCtrl* control, std::u16string_view name)
 {

@@ -279,6 +279,9 @@ TEST_F(FriendListTest, TheOnlineCountShowsLargeCountsWhole)
 // The tabs: the guild tab without a guild shows its empty page; the friends tab comes back.
 TEST_F(FriendListTest, TheTabsSwitchTheContent)
 {
+    RZWorld world = zqcore::GetWorld();
+    world.m_guilds.clear(); // an account in no guild
+    zqcore::SetWorld(world);
     LogIn();
     OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
         pane.ShowFriendList(true, false);
