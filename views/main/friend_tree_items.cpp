@@ -94,12 +94,12 @@ void ShowNotice(std::u16string_view text)
 }
 
 // A menu's command data: a framed object stream of the record (when given) and the words.
-std::vector<uint8_t> CommandData(const CRZFriendInfoRecord* record, std::initializer_list<uint32_t> words)
+std::vector<uint8_t> CommandData(CRZFriendInfoRecord* record, std::initializer_list<uint32_t> words)
 {
     CRZStreamBuffer stream;
     CRZStreamWriter writer(&stream);
     if (record)
-        const_cast<CRZFriendInfoRecord*>(record)->Serialize(stream);
+        record->Serialize(stream);
     for (uint32_t word : words)
         writer.WriteU32(word);
     const uint8_t* frame = stream.Finalize();
@@ -427,11 +427,6 @@ CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(const CRZFriendInfoRecord& record
 }
 
 CRZFriendGroupItemCtrl::~CRZFriendGroupItemCtrl() = default;
-
-void CRZFriendGroupItemCtrl::OnAttach(CSkinElement* element)
-{
-    CSkinGroupItemCtrl::OnAttach(element);
-}
 
 CRZFriendGroupItemCtrl* CRZFriendGroupItemCtrl::AddToGroup(
     CRZFriendGroupHeaderCtrl& header, std::unique_ptr<CRZFriendGroupItemCtrl> item)

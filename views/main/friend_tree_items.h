@@ -158,7 +158,6 @@ public:
     CRZFriendGroupItemCtrl(const CRZFriendInfoRecord& record, uint32_t categoryId);
     ~CRZFriendGroupItemCtrl() override;
 
-    void OnAttach(CSkinElement* element) override;
     void OnDestroy() override { }
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
     void DrawOverlay(
