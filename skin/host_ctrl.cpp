@@ -212,6 +212,10 @@ void CSkinHostCtrl::Redraw(const os::Rect* screen)
 
 void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
 {
+    if (m_redrawBatch > 0) {
+        m_redrawPending = true;
+        return;
+    }
     if (m_kind != kSkinWindowOpaque) {
         Redraw(nullptr);
         return;
@@ -242,8 +246,24 @@ void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
         os::InvalidateRect(view, pending);
 }
 
+void CSkinHostCtrl::EndRedrawBatch()
+{
+    if (m_redrawBatch <= 0 || --m_redrawBatch > 0 || !m_redrawPending)
+        return;
+    m_redrawPending = false;
+    if (m_kind != kSkinWindowOpaque) {
+        Redraw(nullptr);
+        return;
+    }
+    InvalidateRect(GetRect());
+}
+
 void CSkinHostCtrl::InvalidateRect(const CSkinRect& window)
 {
+    if (m_redrawBatch > 0) {
+        m_redrawPending = true;
+        return;
+    }
     const os::WindowId handle = GetWindowHandle();
     // A control scrolled out of sight (a group far down a long list) repaints nothing:
     // the window would otherwise take an empty update for a whole one.

@@ -113,6 +113,12 @@ public:
 
     // The window area (x, y, width, height) is invalidated and the window updated.
     void InvalidateRect(const CSkinRect& window) override;
+    // While a batch is open (batches nest), repaints that controls ask for wait and are
+    // made once, for the whole window, when the last batch closes: a change that touches
+    // a thousand controls costs one picture. CSkinRedrawBatch opens one for a scope.
+    void BeginRedrawBatch() { ++m_redrawBatch; }
+    void EndRedrawBatch();
+    int IsRedrawBatched() const { return m_redrawBatch > 0; }
 
     // Message entry points of the view: 1 when handled, 0 to pass the message on.
     int OnMouseMessage(uint32_t message, os::WParam wParam, os::LParam lParam);
@@ -199,6 +205,8 @@ protected:
     CSkinCtrl* ControlAt(int32_t x, int32_t y, uint32_t required);
 
     int m_kind { kSkinWindowOpaque };
+    int m_redrawBatch { 0 };
+    bool m_redrawPending { false };
     const os::WindowId* m_windowHandle { nullptr };
     std::unique_ptr<os::Bitmap> m_backBuffer;
     std::unique_ptr<os::Bitmap> m_animBuffer;
@@ -231,4 +239,25 @@ protected:
     os::Point m_dragStart;
     // Last, so that it is revoked before anything else of the host goes.
     CSkinHostDropTarget m_drop { *this };
+};
+
+// Opens a redraw batch on a host (none without one) for its scope.
+class CSkinRedrawBatch {
+public:
+    explicit CSkinRedrawBatch(CSkinHostCtrl* host)
+        : m_host(host)
+    {
+        if (m_host)
+            m_host->BeginRedrawBatch();
+    }
+    ~CSkinRedrawBatch()
+    {
+        if (m_host)
+            m_host->EndRedrawBatch();
+    }
+    CSkinRedrawBatch(const CSkinRedrawBatch&) = delete;
+    CSkinRedrawBatch& operator=(const CSkinRedrawBatch&) = delete;
+
+private:
+    CSkinHostCtrl* m_host;
 };

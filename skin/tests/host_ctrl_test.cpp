@@ -66,6 +66,41 @@ TEST(SkinHost, OpaqueViewShowsTheTreeAndRepaintsOneControlWithoutLosingPendingPa
     EXPECT_EQ(shot.PixelAt(115, 115), 0xFF0000FFu);
 }
 
+// Repaints asked for inside a batch wait for its end (nested batches for the last end),
+// then the whole window is drawn once, opaque or layered.
+TEST(SkinHost, RepaintsInsideABatchComeOnceWhenItEnds)
+{
+    for (const int kind : { kSkinWindowOpaque, kSkinWindowLayered }) {
+        SCOPED_TRACE(kind);
+        Screen screen;
+        CSkinAlphaView view;
+        ViewWindow window(view, { 100, 100, 300, 200 }, kind == kSkinWindowLayered);
+        CSkinHostCtrl& host = view.Host();
+        host.SetWindowKind(kind);
+        Swatch* left = screen.Add(&host, "left", { 10, 10, 20, 20 }, kSkinVisible, 0xFFFF0000);
+        Swatch* right = screen.Add(&host, "right", { 50, 10, 20, 20 }, kSkinVisible | kSkinRepaintWindow, 0xFFFF0000);
+        host.Redraw();
+        ASSERT_TRUE(screen.display.Settle());
+        {
+            const CSkinRedrawBatch outer(&host);
+            {
+                const CSkinRedrawBatch inner(&host);
+                left->color = 0xFF0000FF;
+                right->color = 0xFF0000FF;
+                left->Invalidate();
+                right->Invalidate();
+            }
+            EXPECT_TRUE(host.IsRedrawBatched());
+            EXPECT_EQ(screen.display.Snapshot().PixelAt(115, 115), 0xFFFF0000u) << "not yet";
+            EXPECT_EQ(screen.display.Snapshot().PixelAt(155, 115), 0xFFFF0000u) << "not yet";
+        }
+        ASSERT_TRUE(screen.display.Settle());
+        const os::Bitmap shot = screen.display.Snapshot();
+        EXPECT_EQ(shot.PixelAt(115, 115), 0xFF0000FFu);
+        EXPECT_EQ(shot.PixelAt(155, 115), 0xFF0000FFu);
+    }
+}
+
 TEST(SkinHost, LayeredFadeAndZoomPresentTheBufferThroughTheFrame)
 {
     Screen screen;

@@ -5,6 +5,7 @@
 #include "shell/app_utilities.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/stack_ctrl.h"
+#include "skin/host_ctrl.h"
 #include "views/main/friend_list_pane.h"
 #include "views/main/friend_tree_items.h"
 #include "views/main/group_state_store.h"
@@ -63,6 +64,8 @@ void CRZFriendListPane::SetSortMode(int mode)
 
 uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characterKey)
 {
+    // Every item repaints as it is made: the window is drawn once, at the end.
+    const CSkinRedrawBatch batch(GetHost());
     ++m_buildCount;
     m_treeGameCode = gameCode;
     m_treeCharacterKey = characterKey;
@@ -249,6 +252,7 @@ uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record, boo
     CSkinStackCtrl* stack = GetFriendStack();
     if (!stack)
         return m_onlineCount;
+    const CSkinRedrawBatch batch(GetHost());
     const RZPlacedFriendKey key = PlacedKeyOf(record.m_key);
     bool met = false;
     for (size_t g = 0; g < stack->GetItemCount(); ++g) {

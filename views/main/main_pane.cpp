@@ -470,6 +470,7 @@ void CRZMainPane::ShowServerAddress()
 
 void CRZMainPane::Refresh(bool rebuildList, bool repaint)
 {
+    const CSkinRedrawBatch batch(GetHost());
     const uint32_t current = GetCurrentGameCode();
     CRZUserDetailRecord me;
     CRZClient::GetInstance().GetMyInfo(me);
@@ -589,6 +590,7 @@ void CRZMainPane::ToggleFriendList()
 
 void CRZMainPane::OnFriendGameEvent(const CRZFriendInfoRecord& event)
 {
+    const CSkinRedrawBatch batch(GetHost());
     CRZFriendInfoRecord record = event;
     const auto online = [](uint32_t status) { return status != 0 && status != 13 && status != 14; };
     if (!online(record.m_status))
