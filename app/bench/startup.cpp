@@ -7,6 +7,9 @@
 //     sealed password of the stand-in core's demo account with the automatic login on,
 //     from exec until the main window's first picture after that login; also the
 //     process's resident memory at that moment (the worst of the runs, in MB).
+//   StartUpToFilledFriendListOf1000: the same with a world of 1,000 friends in 20 groups,
+//     until the first picture once the friend list holds them.
+#include "core/bench/large_world.h"
 #include "core/world.h"
 #include "os/text/encoding.h"
 #include "shell/local_settings.h"
@@ -22,6 +25,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
@@ -167,6 +171,19 @@ void StartUpToFirstPicture(benchmark::State& state)
 }
 BENCHMARK(StartUpToFirstPicture)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// What the login window keeps when the user chose the automatic login.
+void SaveAutomaticLogin(const std::u16string& id, const std::u16string& password)
+{
+    LoadConfigFile();
+    LoadLocalSettings();
+    SetOptionFlag(kOptionAutoLogin, 1);
+    SaveConfigFile();
+    SetLocalFlag(0, 1);
+    SetLocalString(kLocalStringLoginId, id.c_str());
+    SetLocalString(kLocalStringPassword, password.c_str());
+    SaveLocalSettings();
+}
+
 void StartUpToMainWindowAfterAutoLogin(benchmark::State& state)
 {
     StartUpScene scene;
@@ -174,17 +191,22 @@ void StartUpToMainWindowAfterAutoLogin(benchmark::State& state)
     zqtest::ScopedEnv password(kRZWorldPasswordSetting, os::Utf16ToUtf8(kDemoPassword));
     constexpr int kReportFd = 3;
     zqtest::ScopedEnv report(kFirstPictureSetting, std::to_string(kReportFd));
-    // What the login window keeps when the user chose the automatic login.
-    LoadConfigFile();
-    LoadLocalSettings();
-    SetOptionFlag(kOptionAutoLogin, 1);
-    SaveConfigFile();
-    SetLocalFlag(0, 1);
-    SetLocalString(kLocalStringLoginId, kDemoId);
-    SetLocalString(kLocalStringPassword, kDemoPassword);
-    SaveLocalSettings();
+    SaveAutomaticLogin(kDemoId, kDemoPassword);
     MeasureStartUps(state, ZQ_PROGRAM, kReportFd, true);
 }
 BENCHMARK(StartUpToMainWindowAfterAutoLogin)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void StartUpToFilledFriendListOf1000(benchmark::State& state)
+{
+    StartUpScene scene;
+    const std::filesystem::path file = scene.home.Path() / "world.txt";
+    std::ofstream(file) << LargeRZWorldText(1'000, 20);
+    zqtest::ScopedEnv world(kRZWorldFileSetting, file.string());
+    constexpr int kReportFd = 3;
+    zqtest::ScopedEnv report(kFilledListSetting, std::to_string(kReportFd));
+    SaveAutomaticLogin(u"bench", u"bench");
+    MeasureStartUps(state, ZQ_PROGRAM, kReportFd, true);
+}
+BENCHMARK(StartUpToFilledFriendListOf1000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,11 +7,12 @@
 #include <cstddef>
 #include <string>
 
-// `friends` friends, fifty to a category, a quarter of them online and some in games; fifty
-// friends to a guild, each friend a member of one; one note for every ten friends.
-inline std::string LargeRZWorldText(size_t friends)
+// `friends` friends, fifty to a category (or in `categories` of them), a quarter of them
+// online and some in games; as many guilds as categories, each friend a member of one;
+// one note for every ten friends.
+inline std::string LargeRZWorldText(size_t friends, size_t categories = 0)
 {
-    const size_t groups = friends / 50 + 1;
+    const size_t groups = categories ? categories : friends / 50 + 1;
     const auto guildSerial = [](size_t g) { return std::to_string(0x1000'0000'0000'0000 + g); };
     std::string text = "account bench 1 벤치\npassword bench\n";
     text.reserve(friends * 120);

@@ -104,6 +104,8 @@ public:
     int32_t GetListHeight() const { return m_listHeight; }
     bool IsListShown() const { return (GetFlags() & kSkinVisible) != 0; }
     uint32_t GetOnlineCount() const { return m_onlineCount; }
+    // The friends the last build placed (each once).
+    size_t GetPlacedCount() const { return m_placed.size(); }
     CSkinStackCtrl* GetFriendStack() const;
     // How many times the tree was built (the in-place updates do not count).
     uint32_t GetBuildCount() const { return m_buildCount; }

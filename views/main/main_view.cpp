@@ -22,6 +22,7 @@
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/host_ctrl.h"
+#include "views/main/friend_list_pane.h"
 #include "views/main/login_view.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
@@ -50,12 +51,12 @@ int64_t MonotonicNs()
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// For the start-up benchmark: when ZQ_FIRST_PICTURE_FD names a descriptor its starter
-// opened for us, the monotonic clock's nanoseconds at the main window's first picture
-// after the first login are written there as one line, and the descriptor is closed.
-void TellFirstPicture()
+// For the start-up benchmark: when the setting (ZQ_FIRST_PICTURE_FD, ZQ_FILLED_LIST_FD)
+// names a descriptor its starter opened for us, the monotonic clock's nanoseconds at
+// that picture are written there as one line, and the descriptor is closed.
+void TellPicture(const char* name)
 {
-    const char* setting = std::getenv(kFirstPictureSetting);
+    const char* setting = std::getenv(name);
     if (!setting || !*setting)
         return;
     char* end = nullptr;
@@ -129,9 +130,17 @@ os::LResult CRZMainAlphaView::OnDestroy(uint32_t message, os::WParam wParam, os:
 os::LResult CRZMainAlphaView::OnPaint(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
 {
     const os::LResult result = CSkinAlphaView::OnPaint(message, wParam, lParam, handled);
-    if (m_loggedIn && !m_firstPictureTold && os::IsWindowVisible(MainFrameWindow())) {
-        m_firstPictureTold = true;
-        TellFirstPicture();
+    if (m_loggedIn && os::IsWindowVisible(MainFrameWindow())) {
+        if (!m_firstPictureTold) {
+            m_firstPictureTold = true;
+            TellPicture(kFirstPictureSetting);
+        }
+        CRZMainPane* pane = m_pane.Get();
+        CRZFriendListPane* list = pane ? pane->GetFriendList() : nullptr;
+        if (!m_filledListTold && list && list->GetBuildCount() > 0 && list->GetPlacedCount() > 0) {
+            m_filledListTold = true;
+            TellPicture(kFilledListSetting);
+        }
     }
     return result;
 }

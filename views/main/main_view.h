@@ -21,6 +21,8 @@ class CRZMainPane;
 // first login (the start-up benchmark opens it): the monotonic clock's nanoseconds at
 // that moment are written there as one line.
 constexpr char kFirstPictureSetting[] = "ZQ_FIRST_PICTURE_FD";
+// The same for the first picture once the friend list holds the friends of the login.
+constexpr char kFilledListSetting[] = "ZQ_FILLED_LIST_FD";
 
 class CRZMainAlphaView final : public CRZSkinFrameView<IRZMainView, CSkinAlphaView>,
                                public CRZMessengerEventHandler,
@@ -110,5 +112,6 @@ private:
     // The first login was made and the window's first picture since then is to be told.
     bool m_loggedIn { false };
     bool m_firstPictureTold { false };
+    bool m_filledListTold { false };
     CRZLogoutPage m_logoutPage;
 };

@@ -97,9 +97,10 @@ TEST_F(GroupStateStoreTest, DamagedOldOrShortFilesLoadWhatIsWhole)
         std::vector<uint8_t> payload;
         size_t count;
     };
+    // The same key again, with the flag set.
     std::vector<uint8_t> twice = entry;
-    twice.insert(twice.end(), entry.begin(), entry.end());
-    twice.back() = 1;
+    twice.insert(twice.end(), entry.begin(), entry.end() - 1);
+    twice.push_back(1);
     std::vector<uint8_t> cut = entry;
     cut.insert(cut.end(), entry.begin(), entry.end() - 1);
     const Case cases[] = {

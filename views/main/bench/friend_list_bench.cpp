@@ -1,0 +1,159 @@
+// The friend list of 1,000 friends in 20 groups (a quarter of them online), as the main
+// pane holds it after a login to the stand-in core, on the headless display with the
+// shipped skin. Measured: building the tree (target under 50 ms), one friend's status
+// change (under 1 ms) and one wheel step through the open list, repainted (under 2 ms).
+#include "client/client.h"
+#include "client/core_api.h"
+#include "core/bench/large_world.h"
+#include "core/test_controls.h"
+#include "core/world.h"
+#include "os/ui/messages.h"
+#include "skin/controls/scroll_ctrl.h"
+#include "skin/controls/stack_ctrl.h"
+#include "skin/resource_manager.h"
+#include "skin/tests/skin_window_fixture.h"
+#include "skin/view.h"
+#include "testing/test_support.h"
+#include "views/main/friend_list_pane.h"
+#include "views/main/friend_tree_items.h"
+#include "views/main/group_state_store.h"
+#include "views/main/main_pane.h"
+#include "views/main/main_window.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr size_t kFriends = 1'000;
+constexpr size_t kGroups = 20;
+constexpr int kWidth = 280;
+constexpr int kHeight = 900;
+constexpr int kLeft = 100; // the window's place on the screen
+
+class FriendListScene {
+public:
+    FriendListScene()
+    {
+        SetCoreApi(nullptr); // the linked stand-in core
+        zqcore::Reset();
+        RZWorld world;
+        std::string error;
+        if (!ParseRZWorld(LargeRZWorldText(kFriends, kGroups), world, error))
+            return;
+        zqcore::SetWorld(world);
+        CRZClient& client = CRZClient::GetInstance();
+        client.ResetCaches();
+        if (client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0) != 0)
+            return;
+        client.LoginMessenger(0x7FFFFFFF);
+        CRZUserDetailRecord me;
+        client.GetMyInfo(me);
+        RegisterMainWindow();
+        CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string());
+        CRZFriendSortOption::GetInstance().Set(CRZFriendSortOption::kByGroup);
+        m_pane = CSkinCtrl::CreateFromTemplate(m_view.Host(), std::make_unique<CRZMainPane>(), u"main_pane");
+        if (!m_pane || !m_pane->GetFriendList())
+            return;
+        m_pane->Refresh(true, false);
+        m_pane->ShowFriendList(true, false);
+        m_list = m_pane->GetFriendList();
+        m_display.Settle();
+    }
+    ~FriendListScene()
+    {
+        if (m_pane)
+            m_pane->Destroy();
+        CSkinResourceManager::GetInstance()->Clear();
+    }
+
+    CRZFriendListPane* List() const { return m_list; }
+    CRZMainPane* Pane() const { return m_pane; }
+    os::HeadlessDisplay& Display() { return m_display; }
+    // One notch down over the list, as the view hands it to the host (a screen point).
+    void Wheel()
+    {
+        const CSkinRect panel = m_list->FindChild(u"content_friend_pane")->GetRect();
+        m_view.Host().OnMouseMessage(
+            os::kMsgMouseWheel, os::WParam(-120) << 16, os::PackPoint(kLeft + panel.x + 60, panel.y + 60));
+    }
+    CSkinScrollCtrl* Scroll() const
+    {
+        return dynamic_cast<CSkinScrollCtrl*>(m_list->FindChild(u"content_friend_pane"));
+    }
+
+private:
+    zqtest::TempHome m_home;
+    os::VirtualClock m_clock;
+    os::HeadlessDisplay m_display { &m_clock };
+    CSkinAlphaView m_view;
+    skintest::ViewWindow m_window { m_view, { kLeft, 0, kLeft + kWidth, kHeight }, false };
+    CRZMainPane* m_pane { nullptr };
+    CRZFriendListPane* m_list { nullptr };
+};
+
+void BM_BuildFriendTree(benchmark::State& state)
+{
+    FriendListScene scene;
+    if (!scene.List()) {
+        state.SkipWithError("no friend list");
+        return;
+    }
+    uint32_t online = 0;
+    for (auto _ : state)
+        online = scene.List()->BuildFriendTree(CRZFriendListPane::kPortalGameCode, 1);
+    state.counters["online"] = online;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFriends));
+}
+BENCHMARK(BM_BuildFriendTree)->Unit(benchmark::kMillisecond);
+
+// A friend online goes away and comes back, by turns: the change the tree shows in place.
+void BM_OneFriendStatusChange(benchmark::State& state)
+{
+    FriendListScene scene;
+    if (!scene.List()) {
+        state.SkipWithError("no friend list");
+        return;
+    }
+    CRZFriendInfoRecord record = scene.Pane()->GetFriendCategories().front().m_friends.front();
+    const uint32_t builds = scene.List()->GetBuildCount();
+    bool away = false;
+    for (auto _ : state) {
+        away = !away;
+        record.m_status = away ? 12 : 10;
+        scene.Pane()->OnFriendGameEvent(record);
+    }
+    if (scene.List()->GetBuildCount() != builds)
+        state.SkipWithError("the tree was rebuilt");
+}
+BENCHMARK(BM_OneFriendStatusChange)->Unit(benchmark::kMicrosecond);
+
+// One wheel notch per iteration through the whole open list, top to bottom and again.
+void BM_WheelStep(benchmark::State& state)
+{
+    FriendListScene scene;
+    if (!scene.List()) {
+        state.SkipWithError("no friend list");
+        return;
+    }
+    CSkinScrollCtrl& scroll = *scene.Scroll();
+    int steps = 0;
+    for (; scroll.GetScrollPos() < scroll.GetMaxPos() && steps < 100'000; ++steps)
+        scene.Wheel();
+    if (steps == 0 || steps == 100'000) {
+        state.SkipWithError("the wheel does not scroll the list");
+        return;
+    }
+    scroll.ScrollToTop(1);
+    for (auto _ : state) {
+        if (scroll.GetScrollPos() == scroll.GetMaxPos()) {
+            state.PauseTiming();
+            scroll.ScrollToTop(1);
+            state.ResumeTiming();
+        }
+        scene.Wheel();
+    }
+    state.counters["steps"] = steps;
+}
+BENCHMARK(BM_WheelStep)->Unit(benchmark::kMicrosecond);
+
+} // namespace
