@@ -415,7 +415,11 @@ TEST_F(FriendListTest, GroupAndFriendChangesReachTheCoreAndTheTree)
     CRZFriendInfoRecord dohyun = Record(u"도현");
     post(RZCMD_FRIEND_DELETE, &dohyun, { 1 });
     EXPECT_NE(AnswerBox(), "<no box>") << "deleting a friend is asked first";
-    m_display.AdvanceTime(100); // the box goes
+    // The box goes, and the command goes on after it.
+    for (int i = 0; i < 100 && !zqcore::LastRequest(CRZDeleteFriendFromCategoryFunc::kCode); ++i) {
+        m_display.AdvanceTime(50);
+        Settle();
+    }
     Deliver();
 
     EXPECT_EQ(Tree(),
