@@ -113,6 +113,10 @@ protected:
                     if (CRZMessageBoxView* view = box->GetView())
                         text = TextOf(view->GetPane(), u"txt_content");
                 });
+                // Answered only once it shows its text: a box closed before its pane is up
+                // reads as cancelled.
+                if (text == "<none>" || text.empty())
+                    break;
                 os::Post(frame->GetHandle(), os::kMsgClose, kMessageBoxAnswerOk);
                 Settle();
                 return text;
