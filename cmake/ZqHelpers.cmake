@@ -2,8 +2,9 @@ find_package(PkgConfig REQUIRED)
 # Build helpers shared by every folder.
 #
 #   zq_library(zq_stream DEPS zq_os)
-#       one static library from every .cpp of the folder, except tests/, bench/
-#       and fuzz/; headers are included from the project root ("stream/...").
+#       one static library from every .cpp of the folder, except tests/, bench/,
+#       fuzz/ and module/ (loadable modules, built on their own); headers are
+#       included from the project root ("stream/...").
 #   zq_tests(LABEL stream DEPS zq_stream [EXTRA_LABELS threads])
 #       one test executable from the folder's tests/*.cpp, registered with CTest.
 #   zq_desktop_tests(LABEL os DEPS zq_os)
@@ -25,7 +26,7 @@ endfunction()
 function(zq_library target)
   cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/(tests|bench|fuzz)/")
+  list(FILTER sources EXCLUDE REGEX "/(tests|bench|fuzz|module)/")
   if(NOT sources)
     return() # a folder whose first sources have not arrived yet
   endif()
@@ -45,6 +46,8 @@ function(zq_test_executable exe sources labels deps)
   target_link_libraries(${exe} PRIVATE ${deps} zq_testing GTest::gmock GTest::gtest_main)
   zq_warnings(${exe})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  # A test may show a web view, whose engine is a module loaded at run time.
+  add_dependencies(${exe} zq_web_engine)
   add_test(NAME ${exe} COMMAND ${exe})
   set_tests_properties(${exe} PROPERTIES LABELS "${labels}")
   # Tests on the desktop move the one pointer and focus of a shared X server: run two at
@@ -106,6 +109,7 @@ function(zq_bench)
   set(exe bench_${ARG_NAME})
   add_executable(${exe} ${ARG_SOURCES})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  add_dependencies(${exe} zq_web_engine)
   zq_warnings(${exe})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()

@@ -157,6 +157,15 @@ extern "C" const char* __lsan_default_suppressions()
     return os::kTextStackLeakSuppressions;
 }
 
+// The web engine's libraries come with a module that the first web view loads, so their
+// thread-local data lives in blocks glibc makes on first use. The leak checker's tracking
+// of such blocks misreads this glibc's and crashes at exit; without it those blocks are
+// scanned as the heap they are, and only the engine keeps pointers there.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 extern "C" const char* __tsan_default_suppressions()
 {
     return os::kTextStackRaceSuppressions;

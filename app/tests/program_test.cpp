@@ -174,6 +174,18 @@ protected:
     os::SpawnHook m_previousSpawn;
 };
 
+// Whether a library whose file name starts so is loaded in the process.
+bool LibraryLoaded(const std::string& start)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.compare(slash + 1, start.size(), start) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Ends a run the way the user does: every frame closed, then the main frame.
 void CloseAll()
 {
@@ -207,6 +219,9 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     EXPECT_EQ(expanded, 0);
     const CRZGroupStateKey closedNow { 1, 0x10000, 1, 0, 6 };
     SetGroupExpanded(closedNow, 0);
+    // The web engine comes with the first page, not with the program.
+    EXPECT_FALSE(LibraryLoaded("libwebkit2gtk"));
+    EXPECT_FALSE(LibraryLoaded("libzq_web_engine"));
     // The skin engine's own errors go to the system's box.
     ReportMissingSkinTemplate(u"nowhere_pane");
     ASSERT_EQ(Boxes().size(), 1u);

@@ -10,6 +10,7 @@
 #include "os/text/encoding.h"
 #include "os/ui/system.h"
 #include "os/ui/window_registry.h"
+#include "os/web/web_engine.h"
 #include "os/web/web_view_core.h"
 
 #include <cassert>
@@ -204,6 +205,9 @@ std::unique_ptr<WebView> WebView::Create(
     }
     if (!gtk::StartGtkThread(error))
         return nullptr;
+    WebEngine* engine = LoadWebEngine(error);
+    if (!engine)
+        return nullptr;
     std::unique_ptr<WebView> view(new WebView);
     view->m_thread = CurrentThreadId();
     view->m_host = std::make_unique<Host>();
@@ -217,7 +221,7 @@ std::unique_ptr<WebView> WebView::Create(
             *error = "the view's window could not be made";
         return nullptr;
     }
-    auto core = std::make_shared<Core>();
+    std::shared_ptr<Core> core = engine->NewView();
     core->window = view->m_window;
     core->client = client;
     // Under the desktop display the view lives in the top-level window's GTK window;

@@ -1,20 +1,18 @@
 #pragma once
 
-// The GTK thread's side of a web view, for os/web's own files. Every member function
-// runs on the GTK thread; the owner's side hands them over with gtk::RunOnGtkThread,
-// in order, and they answer by posting to the view's window.
+// The GTK thread's side of a web view, for os/web's own files; the engine's module
+// (os/web/web_engine.h) implements it. Every member function runs on the GTK thread; the
+// owner's side hands them over with gtk::RunOnGtkThread, in order, and they answer by
+// posting to the view's window.
 
 #include "os/gfx/bitmap.h"
 #include "os/web/web_view.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _GCancellable GCancellable;
 
 namespace os {
 
@@ -37,35 +35,28 @@ struct WebView::Core : std::enable_shared_from_this<WebView::Core> {
     std::function<void(std::shared_ptr<Bitmap>)> showPicture; // runs on the owner's thread
 
     // The GTK thread's.
-    WebKitWebView* view { nullptr }; // our own reference; null once destroyed
-    GtkWidget* holder { nullptr }; // the off-screen window holding it, or null
-    GCancellable* cancel { nullptr }; // ends what is under way when the view goes
     WebMenuPolicy policy;
-    std::string failedUrl; // the load that failed, until its end is told
-    bool pictureBusy { false }; // a picture is being taken
-    bool pictureAgain { false }; // and another one is wanted after it
 
-    ~Core();
+    virtual ~Core() = default;
     // place: the view's rectangle in its top-level window.
-    void Start(WindowId topLevel, const Rect& place, bool visible, bool pageScripts);
-    void Destroy();
-    void Place(const Rect& place);
-    void SetVisible(bool visible);
-    void Navigate(const std::string& url);
-    void LoadHtml(const std::string& html, const std::string& baseUrl);
+    virtual void Start(WindowId topLevel, const Rect& place, bool visible, bool pageScripts) = 0;
+    virtual void Destroy() = 0;
+    virtual void Place(const Rect& place) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void Navigate(const std::string& url) = 0;
+    virtual void LoadHtml(const std::string& html, const std::string& baseUrl) = 0;
     // A script in the page's world (ownWorld false) or a function body in ours, with
     // string arguments by name; `done` runs on the GTK thread unless the view went.
-    void Evaluate(const std::string& script, bool ownWorld,
-        const std::vector<std::pair<std::string, std::string>>& args, std::function<void(WebScriptResult)> done);
-    void CopySelection();
-    void Mouse(const WebMouse& mouse);
-    void WhenDrawn(std::function<void()> done);
+    virtual void Evaluate(const std::string& script, bool ownWorld,
+        const std::vector<std::pair<std::string, std::string>>& args, std::function<void(WebScriptResult)> done)
+        = 0;
+    virtual void CopySelection() = 0;
+    virtual void Mouse(const WebMouse& mouse) = 0;
+    // Calls back (on the GTK thread) once the view has drawn what it was asked so far.
+    virtual void WhenDrawn(std::function<void()> done) = 0;
 
     // Posts a function to the owner's thread, through the view's window.
     void ToOwner(std::function<void()> function) const;
-    // Off screen: takes a picture of what the view shows and hands it to the owner,
-    // then runs `after` (on the GTK thread); one at a time.
-    void TakePicture(std::function<void()> after = {});
 };
 
 } // namespace os

@@ -1,20 +1,20 @@
-// The GTK thread's side of web views on WebKitGTK: the engine (one web context for the
-// process, made with the first view), the views and what they tell their owners, the
-// pictures of views drawn off screen, the windows pages open, and our own URI schemes.
+// The web engine's module: the GTK thread's side of web views on WebKitGTK. The engine
+// (one web context for the process, made with the first view), the views and what they
+// tell their owners, the pictures of views drawn off screen, the windows pages open, and
+// our own URI schemes. Only this module links WebKitGTK; the program loads it with its
+// first web view (os/web/web_engine.h).
 
 #include "os/base/paths.h"
 #include "os/display/gtk_thread.h"
 #include "os/text/encoding.h"
 #include "os/ui/system.h"
+#include "os/web/web_engine.h"
 #include "os/web/web_view_core.h"
-#include "os/web/web_view_testing.h"
 
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <set>
 
 namespace os {
@@ -32,43 +32,49 @@ constexpr char kScrollStyle[] = "html:has(> body[scroll=\"no\" i]) { overflow: h
 // What pages may navigate to besides our own schemes: never a file.
 constexpr const char* kWebSchemes[] = { "http", "https", "about", "data", "blob" };
 
-// Names the engine keeps for itself, which a scheme of ours may not take.
-constexpr const char* kReservedSchemes[]
-    = { "http", "https", "about", "data", "blob", "file", "ftp", "javascript", "ws", "wss", "resource", "webkit" };
+// A view's GTK side.
+struct WebKitCore final : WebView::Core {
+    WebKitWebView* view { nullptr }; // our own reference; null once destroyed
+    GtkWidget* holder { nullptr }; // the off-screen window holding it, or null
+    GCancellable* cancel { nullptr }; // ends what is under way when the view goes
+    std::string failedUrl; // the load that failed, until its end is told
+    bool pictureBusy { false }; // a picture is being taken
+    bool pictureAgain { false }; // and another one is wanted after it
 
-// Our schemes: any thread.
-struct SchemeTable {
-    std::mutex lock;
-    std::map<std::string, std::shared_ptr<const WebSchemeHandler>> handlers;
-    bool engineStarted { false };
+    ~WebKitCore() override;
+    void Start(WindowId topLevel, const Rect& place, bool visible, bool pageScripts) override;
+    void Destroy() override;
+    void Place(const Rect& place) override;
+    void SetVisible(bool visible) override;
+    void Navigate(const std::string& url) override;
+    void LoadHtml(const std::string& html, const std::string& baseUrl) override;
+    void Evaluate(const std::string& script, bool ownWorld,
+        const std::vector<std::pair<std::string, std::string>>& args,
+        std::function<void(WebScriptResult)> done) override;
+    void CopySelection() override;
+    void Mouse(const WebMouse& mouse) override;
+    void WhenDrawn(std::function<void()> done) override;
+
+    // Off screen: takes a picture of what the view shows and hands it to the owner,
+    // then runs `after` (on the GTK thread); one at a time.
+    void TakePicture(std::function<void()> after = {});
+    std::shared_ptr<WebKitCore> Self() { return std::static_pointer_cast<WebKitCore>(shared_from_this()); }
 };
-
-SchemeTable& Schemes()
-{
-    static auto* table = new SchemeTable; // lives to the end, past every static destructor
-    return *table;
-}
 
 // The GTK thread's.
 struct Engine {
     WebKitWebContext* context { nullptr };
     WebKitUserContentManager* content { nullptr };
     std::set<std::string> schemes; // registered with the context
-    std::vector<WebView::Core*> views; // the live ones, the oldest first
+    std::vector<WebKitCore*> views; // the live ones, the oldest first
     std::vector<GtkWidget*> popups; // windows that pages opened
 };
 Engine* g_engine = nullptr;
 
 void OnSchemeRequest(WebKitURISchemeRequest* request, gpointer)
 {
-    std::shared_ptr<const WebSchemeHandler> handler;
-    {
-        SchemeTable& table = Schemes();
-        std::lock_guard lock(table.lock);
-        auto it = table.handlers.find(webkit_uri_scheme_request_get_scheme(request));
-        if (it != table.handlers.end())
-            handler = it->second;
-    }
+    const std::shared_ptr<const WebSchemeHandler> handler
+        = FindWebScheme(webkit_uri_scheme_request_get_scheme(request));
     std::optional<WebResource> resource;
     // An escaped NUL gives no path at all.
     if (char* path = handler ? g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr) : nullptr) {
@@ -130,24 +136,14 @@ Engine& TheEngine()
     webkit_user_content_manager_add_style_sheet(g_engine->content, sheet);
     webkit_user_style_sheet_unref(sheet);
 
-    std::vector<std::string> names;
-    {
-        SchemeTable& table = Schemes();
-        std::lock_guard lock(table.lock);
-        table.engineStarted = true;
-        for (const auto& [name, handler] : table.handlers)
-            names.push_back(name);
-    }
-    for (const std::string& name : names)
+    for (const std::string& name : StartWebSchemes())
         RegisterWithContext(*g_engine, name);
     return *g_engine;
 }
 
 bool IsOurScheme(const char* scheme)
 {
-    SchemeTable& table = Schemes();
-    std::lock_guard lock(table.lock);
-    return table.handlers.contains(scheme);
+    return FindWebScheme(scheme) != nullptr;
 }
 
 bool AllowedAddress(const char* uri)
@@ -237,7 +233,7 @@ GtkWidget* OpenPopup(WebKitWebView* opener, bool offscreen);
 // Navigations, new windows and responses, for our views (core set) and for the
 // windows pages opened (core null).
 gboolean OnDecidePolicy(
-    WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, WebView::Core* core)
+    WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, WebKitCore* core)
 {
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
@@ -305,7 +301,7 @@ void RemoveDownloads(WebKitContextMenu* menu)
 }
 
 gboolean OnContextMenu(
-    WebKitWebView*, WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit, WebView::Core* core)
+    WebKitWebView*, WebKitContextMenu* menu, GdkEvent* event, WebKitHitTestResult* hit, WebKitCore* core)
 {
     const WebMenuContext context = ContextOf(hit);
     switch (core->policy.For(context)) {
@@ -330,12 +326,12 @@ gboolean OnContextMenu(
     return TRUE;
 }
 
-GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction*, WebView::Core* core)
+GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction*, WebKitCore* core)
 {
     return OpenPopup(view, core->holder != nullptr);
 }
 
-void OnClose(WebKitWebView*, WebView::Core* core)
+void OnClose(WebKitWebView*, WebKitCore* core)
 {
     core->ToOwner([client = core->client] {
         if (client)
@@ -343,7 +339,7 @@ void OnClose(WebKitWebView*, WebView::Core* core)
     });
 }
 
-void OnTitle(WebKitWebView* view, GParamSpec*, WebView::Core* core)
+void OnTitle(WebKitWebView* view, GParamSpec*, WebKitCore* core)
 {
     const char* title = webkit_web_view_get_title(view);
     core->ToOwner([client = core->client, text = Utf8ToUtf16(title ? title : "")] {
@@ -352,7 +348,7 @@ void OnTitle(WebKitWebView* view, GParamSpec*, WebView::Core* core)
     });
 }
 
-void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView::Core* core)
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebKitCore* core)
 {
     if (event != WEBKIT_LOAD_FINISHED)
         return;
@@ -367,7 +363,7 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView::Core* co
     });
 }
 
-gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, WebView::Core* core)
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError* error, WebKitCore* core)
 {
     // A load the owner stopped by starting another one is no failure.
     if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
@@ -377,12 +373,12 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError
     return TRUE;
 }
 
-void OnViewDestroyed(GtkWidget*, WebView::Core* core)
+void OnViewDestroyed(GtkWidget*, WebKitCore* core)
 {
     core->Destroy(); // its top-level window went first
 }
 
-gboolean OnDamage(GtkWidget*, GdkEvent*, WebView::Core* core)
+gboolean OnDamage(GtkWidget*, GdkEvent*, WebKitCore* core)
 {
     core->TakePicture();
     return FALSE;
@@ -445,12 +441,12 @@ GtkWidget* OpenPopup(WebKitWebView* opener, bool offscreen)
 
 // Pictures and scripts under way hold the view's core until they end.
 struct PendingScript {
-    std::shared_ptr<WebView::Core> core;
+    std::shared_ptr<WebKitCore> core;
     std::function<void(WebScriptResult)> done;
 };
 
 struct PendingPicture {
-    std::shared_ptr<WebView::Core> core;
+    std::shared_ptr<WebKitCore> core;
     std::function<void()> after;
     bool automatic { false };
 };
@@ -525,7 +521,7 @@ void OnSnapshot(GObject* source, GAsyncResult* result, gpointer data)
     const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     if (error)
         g_error_free(error);
-    WebView::Core& core = *pending->core;
+    WebKitCore& core = *pending->core;
     if (surface) {
         if (!cancelled && core.view && core.holder) {
             std::shared_ptr<Bitmap> picture = BitmapFrom(surface);
@@ -548,13 +544,13 @@ void OnSnapshot(GObject* source, GAsyncResult* result, gpointer data)
 
 } // namespace
 
-WebView::Core::~Core()
+WebKitCore::~WebKitCore()
 {
     if (cancel)
         g_object_unref(cancel);
 }
 
-void WebView::Core::Start(WindowId topLevel, const Rect& place, bool visible, bool pageScripts)
+void WebKitCore::Start(WindowId topLevel, const Rect& place, bool visible, bool pageScripts)
 {
     Engine& engine = TheEngine();
     WebKitSettings* settings = MakeSettings(pageScripts);
@@ -593,7 +589,7 @@ void WebView::Core::Start(WindowId topLevel, const Rect& place, bool visible, bo
     gtk_widget_set_visible(widget, visible);
 }
 
-void WebView::Core::Destroy()
+void WebKitCore::Destroy()
 {
     if (!view)
         return;
@@ -613,7 +609,7 @@ void WebView::Core::Destroy()
     g_object_unref(gone);
 }
 
-void WebView::Core::Place(const Rect& place)
+void WebKitCore::Place(const Rect& place)
 {
     if (!view)
         return;
@@ -626,30 +622,30 @@ void WebView::Core::Place(const Rect& place)
     }
 }
 
-void WebView::Core::SetVisible(bool visible)
+void WebKitCore::SetVisible(bool visible)
 {
     if (view)
         gtk_widget_set_visible(GTK_WIDGET(view), visible);
 }
 
-void WebView::Core::Navigate(const std::string& url)
+void WebKitCore::Navigate(const std::string& url)
 {
     if (view)
         webkit_web_view_load_uri(view, url.c_str());
 }
 
-void WebView::Core::LoadHtml(const std::string& html, const std::string& baseUrl)
+void WebKitCore::LoadHtml(const std::string& html, const std::string& baseUrl)
 {
     if (view)
         webkit_web_view_load_html(view, html.c_str(), baseUrl.empty() ? nullptr : baseUrl.c_str());
 }
 
-void WebView::Core::Evaluate(const std::string& script, bool ownWorld,
+void WebKitCore::Evaluate(const std::string& script, bool ownWorld,
     const std::vector<std::pair<std::string, std::string>>& args, std::function<void(WebScriptResult)> done)
 {
     if (!view)
         return;
-    auto* pending = new PendingScript { shared_from_this(), std::move(done) };
+    auto* pending = new PendingScript { Self(), std::move(done) };
     if (!ownWorld) {
         webkit_web_view_evaluate_javascript(
             view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, cancel, OnEvaluated, pending);
@@ -663,7 +659,7 @@ void WebView::Core::Evaluate(const std::string& script, bool ownWorld,
         g_variant_builder_end(&builder), kOwnWorld, nullptr, cancel, OnCalled, pending);
 }
 
-void WebView::Core::CopySelection()
+void WebKitCore::CopySelection()
 {
     if (!view)
         return;
@@ -678,7 +674,7 @@ void WebView::Core::CopySelection()
     });
 }
 
-void WebView::Core::Mouse(const WebMouse& mouse)
+void WebKitCore::Mouse(const WebMouse& mouse)
 {
     if (!view || !holder)
         return;
@@ -733,7 +729,7 @@ void WebView::Core::Mouse(const WebMouse& mouse)
     }
 }
 
-void WebView::Core::TakePicture(std::function<void()> after)
+void WebKitCore::TakePicture(std::function<void()> after)
 {
     if (!view)
         return;
@@ -746,63 +742,16 @@ void WebView::Core::TakePicture(std::function<void()> after)
         pictureBusy = true;
     }
     webkit_web_view_get_snapshot(view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancel, OnSnapshot,
-        new PendingPicture { shared_from_this(), std::move(after), automatic });
+        new PendingPicture { Self(), std::move(after), automatic });
 }
 
-void WebView::Core::WhenDrawn(std::function<void()> done)
+void WebKitCore::WhenDrawn(std::function<void()> done)
 {
     if (!view)
         return;
     // The engine draws the picture from the page as it stands after everything asked
     // before: on screen it is there too by then.
     TakePicture([done = std::move(done)] { done(); });
-}
-
-bool RegisterWebScheme(std::string_view scheme, WebSchemeHandler handler)
-{
-    if (scheme.empty() || !handler || !(scheme[0] >= 'a' && scheme[0] <= 'z'))
-        return false;
-    for (const char c : scheme) {
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
-            return false;
-    }
-    const std::string name(scheme);
-    if (std::ranges::find(kReservedSchemes, name) != std::end(kReservedSchemes))
-        return false;
-    bool started = false;
-    {
-        SchemeTable& table = Schemes();
-        std::lock_guard lock(table.lock);
-        table.handlers[name] = std::make_shared<const WebSchemeHandler>(std::move(handler));
-        started = table.engineStarted;
-    }
-    if (started)
-        gtk::RunOnGtkThread([name] { RegisterWithContext(TheEngine(), name); });
-    return true;
-}
-
-namespace webtest {
-
-std::vector<std::u16string> PopupAddresses()
-{
-    std::vector<std::u16string> addresses;
-    gtk::CallOnGtkThread([&] {
-        if (!g_engine)
-            return;
-        for (GtkWidget* window : g_engine->popups) {
-            const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))));
-            addresses.push_back(Utf8ToUtf16(uri ? uri : ""));
-        }
-    });
-    return addresses;
-}
-
-void ClosePopups()
-{
-    gtk::CallOnGtkThread([] {
-        while (g_engine && !g_engine->popups.empty())
-            gtk_widget_destroy(g_engine->popups.front());
-    });
 }
 
 namespace {
@@ -824,34 +773,67 @@ std::vector<GtkWidget*> ShownMenus()
     return menus;
 }
 
+class WebKitEngine final : public WebEngine {
+public:
+    std::shared_ptr<WebView::Core> NewView() override { return std::make_shared<WebKitCore>(); }
+
+    void AddScheme(const std::string& scheme) override { RegisterWithContext(TheEngine(), scheme); }
+
+    std::vector<std::u16string> PopupAddresses() override
+    {
+        std::vector<std::u16string> addresses;
+        gtk::CallOnGtkThread([&] {
+            if (!g_engine)
+                return;
+            for (GtkWidget* window : g_engine->popups) {
+                const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))));
+                addresses.push_back(Utf8ToUtf16(uri ? uri : ""));
+            }
+        });
+        return addresses;
+    }
+
+    void ClosePopups() override
+    {
+        gtk::CallOnGtkThread([] {
+            while (g_engine && !g_engine->popups.empty())
+                gtk_widget_destroy(g_engine->popups.front());
+        });
+    }
+
+    std::vector<std::u16string> ShownViewMenu() override
+    {
+        std::vector<std::u16string> labels;
+        gtk::CallOnGtkThread([&] {
+            for (GtkWidget* menu : ShownMenus()) {
+                GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+                for (GList* item = items; item; item = item->next) {
+                    if (GTK_IS_MENU_ITEM(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+                        const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
+                        labels.push_back(Utf8ToUtf16(label ? label : ""));
+                    }
+                }
+                g_list_free(items);
+            }
+        });
+        return labels;
+    }
+
+    void CloseViewMenus() override
+    {
+        gtk::CallOnGtkThread([] {
+            for (GtkWidget* menu : ShownMenus())
+                gtk_menu_popdown(GTK_MENU(menu));
+        });
+    }
+};
+
 } // namespace
 
-std::vector<std::u16string> ShownViewMenu()
-{
-    std::vector<std::u16string> labels;
-    gtk::CallOnGtkThread([&] {
-        for (GtkWidget* menu : ShownMenus()) {
-            GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
-            for (GList* item = items; item; item = item->next) {
-                if (GTK_IS_MENU_ITEM(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
-                    const char* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item->data));
-                    labels.push_back(Utf8ToUtf16(label ? label : ""));
-                }
-            }
-            g_list_free(items);
-        }
-    });
-    return labels;
-}
-
-void CloseViewMenus()
-{
-    gtk::CallOnGtkThread([] {
-        for (GtkWidget* menu : ShownMenus())
-            gtk_menu_popdown(GTK_MENU(menu));
-    });
-}
-
-} // namespace webtest
-
 } // namespace os
+
+extern "C" __attribute__((visibility("default"))) os::WebEngine* ZqWebEngine()
+{
+    static auto* engine = new os::WebKitEngine; // lives as long as the module: to the end
+    return engine;
+}
