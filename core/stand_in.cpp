@@ -4,6 +4,7 @@
 
 #include "core/exports.h"
 #include "os/base/clock.h"
+#include "os/shell/crash_handler.h"
 #include "os/ui/message_queue.h"
 #include "stream/stream_buffer.h"
 #include "stream/wide_text.h"
@@ -370,6 +371,7 @@ void CRZCoreStandIn::StartEventThread()
         return;
     m_thread = std::make_unique<os::Thread>();
     m_thread->Start([this] {
+        os::SetCurrentThreadName(kRZEventThreadName);
         RunEvents();
         return 0;
     });

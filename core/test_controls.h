@@ -66,6 +66,8 @@ std::vector<RZRecordedRequest> Requests();
 std::unique_ptr<CRZFunc> LastRequest(uint32_t code);
 
 size_t OutstandingBlocks();
+// The name of the core's own thread, which posts its events and lives as long as it.
+inline constexpr char kRZEventThreadName[] = "Core events";
 size_t BadFrees(); // frees of a block that is not (or no longer) the core's
 
 } // namespace zqcore

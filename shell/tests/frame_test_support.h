@@ -10,6 +10,7 @@
 #include "os/shell/message_box.h"
 #include "os/sync/thread.h"
 #include "os/text/encoding.h"
+#include "os/text/format.h"
 #include "os/ui/message_queue.h"
 #include "platform/category_log.h"
 #include "shell/frame_thread_manager.h"
@@ -17,6 +18,7 @@
 #include "shell/local_settings.h"
 #include "shell/message_pool.h"
 #include "shell/options.h"
+#include "shell/portal_services.h"
 #include "shell/window_manager.h"
 #include "skin/resource_manager.h"
 #include "testing/test_support.h"
@@ -322,6 +324,32 @@ protected:
 
 private:
     std::function<void(int32_t)> m_answer;
+};
+
+// The portal as far as the windows need it: every game has guilds and no servers, and
+// its profile page is "http://profile.test/<game code>/<id>" titled "profile".
+class StandInPortal final : public IRZPortalServices {
+public:
+    void EnqueueGameToast(std::unique_ptr<RZGameToastItem>) override { }
+    void EnqueueAdToast(std::unique_ptr<RZAdToastItem>) override { }
+    bool HasHotClip() override { return false; }
+    std::u16string GetHotClipLinkUrl() override { return {}; }
+    std::u16string GetHotClipImageUrl() override { return {}; }
+    std::u16string GetHotClipCloseLog() override { return {}; }
+    std::u16string GetHotClipPauseLog() override { return {}; }
+    std::shared_ptr<const RZUrlInfo> BuildProfileUrl(
+        uint32_t gameCode, std::span<char16_t> address, const char16_t* id, int32_t) override
+    {
+        os::FormatTo(address.data(), address.size(), u"http://profile.test/%d/%s", static_cast<int32_t>(gameCode),
+            id ? id : u"");
+        auto entry = std::make_shared<RZUrlInfo>();
+        entry->title = u"profile";
+        return entry;
+    }
+    bool HasServerList(uint32_t) override { return false; }
+    bool HasGuild(uint32_t) override { return true; }
+    int32_t GetServerCodeFromQualifiedName(uint32_t, std::u16string_view) override { return -1; }
+    std::u16string StripServerPrefix(uint32_t, std::u16string_view name) override { return std::u16string(name); }
 };
 
 inline void RegisterStandIns()

@@ -7,8 +7,8 @@
 #include "os/ui/system.h"
 #include "shell/portal_services.h"
 #include "shell/process_objects.h"
-#include "shell/url_table.h"
 #include "shell/tests/frame_test_support.h"
+#include "shell/url_table.h"
 #include "skin/controls/label_ctrl.h"
 
 namespace {
@@ -375,31 +375,11 @@ TEST_F(WindowManagerTest, TheNewsPopupWaitsForItsPauseDate)
     EXPECT_EQ(pause, u"");
 }
 
-// The portal as far as the guild pages need it: every game has guilds and no servers.
-class GuildPortal final : public IRZPortalServices {
-public:
-    void EnqueueGameToast(std::unique_ptr<RZGameToastItem>) override { }
-    void EnqueueAdToast(std::unique_ptr<RZAdToastItem>) override { }
-    bool HasHotClip() override { return false; }
-    std::u16string GetHotClipLinkUrl() override { return {}; }
-    std::u16string GetHotClipImageUrl() override { return {}; }
-    std::u16string GetHotClipCloseLog() override { return {}; }
-    std::u16string GetHotClipPauseLog() override { return {}; }
-    std::shared_ptr<const RZUrlInfo> BuildProfileUrl(uint32_t, std::span<char16_t>, const char16_t*, int32_t) override
-    {
-        return nullptr;
-    }
-    bool HasServerList(uint32_t) override { return false; }
-    bool HasGuild(uint32_t) override { return true; }
-    int32_t GetServerCodeFromQualifiedName(uint32_t, std::u16string_view) override { return -1; }
-    std::u16string StripServerPrefix(uint32_t, std::u16string_view name) override { return std::u16string(name); }
-};
-
 // A guild member's page carries the name as one query value, whatever characters it has.
 TEST_F(WindowManagerTest, AGuildMembersPageCarriesTheNameAsOneValue)
 {
     ASSERT_EQ(CRZUrlTable::GetInstance().Parse(CRZUrlTable::BuiltInTable()), 1);
-    GuildPortal portal;
+    shelltest::StandInPortal portal;
     IRZPortalServices* previous = SetPortalServices(&portal);
     Start();
     CRZWindowManager& wm = Manager();

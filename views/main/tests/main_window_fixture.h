@@ -102,17 +102,23 @@ protected:
         Settle();
     }
 
+    // The text of a message box: "<none>" until its view is built.
+    std::string BoxText(CRZFrame* frame)
+    {
+        auto* box = static_cast<CRZMessageBoxFrame*>(frame);
+        std::string text;
+        os::RunOnOwnerThread(frame->GetHandle(), [&] {
+            if (CRZMessageBoxView* view = box->GetView())
+                text = TextOf(view->GetPane(), u"txt_content");
+        });
+        return text;
+    }
     // The text of the open message box; answers it with OK.
     std::string AnswerBox()
     {
         for (int i = 0; i < 50; ++i) {
             for (CRZFrame* frame : Manager().FramesOf(kMessageBoxFrames)) {
-                auto* box = static_cast<CRZMessageBoxFrame*>(frame);
-                std::string text;
-                os::RunOnOwnerThread(frame->GetHandle(), [&] {
-                    if (CRZMessageBoxView* view = box->GetView())
-                        text = TextOf(view->GetPane(), u"txt_content");
-                });
+                const std::string text = BoxText(frame);
                 // Answered only once it shows its text: a box closed before its pane is up
                 // reads as cancelled.
                 if (text == "<none>" || text.empty())

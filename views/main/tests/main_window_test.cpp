@@ -3,18 +3,28 @@
 #include "client/client.h"
 #include "core/test_controls.h"
 #include "os/gfx/graphics.h"
+#include "os/shell/launch.h"
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
+#include "protocol/friend_requests.h"
+#include "protocol/session_requests.h"
+#include "shell/frames.h"
 #include "shell/local_settings.h"
 #include "shell/message_box.h"
 #include "shell/message_pool.h"
 #include "shell/options.h"
+#include "shell/portal_services.h"
 #include "shell/tests/frame_test_support.h"
+#include "shell/url_table.h"
+#include "shell/web_launcher.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/edit_ctrl.h"
 #include "skin/controls/label_ctrl.h"
+#include "stream/records/game_records.h"
+#include "stream/records/guild_records.h"
 #include "stream/records/user_records.h"
 #include "stream/stream_writer.h"
+#include "stream/wide_text.h"
 #include "testing/test_support.h"
 #include "views/main/login_view.h"
 #include "views/main/main_commands.h"
@@ -26,7 +36,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -289,6 +304,366 @@ TEST_F(MainWindowTest, TheAutomaticLoginNeedsNoUserOnlyAfterStartUp)
     Settle();
     EXPECT_NE(LoginView(), nullptr) << "a login window the user opened waits for him";
     EXPECT_FALSE(zqcore::IsAuthenticated());
+}
+
+} // namespace
+
+namespace {
+
+using namespace mainwindowtest;
+
+// A command's payload: records and words in a framed object stream.
+class Payload {
+public:
+    Payload& Record(CRZSerializable& record)
+    {
+        record.Serialize(m_stream);
+        return *this;
+    }
+    Payload& U32(uint32_t value)
+    {
+        m_writer.WriteU32(value);
+        return *this;
+    }
+    Payload& U64(uint64_t value)
+    {
+        m_writer.WriteU64(value);
+        return *this;
+    }
+    std::vector<uint8_t> Bytes()
+    {
+        const uint8_t* frame = m_stream.Finalize();
+        return frame ? std::vector<uint8_t>(frame, frame + m_stream.GetTotalSize()) : std::vector<uint8_t> {};
+    }
+
+private:
+    CRZStreamBuffer m_stream;
+    CRZStreamWriter m_writer { &m_stream };
+};
+
+// The requests a main command may make of the core (others come from refreshes).
+constexpr uint32_t kCommandRequests[] = { CRZDeleteCategoryFunc::kCode, CRZBlockFriendFunc::kCode,
+    CRZAddFriendToCategoryFunc::kCode, CRZDeleteFriendFromCategoryFunc::kCode, CRZMoveFriendCategoryFunc::kCode,
+    CRZRequestChatSessionExFunc::kCode, CRZRequestSessionToOtherFunc::kCode };
+
+// What one command did, as the test sees it: the requests the core received, the
+// windows that opened (the modal one answered with OK or closed), what the stand-in
+// views heard.
+struct Effect {
+    std::vector<uint32_t> requests; // of kCommandRequests, in order
+    std::string modal; // "box: text", "extra N", "settings"; empty: none
+    std::vector<std::string> journal;
+};
+
+class MainCommandTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        m_previousPortal = SetPortalServices(&m_portal);
+        m_previousSpawn = os::SetSpawnHook([this](const std::vector<std::string>& words, uint32_t*) {
+            std::lock_guard lock(m_spawnLock);
+            m_spawned.push_back(words.empty() ? "" : words.back());
+            return true;
+        });
+        ASSERT_EQ(CRZUrlTable::GetInstance().Parse(CRZUrlTable::BuiltInTable()), 1);
+        CRZWebLauncher::GetInstance().SetPreferExplorer(1); // the user's $BROWSER
+        ASSERT_EQ(CRZWebLauncher::GetInstance().Init(), 0);
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        os::SetSpawnHook(m_previousSpawn);
+        SetPortalServices(m_previousPortal);
+        CRZWebLauncher::GetInstance().SetPreferExplorer(0);
+    }
+
+    // Sends the command as a window posts it (data through the message pool, or a value),
+    // answers the modal window it opens and reports what happened once it has returned.
+    Effect Run(uint32_t command, const std::vector<uint8_t>& data, os::LParam value = 0)
+    {
+        const size_t requestsBefore = zqcore::Requests().size();
+        const size_t journalBefore = shelltest::TheJournal().Lines().size();
+        if (!data.empty())
+            value = CRZMessagePool::GetInstance().StoreTicket(data.data(), static_cast<uint32_t>(data.size()));
+        // From a thread of its own, which a modal window keeps waiting.
+        os::Thread sender;
+        const os::WindowId view = MainView()->GetHandle();
+        EXPECT_TRUE(sender.Start([view, command, value] {
+            os::Send(view, WM_RZ_MAINCOMMAND, command, value);
+            return 0;
+        }));
+        // Until it has returned or waits for the modal window it opened.
+        Effect effect;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!sender.IsFinished() && effect.modal.empty()) {
+            SettleWithCore();
+            effect.modal = AnswerModal();
+            if (std::chrono::steady_clock::now() > limit) {
+                ADD_FAILURE() << "command " << command << " never returned";
+                return effect;
+            }
+        }
+        sender.Join();
+        SettleWithCore();
+        const std::vector<zqcore::RZRecordedRequest> requests = zqcore::Requests();
+        for (size_t i = requestsBefore; i < requests.size(); ++i) {
+            if (std::ranges::find(kCommandRequests, requests[i].code) != std::end(kCommandRequests))
+                effect.requests.push_back(requests[i].code);
+        }
+        const std::vector<std::string> lines = shelltest::TheJournal().Lines();
+        effect.journal.assign(lines.begin() + static_cast<std::ptrdiff_t>(journalBefore), lines.end());
+        return effect;
+    }
+
+    // Until what the core sends back has arrived and been handled.
+    void SettleWithCore()
+    {
+        Settle();
+        zqcore::WaitIdle();
+        Settle();
+    }
+
+    // The modal window open now, answered: a box with OK, an extra dialog or the settings
+    // closed.
+    std::string AnswerModal()
+    {
+        for (CRZFrame* frame : Manager().FramesOf(kMessageBoxFrames)) {
+            const std::string text = BoxText(frame);
+            if (text.empty() || text == "<none>")
+                return {}; // not built yet: asked again
+            os::Post(frame->GetHandle(), os::kMsgClose, kMessageBoxAnswerOk);
+            return "box: " + text;
+        }
+        for (CRZFrame* frame : Manager().FramesOf(kExtraFrames)) {
+            const uint32_t kind = static_cast<CRZExtraFrame*>(frame)->GetView()->GetKind();
+            if (kind == RZEXTRA_ABOUT)
+                continue; // not modal
+            os::Post(frame->GetHandle(), os::kMsgClose);
+            return "extra " + std::to_string(kind);
+        }
+        if (CRZConfigFrame* settings = Manager().GetConfigFrame()) {
+            os::Post(settings->GetHandle(), os::kMsgClose);
+            return "settings";
+        }
+        return {};
+    }
+
+    std::vector<std::string> Spawned()
+    {
+        std::lock_guard lock(m_spawnLock);
+        return m_spawned;
+    }
+
+    zqtest::ScopedEnv m_browser { "BROWSER", "/bin/true" }; // never started: the spawn hook takes it
+    shelltest::StandInPortal m_portal;
+    IRZPortalServices* m_previousPortal { nullptr };
+    os::SpawnHook m_previousSpawn;
+    std::mutex m_spawnLock;
+    std::vector<std::string> m_spawned;
+};
+
+// The threads of the process: "id name".
+std::set<std::string> Threads()
+{
+    std::set<std::string> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        threads.insert(entry.path().filename().string() + " " + name);
+    }
+    return threads;
+}
+
+// Every main command reaches its effect, posted as the menus post it, with its data read
+// from the message pool; 102 ends the run. Not here: 101 and 111 (the login test changes
+// the status and logs out and in), payloads that cannot be read (their own test), 107 and
+// 108 (the toast windows are not built yet), 120, 134 and 135 (the refreshed friend list,
+// the chosen character and guild show once the pane has its friend list, game selector
+// and guild tab), 122 (without an open transfer window it asks for files, which needs
+// the file dialog) and 133 and unknown ids (nothing to see).
+TEST_F(MainCommandTest, EveryMainCommandReachesItsEffect)
+{
+    const std::set<std::string> threadsBefore = Threads();
+    Start();
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+    CRZClient& client = CRZClient::GetInstance();
+    std::vector<CRZCategoryFriendsRecord> groups;
+    std::vector<CRZFriendInfoRecord> friends;
+    ASSERT_EQ(client.GetFriendList(true, groups, friends), 1);
+    for (const CRZCategoryFriendsRecord& group : groups)
+        friends.insert(friends.end(), group.m_friends.begin(), group.m_friends.end());
+    ASSERT_GE(friends.size(), 2u);
+    CRZFriendInfoRecord& pal = friends[0];
+    CRZFriendInfoRecord blocked = friends[1];
+    blocked.m_userWord1 |= 1; // the state flags' blocked bit
+    const uint32_t palGame = pal.m_key.m_word3;
+
+    CRZGuildMemberRecord member;
+    member.m_memberSerial = CRZSerial64(0x55, 0x66);
+    RZCopyWide(member.m_memberName, u"길드원");
+    CRZGuildMemberRecord self = member;
+    self.m_memberSerial = CRZSerial64::FromValue(client.GetMySerial());
+    constexpr uint32_t kGuildGame = 0x1200B;
+    constexpr uint64_t kGuild = 0x0000'0007'0000'0003;
+    const auto memberPayload
+        = [&](CRZGuildMemberRecord& who) { return Payload().Record(who).U32(kGuildGame).U32(9).U64(kGuild).Bytes(); };
+    CRZUserRefRecord sender;
+    RZCopyWide(sender.m_loginId, u"sender");
+    RZCopyWide(sender.m_nickname, u"보낸이");
+    sender.m_serial = CRZSerial64(4, 0x10000);
+    CRZUserRefRecord second;
+    const auto userPayload = [&] { return Payload().Record(sender).Record(second).Record(pal).Bytes(); };
+    CRZGameCodeRecord game;
+    game.m_gameCode = 0x12101;
+
+    const std::string deleteQuestion = "box: 친구를 삭제하면 친구에게는\n내 상태가 오프라인으로 보여지며,\n 더 이상 "
+                                       "대화를 할 수 없습니다.\n삭제하시겠습니까?";
+    using Check = std::function<void(const Effect&)>;
+    const auto requests = [](std::vector<uint32_t> codes) -> Check {
+        return [codes](const Effect& e) { EXPECT_EQ(e.requests, codes); };
+    };
+    // A stand-in view heard a line that starts so.
+    const auto heard = [](std::string start) -> Check {
+        return [start](const Effect& e) {
+            EXPECT_TRUE(
+                std::ranges::any_of(e.journal, [&](const std::string& line) { return line.starts_with(start); }))
+                << "heard: " << ::testing::PrintToString(e.journal);
+        };
+    };
+    const auto nothing = [](const Effect& e) {
+        EXPECT_TRUE(e.requests.empty());
+        EXPECT_TRUE(e.journal.empty()) << ::testing::PrintToString(e.journal);
+    };
+    // What the last block request asked: 1 block, 0 unblock; -1 when there was none.
+    const auto lastBlock = [] {
+        const std::unique_ptr<CRZFunc> request = zqcore::LastRequest(CRZBlockFriendFunc::kCode);
+        const auto* block = dynamic_cast<const CRZBlockFriendFunc*>(request.get());
+        return block ? static_cast<int>(block->m_block) : -1;
+    };
+    struct Row {
+        uint32_t command;
+        std::vector<uint8_t> data;
+        os::LParam value;
+        std::string modal; // the window it opened and that was answered
+        Check check;
+        std::function<void()> before {};
+    };
+    const Row rows[] = {
+        { RZCMD_LOGIN, {}, 0, "",
+            [&](const Effect& e) {
+                nothing(e);
+                EXPECT_EQ(LoginView(), nullptr) << "logged in, no login window";
+            } },
+        { RZCMD_SETTINGS, {}, 3, "settings", heard("tab 3") },
+        { RZCMD_HELP, {}, 0, "",
+            [&](const Effect&) {
+                ASSERT_FALSE(Spawned().empty());
+                EXPECT_NE(Spawned().back().find("/help/page/zv.aspx"), std::string::npos) << Spawned().back();
+            } },
+        { RZCMD_ABOUT, {}, 0, "",
+            [&](const Effect&) {
+                const std::vector<CRZFrame*> extras = Manager().FramesOf(kExtraFrames);
+                ASSERT_EQ(extras.size(), 1u);
+                EXPECT_EQ(
+                    static_cast<CRZExtraFrame*>(extras[0])->GetView()->GetKind(), static_cast<uint32_t>(RZEXTRA_ABOUT));
+                os::Post(extras[0]->GetHandle(), os::kMsgClose);
+            } },
+        { RZCMD_STATUS_AWAY, {}, 0, "", [&](const Effect&) { EXPECT_EQ(client.GetMyStatus(), 12u); } },
+        { RZCMD_STATUS_OFFLINE, {}, 0,
+            "box: 오프라인으로 표시하면, 친구와 대화를 하실 수 없습니다.\n그래도 상태를 바꾸시겠습니까?\n열려있는 "
+            "쪽지, "
+            "대화, 파일창이 모두 닫힙니다.",
+            [&](const Effect&) { EXPECT_EQ(client.GetMyStatus(), 13u); } },
+        { RZCMD_STATUS_ONLINE, {}, 0, "",
+            [&](const Effect&) {
+                EXPECT_EQ(client.GetMyStatus(), 10u);
+                EXPECT_TRUE(os::IsWindowEnabled(MainView()->GetHandle()));
+            } },
+        { RZCMD_GROUP_RENAME, Payload().U32(2).Bytes(), 0, "extra 4", nothing },
+        { RZCMD_GROUP_RENAME, Payload().U32(0).Bytes(), 0, "", nothing },
+        { RZCMD_GROUP_DELETE, Payload().U32(2).Bytes(), 0, "", requests({ CRZDeleteCategoryFunc::kCode }) },
+        { RZCMD_GROUP_ADD, Payload().U32(0).Bytes(), 0, "extra 3", nothing },
+        { RZCMD_SORT_BY_STATUS, {}, 0, "", [&](const Effect&) { EXPECT_EQ(GetLocalInt(kLocalIntSortMode), 1); } },
+        { RZCMD_SORT_BY_GROUP, {}, 0, "", [&](const Effect&) { EXPECT_EQ(GetLocalInt(kLocalIntSortMode), 2); } },
+        { RZCMD_FRIEND_BLOCK, Payload().Record(blocked).Bytes(), 0, "",
+            [&](const Effect& e) {
+                EXPECT_EQ(e.requests, std::vector<uint32_t> { CRZBlockFriendFunc::kCode });
+                EXPECT_EQ(lastBlock(), 0) << "a blocked friend is unblocked at once";
+            } },
+        // Not blocked and no window open with the friend: blocked without a question.
+        { RZCMD_FRIEND_BLOCK, Payload().Record(pal).Bytes(), 0, "",
+            [&](const Effect& e) {
+                EXPECT_EQ(e.requests, std::vector<uint32_t> { CRZBlockFriendFunc::kCode });
+                EXPECT_EQ(lastBlock(), 1);
+            } },
+        { RZCMD_FRIEND_CHAT, Payload().Record(pal).Bytes(), 0, "",
+            [&](const Effect& e) {
+                EXPECT_EQ(e.requests.front(), CRZRequestChatSessionExFunc::kCode);
+                EXPECT_EQ(Manager().FramesOf(kChatFrames).size(), 1u) << "the core's new session opened a chat";
+            } },
+        { RZCMD_FRIEND_SENDNOTE, Payload().Record(pal).Bytes(), 0, "",
+            heard("note receiver " + std::to_string(palGame) + " 1") },
+        { RZCMD_FRIEND_INFO, Payload().Record(pal).Bytes(), 0, "",
+            heard("html popup profile http://profile.test/" + std::to_string(palGame) + "/") },
+        { RZCMD_FRIEND_DELETE, Payload().Record(pal).U32(2).Bytes(), 0, deleteQuestion,
+            requests({ CRZDeleteFriendFromCategoryFunc::kCode }) },
+        { RZCMD_FRIEND_MOVE, Payload().Record(pal).U32(1).U32(2).Bytes(), 0, "",
+            requests({ CRZMoveFriendCategoryFunc::kCode }) },
+        { RZCMD_FRIEND_MOVE, Payload().Record(pal).U32(0).U32(2).Bytes(), 0, "",
+            requests({ CRZAddFriendToCategoryFunc::kCode }) },
+        { RZCMD_FRIEND_COPY, Payload().Record(pal).U32(1).U32(2).Bytes(), 0, "",
+            requests({ CRZAddFriendToCategoryFunc::kCode }) },
+        { RZCMD_GUILDMEMBER_CHAT, memberPayload(member), 0, "", requests({ CRZRequestSessionToOtherFunc::kCode }) },
+        { RZCMD_GUILDMEMBER_CHAT, memberPayload(self), 0, "", nothing },
+        { RZCMD_GUILDMEMBER_SENDNOTE, memberPayload(member), 0, "", heard("note receiver 73739 9") },
+        { RZCMD_GUILDMEMBER_SENDNOTE, memberPayload(self), 0, "", nothing },
+        { RZCMD_GUILDMEMBER_INFO, memberPayload(self), 0, "",
+            [&](const Effect& e) {
+                ASSERT_FALSE(e.journal.empty());
+                EXPECT_TRUE(e.journal.back().starts_with("html popup 내 정보 보기 ")) << e.journal.back();
+            } },
+        { RZCMD_GUILDMEMBER_ADDFRIEND, memberPayload(member), 0, "extra 1", nothing },
+        { RZCMD_GUILDMEMBER_ADDFRIEND, memberPayload(self), 0, "", nothing },
+        { RZCMD_USER_INFO, userPayload(), 0, "", heard("html popup profile http://profile.test/65536/") },
+        { RZCMD_USER_SENDNOTE, userPayload(), 0, "", heard("note receiver 65536 4") },
+        { RZCMD_USER_CHAT, userPayload(), 0, "", requests({ CRZRequestChatSessionExFunc::kCode }) },
+        { RZCMD_USER_ADDFRIEND, userPayload(), 0, "extra 1", nothing },
+        { RZCMD_NOTEBOX_GAME, Payload().Record(game).Bytes(), 0, "", heard("filter 73985"),
+            [&] {
+                Manager().OpenNoteBox();
+                Settle();
+            } },
+        // Without its data a command does nothing.
+        { RZCMD_GROUP_DELETE, {}, 0, "", nothing },
+        { RZCMD_FRIEND_CHAT, {}, 0, "", nothing },
+        { RZCMD_NOTEBOX_GAME, {}, 0, "", nothing },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("command " + std::to_string(row.command));
+        if (row.before)
+            row.before();
+        const Effect effect = Run(row.command, row.data, row.value);
+        EXPECT_EQ(effect.modal, row.modal);
+        row.check(effect);
+    }
+
+    // Exit asks while windows are open, closes them, takes the tray icon away and ends the
+    // run with no thread and no core buffer left behind.
+    ASSERT_FALSE(Manager().FramesOf(kNoteFrames).empty());
+    const Effect exit = Run(RZCMD_EXIT, {});
+    EXPECT_EQ(exit.modal, "box: 쪽지, 대화 또는 파일 창을 사용 중 입니다.\n그래도 종료 하시겠습니까?");
+    m_run.Join();
+    m_running = false;
+    EXPECT_TRUE(m_display.TrayIcons().empty());
+    EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
+    // The core's own thread lives as long as the core.
+    std::vector<std::string> left;
+    std::ranges::set_difference(Threads(), threadsBefore, std::back_inserter(left));
+    std::erase_if(left, [](const std::string& thread) { return thread.ends_with(zqcore::kRZEventThreadName); });
+    EXPECT_TRUE(left.empty()) << "threads left: " << ::testing::PrintToString(left);
 }
 
 } // namespace
