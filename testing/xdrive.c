@@ -1,6 +1,7 @@
-/* The demo's hands and eyes on an X server: finds a top-level window by its title,
- * types, presses keys and clicks through XTest as a user would, and saves the screen
- * as PNG. Built by scripts/demo; one command per run:
+/* Hands and eyes on an X server for the demo and the tests of the program on the desktop:
+ * finds a top-level window by its title, types, presses keys and clicks through XTest as
+ * a user would, and saves the screen as PNG. Built by scripts/demo and by the build (the
+ * tests' `xdrive`); one command per run:
  *   xdrive wait TITLE SECONDS     prints "x y width height" once the window shows
  *   xdrive gone TITLE SECONDS     succeeds once no window of that title shows
  *   xdrive type TEXT              types ASCII text

@@ -1,0 +1,239 @@
+// The program on the desktop display of an X server, against the stand-in core's demo
+// world, used as a person uses it: the id and password typed into the login window through
+// the server (XTest), the main window's picture after the login read back from the screen.
+#include "core/world.h"
+#include "os/gfx/image.h"
+#include "os/gfx/sanitizer_suppressions.h"
+#include "testing/http_server.h"
+#include "testing/test_support.h"
+#include "views/main/main_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kReportFd = 3;
+constexpr int kWaitSeconds = 20;
+
+struct Run {
+    int code { -1 };
+    std::string out;
+};
+
+// Runs the X driver (testing/xdrive.c) with the arguments and waits for it.
+Run Xdrive(const std::vector<std::string>& args)
+{
+    Run run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
+    std::vector<std::string> words { ZQ_XDRIVE };
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t child = 0;
+    const bool spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char buffer[256];
+    for (ssize_t n; spawned && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            run.out.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    }
+    close(out[0]);
+    int status = 0;
+    if (spawned && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.code = WEXITSTATUS(status);
+    return run;
+}
+
+struct ScreenRect {
+    int x { 0 };
+    int y { 0 };
+    int width { 0 };
+    int height { 0 };
+};
+
+// The window of that title once it shows.
+std::optional<ScreenRect> WaitForWindow(const std::string& title)
+{
+    const Run run = Xdrive({ "wait", title, std::to_string(kWaitSeconds) });
+    ScreenRect rect;
+    std::istringstream in(run.out);
+    if (run.code != 0 || !(in >> rect.x >> rect.y >> rect.width >> rect.height))
+        return std::nullopt;
+    return rect;
+}
+
+// The screen as a PNG file at the path, read back.
+std::unique_ptr<os::Image> Screenshot(const std::filesystem::path& path)
+{
+    return Xdrive({ "shot", path.string() }).code == 0 ? os::Image::Load(path) : nullptr;
+}
+
+// The rectangle's pixels of a picture, row by row.
+std::vector<uint32_t> Crop(const os::Bitmap& picture, const ScreenRect& rect)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = rect.y; y < rect.y + rect.height && y < picture.Height(); ++y)
+        for (int x = rect.x; x < rect.x + rect.width && x < picture.Width(); ++x)
+            pixels.push_back(picture.PixelAt(x, y));
+    return pixels;
+}
+
+// The program with its report pipe: it writes one line there at its main window's first
+// picture after the login.
+class Program {
+public:
+    Program()
+    {
+        int report[2];
+        if (pipe(report) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
+        posix_spawn_file_actions_addclose(&actions, report[0]);
+        std::string path = (zqtest::BuildDir() / "zelvoquil").string();
+        char* argv[] = { path.data(), nullptr };
+        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, environ) != 0)
+            m_pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(report[1]);
+        m_report = report[0];
+    }
+    ~Program()
+    {
+        if (m_pid) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_report >= 0)
+            close(m_report);
+    }
+    bool Started() const { return m_pid != 0; }
+    // How the desktop asks its programs to end.
+    void Terminate() const
+    {
+        if (m_pid)
+            kill(m_pid, SIGTERM);
+    }
+
+    // Whether the program reported its picture after the login in time.
+    bool WaitForReport()
+    {
+        pollfd wait { m_report, POLLIN, 0 };
+        int ready = 0;
+        do
+            ready = poll(&wait, 1, kWaitSeconds * 1000);
+        while (ready < 0 && errno == EINTR);
+        char line[64];
+        return ready > 0 && read(m_report, line, sizeof line) > 0;
+    }
+    // Its exit code once it has ended by itself in time; -1 otherwise.
+    int WaitForExit()
+    {
+        const int process = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+        if (process < 0)
+            return -1;
+        pollfd wait { process, POLLIN, 0 };
+        int ready = 0;
+        do
+            ready = poll(&wait, 1, kWaitSeconds * 1000);
+        while (ready < 0 && errno == EINTR);
+        close(process);
+        int status = 0;
+        if (ready <= 0 || waitpid(m_pid, &status, 0) != m_pid)
+            return -1;
+        m_pid = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid { 0 };
+    int m_report { -1 };
+};
+
+// The user types the demo account's id and password into the login window; the main
+// window then draws the logged-in user's picture, and the end of the desktop's session
+// ends the program well.
+TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
+{
+    // Keys and clicks go to whatever the server shows: only to one started for the tests.
+    if (!std::getenv("ZQ_XVFB"))
+        GTEST_SKIP() << "types through XTest only on a virtual X server of its own (scripts/with-xvfb)";
+    zqtest::UseTempHomeForDesktop(); // GTK's own settings and caches, in the program too
+    zqtest::TempHome home;
+    zqtest::HttpServer server;
+    server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.1\"/>" });
+    zqtest::ScopedEnv platform("ZQ_PLATFORM_URL", server.Url(""));
+    zqtest::ScopedEnv display("ZQ_DISPLAY", "desktop");
+    zqtest::ScopedEnv audio("ZQ_AUDIO", "null");
+    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
+    zqtest::ScopedEnv password(kRZWorldPasswordSetting, "zelvo1234");
+    zqtest::ScopedEnv report(kFirstPictureSetting, std::to_string(kReportFd));
+    // Under the leak checker the program leaves out what the tests leave out.
+    const std::filesystem::path suppressions = home.Path() / "leak_suppressions.txt";
+    std::ofstream(suppressions) << os::kTextStackLeakSuppressions;
+    zqtest::ScopedEnv leaks("LSAN_OPTIONS", "suppressions=" + suppressions.string());
+
+    Program program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitForWindow("QUIL LOGIN")) << "the login window shows after start-up";
+
+    for (const std::vector<std::string>& input : std::vector<std::vector<std::string>> {
+             { "type", "demo" }, { "key", "Tab" }, { "type", "zelvo1234" }, { "key", "Return" } })
+        ASSERT_EQ(Xdrive(input).code, 0);
+    ASSERT_TRUE(program.WaitForReport()) << "the main window drew itself after the login";
+    EXPECT_EQ(Xdrive({ "gone", "QUIL LOGIN", std::to_string(kWaitSeconds) }).code, 0);
+    const std::optional<ScreenRect> main = WaitForWindow("ZelvoQuil");
+    ASSERT_TRUE(main);
+
+    // The screen once the main window's picture has settled (its fade has ended).
+    std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
+    const std::filesystem::path shot = zqtest::BuildDir() / "skin_snapshots" / "main_window_desktop_login.png";
+    std::unique_ptr<os::Image> screen = Screenshot(shot);
+    for (int i = 0; i < 50 && screen; ++i) {
+        std::unique_ptr<os::Image> again = Screenshot(shot);
+        if (!again || Crop(again->Current(), *main) == Crop(screen->Current(), *main))
+            break;
+        screen = std::move(again);
+    }
+    ASSERT_NE(screen, nullptr);
+    const std::vector<uint32_t> after = Crop(screen->Current(), *main);
+    ASSERT_FALSE(after.empty());
+    EXPECT_NE(std::count(after.begin(), after.end(), after.front()), static_cast<std::ptrdiff_t>(after.size()))
+        << "the main window shows more than one colour";
+
+    // The desktop's session ends: the program ends as a logged-in user's does.
+    program.Terminate();
+    EXPECT_EQ(program.WaitForExit(), 0);
+}
+
+} // namespace
