@@ -19,6 +19,7 @@
 #include "stream/stream_writer.h"
 #include "stream/wide_text.h"
 #include "views/main/friend_list_pane.h"
+#include "views/main/friend_tree_items.h"
 #include "views/main/game_marks.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
@@ -273,8 +274,8 @@ void CRZGuildMemberItemCtrl::Refresh()
 {
     m_nameFont = LineFont(true);
     m_statusFont = LineFont(true);
-    m_nameBrush = os::Brush(kTitleColor);
-    m_statusBrush = os::Brush(kTextColor);
+    m_nameBrush = os::Brush(kOnlineTitleColor);
+    m_statusBrush = os::Brush(kOnlineTextColor);
     const bool inGame = m_member.m_memberByte1 != 0 && m_gameCode != kPortalGameCode;
     SetItemName(TextOf(m_member.m_memberName));
     SetStatus(inGame ? u"(게임중)" : u"");

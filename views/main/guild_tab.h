@@ -82,9 +82,6 @@ private:
 // One online member of the guild.
 class CRZGuildMemberItemCtrl : public CSkinGroupItemCtrl {
 public:
-    static constexpr os::Argb kTitleColor = 0xFF2A97D5;
-    static constexpr os::Argb kTextColor = 0xFF595959;
-
     CRZGuildMemberItemCtrl(
         uint64_t guildSerial, const CRZGuildMemberRecord& member, uint32_t gameCode, uint32_t characterKey);
     ~CRZGuildMemberItemCtrl() override;

@@ -15,6 +15,7 @@
 #include "stream/wide_text.h"
 #include "testing/test_support.h"
 #include "views/main/friend_list_pane.h"
+#include "views/main/friend_tree_items.h"
 #include "views/main/guild_tab.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
@@ -227,7 +228,7 @@ TEST_F(GuildMemberTest, LinesShowTheGameClassLevelAndTheInGameMarkOnlyInAGame)
     EXPECT_EQ(player->GetIconCell(), static_cast<uint32_t>(games.GetClassIndex(kLegend, 0x0A00002A)));
     EXPECT_EQ(player->GetLevel(), 42);
     EXPECT_NE(player->GetLevelDigits(), nullptr);
-    EXPECT_EQ(player->GetTitleColor(), CRZGuildMemberItemCtrl::kTitleColor);
+    EXPECT_EQ(player->GetTitleColor(), kOnlineTitleColor);
 
     // An unknown class and level reads as 0 in a game that shows levels.
     EXPECT_EQ(unknown->GetStatus(), u"");
