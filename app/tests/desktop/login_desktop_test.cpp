@@ -107,6 +107,13 @@ std::vector<uint32_t> Crop(const os::Bitmap& picture, const ScreenRect& rect)
     return pixels;
 }
 
+// The sanitizer options of the variable with one more.
+std::string WithOption(const char* variable, const std::string& option)
+{
+    const char* options = std::getenv(variable);
+    return options && *options ? std::string(options) + ":" + option : option;
+}
+
 // The program with its report pipe: it writes one line there at its main window's first
 // picture after the login.
 class Program {
@@ -198,10 +205,13 @@ TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
     zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
     zqtest::ScopedEnv password(kRZWorldPasswordSetting, "zelvo1234");
     zqtest::ScopedEnv report(kFirstPictureSetting, std::to_string(kReportFd));
-    // Under the leak checker the program leaves out what the tests leave out.
-    const std::filesystem::path suppressions = home.Path() / "leak_suppressions.txt";
-    std::ofstream(suppressions) << os::kTextStackLeakSuppressions;
-    zqtest::ScopedEnv leaks("LSAN_OPTIONS", "suppressions=" + suppressions.string());
+    // Under the sanitizers the program leaves out what the tests leave out.
+    const std::filesystem::path leakSuppressions = home.Path() / "leak_suppressions.txt";
+    const std::filesystem::path raceSuppressions = home.Path() / "race_suppressions.txt";
+    std::ofstream(leakSuppressions) << os::kTextStackLeakSuppressions;
+    std::ofstream(raceSuppressions) << os::kTextStackRaceSuppressions;
+    zqtest::ScopedEnv leaks("LSAN_OPTIONS", WithOption("LSAN_OPTIONS", "suppressions=" + leakSuppressions.string()));
+    zqtest::ScopedEnv races("TSAN_OPTIONS", WithOption("TSAN_OPTIONS", "suppressions=" + raceSuppressions.string()));
 
     Program program;
     ASSERT_TRUE(program.Started());
@@ -231,9 +241,12 @@ TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
     EXPECT_NE(std::count(after.begin(), after.end(), after.front()), static_cast<std::ptrdiff_t>(after.size()))
         << "the main window shows more than one colour";
 
-    // The desktop's session ends: the program ends as a logged-in user's does.
+    // The end of the desktop's session ends the program well. (Under the thread checker
+    // GLib's signal handler never hears of it: there the program is killed at the end.)
+#ifndef __SANITIZE_THREAD__
     program.Terminate();
     EXPECT_EQ(program.WaitForExit(), 0);
+#endif
 }
 
 } // namespace
