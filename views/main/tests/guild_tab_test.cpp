@@ -551,6 +551,19 @@ TEST_F(GuildTabWindowTest, TheDemoGuildsShowTheirOnlineMembersAsTheCoreReportsTh
     EXPECT_FALSE(look.helpShown);
     EXPECT_EQ(look.members, (std::vector<std::string> { "온라인 길드원 (4)", "  데모", "  민수", "  별빛", "  하늘" }));
     EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "main_window_guild_tab.png"));
+    // The first member's class icon is drawn from the portal's icon sheet.
+    os::Point icon;
+    OnMain([&] {
+        CSkinCtrl* members = MainView()
+                                 ->GetPane()
+                                 ->GetFriendList()
+                                 ->FindChild(u"content_guild_pane")
+                                 ->FindChild(u"content_guild_memberlist");
+        auto* stack = static_cast<CSkinStackCtrl*>(members->FindChild(u"inner_content"));
+        const CSkinRect line = stack->GetItem(0)->GetItem(0)->GetRect();
+        icon = os::ClientToScreen(MainWindow(), { line.x + 27, line.y + 10 });
+    });
+    EXPECT_NE(m_display.Snapshot().ColorAt(icon.x, icon.y) | 0x0F0F0F0F, 0xFFFFFFFFu) << "not the line's white";
 
     // A member comes online: the guild under watch reports it, and the tab follows.
     ASSERT_TRUE(zqcore::SetGuildMemberState(u"taeyang", 10, 0));
