@@ -43,12 +43,6 @@ void DrawStatusBadge(os::Graphics& graphics, const os::Image& badge, int32_t ico
         os::RectF(0, 0, static_cast<float>(badge.Width()), static_cast<float>(badge.Height())));
 }
 
-const os::Image* GameIconSheet(uint32_t gameCode)
-{
-    const char16_t* name = CRZGameDescriptorRegistry::GetInstance().GetResourceName(gameCode, kGameIconSheet);
-    return name ? SharedSkinImage(name) : nullptr;
-}
-
 int LevelDigitCount(int32_t level)
 {
     return level < 10 ? 1 : level < 100 ? 2 : 3;

@@ -28,9 +28,6 @@ const os::Font& LineFont(bool bold);
 // The status badge, 10 x 10 pixels, 12 pixels right of and 11 below the icon's corner.
 void DrawStatusBadge(os::Graphics& graphics, const os::Image& badge, int32_t iconLeft, int32_t iconTop);
 
-// The game's sheet of class (or rank, or state) icons; null when it has none.
-const os::Image* GameIconSheet(uint32_t gameCode);
-
 // The number of digits a level is drawn with: 1, 2 or 3.
 int LevelDigitCount(int32_t level);
 

@@ -1,9 +1,7 @@
 #include "views/main/main_window.h"
 
 #include "shell/frame_views.h"
-#include "skin/controls/sprite_icon.h"
 #include "skin/elements/element.h"
-#include "views/main/game_marks.h"
 #include "views/main/login_view.h"
 #include "views/main/main_view.h"
 #include "views/main/my_status_ctrl.h"
@@ -14,6 +12,4 @@ void RegisterMainWindow()
     CRZFrameViews::Register<IRZLoginView>([] { return std::make_unique<CRZLoginView>(); });
     RegisterSkinControl(
         kSkinTypeMyStatus, []() -> std::unique_ptr<CSkinCtrl> { return std::make_unique<CRZMyStatusCtrl>(); });
-    // The class icons of the own line, the friends and the guild members come from the game's sheet.
-    SetSkinIconSheetLookup(&GameIconSheet);
 }

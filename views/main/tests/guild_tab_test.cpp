@@ -9,6 +9,7 @@
 #include "shell/message_pool.h"
 #include "shell/tests/frame_test_support.h"
 #include "skin/controls/label_ctrl.h"
+#include "skin/controls/sprite_icon.h"
 #include "skin/popup_menu.h"
 #include "skin/resource_manager.h"
 #include "stream/stream_writer.h"
@@ -16,6 +17,7 @@
 #include "testing/test_support.h"
 #include "views/main/friend_list_pane.h"
 #include "views/main/friend_tree_items.h"
+#include "views/main/game_marks.h"
 #include "views/main/guild_tab.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
@@ -487,6 +489,22 @@ namespace {
 // online members as the core reports them.
 class GuildTabWindowTest : public mainwindowtest::MainWindowTest {
 protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // The game's icon sheet, as the portal hands it to the program's sprites at start-up
+        // (looked up afresh: each test loads the skin again).
+        m_previousSheets = SetSkinIconSheetLookup([](uint32_t gameCode) -> const os::Image* {
+            const char16_t* name = CRZGameDescriptorRegistry::GetInstance().GetResourceName(gameCode, kGameIconSheet);
+            return name ? SharedSkinImage(name) : nullptr;
+        });
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        SetSkinIconSheetLookup(m_previousSheets);
+    }
+    SkinIconSheetLookup m_previousSheets { nullptr };
     struct Look {
         uint64_t guild { 0 };
         std::string name;
