@@ -12,7 +12,6 @@
 #include "views/main/main_pane.h"
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -50,11 +49,6 @@ struct FriendData {
     }
 };
 
-// One header being filled.
-struct GroupFill {
-    CRZFriendGroupHeaderCtrl* header { nullptr };
-};
-
 } // namespace
 
 void CRZFriendListPane::SetSortMode(int mode)
@@ -90,21 +84,20 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             return header;
         };
         // Places one friend in a group.
-        const auto place = [&](GroupFill& group, const CRZFriendInfoRecord& f, uint32_t category) {
-            if (!group.header)
+        const auto place = [&](CRZFriendGroupHeaderCtrl* header, const CRZFriendInfoRecord& f, uint32_t category) {
+            if (!header)
                 return;
-            CRZFriendGroupItemCtrl::AddToGroup(*group.header, std::make_unique<CRZFriendGroupItemCtrl>(f, category));
+            CRZFriendGroupItemCtrl::AddToGroup(*header, std::make_unique<CRZFriendGroupItemCtrl>(f, category));
             m_placed.emplace(PlacedKeyOf(f.m_key), IsOnlineFriendStatus(f.m_status));
         };
 
         if (CRZFriendSortOption::GetInstance().Get() == CRZFriendSortOption::kByState) {
             byState->SetCheck(1, 0);
             byGroup->SetCheck(0, 0);
-            GroupFill inGame;
-            if (gameCode != kPortalGameCode)
-                inGame.header = newHeader(kKindInGame, kGroupInGame, 0, 0, u"게임중");
-            GroupFill online { newHeader(kKindOnline, kGroupOnline, 0, 0, u"온라인") };
-            GroupFill offline { newHeader(kKindOffline, kGroupOffline, 0, 0, u"오프라인") };
+            CRZFriendGroupHeaderCtrl* inGame
+                = gameCode != kPortalGameCode ? newHeader(kKindInGame, kGroupInGame, 0, 0, u"게임중") : nullptr;
+            CRZFriendGroupHeaderCtrl* online = newHeader(kKindOnline, kGroupOnline, 0, 0, u"온라인");
+            CRZFriendGroupHeaderCtrl* offline = newHeader(kKindOffline, kGroupOffline, 0, 0, u"오프라인");
             const auto placeByState = [&](const CRZFriendInfoRecord& f, uint32_t category) {
                 switch (StateGroupOf(f)) {
                 case kGroupInGame: place(inGame, f, category); break;
@@ -122,43 +115,44 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
                     if (shown(f) && !m_placed.contains(PlacedKeyOf(f.m_key)))
                         placeByState(f, c.m_categoryId);
             }
-            for (GroupFill* group : { &inGame, &online, &offline }) {
-                if (!group->header)
+            for (CRZFriendGroupHeaderCtrl* header : { inGame, online, offline }) {
+                if (!header)
                     continue;
-                group->header->Sort(0, 1, 0);
-                SetCountText(*group->header);
+                header->Sort(0, 1, 0);
+                SetCountText(*header);
             }
-            if (offline.header)
-                offline.header->SetFlag(kSkinVisible, m_showOffline ? 1 : 0);
+            if (offline)
+                offline->SetFlag(kSkinVisible, m_showOffline ? 1 : 0);
         } else {
             byState->SetCheck(0, 0);
             byGroup->SetCheck(1, 0);
-            std::vector<GroupFill> groups;
-            GroupFill defaultGroup;
+            std::vector<CRZFriendGroupHeaderCtrl*> groups;
+            CRZFriendGroupHeaderCtrl* defaultGroup = nullptr;
             for (const CRZFriendInfoRecord& f : *data.friends) {
                 if (!belongs(f.m_key))
                     continue;
-                if (!defaultGroup.header)
-                    defaultGroup.header = newHeader(kKindDefaultGroup, kGroupDefault, 0, 0, u"기본 친구");
+                if (!defaultGroup)
+                    defaultGroup = newHeader(kKindDefaultGroup, kGroupDefault, 0, 0, u"기본 친구");
                 if (shown(f))
                     place(defaultGroup, f, 0);
             }
-            if (defaultGroup.header)
+            if (defaultGroup)
                 groups.push_back(defaultGroup);
             for (const CRZCategoryFriendsRecord& c : *data.categories) {
                 if (c.m_categoryWord2 != gameCode || c.m_categoryWord3 != characterKey)
                     continue;
-                GroupFill group { newHeader(kKindCategory, kGroupCategory, c.m_categoryId, c.m_categoryByte1,
-                    std::u16string(c.m_name, std::find(c.m_name, c.m_name + std::size(c.m_name), u'\0'))) };
+                CRZFriendGroupHeaderCtrl* group
+                    = newHeader(kKindCategory, kGroupCategory, c.m_categoryId, c.m_categoryByte1,
+                        std::u16string(c.m_name, std::find(c.m_name, c.m_name + std::size(c.m_name), u'\0')));
                 for (const CRZFriendInfoRecord& f : c.m_friends)
                     if (shown(f))
                         place(group, f, c.m_categoryId);
-                if (group.header)
+                if (group)
                     groups.push_back(group);
             }
-            for (GroupFill& group : groups) {
-                group.header->Sort(0, 1, 0);
-                SetCountText(*group.header);
+            for (CRZFriendGroupHeaderCtrl* group : groups) {
+                group->Sort(0, 1, 0);
+                SetCountText(*group);
             }
         }
         stack->Sort(1, 1);
