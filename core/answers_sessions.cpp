@@ -412,7 +412,9 @@ private:
         session.info.m_sessionKey1 = key.m_serial.GetValue();
         session.info.m_sessionWord2 = key.m_word1;
         session.info.m_sessionWord3 = key.m_word2;
-        session.info.m_sessionKey2 = RZMake64(key.m_word4, key.m_word3);
+        session.info.m_sessionKey2 = key.m_serial.GetValue();
+        session.info.m_sessionWord9 = key.m_word3;
+        session.info.m_sessionWord10 = key.m_word4;
     }
 
     std::vector<CRZSessionMemberRecord> Members(const OpenSessionState& session)

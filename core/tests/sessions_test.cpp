@@ -148,7 +148,7 @@ TEST_F(SessionsTest, GroupChatEchoesAnswersInvitesAndLosesMembers)
     ASSERT_EQ(Call(info).answer, 1);
     EXPECT_EQ(info.m_info.m_sessionKind, static_cast<uint32_t>(RZSessionChat));
     EXPECT_EQ(info.m_info.m_sessionWord11, kConnected);
-    EXPECT_EQ(info.m_info.m_sessionKey1, 0u) << "a group chat is nobody's one-to-one window";
+    EXPECT_EQ(info.m_info.GetUserKey(), CRZUserKey {}) << "a group chat is nobody's one-to-one window";
     m_recorder.events.clear();
 
     // Whatever sender and state the request names, the echo is the user's.
@@ -269,7 +269,9 @@ TEST_F(SessionsTest, AFriendStartsAChatThatWaitsForItsWindow)
     const CRZGSSessionCreatedEvent& created = *m_recorder.Of<CRZGSSessionCreatedEvent>()[0];
     EXPECT_EQ(created.m_serialKey, key);
     EXPECT_EQ(created.m_byMsgRecv, 1u);
-    EXPECT_EQ(created.m_info.m_sessionKey1, haneul.m_serial) << "the chat window is found by the friend's key";
+    // Read the way the window manager reads it (the client's session-info words).
+    EXPECT_EQ(created.m_info.GetUserKey(), zqcore::FriendRecord(haneul).m_key)
+        << "the chat window is found by the friend's key";
     m_recorder.events.clear();
 
     EXPECT_EQ(JoinCreatedSession(), 0u) << "no second creation";

@@ -45,12 +45,12 @@ public:
     }
     void Transfer(CRZArchive& ar) override;
 
-    // Key 1, words 2 and 3 (game code and game word) and key 2 (low half first): the key
-    // by which a session's window is found.
+    // Key 2 (the partner's serial), words 2 and 3 (game code and game word) and words 9 and
+    // 10: the key by which a session's window is found.
     CRZUserKey GetUserKey() const
     {
-        return CRZUserKey { CRZSerial64::FromValue(m_sessionKey1), m_sessionWord2, m_sessionWord3,
-            RZLow32(m_sessionKey2), RZHigh32(m_sessionKey2) };
+        return CRZUserKey { CRZSerial64::FromValue(m_sessionKey2), m_sessionWord2, m_sessionWord3, m_sessionWord9,
+            m_sessionWord10 };
     }
 
     uint32_t m_sessionKind { 0 }; // RZSessionKind

@@ -59,12 +59,14 @@ TEST(SessionRecords, SessionWordsMakeTheUserKey)
     session.m_sessionWord2 = 3;
     session.m_sessionWord3 = 4;
     session.m_sessionKey2 = 0x5555555566666666ull;
+    session.m_sessionWord9 = 7;
+    session.m_sessionWord10 = 8;
     const CRZUserKey key = session.GetUserKey();
-    EXPECT_EQ(key.m_serial.GetValue(), 0x1111111122222222ull);
+    EXPECT_EQ(key.m_serial.GetValue(), 0x5555555566666666ull);
     EXPECT_EQ(key.m_word1, 3u);
     EXPECT_EQ(key.m_word2, 4u);
-    EXPECT_EQ(key.m_word3, 0x66666666u);
-    EXPECT_EQ(key.m_word4, 0x55555555u);
+    EXPECT_EQ(key.m_word3, 7u);
+    EXPECT_EQ(key.m_word4, 8u);
 }
 
 TEST(SessionRecords, RawMessagesTravelIdsHighHalfFirstAndNeverClaimMoreThanTheyHold)
