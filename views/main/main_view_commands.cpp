@@ -1,5 +1,7 @@
 // The main commands: what the menus, the toasts and the panes ask the main view for.
 #include "client/client.h"
+#include "client/session.h"
+#include "os/shell/file_dialog.h"
 #include "os/text/format.h"
 #include "platform/category_log.h"
 #include "platform/helpers.h"
@@ -11,6 +13,7 @@
 #include "stream/records/game_records.h"
 #include "stream/records/guild_records.h"
 #include "stream/records/user_records.h"
+#include "views/main/friend_tree_items.h"
 #include "views/main/group_state_store.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
@@ -23,7 +26,8 @@
 namespace {
 
 constexpr uint32_t kSettingsAfterLoginCloseMs = 100;
-constexpr uint32_t kFriendBlocked = 0x01;
+// The state word of a transfer whose two ends are connected.
+constexpr uint32_t kSessionConnected = 3;
 
 // The statistic category of a command (0: none).
 int32_t StatCategoryOf(uint32_t command)
@@ -55,6 +59,40 @@ void OpenHelp()
     char16_t url[1024] {};
     if (CRZClient::GetInstance().GetUrlExByUrl(entry->url.c_str(), 0, 0, 0x10000, url))
         CRZWebLauncher::GetInstance().OpenUrl(url);
+}
+
+// Files for a friend: a transfer window already open with him comes forward (and says so
+// when its connection is gone); else the user picks the files and a transfer starts.
+void SendFilesTo(const CRZUserKey& key)
+{
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    if (CRZFileFrame* frame = manager.FindFileFrame(key, true, 0)) {
+        const os::WindowId window = frame->GetHandle();
+        os::ShowWindow(window, os::IsMinimized(window) ? os::ShowCommand::Restore : os::ShowCommand::Show);
+        os::SetForegroundWindow(window);
+        CRZSession session(0);
+        session.SetSerialKey(frame->GetView()->GetTransferKey());
+        if (session.RefreshSessionInfo() && session.GetCachedInfo().m_sessionWord11 != kSessionConnected)
+            manager.ShowModalBox(u"연결이 끊어졌으므로 파일전송을 할 수 없습니다.\r\n창을 닫으시고 재시도 해 주세요.",
+                RZMODAL_NOTICE, window, -1, -1);
+        return;
+    }
+    os::FileDialogRequest request;
+    request.owner = os::GetActiveWindow();
+    request.multiple = true;
+    const std::vector<std::u16string> paths = os::ShowFileDialog(request);
+    if (paths.empty())
+        return;
+    // The same checks as for files dropped on the friend: a path the request cannot hold
+    // whole would send another file.
+    if (std::optional<std::u16string> failure = CRZFriendGroupItemCtrl::CheckDroppedFiles(paths)) {
+        manager.ShowModalBox(failure->c_str(), RZMODAL_NOTICE, request.owner, -1, -1);
+        return;
+    }
+    std::vector<CRZFilePathRecord> files(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        RZCopyWide(files[i].m_path, paths[i].c_str());
+    CRZClient::GetInstance().RequestFileUploadSessionEx(key, files);
 }
 
 } // namespace
@@ -222,15 +260,7 @@ void CRZMainAlphaView::ProcessFriendCommand(uint32_t command, os::LParam ticket)
             u"CRZMainAlphaView::ProcessFriendCommand", friendRecord.m_loginId, friendRecord.m_nickname);
         client.RequestChatSessionEx(key);
         break;
-    case RZCMD_FRIEND_SENDFILE: {
-        // A window already open with this friend comes forward; else the files are asked for.
-        if (CRZFileFrame* frame = manager.FindFileFrame(key, true, 0)) {
-            const os::WindowId window = frame->GetHandle();
-            os::ShowWindow(window, os::IsMinimized(window) ? os::ShowCommand::Restore : os::ShowCommand::Show);
-            os::SetForegroundWindow(window);
-        }
-        break;
-    }
+    case RZCMD_FRIEND_SENDFILE: SendFilesTo(key); break;
     case RZCMD_FRIEND_SENDNOTE: manager.OpenSendNote(friendRecord.m_key.m_word3, 1, friendRecord.m_loginId); break;
     case RZCMD_FRIEND_INFO:
         manager.OpenGameProfile(friendRecord.m_key.m_word3, friendRecord.m_loginId, friendRecord.m_nickname, 0);

@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "core/test_controls.h"
 #include "os/gfx/graphics.h"
+#include "os/shell/file_dialog.h"
 #include "os/shell/launch.h"
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
@@ -344,7 +345,7 @@ private:
 // The requests a main command may make of the core (others come from refreshes).
 constexpr uint32_t kCommandRequests[] = { CRZDeleteCategoryFunc::kCode, CRZBlockFriendFunc::kCode,
     CRZAddFriendToCategoryFunc::kCode, CRZDeleteFriendFromCategoryFunc::kCode, CRZMoveFriendCategoryFunc::kCode,
-    CRZRequestChatSessionExFunc::kCode, CRZRequestSessionToOtherFunc::kCode };
+    CRZRequestChatSessionExFunc::kCode, CRZRequestSessionToOtherFunc::kCode, CRZRequestFileUploadSessionExFunc::kCode };
 
 // What one command did, as the test sees it: the requests the core received, the
 // windows that opened (the modal one answered with OK or closed), what the stand-in
@@ -481,8 +482,7 @@ std::set<std::string> Threads()
 // the status and logs out and in), payloads that cannot be read (their own test), 107 and
 // 108 (the toast windows are not built yet), 120, 134 and 135 (the refreshed friend list,
 // the chosen character and guild show once the pane has its friend list, game selector
-// and guild tab), 122 (without an open transfer window it asks for files, which needs
-// the file dialog) and 133 and unknown ids (nothing to see).
+// and guild tab) and 133 and unknown ids (nothing to see).
 TEST_F(MainCommandTest, EveryMainCommandReachesItsEffect)
 {
     const std::set<std::string> threadsBefore = Threads();
@@ -518,6 +518,13 @@ TEST_F(MainCommandTest, EveryMainCommandReachesItsEffect)
     const auto userPayload = [&] { return Payload().Record(sender).Record(second).Record(pal).Bytes(); };
     CRZGameCodeRecord game;
     game.m_gameCode = 0x12101;
+
+    const std::filesystem::path picked = std::filesystem::path(::testing::TempDir()) / "zq_main_command_file.txt";
+    std::ofstream(picked) << "for a friend";
+    int pickedFiles = 0;
+    struct ForgetDialog {
+        ~ForgetDialog() { os::SetFileDialogHandler({}); }
+    } forgetDialog;
 
     const std::string deleteQuestion = "box: 친구를 삭제하면 친구에게는\n내 상태가 오프라인으로 보여지며,\n 더 이상 "
                                        "대화를 할 수 없습니다.\n삭제하시겠습니까?";
@@ -603,6 +610,28 @@ TEST_F(MainCommandTest, EveryMainCommandReachesItsEffect)
             [&](const Effect& e) {
                 EXPECT_EQ(e.requests.front(), CRZRequestChatSessionExFunc::kCode);
                 EXPECT_EQ(Manager().FramesOf(kChatFrames).size(), 1u) << "the core's new session opened a chat";
+            } },
+        // With a chat open the user is asked first, and the chat closes.
+        { RZCMD_FRIEND_BLOCK, Payload().Record(pal).Bytes(), 0,
+            "box: 차단된 친구와 더 이상 대화 또는 파일전송을 하실 수 없습니다. 차단 하시겠습니까?\n열려있는 대화창, "
+            "파일창이 모두 닫힙니다.",
+            [&](const Effect& e) {
+                EXPECT_EQ(e.requests, std::vector<uint32_t> { CRZBlockFriendFunc::kCode });
+                EXPECT_EQ(lastBlock(), 1);
+                EXPECT_TRUE(Manager().FramesOf(kChatFrames).empty());
+            } },
+        // The files the user picks are offered to the friend.
+        { RZCMD_FRIEND_SENDFILE, Payload().Record(pal).Bytes(), 0, "",
+            [&](const Effect& e) {
+                EXPECT_EQ(e.requests, std::vector<uint32_t> { CRZRequestFileUploadSessionExFunc::kCode });
+                EXPECT_EQ(pickedFiles, 1);
+            },
+            [&] {
+                os::SetFileDialogHandler([&](const os::FileDialogRequest& request) {
+                    ++pickedFiles;
+                    EXPECT_TRUE(request.multiple);
+                    return std::vector<std::u16string> { os::Utf8ToUtf16(picked.string()) };
+                });
             } },
         { RZCMD_FRIEND_SENDNOTE, Payload().Record(pal).Bytes(), 0, "",
             heard("note receiver " + std::to_string(palGame) + " 1") },
