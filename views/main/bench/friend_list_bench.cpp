@@ -27,7 +27,9 @@ namespace {
 constexpr size_t kFriends = 1'000;
 constexpr size_t kGroups = 20;
 constexpr int kWidth = 280;
-constexpr int kHeight = 900;
+// The main window with the list open at the template's height: the pane's 250 pixels less
+// the cards' overlap, and the list's 380.
+constexpr int kHeight = 250 - CRZMainPane::kListOverlap + 380;
 constexpr int kLeft = 100; // the window's place on the screen
 
 class FriendListScene {
