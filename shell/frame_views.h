@@ -65,6 +65,9 @@ public:
     virtual void SetListUpward(bool on) = 0;
     virtual void ResetAfterLogout() = 0;
     virtual void ResetAfterDisconnect() = 0;
+    // The frame became visible, showing the picture the see-through view last gave it
+    // (no paint follows).
+    virtual void OnFrameShown() { }
 };
 
 // The login window's view ("LoginForward" is posted to it). It sets and resets the main

@@ -348,6 +348,11 @@ os::LResult CRZMainFrame::HandleMessage(uint32_t message, os::WParam wParam, os:
     switch (message) {
     case WM_RZ_QUITMAINFRAME: os::DestroyWindow(GetHandle()); return 0;
     case os::kMsgTimer: OnTimer(static_cast<uint32_t>(wParam)); return 0;
+    case os::kMsgShowWindow:
+        if (wParam)
+            GetView()->OnFrameShown();
+        handled = false;
+        return 0;
     case os::kMsgWindowPosChanged:
         OnWindowPosChanged(reinterpret_cast<const os::WindowPos*>(lParam));
         handled = false;

@@ -130,19 +130,24 @@ os::LResult CRZMainAlphaView::OnDestroy(uint32_t message, os::WParam wParam, os:
 os::LResult CRZMainAlphaView::OnPaint(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
 {
     const os::LResult result = CSkinAlphaView::OnPaint(message, wParam, lParam, handled);
-    if (m_loggedIn && os::IsWindowVisible(MainFrameWindow())) {
-        if (!m_firstPictureTold) {
-            m_firstPictureTold = true;
-            TellPicture(kFirstPictureSetting);
-        }
-        CRZMainPane* pane = m_pane.Get();
-        CRZFriendListPane* list = pane ? pane->GetFriendList() : nullptr;
-        if (!m_filledListTold && list && list->GetBuildCount() > 0 && list->GetPlacedCount() > 0) {
-            m_filledListTold = true;
-            TellPicture(kFilledListSetting);
-        }
-    }
+    TellPictures();
     return result;
+}
+
+void CRZMainAlphaView::TellPictures()
+{
+    if (!m_loggedIn || !os::IsWindowVisible(MainFrameWindow()))
+        return;
+    if (!m_firstPictureTold) {
+        m_firstPictureTold = true;
+        TellPicture(kFirstPictureSetting);
+    }
+    CRZMainPane* pane = m_pane.Get();
+    CRZFriendListPane* list = pane ? pane->GetFriendList() : nullptr;
+    if (!m_filledListTold && list && list->GetBuildCount() > 0 && list->GetPlacedCount() > 0) {
+        m_filledListTold = true;
+        TellPicture(kFilledListSetting);
+    }
 }
 
 bool CRZMainAlphaView::ProcessWindowMessage(

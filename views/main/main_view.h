@@ -87,6 +87,10 @@ protected:
     os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnPaint(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+    void OnFrameShown() override { TellPictures(); }
+    // After a picture reached the screen: tells the start-up probes (when they listen) of
+    // the first logged-in picture and of the first one with a filled friend list.
+    void TellPictures();
     os::LResult OnTimer(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnMainCommand(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
 
