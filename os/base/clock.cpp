@@ -33,8 +33,19 @@ public:
     }
 };
 
-SystemClock g_systemClock;
-std::atomic<Clock*> g_clock { &g_systemClock };
+// Never destroyed: threads that live to the end of the process (the core's) still ask
+// for the time while static objects are being destroyed.
+union SystemClockStorage {
+    constexpr SystemClockStorage()
+        : clock()
+    {
+    }
+    ~SystemClockStorage() { }
+    SystemClock clock;
+};
+constinit SystemClockStorage g_systemClockStorage;
+SystemClock& g_systemClock = g_systemClockStorage.clock;
+constinit std::atomic<Clock*> g_clock { &g_systemClockStorage.clock };
 // The virtual clock's own state is guarded here, since tests advance it from one
 // thread while UI threads read it.
 std::mutex g_virtualMutex;
