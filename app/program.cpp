@@ -11,6 +11,7 @@
 #include "platform/report_uploader.h"
 #include "platform/system_info.h"
 #include "portal/game_services.h"
+#include "portal/portal_services.h"
 #include "portal/portal_workers.h"
 #include "shell/crash_dump.h"
 #include "shell/frame_thread_manager.h"
@@ -119,6 +120,7 @@ void CRZProgram::RegisterViews()
 {
     // The controls of the folders above the skin engine, then the views of the frames.
     InstallPortalGameServices();
+    InstallPortalServices();
     RegisterConversationControls();
     CRZHtmlPopupView::Register();
     RegisterMainWindow();
@@ -234,6 +236,7 @@ void CRZProgram::ShutDown()
 {
     // The portal's workers end (their transfers aborted) while what they use still exists.
     Step(ProgramStep::StopPortalWorkers);
+    RemovePortalServices();
     StopPortalWorkers();
     Step(ProgramStep::StopSoundDriver);
     CRZSoundManager::GetInstance()->StopDriver();

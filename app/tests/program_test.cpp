@@ -16,6 +16,7 @@
 #include "shell/frame_thread_manager.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
+#include "shell/portal_services.h"
 #include "shell/sound_manager.h"
 #include "shell/window_manager.h"
 #include "skin/ctrl.h"
@@ -214,6 +215,7 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     ASSERT_TRUE(mainThread.Start([&] { return program.Run(); }));
     ASSERT_TRUE(up.Wait(kWaitMs));
     EXPECT_EQ(program.StepsSoFar(), kStartUp);
+    EXPECT_NE(GetPortalServices(), nullptr) << "the window manager's openers reach the portal";
     int expanded = -1;
     EXPECT_EQ(GetGroupExpanded(closedBefore, expanded), 1) << "the groups' states are loaded at start-up";
     EXPECT_EQ(expanded, 0);
@@ -239,6 +241,7 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     EXPECT_EQ(mainThread.Join(), kExitNormal);
     // The notice updates, started with the program, ended with it.
     EXPECT_FALSE(CRZInfoPanelManager::GetInstance().GetUpdateThread().IsRunning());
+    EXPECT_EQ(GetPortalServices(), nullptr);
     Steps all = kStartUp;
     all.insert(all.end(), kShutDown.begin(), kShutDown.end());
     EXPECT_EQ(program.StepsSoFar(), all);
