@@ -93,21 +93,6 @@ void ShowNotice(std::u16string_view text)
     CRZWindowManager::GetInstance().ShowModalBox(text, RZMODAL_NOTICE, MainWindow(), -1, -1);
 }
 
-// A menu's command data: a framed object stream of the record (when given) and the words.
-std::vector<uint8_t> CommandData(CRZFriendInfoRecord* record, std::initializer_list<uint32_t> words)
-{
-    CRZStreamBuffer stream;
-    CRZStreamWriter writer(&stream);
-    if (record)
-        record->Serialize(stream);
-    for (uint32_t word : words)
-        writer.WriteU32(word);
-    const uint8_t* frame = stream.Finalize();
-    if (!frame)
-        return {};
-    return std::vector<uint8_t>(frame, frame + stream.GetTotalSize());
-}
-
 template <size_t N> std::u16string TextOf(const char16_t (&text)[N])
 {
     return std::u16string(text, RZWideLength(text, N));
@@ -336,7 +321,7 @@ void CRZFriendGroupHeaderCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu
 {
     if (menuId != kFriendGroupMenu || !menu)
         return;
-    const std::vector<uint8_t> group = CommandData(nullptr, { m_categoryId });
+    const std::vector<uint8_t> group = CRZCommandData().U32(m_categoryId).Bytes();
     const bool noCategory = m_categoryId == 0;
     AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_GROUP_RENAME, u"그룹 이름 바꾸기", u"icon_null",
         noCategory || (m_categoryFlags & kCategoryNoRename), group);
@@ -580,7 +565,7 @@ void CRZFriendGroupItemCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
     }
     if (menuId != kFriendItemMenu)
         return;
-    const std::vector<uint8_t> data = CommandData(&m_record, { m_categoryId });
+    const std::vector<uint8_t> data = CRZCommandData().Record(m_record).U32(m_categoryId).Bytes();
     const bool online = IsOnline();
     const bool blocked = IsBlocked();
     const auto add = [&](uint32_t command, const char16_t* text, bool disabled) {
@@ -625,7 +610,7 @@ void CRZFriendGroupItemCtrl::FillMoveMenu(uint32_t menuId, CSkinPopupMenu* menu)
                 continue;
             const std::u16string name = TextOf(category.m_name);
             AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, command, name.c_str(), nullptr, false,
-                CommandData(&m_record, { source, category.m_categoryId }));
+                CRZCommandData().Record(m_record).U32(source).U32(category.m_categoryId).Bytes());
             ++added;
         }
     }

@@ -176,17 +176,13 @@ bool SameGuildInfo(const CRZGuildOnlineInfoExRecord& a, const CRZGuildOnlineInfo
 std::vector<uint8_t> GuildMemberCommandData(
     const CRZGuildMemberRecord& member, uint32_t gameCode, uint32_t characterKey, uint64_t guildSerial)
 {
-    CRZStreamBuffer stream;
-    CRZStreamWriter writer(&stream);
     CRZGuildMemberRecord copy(member);
-    copy.Serialize(stream);
-    writer.WriteU32(gameCode);
-    writer.WriteU32(characterKey == 0 ? 1 : characterKey);
-    writer.WriteU64(guildSerial);
-    const uint8_t* frame = stream.Finalize();
-    if (!frame)
-        return {};
-    return std::vector<uint8_t>(frame, frame + stream.GetTotalSize());
+    return CRZCommandData()
+        .Record(copy)
+        .U32(gameCode)
+        .U32(characterKey == 0 ? 1 : characterKey)
+        .U64(guildSerial)
+        .Bytes();
 }
 
 // ---------------------------------------------------------------------------------
@@ -468,12 +464,8 @@ void CRZFriendListPane::FillGuildMenu(CSkinPopupMenu* menu)
         const uint64_t serial = guild.m_guildSerial.GetValue();
         if (SerialHigh(serial) != high)
             continue;
-        CRZStreamBuffer stream;
-        CRZStreamWriter writer(&stream);
-        writer.WriteU64(serial);
-        const uint8_t* frame = stream.Finalize();
         AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_SELECT_GUILD, TextOf(guild.m_guildName).c_str(), nullptr,
-            false, frame ? std::vector<uint8_t>(frame, frame + stream.GetTotalSize()) : std::vector<uint8_t> {});
+            false, CRZCommandData().U64(serial).Bytes());
     }
 }
 

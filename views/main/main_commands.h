@@ -7,6 +7,7 @@
 #include "os/ui/window.h"
 #include "stream/stream_buffer.h"
 #include "stream/stream_reader.h"
+#include "stream/stream_writer.h"
 
 #include <cstdint>
 #include <vector>
@@ -105,4 +106,19 @@ private:
     CRZStreamBuffer m_stream;
     CRZStreamReader m_reader { &m_stream };
     bool m_attached { false };
+};
+
+// The payload a menu item carries with its command, written as CRZCommandPayload reads it:
+// records and words in one framed object stream.
+class CRZCommandData {
+public:
+    CRZCommandData& Record(CRZSerializable& record);
+    CRZCommandData& U32(uint32_t value);
+    CRZCommandData& U64(uint64_t value);
+    // The frame's bytes; none when it could not be made.
+    std::vector<uint8_t> Bytes();
+
+private:
+    CRZStreamBuffer m_stream;
+    CRZStreamWriter m_writer { &m_stream };
 };

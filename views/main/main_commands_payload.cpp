@@ -34,3 +34,27 @@ bool CRZCommandPayload::ReadU64(uint64_t& value)
     value = m_reader.ReadU64();
     return true;
 }
+
+CRZCommandData& CRZCommandData::Record(CRZSerializable& record)
+{
+    record.Serialize(m_stream);
+    return *this;
+}
+
+CRZCommandData& CRZCommandData::U32(uint32_t value)
+{
+    m_writer.WriteU32(value);
+    return *this;
+}
+
+CRZCommandData& CRZCommandData::U64(uint64_t value)
+{
+    m_writer.WriteU64(value);
+    return *this;
+}
+
+std::vector<uint8_t> CRZCommandData::Bytes()
+{
+    const uint8_t* frame = m_stream.Finalize();
+    return frame ? std::vector<uint8_t>(frame, frame + m_stream.GetTotalSize()) : std::vector<uint8_t> {};
+}

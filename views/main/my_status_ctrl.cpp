@@ -177,15 +177,12 @@ void CRZMyStatusCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
     }
     if (menuId == kMyCharacterMenu) {
         for (const CRZVirtualUserRecord& character : CharactersOf(m_gameCode)) {
-            CRZStreamBuffer stream;
-            CRZStreamWriter writer(&stream);
-            writer.WriteU32(character.m_characterWord1);
-            writer.WriteU32(character.m_characterWord2);
-            const uint8_t* frame = stream.Finalize();
+            const std::vector<uint8_t> data
+                = CRZCommandData().U32(character.m_characterWord1).U32(character.m_characterWord2).Bytes();
             auto item = std::make_unique<CSkinMenuItemCtrl>();
             item->SetItem(CSkinMenuItemCtrl::kCommand, RZCMD_SELECT_CHARACTER, character.m_characterName, nullptr);
-            if (frame)
-                item->SetData(frame, stream.GetTotalSize());
+            if (!data.empty())
+                item->SetData(data.data(), static_cast<uint32_t>(data.size()));
             menu->AddItem(std::move(item), 0);
         }
     }

@@ -389,14 +389,13 @@ TEST_F(FriendListTest, GroupAndFriendChangesReachTheCoreAndTheTree)
 
     // The tree's menus post their commands with the friend and the groups.
     const auto post = [&](uint32_t command, CRZFriendInfoRecord* record, std::vector<uint32_t> words) {
-        CRZStreamBuffer stream;
-        CRZStreamWriter writer(&stream);
+        CRZCommandData data;
         if (record)
-            record->Serialize(stream);
+            data.Record(*record);
         for (uint32_t word : words)
-            writer.WriteU32(word);
-        const uint8_t* frame = stream.Finalize();
-        Manager().PostMainCommand(command, { frame, stream.GetTotalSize() });
+            data.U32(word);
+        const std::vector<uint8_t> bytes = data.Bytes();
+        Manager().PostMainCommand(command, bytes);
         Settle();
     };
     CRZFriendInfoRecord haneul = Record(u"하늘");

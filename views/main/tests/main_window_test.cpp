@@ -313,34 +313,8 @@ namespace {
 
 using namespace mainwindowtest;
 
-// A command's payload: records and words in a framed object stream.
-class Payload {
-public:
-    Payload& Record(CRZSerializable& record)
-    {
-        record.Serialize(m_stream);
-        return *this;
-    }
-    Payload& U32(uint32_t value)
-    {
-        m_writer.WriteU32(value);
-        return *this;
-    }
-    Payload& U64(uint64_t value)
-    {
-        m_writer.WriteU64(value);
-        return *this;
-    }
-    std::vector<uint8_t> Bytes()
-    {
-        const uint8_t* frame = m_stream.Finalize();
-        return frame ? std::vector<uint8_t>(frame, frame + m_stream.GetTotalSize()) : std::vector<uint8_t> {};
-    }
-
-private:
-    CRZStreamBuffer m_stream;
-    CRZStreamWriter m_writer { &m_stream };
-};
+// A command's payload, written as the menus write it.
+using Payload = CRZCommandData;
 
 // The requests a main command may make of the core (others come from refreshes).
 constexpr uint32_t kCommandRequests[] = { CRZDeleteCategoryFunc::kCode, CRZBlockFriendFunc::kCode,
