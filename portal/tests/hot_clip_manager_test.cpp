@@ -2,6 +2,7 @@
 
 #include "os/base/clock.h"
 #include "os/text/encoding.h"
+#include "portal/tests/loopback_hot_clips.h"
 #include "testing/http_server.h"
 
 #include <gtest/gtest.h>
@@ -15,27 +16,7 @@
 
 namespace {
 
-constexpr char kListPath[] = "/quil/app/QuilHotClipPromotionPanelForApp.aspx";
 constexpr char kDates[] = "dtExposeStartDate=\"2025-12-01 00:00:00\" dtExposeEndDate=\"2026-12-31 23:59:59\"";
-
-class LoopbackHotClips final : public CRZHotClipManager {
-public:
-    explicit LoopbackHotClips(std::string listUrl)
-        : m_listUrl(os::Utf8ToUtf16(listUrl))
-    {
-    }
-    ~LoopbackHotClips() override { Reset(); }
-
-protected:
-    std::u16string GetListUrl() const override { return m_listUrl; }
-    RZPromotionAudience GetAudience() const override
-    {
-        return { 25, 2, [](uint32_t) { return false; } };
-    }
-
-private:
-    std::u16string m_listUrl;
-};
 
 std::string Clip(int n, const std::string& extra = kDates)
 {
@@ -52,7 +33,7 @@ std::string ListOf(const std::string& clips, const char* category = "Promotion_H
 
 class HotClips : public testing::Test {
 protected:
-    void Serve(const std::string& list) { m_server.Route(kListPath, zqtest::HttpReply { .body = list }); }
+    void Serve(const std::string& list) { m_server.Route(kHotClipListPath, zqtest::HttpReply { .body = list }); }
     void LoadAndWait()
     {
         m_clips.Load();
@@ -61,7 +42,7 @@ protected:
 
     os::VirtualClock m_clock;
     zqtest::HttpServer m_server;
-    LoopbackHotClips m_clips { m_server.Url(kListPath) };
+    LoopbackHotClips m_clips { m_server.Url(kHotClipListPath) };
 };
 
 TEST_F(HotClips, EachLoginPicksOneEligibleClipAtRandom)
@@ -102,7 +83,7 @@ TEST_F(HotClips, AFailedLoadLeavesNoClip)
         Serve(ListOf(Clip(7)));
         LoadAndWait();
         ASSERT_TRUE(m_clips.HasHotClip());
-        m_server.Route(kListPath, c.reply);
+        m_server.Route(kHotClipListPath, c.reply);
         LoadAndWait();
         EXPECT_FALSE(m_clips.HasHotClip());
         EXPECT_EQ(m_clips.GetLinkUrl(), u"");
@@ -119,7 +100,7 @@ TEST_F(HotClips, AFailedLoadLeavesNoClip)
 
 TEST_F(HotClips, TheLoginNeverWaitsForTheList)
 {
-    m_server.Route(kListPath, zqtest::HttpReply { .neverAnswer = true });
+    m_server.Route(kHotClipListPath, zqtest::HttpReply { .neverAnswer = true });
     // Each Load after the first also ends the stalled download of the one before.
     std::chrono::steady_clock::duration fastest = std::chrono::hours(1);
     std::chrono::steady_clock::duration slowest {};

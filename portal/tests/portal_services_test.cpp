@@ -3,6 +3,7 @@
 #include "os/base/clock.h"
 #include "os/text/encoding.h"
 #include "portal/hot_clip_manager.h"
+#include "portal/tests/loopback_hot_clips.h"
 #include "portal/tests/main_frame_stand_in.h"
 #include "portal/toast_show_manager.h"
 #include "testing/http_server.h"
@@ -10,27 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr char kListPath[] = "/quil/app/QuilHotClipPromotionPanelForApp.aspx";
-
-class LoopbackHotClips final : public CRZHotClipManager {
-public:
-    explicit LoopbackHotClips(std::string listUrl)
-        : m_listUrl(os::Utf8ToUtf16(listUrl))
-    {
-    }
-    ~LoopbackHotClips() override { Reset(); }
-
-protected:
-    std::u16string GetListUrl() const override { return m_listUrl; }
-    RZPromotionAudience GetAudience() const override
-    {
-        return { 25, 2, [](uint32_t) { return false; } };
-    }
-
-private:
-    std::u16string m_listUrl;
-};
 
 // The services over a toast queue delivering to a stand-in main frame and over a hot-clip
 // manager loading from a loopback server.
@@ -47,7 +27,7 @@ protected:
     portaltest::MainFrameStandIn m_frame;
     CRZToastShowManager m_toasts;
     zqtest::HttpServer m_server;
-    LoopbackHotClips m_hotClips { m_server.Url(kListPath) };
+    LoopbackHotClips m_hotClips { m_server.Url(kHotClipListPath) };
     CRZPortalServices m_services { m_toasts, m_hotClips };
 };
 
@@ -108,7 +88,7 @@ TEST_F(PortalServices, TheHotClipIsTheManagersCurrentOne)
     EXPECT_EQ(m_services.GetHotClipLinkUrl() + m_services.GetHotClipImageUrl() + m_services.GetHotClipCloseLog()
             + m_services.GetHotClipPauseLog(),
         u"");
-    m_server.Route(kListPath,
+    m_server.Route(kHotClipListPath,
         zqtest::HttpReply { .body
             = "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip strLinkUrl=\"http://web.example/c\" "
               "strImageUrl=\"http://img.example/c.jpg\" strCloseVivirozParameter=\"close\" "
