@@ -273,7 +273,43 @@ std::unique_ptr<Image> Image::Decode(const uint8_t* data, size_t size)
     for (const Bitmap& frame : image->m_frames)
         if (frame.IsEmpty())
             return nullptr;
+    image->m_width = image->m_frames.front().Width();
+    image->m_height = image->m_frames.front().Height();
     return image;
+}
+
+std::unique_ptr<Image> Image::DecodeWhenUsed(std::shared_ptr<const std::vector<uint8_t>> bytes)
+{
+    if (!bytes)
+        return nullptr;
+    const char* format = SniffFormat(bytes->data(), bytes->size());
+    if (!format || std::strcmp(format, "png") != 0)
+        return Decode(bytes->data(), bytes->size());
+    std::unique_ptr<Image> image(new Image);
+    image->m_width = static_cast<int>(BigEndian32(bytes->data() + 16));
+    image->m_height = static_cast<int>(BigEndian32(bytes->data() + 20));
+    image->m_delays.push_back(0);
+    image->m_pending = std::make_unique<Pending>();
+    image->m_pending->bytes = std::move(bytes);
+    return image;
+}
+
+const std::vector<Bitmap>& Image::Frames() const
+{
+    if (!m_pending || m_pending->decoded.load(std::memory_order_acquire))
+        return m_frames;
+    std::lock_guard<std::mutex> hold(m_pending->lock);
+    if (!m_pending->decoded.load(std::memory_order_relaxed)) {
+        const std::vector<uint8_t>& bytes = *m_pending->bytes;
+        std::unique_ptr<Image> decoded = Decode(bytes.data(), bytes.size());
+        if (decoded && decoded->m_width == m_width && decoded->m_height == m_height)
+            m_frames.push_back(std::move(decoded->m_frames.front()));
+        else
+            m_frames.emplace_back(m_width, m_height);
+        m_pending->bytes.reset();
+        m_pending->decoded.store(true, std::memory_order_release);
+    }
+    return m_frames;
 }
 
 std::unique_ptr<Image> Image::Load(const std::filesystem::path& path)
@@ -289,6 +325,8 @@ std::unique_ptr<Image> Image::FromBitmap(Bitmap bitmap)
     if (bitmap.IsEmpty())
         return nullptr;
     std::unique_ptr<Image> image(new Image);
+    image->m_width = bitmap.Width();
+    image->m_height = bitmap.Height();
     image->m_frames.push_back(std::move(bitmap));
     image->m_delays.push_back(0);
     return image;
@@ -297,16 +335,26 @@ std::unique_ptr<Image> Image::FromBitmap(Bitmap bitmap)
 std::unique_ptr<Image> Image::Clone() const
 {
     std::unique_ptr<Image> image(new Image);
+    image->m_width = m_width;
+    image->m_height = m_height;
+    image->m_delays = m_delays;
+    if (m_pending) {
+        std::lock_guard<std::mutex> hold(m_pending->lock);
+        if (!m_pending->decoded.load(std::memory_order_relaxed)) {
+            image->m_pending = std::make_unique<Pending>();
+            image->m_pending->bytes = m_pending->bytes;
+            return image;
+        }
+    }
     for (const Bitmap& frame : m_frames)
         image->m_frames.push_back(frame.Clone());
-    image->m_delays = m_delays;
     image->m_active = m_active;
     return image;
 }
 
 void Image::SelectActiveFrame(size_t index)
 {
-    if (index < m_frames.size())
+    if (index < FrameCount())
         m_active = index;
 }
 

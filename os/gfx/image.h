@@ -2,10 +2,12 @@
 
 #include "os/gfx/bitmap.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace os {
@@ -18,27 +20,44 @@ public:
     // Null when the bytes are not a picture we can read, are damaged, or are too large.
     static std::unique_ptr<Image> Decode(const uint8_t* data, size_t size);
     static std::unique_ptr<Image> Load(const std::filesystem::path& path);
+    // Like Decode, except that a PNG is only checked now and its pixels are decoded when
+    // first asked for: a program's art mostly sits unseen, and its encoded form is a
+    // tenth of its pixels. Should the pixels then prove damaged, the picture is
+    // transparent, of the size its header gives. Copies made before that share the bytes.
+    static std::unique_ptr<Image> DecodeWhenUsed(std::shared_ptr<const std::vector<uint8_t>> bytes);
     // A single-frame image holding the bitmap.
     static std::unique_ptr<Image> FromBitmap(Bitmap bitmap);
 
     std::unique_ptr<Image> Clone() const;
 
-    int Width() const { return m_frames.front().Width(); }
-    int Height() const { return m_frames.front().Height(); }
-    size_t FrameCount() const { return m_frames.size(); }
-    const Bitmap& Frame(size_t index) const { return m_frames.at(index); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    size_t FrameCount() const { return m_delays.size(); }
+    const Bitmap& Frame(size_t index) const { return Frames().at(index); }
     // Milliseconds: the GIF's delay (hundredths of a second) times 10, 0 for a still picture.
     const std::vector<uint32_t>& FrameDelays() const { return m_delays; }
 
     size_t ActiveFrame() const { return m_active; }
     // Ignored for an index beyond the last frame.
     void SelectActiveFrame(size_t index);
-    const Bitmap& Current() const { return m_frames[m_active]; }
+    const Bitmap& Current() const { return Frames()[m_active]; }
 
 private:
-    Image() = default;
+    // The encoded bytes of a picture not decoded yet.
+    struct Pending {
+        std::mutex lock;
+        std::atomic<bool> decoded { false };
+        std::shared_ptr<const std::vector<uint8_t>> bytes; // released once decoded
+    };
 
-    std::vector<Bitmap> m_frames;
+    Image() = default;
+    // The frames, decoded first if still pending; any thread may ask.
+    const std::vector<Bitmap>& Frames() const;
+
+    int m_width { 0 };
+    int m_height { 0 };
+    std::unique_ptr<Pending> m_pending; // null for a picture decoded when made
+    mutable std::vector<Bitmap> m_frames; // written once, by the first Frames of a pending one
     std::vector<uint32_t> m_delays;
     size_t m_active { 0 };
 };

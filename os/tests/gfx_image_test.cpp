@@ -5,6 +5,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // A 1 x 1 GIF89a with a four-colour global table (red, green, blue, white), a looping
@@ -94,6 +96,71 @@ TEST(Image, DamagedOrHugePicturesFailCleanly)
     // The delay reader stops at the damage and keeps what came before.
     EXPECT_EQ(os::ReadGifDelays(gif.data(), 80), std::vector<uint16_t> { 10 });
     EXPECT_TRUE(os::ReadGifDelays(cases[1].data(), cases[1].size()).empty());
+}
+
+// A PNG of `width` x `height` filled with `rgba`, made by the image library's encoder.
+std::shared_ptr<const std::vector<uint8_t>> Png(int width, int height, uint32_t rgba)
+{
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    gdk_pixbuf_fill(pixbuf, rgba);
+    gchar* png = nullptr;
+    gsize size = 0;
+    const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &png, &size, "png", nullptr, nullptr);
+    g_object_unref(pixbuf);
+    if (!saved)
+        return nullptr;
+    auto bytes = std::make_shared<std::vector<uint8_t>>(png, png + size);
+    g_free(png);
+    return bytes;
+}
+
+TEST(Image, PngDecodedWhenFirstUsed)
+{
+    const auto bytes = Png(3, 2, 0x2040A0FF);
+    ASSERT_TRUE(bytes);
+    const auto image = os::Image::DecodeWhenUsed(bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width(), 3);
+    EXPECT_EQ(image->Height(), 2);
+    EXPECT_EQ(image->FrameCount(), 1u);
+    EXPECT_EQ(bytes.use_count(), 2); // kept, not decoded yet
+
+    // A copy made before the first use shares the bytes; each decodes on its own.
+    const auto early = image->Clone();
+    EXPECT_EQ(bytes.use_count(), 3);
+    // The shared pictures of a skin are first drawn from whichever window thread gets
+    // there first.
+    std::vector<std::thread> painters;
+    std::vector<os::Argb> seen(4);
+    for (size_t i = 0; i < seen.size(); ++i)
+        painters.emplace_back([&, i] { seen[i] = image->Current().ColorAt(2, 1); });
+    for (auto& painter : painters)
+        painter.join();
+    for (os::Argb color : seen)
+        EXPECT_EQ(color, 0xFF2040A0u);
+    EXPECT_EQ(bytes.use_count(), 2); // released by the decoded one
+    EXPECT_EQ(early->Frame(0).ColorAt(0, 0), 0xFF2040A0u);
+    EXPECT_EQ(image->Clone()->Current().ColorAt(1, 1), 0xFF2040A0u);
+
+    // Other formats are decoded at once; what no format reads is refused at once.
+    const auto gif = zqtest::FromHex(kThreeFrameGif);
+    const auto animated = os::Image::DecodeWhenUsed(std::make_shared<std::vector<uint8_t>>(gif));
+    ASSERT_TRUE(animated);
+    EXPECT_EQ(animated->FrameCount(), 3u);
+    EXPECT_FALSE(os::Image::DecodeWhenUsed(std::make_shared<std::vector<uint8_t>>(gif.begin(), gif.begin() + 60)));
+    EXPECT_FALSE(os::Image::DecodeWhenUsed(nullptr));
+}
+
+TEST(Image, PngDamagedBehindItsHeaderIsTransparent)
+{
+    auto damaged = std::make_shared<std::vector<uint8_t>>(*Png(5, 4, 0xFF0000FF));
+    damaged->resize(40); // the header survives, the pixels do not
+    const auto image = os::Image::DecodeWhenUsed(damaged);
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(os::Image::Decode(damaged->data(), damaged->size()));
+    ASSERT_EQ(image->Current().Width(), 5);
+    EXPECT_EQ(image->Current().Height(), 4);
+    EXPECT_EQ(image->Current().PixelAt(2, 2), 0u);
 }
 
 } // namespace

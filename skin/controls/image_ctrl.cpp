@@ -44,10 +44,10 @@ SkinPictureResult LoadSkinPicture(
     }
     if (fileName.empty())
         return SkinPictureResult::kNone;
-    const std::unique_ptr<CSkinFileStream> stream = manager->OpenFileStream(fileName);
+    std::shared_ptr<const CSkinFileStream> stream = manager->OpenFileStream(fileName);
     if (!stream)
         return SkinPictureResult::kFileMissing;
-    out = os::Image::Decode(stream->data(), stream->size());
+    out = os::Image::DecodeWhenUsed(std::move(stream));
     return out ? SkinPictureResult::kLoaded : SkinPictureResult::kFileMissing;
 }
 
