@@ -224,6 +224,10 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     // The web engine comes with the first page, not with the program.
     EXPECT_FALSE(LibraryLoaded("libwebkit2gtk"));
     EXPECT_FALSE(LibraryLoaded("libzq_web_engine"));
+    // The version check's transfer ran in its helper: no transfer or TLS library here.
+    EXPECT_FALSE(LibraryLoaded("libcurl"));
+    EXPECT_FALSE(LibraryLoaded("libssl"));
+    EXPECT_FALSE(LibraryLoaded("libcrypto"));
     // The skin engine's own errors go to the system's box.
     ReportMissingSkinTemplate(u"nowhere_pane");
     ASSERT_EQ(Boxes().size(), 1u);

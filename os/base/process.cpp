@@ -1,5 +1,6 @@
 #include "os/base/process.h"
 
+#include <dlfcn.h>
 #include <fstream>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -18,6 +19,16 @@ std::filesystem::path ProgramPath()
 std::filesystem::path ProgramFolder()
 {
     return ProgramPath().parent_path();
+}
+
+std::filesystem::path OsLibraryFolder()
+{
+    Dl_info info {};
+    if (!dladdr(reinterpret_cast<const void*>(&OsLibraryFolder), &info) || !info.dli_fname)
+        return {};
+    std::error_code ec;
+    const std::filesystem::path library = std::filesystem::absolute(info.dli_fname, ec);
+    return ec ? std::filesystem::path() : library.parent_path();
 }
 
 const std::vector<std::string>& CommandLineArgs()

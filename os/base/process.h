@@ -11,6 +11,9 @@ namespace os {
 // run from a build).
 std::filesystem::path ProgramPath();
 std::filesystem::path ProgramFolder();
+// The folder of the os library itself, where its modules and helpers lie; empty when
+// unknown.
+std::filesystem::path OsLibraryFolder();
 
 // The command line the process was started with, argv[0] first.
 const std::vector<std::string>& CommandLineArgs();

@@ -6,8 +6,6 @@
 #include "os/http/http_text.h"
 #include "os/text/ascii.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <arpa/inet.h>
 
@@ -21,29 +19,32 @@ struct UrlParts {
     std::string path; // starts with '/'
 };
 
+// "scheme://[user@]host[:port]/path?query#fragment"; false without a scheme or a host.
 bool SplitUrl(std::string_view url, UrlParts& parts)
 {
-    CURLU* handle = curl_url();
-    if (!handle)
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == 0 || schemeEnd == std::string_view::npos)
         return false;
-    const std::string copy(url);
-    bool ok = curl_url_set(handle, CURLUPART_URL, copy.c_str(), 0) == CURLUE_OK;
-    const auto take = [&](CURLUPart part, std::string& out) {
-        char* text = nullptr;
-        if (ok && curl_url_get(handle, part, &text, 0) == CURLUE_OK && text)
-            out = text;
-        else
-            ok = false;
-        curl_free(text);
-    };
-    take(CURLUPART_SCHEME, parts.scheme);
-    take(CURLUPART_HOST, parts.host);
-    take(CURLUPART_PATH, parts.path);
-    curl_url_cleanup(handle);
-    parts.host = AsciiLower(parts.host);
-    if (parts.path.empty() || parts.path[0] != '/')
+    parts.scheme = AsciiLower(url.substr(0, schemeEnd));
+    std::string_view rest = url.substr(schemeEnd + 3);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    rest.remove_prefix(authority.size());
+    std::string_view host = authority.substr(authority.rfind('@') + 1); // npos + 1 == 0
+    if (!host.empty() && host.front() == '[') {
+        const size_t close = host.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        host = host.substr(0, close + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    parts.host = AsciiLower(host);
+    const std::string_view path = rest.substr(0, rest.find_first_of("?#"));
+    if (path.empty() || path[0] != '/')
         parts.path.assign(1, '/'); // not = "/": GCC 12 -O3 warns falsely (-Wrestrict) on that
-    return ok && !parts.host.empty();
+    else
+        parts.path.assign(path);
+    return !parts.host.empty();
 }
 
 bool IsIpAddress(const std::string& host)

@@ -1,109 +1,93 @@
 #include "os/http/http_client.h"
 
+#include "os/base/process.h"
 #include "os/http/cookie_jar.h"
-
+#include "os/http/fetch_wire.h"
 #include "os/http/http_text.h"
 #include "os/text/ascii.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <memory>
+#include <csignal>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace os {
 
 namespace {
 
-void EnsureCurl()
+using Clock = std::chrono::steady_clock;
+
+// The helper keeps its own time-outs; this much later it is stopped from here.
+constexpr auto kHelperGrace = std::chrono::seconds(2);
+// Room for the status, the headers and the framing beside the body.
+constexpr size_t kOutcomeOverhead = 1u << 20;
+
+// The helper lies beside this library, wherever the program runs from: a path of our own,
+// never one the environment names.
+const std::string& HelperPath()
 {
-    // curl_global_init is not thread-safe in every build; a function-local static is.
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
+    static const std::string path = [] {
+        const std::filesystem::path folder = OsLibraryFolder();
+        return folder.empty() ? std::string() : (folder / ZQ_HTTP_FETCH_HELPER).string();
+    }();
+    return path;
 }
 
-bool IsRedirect(int status)
+bool SendAll(int fd, std::string_view bytes)
 {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    while (!bytes.empty()) {
+        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
 }
 
-struct TransferState {
-    const HttpRequest* request { nullptr };
-    HttpResponse* response { nullptr };
-    CURL* easy { nullptr };
-    bool tooLarge { false };
-    bool stoppedAfterHeaders { false };
-};
-
-size_t OnHeader(char* data, size_t size, size_t count, void* user)
+// Starts the helper on one end of a socket pair (its standard input and output); the
+// other end is returned, -1 on failure.
+int StartHelper(pid_t& child)
 {
-    auto& state = *static_cast<TransferState*>(user);
-    const size_t length = size * count;
-    const std::string_view line = TrimHttpBlanks(std::string_view(data, length));
-    if (line.substr(0, 5) == "HTTP/") {
-        state.response->headers.clear(); // a new response (after 100 Continue)
-        return length;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // The calling thread may block signals or have SIGPIPE ignored: the helper starts clean.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::string program = HelperPath();
+    char* argv[] = { program.data(), nullptr };
+    const bool started
+        = !program.empty() && posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (!started) {
+        close(ends[0]);
+        return -1;
     }
-    if (line.empty()) {
-        long status = 0;
-        curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
-        const bool willFollow = state.request->followRedirects && IsRedirect(static_cast<int>(status));
-        if (state.request->stopAfterHeaders && status >= 200 && !willFollow) {
-            state.stoppedAfterHeaders = true;
-            return 0; // ends the transfer; reported as success
-        }
-        return length;
-    }
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos)
-        return length;
-    std::string name(TrimHttpBlanks(line.substr(0, colon)));
-    std::string value(TrimHttpBlanks(line.substr(colon + 1)));
-    if (state.request->useCookies && AsciiEqualNoCase(name, "Set-Cookie")) {
-        const char* url = nullptr;
-        curl_easy_getinfo(state.easy, CURLINFO_EFFECTIVE_URL, &url);
-        if (url)
-            ProcessCookies().Set(url, value);
-    }
-    state.response->headers.emplace_back(std::move(name), std::move(value));
-    return length;
+    return ends[0];
 }
-
-size_t OnBody(char* data, size_t size, size_t count, void* user)
-{
-    auto& state = *static_cast<TransferState*>(user);
-    const size_t length = size * count;
-    if (state.response->body.size() + length > state.request->maxBodyBytes) {
-        state.tooLarge = true;
-        return 0;
-    }
-    state.response->body.append(data, length);
-    return length;
-}
-
-HttpError ErrorOf(CURLcode code)
-{
-    switch (code) {
-    case CURLE_OK: return HttpError::None;
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL: return HttpError::BadUrl;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT: return HttpError::Connect;
-    case CURLE_OPERATION_TIMEDOUT: return HttpError::Timeout;
-    case CURLE_FILESIZE_EXCEEDED: return HttpError::TooLarge;
-    default: return HttpError::Other;
-    }
-}
-
-struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 } // namespace
 
@@ -115,26 +99,70 @@ std::string HttpResponse::Header(std::string_view name) const
     return {};
 }
 
-int64_t ParseHttpDate(std::string_view text)
-{
-    const std::string copy(TrimHttpBlanks(text));
-    if (copy.empty())
-        return -1;
-    const time_t parsed = curl_getdate(copy.c_str(), nullptr);
-    return parsed == static_cast<time_t>(-1) ? -1 : static_cast<int64_t>(parsed);
-}
-
 void HttpTransfer::Abort()
 {
     m_aborted = true;
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_running)
-        curl_multi_wakeup(static_cast<CURLM*>(m_running));
+    if (m_child > 0)
+        kill(m_child, SIGKILL); // not reaped before m_child is cleared: never another process
+}
+
+// One hop through a new helper. Empty when the helper could not be started or ended
+// without an answer (stopped by Abort, the deadline, or a crash).
+std::optional<FetchOutcome> HttpTransfer::RunHop(const FetchHop& hop, Clock::time_point deadline)
+{
+    pid_t child = 0;
+    const int socket = StartHelper(child);
+    if (socket < 0)
+        return std::nullopt;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_child = child;
+    }
+    if (m_aborted)
+        kill(child, SIGKILL); // Abort came between the check in Get and the start
+
+    std::string answer;
+    const size_t limit = hop.maxBodyBytes + kOutcomeOverhead;
+    bool complete = SendAll(socket, EncodeFetchHop(hop)) && shutdown(socket, SHUT_WR) == 0;
+    while (complete) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            complete = false;
+            break;
+        }
+        pollfd wait { socket, POLLIN, 0 };
+        const int ready = poll(&wait, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
+        if (ready < 0 && errno != EINTR)
+            complete = false;
+        if (ready <= 0)
+            continue;
+        char buffer[65536];
+        const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            complete = n == 0;
+            break;
+        }
+        answer.append(buffer, static_cast<size_t>(n));
+        complete = answer.size() <= limit;
+    }
+    close(socket);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_child = 0;
+    }
+    if (!complete)
+        kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return complete ? DecodeFetchOutcome(answer) : std::nullopt;
 }
 
 HttpResponse HttpTransfer::Get(const HttpRequest& request)
 {
-    EnsureCurl();
     HttpResponse response;
     const auto fail = [&](HttpError error, int code, std::string text) {
         response.error = error;
@@ -142,98 +170,60 @@ HttpResponse HttpTransfer::Get(const HttpRequest& request)
         response.errorText = std::move(text);
         return response;
     };
-    if (m_aborted)
-        return fail(HttpError::Aborted, CURLE_ABORTED_BY_CALLBACK, "Transfer aborted");
+    // libcurl's code for a transfer stopped by its caller.
+    constexpr int kAbortedCode = 42;
+    const auto aborted = [&] { return fail(HttpError::Aborted, kAbortedCode, "Transfer aborted"); };
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!easy || !multi)
-        return fail(HttpError::Other, CURLE_OUT_OF_MEMORY, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.totalTimeoutMs);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(request.totalTimeoutMs);
     std::string url = request.url;
-    char errorBuffer[CURL_ERROR_SIZE] {};
     // Redirects are followed here rather than by libcurl, so that each hop carries
     // only its own cookies and an https page never falls back to plain http.
     for (int hop = 0;; ++hop) {
-        response.headers.clear();
-        response.body.clear();
-        TransferState state { &request, &response, easy.get() };
-        curl_easy_reset(easy.get());
-        CURL* e = easy.get();
-        const long remainingMs = std::max<long>(1,
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROXY, "");
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeoutMs));
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, remainingMs);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &state);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &state);
-        if (!request.userAgent.empty())
-            curl_easy_setopt(e, CURLOPT_USERAGENT, request.userAgent.c_str());
-        if (!request.referrer.empty())
-            curl_easy_setopt(e, CURLOPT_REFERER, request.referrer.c_str());
-        curl_slist* list = nullptr;
-        for (const auto& header : request.headers)
-            list = curl_slist_append(list, header.c_str());
+        if (m_aborted)
+            return aborted();
+        FetchHop fetch;
+        fetch.url = url;
+        fetch.headers = request.headers;
         if (request.useCookies) {
             const std::string cookies = ProcessCookies().Get(url);
             if (!cookies.empty())
-                list = curl_slist_append(list, ("Cookie: " + cookies).c_str());
+                fetch.headers.push_back("Cookie: " + cookies);
         }
-        std::unique_ptr<curl_slist, ListDeleter> headers(list);
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+        fetch.userAgent = request.userAgent;
+        fetch.referrer = request.referrer;
+        fetch.stopAfterHeaders = request.stopAfterHeaders;
+        fetch.followsRedirects = request.followRedirects;
+        fetch.connectTimeoutMs = request.connectTimeoutMs;
+        fetch.totalTimeoutMs = static_cast<uint32_t>(std::max<int64_t>(
+            1, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+        fetch.maxBodyBytes = request.maxBodyBytes;
 
-        errorBuffer[0] = 0;
-        curl_multi_add_handle(multi.get(), e);
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_running = multi.get();
-        }
-        int running = 1;
-        while (running && !m_aborted) {
-            if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
-                break;
-            if (running)
-                curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
-        }
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_running = nullptr;
-        }
-        CURLcode code = running ? CURLE_ABORTED_BY_CALLBACK : CURLE_OK;
-        int pending = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &pending))
-            if (message->msg == CURLMSG_DONE)
-                code = message->data.result;
-        curl_multi_remove_handle(multi.get(), e);
-
-        long status = 0;
-        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
-        response.status = static_cast<int>(status);
+        std::optional<FetchOutcome> outcome = RunHop(fetch, deadline + kHelperGrace);
         if (m_aborted)
-            return fail(HttpError::Aborted, CURLE_ABORTED_BY_CALLBACK, "Transfer aborted");
-        if (state.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-            return fail(HttpError::TooLarge, CURLE_FILESIZE_EXCEEDED,
-                "Body larger than " + std::to_string(request.maxBodyBytes) + " bytes");
-        if (code == CURLE_WRITE_ERROR && state.stoppedAfterHeaders)
-            code = CURLE_OK;
-        if (code != CURLE_OK)
-            return fail(ErrorOf(code), code, errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+            return aborted();
+        if (!outcome) {
+            if (Clock::now() >= deadline)
+                return fail(HttpError::Timeout, 28, "The transfer took too long");
+            return fail(HttpError::Other, 2, "The transfer helper could not run");
+        }
+        response.status = outcome->status;
+        response.headers = std::move(outcome->headers);
+        response.body = std::move(outcome->body);
+        if (outcome->error != static_cast<uint32_t>(HttpError::None)) {
+            const auto error = static_cast<HttpError>(std::min<uint32_t>(outcome->error, uint32_t(HttpError::Other)));
+            return fail(error, outcome->code, std::move(outcome->errorText));
+        }
+        if (request.useCookies)
+            for (const auto& [name, value] : response.headers)
+                if (AsciiEqualNoCase(name, "Set-Cookie"))
+                    ProcessCookies().Set(url, value);
 
         response.lastModified = ParseHttpDate(response.Header("Last-Modified"));
-        if (!request.followRedirects || !IsRedirect(response.status))
+        if (!request.followRedirects || !IsHttpRedirect(response.status))
             return response;
-        char* next = nullptr;
-        curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &next);
-        const bool downgrade = url.rfind("https:", 0) == 0 && next && std::string_view(next).rfind("https:", 0) != 0;
-        if (!next || downgrade || hop >= 10)
+        const std::string& next = outcome->redirectUrl;
+        const bool downgrade = url.rfind("https:", 0) == 0 && next.rfind("https:", 0) != 0;
+        if (next.empty() || downgrade || hop >= 10)
             return response; // the redirect itself is the answer
         url = next;
     }

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "os/http/fetch_wire.h"
+
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
 namespace os {
 
-// One HTTP GET on libcurl. Every transfer is bounded: a connection time-out, a total
+// One HTTP GET, made on libcurl by a helper process per hop (module/http_fetch.cpp), so
+// that the program never loads the transfer and TLS libraries. Every transfer is bounded: a connection time-out, a total
 // time-out and a body size cap, so that a server that never answers cannot hold a
 // caller (start-up included) for long. No proxy is used, and only http and https.
 struct HttpRequest {
@@ -65,9 +71,11 @@ public:
     void Reset() { m_aborted = false; }
 
 private:
+    std::optional<FetchOutcome> RunHop(const FetchHop& hop, std::chrono::steady_clock::time_point deadline);
+
     std::atomic<bool> m_aborted { false };
-    std::mutex m_lock; // guards m_running
-    void* m_running { nullptr };
+    std::mutex m_lock; // guards m_child
+    pid_t m_child { 0 }; // the helper of the running hop, until it is reaped
 };
 
 inline HttpResponse HttpGet(const HttpRequest& request)

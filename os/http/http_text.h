@@ -16,6 +16,11 @@ inline std::string_view TrimHttpBlanks(std::string_view text)
     return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
 }
 
+inline bool IsHttpRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 // The text as one query value: UTF-8 with everything but the unreserved characters
 // (letters, digits, "-", "_", ".", "~") percent-encoded, so that it can neither end the
 // value nor add parameters, a fragment or path segments.

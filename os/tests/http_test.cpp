@@ -1,5 +1,6 @@
 #include "os/base/clock.h"
 #include "os/http/cookie_jar.h"
+#include "os/http/fetch_wire.h"
 #include "os/http/http_client.h"
 #include "testing/http_server.h"
 
@@ -199,8 +200,46 @@ TEST(Http, ParseHttpDate)
     EXPECT_EQ(os::ParseHttpDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
     EXPECT_EQ(os::ParseHttpDate("Sunday, 06-Nov-94 08:49:37 GMT"), 784111777);
     EXPECT_EQ(os::ParseHttpDate("Sun Nov  6 08:49:37 1994"), 784111777);
-    EXPECT_EQ(os::ParseHttpDate(""), -1);
-    EXPECT_EQ(os::ParseHttpDate("yesterday"), -1);
+    EXPECT_EQ(os::ParseHttpDate("sun, 06 nov 1994 08:49:37 utc"), 784111777);
+    EXPECT_EQ(os::ParseHttpDate("Thu, 01-Jan-2037 00:00:00 GMT"), 2114380800);
+    for (const char* bad : { "", "yesterday", "Sun, 06 Nov 1994", "Sun, 31 Feb 1994 08:49:37 GMT",
+             "Sun, 06 Nov 1994 25:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 GMT 12", "Sun, 06 Nov 1994 08:49 GMT" })
+        EXPECT_EQ(os::ParseHttpDate(bad), -1) << bad;
+}
+
+// The hop and its outcome cross to the transfer helper and back whole; a cut or padded
+// message is refused, never read past its end.
+TEST(Http, HelperMessagesRoundTrip)
+{
+    os::FetchHop hop { "https://a.example/x", { "Cookie: a=1", "X: y" }, "agent", "https://ref/", true, true, 10,
+        20, 1u << 20 };
+    const std::string hopBytes = os::EncodeFetchHop(hop);
+    const auto hopBack = os::DecodeFetchHop(hopBytes);
+    ASSERT_TRUE(hopBack);
+    EXPECT_EQ(hopBack->url, hop.url);
+    EXPECT_EQ(hopBack->headers, hop.headers);
+    EXPECT_EQ(hopBack->referrer, hop.referrer);
+    EXPECT_TRUE(hopBack->stopAfterHeaders && hopBack->followsRedirects);
+    EXPECT_EQ(hopBack->totalTimeoutMs, 20u);
+    EXPECT_EQ(hopBack->maxBodyBytes, 1u << 20);
+
+    os::FetchOutcome outcome { 0, 0, "", 302, { { "Location", "/b" }, { "Set-Cookie", "s=2" } }, std::string("\0body", 5),
+        "https://a.example/b" };
+    const std::string outcomeBytes = os::EncodeFetchOutcome(outcome);
+    const auto outcomeBack = os::DecodeFetchOutcome(outcomeBytes);
+    ASSERT_TRUE(outcomeBack);
+    EXPECT_EQ(outcomeBack->status, 302);
+    EXPECT_EQ(outcomeBack->headers, outcome.headers);
+    EXPECT_EQ(outcomeBack->body, outcome.body);
+    EXPECT_EQ(outcomeBack->redirectUrl, outcome.redirectUrl);
+
+    for (size_t cut = 0; cut < outcomeBytes.size(); ++cut)
+        EXPECT_FALSE(os::DecodeFetchOutcome(std::string_view(outcomeBytes).substr(0, cut))) << cut;
+    for (size_t cut = 0; cut < hopBytes.size(); ++cut)
+        EXPECT_FALSE(os::DecodeFetchHop(std::string_view(hopBytes).substr(0, cut))) << cut;
+    EXPECT_FALSE(os::DecodeFetchHop(hopBytes + "x"));
+    // A count far beyond the bytes that follow.
+    EXPECT_FALSE(os::DecodeFetchOutcome(std::string("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\xff\xff\xff\x7f", 20)));
 }
 
 } // namespace

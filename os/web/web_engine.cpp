@@ -3,6 +3,7 @@
 
 #include "os/web/web_engine.h"
 
+#include "os/base/process.h"
 #include "os/display/gtk_thread.h"
 #include "os/web/web_view_testing.h"
 
@@ -37,12 +38,8 @@ SchemeTable& Schemes()
 // own, never one the environment names.
 std::filesystem::path ModulePath()
 {
-    Dl_info info {};
-    if (!dladdr(reinterpret_cast<const void*>(&LoadWebEngine), &info) || !info.dli_fname)
-        return {};
-    std::error_code ec;
-    const std::filesystem::path library = std::filesystem::absolute(info.dli_fname, ec);
-    return ec ? std::filesystem::path() : library.parent_path() / ZQ_WEB_ENGINE_MODULE;
+    const std::filesystem::path folder = OsLibraryFolder();
+    return folder.empty() ? folder : folder / ZQ_WEB_ENGINE_MODULE;
 }
 
 struct Loaded {

@@ -1,0 +1,45 @@
+#pragma once
+
+// What the program asks of its transfer helper (module/http_fetch.cpp) and what the helper
+// answers, one hop at a time: libcurl and the TLS libraries live in the helper alone,
+// which ends after its one transfer.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace os {
+
+// One request, with no redirect followed.
+struct FetchHop {
+    std::string url;
+    std::vector<std::string> headers; // "Name: value", cookies included
+    std::string userAgent;
+    std::string referrer;
+    bool stopAfterHeaders { false }; // except after a redirect's headers when
+    bool followsRedirects { false }; // the program follows redirects
+    uint32_t connectTimeoutMs { 0 };
+    uint32_t totalTimeoutMs { 0 };
+    uint64_t maxBodyBytes { 0 };
+};
+
+// Its outcome. `error` holds an HttpError (http_client.h), `code` libcurl's code.
+struct FetchOutcome {
+    uint32_t error { 0 };
+    int32_t code { 0 };
+    std::string errorText;
+    int32_t status { 0 };
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string redirectUrl; // where a redirect points, resolved against the hop's URL
+};
+
+std::string EncodeFetchHop(const FetchHop& hop);
+std::optional<FetchHop> DecodeFetchHop(std::string_view bytes);
+std::string EncodeFetchOutcome(const FetchOutcome& outcome);
+std::optional<FetchOutcome> DecodeFetchOutcome(std::string_view bytes);
+
+} // namespace os
