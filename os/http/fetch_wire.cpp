@@ -1,5 +1,8 @@
 #include "os/http/fetch_wire.h"
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace os {
 
 namespace {
@@ -88,9 +91,8 @@ std::optional<FetchHop> DecodeFetchHop(std::string_view bytes)
         if (!in.Text(header))
             return std::nullopt;
     if (!in.Text(hop.userAgent) || !in.Text(hop.referrer) || !in.Number(hop.stopAfterHeaders, 1)
-        || !in.Number(hop.followsRedirects, 1)
-        || !in.Number(hop.connectTimeoutMs, 4) || !in.Number(hop.totalTimeoutMs, 4) || !in.Number(hop.maxBodyBytes, 8)
-        || !in.AtEnd())
+        || !in.Number(hop.followsRedirects, 1) || !in.Number(hop.connectTimeoutMs, 4)
+        || !in.Number(hop.totalTimeoutMs, 4) || !in.Number(hop.maxBodyBytes, 8) || !in.AtEnd())
         return std::nullopt;
     return hop;
 }
@@ -127,6 +129,19 @@ std::optional<FetchOutcome> DecodeFetchOutcome(std::string_view bytes)
     if (!in.Text(outcome.body) || !in.Text(outcome.redirectUrl) || !in.AtEnd())
         return std::nullopt;
     return outcome;
+}
+
+bool SendWhole(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
 }
 
 } // namespace os

@@ -42,4 +42,8 @@ std::optional<FetchHop> DecodeFetchHop(std::string_view bytes);
 std::string EncodeFetchOutcome(const FetchOutcome& outcome);
 std::optional<FetchOutcome> DecodeFetchOutcome(std::string_view bytes);
 
+// Writes every byte to the socket `fd` (both sides talk over a socket pair); false when
+// the other side is gone. Never raises SIGPIPE.
+bool SendWhole(int fd, std::string_view bytes);
+
 } // namespace os

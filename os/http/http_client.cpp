@@ -40,19 +40,6 @@ const std::string& HelperPath()
     return path;
 }
 
-bool SendAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // Starts the helper on one end of a socket pair (its standard input and output); the
 // other end is returned, -1 on failure.
 int StartHelper(pid_t& child)
@@ -124,7 +111,7 @@ std::optional<FetchOutcome> HttpTransfer::RunHop(const FetchHop& hop, Clock::tim
 
     std::string answer;
     const size_t limit = hop.maxBodyBytes + kOutcomeOverhead;
-    bool complete = SendAll(socket, EncodeFetchHop(hop)) && shutdown(socket, SHUT_WR) == 0;
+    bool complete = SendWhole(socket, EncodeFetchHop(hop)) && shutdown(socket, SHUT_WR) == 0;
     while (complete) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) {
@@ -156,8 +143,7 @@ std::optional<FetchOutcome> HttpTransfer::RunHop(const FetchHop& hop, Clock::tim
     if (!complete)
         kill(child, SIGKILL);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     return complete ? DecodeFetchOutcome(answer) : std::nullopt;
 }
 

@@ -17,9 +17,9 @@
 namespace os {
 
 // One HTTP GET, made on libcurl by a helper process per hop (module/http_fetch.cpp), so
-// that the program never loads the transfer and TLS libraries. Every transfer is bounded: a connection time-out, a total
-// time-out and a body size cap, so that a server that never answers cannot hold a
-// caller (start-up included) for long. No proxy is used, and only http and https.
+// that the program never loads the transfer and TLS libraries. Every transfer is bounded: a connection time-out, a
+// total time-out and a body size cap, so that a server that never answers cannot hold a caller (start-up included) for
+// long. No proxy is used, and only http and https.
 struct HttpRequest {
     std::string url;
     std::vector<std::string> headers; // "Name: value"

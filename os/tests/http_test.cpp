@@ -211,8 +211,8 @@ TEST(Http, ParseHttpDate)
 // message is refused, never read past its end.
 TEST(Http, HelperMessagesRoundTrip)
 {
-    os::FetchHop hop { "https://a.example/x", { "Cookie: a=1", "X: y" }, "agent", "https://ref/", true, true, 10,
-        20, 1u << 20 };
+    os::FetchHop hop { "https://a.example/x", { "Cookie: a=1", "X: y" }, "agent", "https://ref/", true, true, 10, 20,
+        1u << 20 };
     const std::string hopBytes = os::EncodeFetchHop(hop);
     const auto hopBack = os::DecodeFetchHop(hopBytes);
     ASSERT_TRUE(hopBack);
@@ -223,8 +223,8 @@ TEST(Http, HelperMessagesRoundTrip)
     EXPECT_EQ(hopBack->totalTimeoutMs, 20u);
     EXPECT_EQ(hopBack->maxBodyBytes, 1u << 20);
 
-    os::FetchOutcome outcome { 0, 0, "", 302, { { "Location", "/b" }, { "Set-Cookie", "s=2" } }, std::string("\0body", 5),
-        "https://a.example/b" };
+    os::FetchOutcome outcome { 0, 0, "", 302, { { "Location", "/b" }, { "Set-Cookie", "s=2" } },
+        std::string("\0body", 5), "https://a.example/b" };
     const std::string outcomeBytes = os::EncodeFetchOutcome(outcome);
     const auto outcomeBack = os::DecodeFetchOutcome(outcomeBytes);
     ASSERT_TRUE(outcomeBack);

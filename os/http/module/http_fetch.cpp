@@ -150,19 +150,6 @@ os::FetchOutcome Fetch(const os::FetchHop& hop)
     return outcome;
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 int main()
@@ -182,5 +169,5 @@ int main()
     const std::optional<os::FetchHop> hop = os::DecodeFetchHop(request);
     if (!hop)
         return 2;
-    return WriteAll(STDOUT_FILENO, os::EncodeFetchOutcome(Fetch(*hop))) ? 0 : 1;
+    return os::SendWhole(STDOUT_FILENO, os::EncodeFetchOutcome(Fetch(*hop))) ? 0 : 1;
 }
