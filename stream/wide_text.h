@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 // Small helpers for terminated UTF-16 text held in fixed arrays.
 
@@ -31,4 +32,10 @@ inline void RZCopyWide(char16_t* dest, size_t capacity, const char16_t* src)
 template <size_t N> inline void RZCopyWide(char16_t (&dest)[N], const char16_t* src)
 {
     RZCopyWide(dest, N, src);
+}
+
+// The text of a fixed array, up to its terminator (or the whole array without one).
+template <size_t N> inline std::u16string RZWideString(const char16_t (&text)[N])
+{
+    return std::u16string(text, RZWideLength(text, N));
 }

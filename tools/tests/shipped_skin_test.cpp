@@ -100,6 +100,12 @@ const TemplateUse kTemplateUses[] = {
             { u"btn_UserList", kSkinTypeButton } } },
     { u"member_panel", kSkinTypeMemberPanel,
         { { u"txt_members", kSkinTypeText }, { u"btn_up", kSkinTypeButton }, { u"btn_down", kSkinTypeButton } } },
+    // Rows of the block, receiver and rejected-sender lists.
+    { u"template_blockitem", kSkinTypeListItem, { { u"column0", kSkinTypeText } } },
+    { u"template_receiveritem", kSkinTypeListItem, { { u"column0", kSkinTypeCheck }, { u"column1", kSkinTypeText } } },
+    { u"template_rejectlistitem2", kSkinTypeListItem,
+        { { u"column0", kSkinTypeCheck }, { u"column1", kSkinTypeText }, { u"column2", kSkinTypeText },
+            { u"column3", kSkinTypeText } } },
     // The game selector keeps the base control's type.
     { u"gameselect_pane", kSkinTypePane,
         { { u"game_select", kSkinTypeCtrl }, { u"btn_left", kSkinTypeButton }, { u"btn_right", kSkinTypeButton } } },
