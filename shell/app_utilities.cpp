@@ -263,18 +263,18 @@ bool IsMyIdentity(const CRZUserRefRecord& user)
     });
 }
 
-int FindFriendByKey(const CRZUserRefRecord& user, uint32_t serialLow, uint32_t serialHigh, CRZFriendInfoRecord& out)
+int FindFriendByKey(const CRZUserRefRecord& user, uint32_t gameCode, uint32_t characterKey, CRZFriendInfoRecord& out)
 {
     std::vector<CRZCategoryFriendsRecord> categories;
     std::vector<CRZFriendInfoRecord> outside;
     if (!CRZClient::GetInstance().GetFriendList(true, categories, outside))
         return 0;
     const auto matches = [&](const CRZFriendInfoRecord& f) {
-        return f.m_key.m_serial.GetLow() == serialLow && f.m_key.m_serial.GetHigh() == serialHigh
+        return f.m_key.m_word1 == gameCode && f.m_key.m_word2 == characterKey
             && std::u16string_view(f.m_nickname) == std::u16string_view(user.m_nickname);
     };
     for (const CRZCategoryFriendsRecord& category : categories) {
-        if (category.m_categoryWord2 != user.m_serial.GetLow())
+        if (category.m_categoryWord2 != gameCode || category.m_categoryWord3 != characterKey)
             continue;
         for (const CRZFriendInfoRecord& f : category.m_friends) {
             if (matches(f)) {

@@ -50,9 +50,10 @@ int FindMyCharacter(uint32_t gameCode, uint32_t characterNumber, CRZVirtualUserR
 // True when the reference names the user: the portal identity with the user's own
 // login id, or one of the user's characters by serial and name.
 bool IsMyIdentity(const CRZUserRefRecord& user);
-// 1 with the friend of that serial and the reference's nickname: first in the groups of
-// the reference's game, then among the friends outside any group.
-int FindFriendByKey(const CRZUserRefRecord& user, uint32_t serialLow, uint32_t serialHigh, CRZFriendInfoRecord& out);
+// 1 with the friend of the user's game key (game code, character key) whose name is the
+// reference's nickname: first in the groups of that game key, then among the friends
+// outside any group.
+int FindFriendByKey(const CRZUserRefRecord& user, uint32_t gameCode, uint32_t characterKey, CRZFriendInfoRecord& out);
 // Whether the game of the note's first receiver (or sender) is one the core supports.
 bool IsReceiverGameSupported(const CRZNoteInfo2Record& note);
 bool IsSenderGameSupported(const CRZNoteInfo2Record& note);

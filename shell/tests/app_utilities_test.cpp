@@ -261,20 +261,19 @@ TEST_F(AppUtilitiesWithCore, FriendsAreFoundInTheirGamesGroupsThenOutside)
     ASSERT_FALSE(categories.empty());
     ASSERT_FALSE(categories[0].m_friends.empty());
     const CRZFriendInfoRecord& known = categories[0].m_friends.back();
-    const uint32_t low = known.m_key.m_serial.GetLow();
-    const uint32_t high = known.m_key.m_serial.GetHigh();
+    // The game key of the list the friend is in.
+    const uint32_t game = known.m_key.m_word1;
+    const uint32_t character = known.m_key.m_word2;
+    ASSERT_EQ(categories[0].m_categoryWord2, game);
+    ASSERT_EQ(categories[0].m_categoryWord3, character);
 
     CRZFriendInfoRecord out;
-    ASSERT_EQ(FindFriendByKey(Ref(categories[0].m_categoryWord2, known.m_nickname), low, high, out), 1);
+    ASSERT_EQ(FindFriendByKey(Ref(0, known.m_nickname), game, character, out), 1);
     EXPECT_EQ(std::u16string(out.m_loginId), std::u16string(known.m_loginId));
-    EXPECT_EQ(FindFriendByKey(Ref(categories[0].m_categoryWord2, u"다른 이름"), low, high, out), 0);
-    EXPECT_EQ(FindFriendByKey(Ref(categories[0].m_categoryWord2, known.m_nickname), low + 1, high, out), 0);
-    // Groups of another game are not searched.
-    EXPECT_EQ(FindFriendByKey(Ref(categories[0].m_categoryWord2 + 1, known.m_nickname), low, high, out),
-        std::any_of(outside.begin(), outside.end(),
-            [&](const CRZFriendInfoRecord& f) { return f.m_key.m_serial == known.m_key.m_serial; })
-            ? 1
-            : 0);
+    EXPECT_EQ(FindFriendByKey(Ref(0, u"다른 이름"), game, character, out), 0);
+    // Friends of another game key are not found.
+    EXPECT_EQ(FindFriendByKey(Ref(0, known.m_nickname), game + 1, character, out), 0);
+    EXPECT_EQ(FindFriendByKey(Ref(0, known.m_nickname), game, character + 1, out), 0);
 }
 
 } // namespace
