@@ -28,6 +28,7 @@
 #include "views/conversation/history_ctrls.h"
 #include "views/main/group_state_store.h"
 #include "views/main/main_window.h"
+#include "views/notes/note_windows.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ void CRZProgram::RegisterViews()
     RegisterConversationControls();
     CRZHtmlPopupView::Register();
     RegisterMainWindow();
+    RegisterNoteWindows();
 }
 
 std::unique_ptr<CRZFrameThreadManager> CRZProgram::MakeFrameThreadManager()

@@ -97,6 +97,19 @@ struct RZExtraDialogRequest {
     uintptr_t trailing[4] {}; // t1 to t4
 };
 
+// What an abuse report names (AskAbuseReport's data, read while the dialog runs): who
+// reports, whom, the evidence, the reported user's game and the reported item (a note's
+// serial; 0 for a chat).
+struct CRZAccuseRequestStrings {
+    std::u16string reporterId;
+    std::u16string reporterName;
+    std::u16string reportedId;
+    std::u16string reportedName;
+    std::u16string evidence;
+    uint32_t gameCode { 0 };
+    uint32_t serial { 0 };
+};
+
 // A modal box: a message box (kinds 1 and 2), an extra dialog (100) or the settings
 // (101). The asking thread waits for the answer while the box runs on its own thread.
 struct RZModalBoxRequest : RZFrameAnswer {

@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace mainwindowtest {
 
@@ -113,8 +115,9 @@ protected:
         });
         return text;
     }
-    // The text of the open message box; answers it with OK.
-    std::string AnswerBox()
+    // The text of the open message box; answers it (with OK unless told), and waits until
+    // it is gone, so that the next box looked for is another.
+    std::string AnswerBox(os::WParam answer = kMessageBoxAnswerOk)
     {
         for (int i = 0; i < 50; ++i) {
             for (CRZFrame* frame : Manager().FramesOf(kMessageBoxFrames)) {
@@ -123,14 +126,24 @@ protected:
                 // reads as cancelled.
                 if (text == "<none>" || text.empty())
                     break;
-                os::Post(frame->GetHandle(), os::kMsgClose, kMessageBoxAnswerOk);
+                os::Post(frame->GetHandle(), os::kMsgClose, answer);
                 Settle();
+                for (int j = 0; j < 50 && IsListed(kMessageBoxFrames, frame); ++j) {
+                    m_display.AdvanceTime(50);
+                    Settle();
+                }
                 return text;
             }
             m_display.AdvanceTime(50);
             Settle();
         }
         return "<no box>";
+    }
+
+    bool IsListed(RZFrameList list, const CRZFrame* frame)
+    {
+        const std::vector<CRZFrame*> frames = Manager().FramesOf(list);
+        return std::find(frames.begin(), frames.end(), frame) != frames.end();
     }
 
     struct Look {

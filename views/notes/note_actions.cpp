@@ -1,0 +1,74 @@
+#include "views/notes/note_actions.h"
+
+#include "client/client.h"
+#include "shell/app_utilities.h"
+#include "shell/url_table.h"
+#include "shell/web_launcher.h"
+#include "shell/window_manager.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr char16_t kFriendServerText[] = u"친구 리스트 서비스 점검중입니다. 잠시 후에 다시 시도해 주십시오.";
+constexpr char16_t kOwnNoteText[] = u"자기 자신은 신고할 수 없습니다.";
+// The report dialog's kind for a note.
+constexpr uintptr_t kReportNote = 4;
+// A service address given whole, completed by the core.
+constexpr int kServiceOwnAddress = 4;
+constexpr uint32_t kUrlFlags = 0x10000;
+constexpr size_t kMaxUrlUnits = 1024;
+
+} // namespace
+
+CRZAccuseRequestStrings NoteReportStrings(const CRZNoteInfo2Record& note, const std::u16string& myLoginId)
+{
+    CRZAccuseRequestStrings strings;
+    strings.reporterId = myLoginId;
+    strings.reporterName = GetNoteFirstEntry(note).m_nickname;
+    strings.reportedId = note.m_sender.m_loginId;
+    strings.reportedName = note.m_sender.m_nickname;
+    strings.evidence = note.m_noteText;
+    strings.gameCode = note.m_sender.m_serial.GetLow();
+    strings.serial = note.m_noteSerial;
+    return strings;
+}
+
+bool ReportNote(const CRZNoteInfo2Record& note, os::WindowId owner)
+{
+    if (std::u16string_view(note.m_sender.m_nickname) == std::u16string_view(GetNoteFirstEntry(note).m_nickname)) {
+        NoteBox(kOwnNoteText, RZMODAL_NOTICE, owner);
+        return false;
+    }
+    const CRZAccuseRequestStrings strings = NoteReportStrings(note, CRZClient::GetInstance().GetMyLoginId().Get());
+    CRZWindowManager::GetInstance().AskAbuseReport(kReportNote, reinterpret_cast<uintptr_t>(&strings), owner);
+    return true;
+}
+
+bool RefusedWhileLoggingIn(os::WindowId owner)
+{
+    if (!IsLoggingIn())
+        return false;
+    NoteBox(kFriendServerText, RZMODAL_NOTICE, owner);
+    return true;
+}
+
+void OpenPenaltyPage()
+{
+    auto entry = CRZUrlTable::GetInstance().GetUrlInfo(u"Penalty");
+    if (!entry || entry->url.empty())
+        return;
+    char16_t url[kMaxUrlUnits] {};
+    if (CRZClient::GetInstance().GetUrlExByUrl(entry->url.c_str(), 0, 0, kUrlFlags, url))
+        CRZWebLauncher::GetInstance().OpenUrl(url);
+}
+
+void OpenNoteGuildHome(const CRZNoteInfo2Record& note)
+{
+    CRZWebLauncher::GetInstance().OpenServiceUrl(kServiceOwnAddress, 0, 0, 1, note.m_noteText2);
+}
+
+int32_t NoteBox(const std::u16string& text, int32_t kind, os::WindowId owner)
+{
+    return CRZWindowManager::GetInstance().ShowModalBox(text, kind, owner, -1, -1);
+}

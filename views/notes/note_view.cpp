@@ -1,0 +1,82 @@
+#include "views/notes/note_view.h"
+
+#include "os/ui/input.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/window.h"
+#include "shell/window_manager.h"
+#include "skin/host_ctrl.h"
+#include "views/notes/recv_note_pane.h"
+
+namespace {
+
+// The show animation of every note window: a fade in, 7 steps.
+constexpr int kFadeSteps = 7;
+
+} // namespace
+
+CRZNoteView::CRZNoteView() = default;
+
+CRZNoteView::~CRZNoteView() = default;
+
+const char16_t* CRZNoteView::TitleOf(int kind)
+{
+    switch (kind) {
+    case kReceived: return u"받은 쪽지";
+    case kSent: return u"보낸 쪽지";
+    case kNew: return u"쪽지 보내기";
+    case kForward: return u"쪽지 전달";
+    default: return nullptr;
+    }
+}
+
+os::WindowId CRZNoteView::FrameWindow() const
+{
+    return m_hWnd ? os::GetParent(m_hWnd) : 0;
+}
+
+os::LResult CRZNoteView::OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    CSkinView::OnCreate(message, wParam, lParam, handled);
+    const os::WindowId frame = FrameWindow();
+    if (m_kind != kReceived) {
+        // The compose windows (a sent note again, a new note, a forward) have no pane in
+        // this program yet: their frame goes rather than stand empty.
+        if (frame)
+            os::Post(frame, os::kMsgClose);
+        return 0;
+    }
+    m_recvPane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZRecvNotePane>(), u"recvnote_pane");
+    CRZRecvNotePane* pane = m_recvPane.Get();
+    if (!pane)
+        return 0;
+    // The pane sized the frame to its template while the view was being made: the view
+    // takes the frame's new size.
+    if (frame) {
+        const os::Rect rect = os::GetClientRect(frame);
+        os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
+    }
+    pane->ShowNote(m_note);
+    m_host.StartShowAnimation(pane, kSkinAnimFadeIn, kFadeSteps, 0);
+    pane->SetFlag(kSkinVisible, 1);
+    if (frame)
+        os::SetCaption(frame, TitleOf(m_kind));
+    CRZWindowManager::GetInstance().RefreshNoteList();
+    return 0;
+}
+
+os::LResult CRZNoteView::OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    if (CRZRecvNotePane* pane = m_recvPane.Get())
+        pane->Destroy();
+    return CSkinView::OnDestroy(message, wParam, lParam, handled);
+}
+
+bool CRZNoteView::PreTranslateMessage(os::Message& message)
+{
+    if (message.message == os::kMsgKeyDown && message.wParam == os::kVkEscape) {
+        if (const os::WindowId frame = FrameWindow())
+            os::Post(frame, os::kMsgClose);
+        return true;
+    }
+    return CSkinView::PreTranslateMessage(message);
+}

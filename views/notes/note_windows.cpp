@@ -1,0 +1,9 @@
+#include "views/notes/note_windows.h"
+
+#include "shell/frame_views.h"
+#include "views/notes/note_view.h"
+
+void RegisterNoteWindows()
+{
+    CRZFrameViews::Register<IRZNoteView>([] { return std::make_unique<CRZNoteView>(); });
+}
