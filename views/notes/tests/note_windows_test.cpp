@@ -24,10 +24,9 @@
 #include "views/conversation/history_ctrls.h"
 #include "views/conversation/in_process_document.h"
 #include "views/main/main_commands.h"
-#include "views/main/tests/main_window_fixture.h"
 #include "views/notes/note_view.h"
-#include "views/notes/note_windows.h"
 #include "views/notes/recv_note_pane.h"
+#include "views/notes/tests/notes_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +43,7 @@
 namespace {
 
 using namespace mainwindowtest;
+using notestest::NotesFixture;
 
 // The option that opens a received note at once.
 constexpr int kOptionOpenNoteOnArrival = 9;
@@ -118,35 +118,18 @@ struct NoteLook {
     int infoState { -1 };
 };
 
-class NoteWindowTest : public MainWindowTest {
+class NoteWindowTest : public NotesFixture {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
-        RegisterConversationControls();
-        RegisterNoteWindows();
+        NotesFixture::SetUp();
         CRZFrameViews::Register<IRZNoteView>([] { return std::make_unique<RecordingNoteView>(); });
         CRZFrameViews::Register<IRZExtraView>([] { return std::make_unique<ReportView>(); });
         shelltest::Hooks()[RZViewKind::kExtra].onCreate
             = [](os::WindowId view) { os::Post(os::GetParent(view), os::kMsgClose, kMessageBoxAnswerCancel); };
-        m_previousFactory = SetHtmlDocumentFactory([](os::WindowId parent, IRZHtmlDocumentSite& site) {
-            return std::make_unique<CRZInProcessHtmlDocument>(parent, site);
-        });
         TheHanded().Take();
         std::lock_guard hold(g_reportLock);
         g_report.reset();
-    }
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        SetHtmlDocumentFactory(m_previousFactory);
-    }
-
-    void LogIn()
-    {
-        Start();
-        SubmitLogin(kDemoId, kDemoPassword);
-        ASSERT_TRUE(zqcore::IsMessengerOnline());
     }
 
     // The open received-note windows' views.
@@ -162,17 +145,10 @@ protected:
     // Waits for the one received-note window, its fade-in done.
     CRZNoteView* WaitForNote()
     {
-        for (int i = 0; i < 50; ++i) {
+        return WaitFor<CRZNoteView>([this] {
             std::vector<CRZNoteView*> views = NoteViews();
-            if (views.size() == 1 && views.front()->GetHandle()) {
-                m_display.AdvanceTime(1000);
-                Settle();
-                return views.front();
-            }
-            m_display.AdvanceTime(100);
-            Settle();
-        }
-        return nullptr;
+            return views.size() == 1 ? views.front() : nullptr;
+        });
     }
     void OnNote(CRZNoteView* view, const std::function<void(CRZRecvNotePane&)>& work)
     {
@@ -181,20 +157,15 @@ protected:
                 work(*pane);
         }));
     }
-    // A click on the middle of the pane's control, as the user makes it.
     void Click(CRZNoteView* view, const char16_t* name)
     {
-        std::optional<os::Point> point;
-        OnNote(view, [&](CRZRecvNotePane& pane) {
-            if (CSkinCtrl* control = pane.FindChild(name)) {
-                const CSkinRect r = control->GetRect();
-                point = os::ClientToScreen(view->GetHandle(), { r.x + r.width / 2, r.y + r.height / 2 });
-            }
-        });
-        ASSERT_TRUE(point.has_value()) << os::Utf16ToUtf8(name);
-        m_display.Click(*point);
-        m_display.AdvanceTime(1000);
-        Settle();
+        ClickOn(
+            view->GetHandle(),
+            [view, name]() -> CSkinCtrl* {
+                CRZRecvNotePane* pane = view->GetRecvPane();
+                return pane ? pane->FindChild(name) : nullptr;
+            },
+            os::Utf16ToUtf8(name));
     }
     NoteLook LookOf(CRZNoteView* view)
     {
@@ -247,23 +218,10 @@ protected:
         os::Post(os::GetParent(view->GetHandle()), os::kMsgClose);
         Settle();
     }
-    // Lets the windows' threads run until the condition holds (a window's thread ends, or
-    // a thread that waited for a box goes on, only after the screen settled once).
-    bool Eventually(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 50; ++i) {
-            if (done())
-                return true;
-            m_display.AdvanceTime(20);
-            Settle();
-        }
-        return done();
-    }
     bool NoNoteOpen()
     {
         return Eventually([this] { return NoteViews().empty(); });
     }
-    RZHtmlDocumentFactory m_previousFactory;
 };
 
 TEST_F(NoteWindowTest, AnArrivingNoteOpensShowsItsNoteAndIsMarkedRead)

@@ -1,0 +1,91 @@
+#pragma once
+
+// The note windows end to end: the real main and note views on the headless display, the
+// shell's frame threads and the stand-in core's demo world. Note bodies are kept in
+// process, so that the tests read what they show.
+#include "os/text/encoding.h"
+#include "os/ui/window.h"
+#include "views/conversation/history_ctrls.h"
+#include "views/conversation/in_process_document.h"
+#include "views/main/tests/main_window_fixture.h"
+#include "views/notes/note_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace notestest {
+
+class NotesFixture : public mainwindowtest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        RegisterConversationControls();
+        RegisterNoteWindows();
+        m_previousFactory = SetHtmlDocumentFactory([](os::WindowId parent, IRZHtmlDocumentSite& site) {
+            return std::make_unique<CRZInProcessHtmlDocument>(parent, site);
+        });
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        SetHtmlDocumentFactory(m_previousFactory);
+    }
+
+    void LogIn()
+    {
+        Start();
+        SubmitLogin(mainwindowtest::kDemoId, mainwindowtest::kDemoPassword);
+        ASSERT_TRUE(zqcore::IsMessengerOnline());
+    }
+    // Lets the windows' threads run until the condition holds (a window's thread ends, or
+    // a thread that waited for a box goes on, only after the screen settled once).
+    bool Eventually(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 50; ++i) {
+            if (done())
+                return true;
+            m_display.AdvanceTime(20);
+            Settle();
+        }
+        return done();
+    }
+    // Waits for a window's view (found by `find`, null until it is there), then for its
+    // fade-in.
+    template <class View> View* WaitFor(const std::function<View*()>& find)
+    {
+        for (int i = 0; i < 50; ++i) {
+            if (View* view = find(); view && view->GetHandle()) {
+                m_display.AdvanceTime(1000);
+                Settle();
+                return view;
+            }
+            m_display.AdvanceTime(100);
+            Settle();
+        }
+        return nullptr;
+    }
+    // A click as the user makes it, on the middle of the control that `find` gives on the
+    // view's thread (client coordinates of the view); then time enough for a poll, and for
+    // the next click to be no double click.
+    void ClickOn(os::WindowId view, const std::function<CSkinCtrl*()>& find, const std::string& what)
+    {
+        std::optional<os::Point> point;
+        ASSERT_TRUE(os::RunOnOwnerThread(view, [&] {
+            if (CSkinCtrl* control = find()) {
+                const CSkinRect r = control->GetRect();
+                point = os::ClientToScreen(view, { r.x + r.width / 2, r.y + r.height / 2 });
+            }
+        }));
+        ASSERT_TRUE(point.has_value()) << what;
+        m_display.Click(*point);
+        m_display.AdvanceTime(1000);
+        Settle();
+    }
+
+    RZHtmlDocumentFactory m_previousFactory;
+};
+
+} // namespace notestest
