@@ -7,6 +7,10 @@
 //     sealed password of the stand-in core's demo account with the automatic login on,
 //     from exec until the main window's first picture after that login; also the
 //     process's resident memory at that moment (the worst of the runs, in MB).
+//   StartUpToMainWindowOnTheDesktop: the same on the desktop display (the X server of
+//     $DISPLAY, a virtual one under scripts/bench), after one run that is not counted: the
+//     first GTK program on a new X server probes its GL visuals, which a desktop has done
+//     long before.
 //   StartUpToFilledFriendListOf1000: the same with a world of 1,000 friends in 20 groups,
 //     until the first picture once the friend list holds them.
 #include "core/bench/large_world.h"
@@ -124,8 +128,9 @@ Report RunProgram(const char* path, int reportFd, bool keepsRunning)
 
 // The platform host and the headless screen for every run of a benchmark.
 struct StartUpScene {
-    StartUpScene()
+    explicit StartUpScene(const char* displayKind = "headless")
         : platform("ZQ_PLATFORM_URL", server.Url(""))
+        , display("ZQ_DISPLAY", displayKind)
     {
         server.Route(
             "/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.1\"/>" });
@@ -134,7 +139,7 @@ struct StartUpScene {
     zqtest::TempHome home;
     zqtest::HttpServer server;
     zqtest::ScopedEnv platform;
-    zqtest::ScopedEnv display { "ZQ_DISPLAY", "headless" };
+    zqtest::ScopedEnv display;
     zqtest::ScopedEnv audio { "ZQ_AUDIO", "null" };
 };
 
@@ -184,17 +189,35 @@ void SaveAutomaticLogin(const std::u16string& id, const std::u16string& password
     SaveLocalSettings();
 }
 
-void StartUpToMainWindowAfterAutoLogin(benchmark::State& state)
+// Starts the real program against the demo world with the automatic login on.
+void MeasureAutoLogins(benchmark::State& state, const char* displayKind, bool warmUp)
 {
-    StartUpScene scene;
+    StartUpScene scene(displayKind);
     zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
     zqtest::ScopedEnv password(kRZWorldPasswordSetting, os::Utf16ToUtf8(kDemoPassword));
     constexpr int kReportFd = 3;
     zqtest::ScopedEnv report(kFirstPictureSetting, std::to_string(kReportFd));
     SaveAutomaticLogin(kDemoId, kDemoPassword);
+    if (warmUp)
+        RunProgram(ZQ_PROGRAM, kReportFd, true);
     MeasureStartUps(state, ZQ_PROGRAM, kReportFd, true);
 }
+
+void StartUpToMainWindowAfterAutoLogin(benchmark::State& state)
+{
+    MeasureAutoLogins(state, "headless", false);
+}
 BENCHMARK(StartUpToMainWindowAfterAutoLogin)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void StartUpToMainWindowOnTheDesktop(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("no X server ($DISPLAY)");
+        return;
+    }
+    MeasureAutoLogins(state, "desktop", true);
+}
+BENCHMARK(StartUpToMainWindowOnTheDesktop)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void StartUpToFilledFriendListOf1000(benchmark::State& state)
 {
