@@ -441,11 +441,16 @@ void CSkinPopupMenu::StoreDropDownChoice(const CSkinMenuItemCtrl& item)
     const int32_t index = item.GetDropDownIndex();
     const uint8_t* data = item.GetData().empty() ? nullptr : item.GetData().data();
     const auto length = static_cast<uint32_t>(item.GetData().size());
+    const SkinWeakPtr<CSkinCtrl> owner = m_owner.control;
     const auto store = [=] {
+        // The result goes with the owner's pane: a pane gone meanwhile hears nothing.
+        if (!owner)
+            return;
         result->SetSelected(1);
         result->SetIndex(index);
         result->SetData(data);
         result->SetDataLength(length);
+        result->NotifyChosen();
     };
     // The result lives in the owner's pane.
     if (OnThreadOf(m_owner.window))

@@ -6,6 +6,7 @@
 #include "skin/controls/image_ctrl.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +25,16 @@ constexpr uint32_t kSkinLastRootMenuId = 100;
 constexpr uint32_t kSkinLastMiddleMenuId = 500;
 
 // Where a drop-down list writes the row the user chose. It lives in the pane that opened
-// the list, and is written on that pane's thread.
+// the list, and is written on that pane's thread, while the menu's owner control lives;
+// then the owner hears of the choice through SetOnChosen's function, on that thread.
 class CSkinDropDownResult {
 public:
+    void SetOnChosen(std::function<void()> onChosen) { m_onChosen = std::move(onChosen); }
+    void NotifyChosen() const
+    {
+        if (m_onChosen)
+            m_onChosen();
+    }
     void SetSelected(int selected) { m_selected = selected; }
     int IsSelected() const { return m_selected; }
     void SetIndex(int32_t index) { m_index = index; }
@@ -42,6 +50,7 @@ private:
     int32_t m_index { 0 };
     const uint8_t* m_data { nullptr };
     uint32_t m_length { 0 };
+    std::function<void()> m_onChosen;
 };
 
 // What a chosen command item tells its menu (kSkinNotifyCommand's value).

@@ -359,6 +359,15 @@ TEST_F(PopupMenuTest, AnOwnerOnAnotherThreadFillsItsMenuOnItsOwnThread)
     ASSERT_EQ(fills.size(), 1u);
     EXPECT_EQ(fills[0].thread, chatThread.Id());
     ASSERT_EQ(Root().Items().size(), 3u);
+    // The owner hears of the choice on its own thread, once it is stored.
+    std::atomic<uint32_t> heardOn { 0 };
+    std::atomic<int32_t> heardIndex { -1 };
+    os::RunOnOwnerThread(chatWindow->view, [&] {
+        chatOwner->result.SetOnChosen([&] {
+            heardOn = os::CurrentThreadId();
+            heardIndex = chatOwner->result.GetIndex();
+        });
+    });
 
     ClickAt(RowPoint(Row(2)));
     EXPECT_FALSE(Shown());
@@ -370,6 +379,8 @@ TEST_F(PopupMenuTest, AnOwnerOnAnotherThreadFillsItsMenuOnItsOwnThread)
     });
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(index, 2);
+    EXPECT_EQ(heardOn.load(), chatThread.Id());
+    EXPECT_EQ(heardIndex.load(), 2);
     // A drop-down row posts nothing.
     EXPECT_EQ(std::count_if(screen.shell.calls.begin(), screen.shell.calls.end(),
                   [](const std::string& call) { return call.rfind("command", 0) == 0; }),
