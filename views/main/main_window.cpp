@@ -2,6 +2,7 @@
 
 #include "shell/frame_views.h"
 #include "skin/elements/element.h"
+#include "views/main/extra_view.h"
 #include "views/main/login_view.h"
 #include "views/main/main_view.h"
 #include "views/main/my_status_ctrl.h"
@@ -10,6 +11,7 @@ void RegisterMainWindow()
 {
     CRZFrameViews::Register<IRZMainView>([] { return std::make_unique<CRZMainAlphaView>(); });
     CRZFrameViews::Register<IRZLoginView>([] { return std::make_unique<CRZLoginView>(); });
+    CRZFrameViews::Register<IRZExtraView>([] { return std::make_unique<CRZExtraView>(); });
     RegisterSkinControl(
         kSkinTypeMyStatus, []() -> std::unique_ptr<CSkinCtrl> { return std::make_unique<CRZMyStatusCtrl>(); });
 }

@@ -1,0 +1,466 @@
+#include "views/main/extra_panes.h"
+
+#include "client/client.h"
+#include "os/base/clock.h"
+#include "os/text/format.h"
+#include "os/ui/window.h"
+#include "platform/system_info.h"
+#include "portal/game_descriptor.h"
+#include "portal/game_info.h"
+#include "protocol/game_catalogue.h"
+#include "shell/app_utilities.h"
+#include "shell/window_manager.h"
+#include "skin/controls/button_ctrl.h"
+#include "skin/controls/edit_ctrl.h"
+#include "skin/controls/label_ctrl.h"
+#include "skin/elements/element.h"
+#include "skin/host_ctrl.h"
+#include "views/main/extra_view.h"
+
+#include <algorithm>
+
+namespace {
+
+// This program's row of the game table: its title is the product's display name.
+constexpr GameCode kProgramGameCode = 0x10002;
+// The games whose operators' ids may not be asked for.
+constexpr GameCode kOperatorGames[] = { 0x17005, 0x1F003 };
+// What an edit without a limit of its own cuts a name or an id to.
+constexpr size_t kUnlimitedCut = 30;
+constexpr int32_t kNoServerIdLimit = 127;
+
+template <class T> T* Child(const CSkinCtrl& parent, const char16_t* name)
+{
+    return dynamic_cast<T*>(parent.FindChild(name));
+}
+
+void SetText(const CSkinCtrl& parent, const char16_t* name, const std::u16string& text)
+{
+    if (auto* control = Child<CSkinTextCtrl>(parent, name))
+        control->SetText(text.c_str(), 0);
+}
+
+void Show(const CSkinCtrl& parent, const char16_t* name, bool shown)
+{
+    if (CSkinCtrl* control = parent.FindChild(name))
+        control->SetFlag(kSkinVisible, shown ? 1 : 0);
+}
+
+// The text cut to the edit's limit (or to kUnlimitedCut), never inside a pair.
+std::u16string CutToLimit(std::u16string text, const CSkinEditCtrl* edit)
+{
+    const int32_t limit = edit ? edit->GetLimitText() : -1;
+    size_t cut = limit > 0 ? static_cast<size_t>(limit) : kUnlimitedCut;
+    if (text.size() <= cut)
+        return text;
+    if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
+        --cut;
+    text.resize(cut);
+    return text;
+}
+
+std::u16string Trimmed(std::u16string_view text)
+{
+    constexpr std::u16string_view kBlanks = u" \t\r\n\u3000";
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::u16string_view::npos)
+        return {};
+    const size_t last = text.find_last_not_of(kBlanks);
+    return std::u16string(text.substr(first, last - first + 1));
+}
+
+std::u16string WithGame(const std::u16string& id, uint32_t gameCode)
+{
+    return os::Format(u"%s@%s", id, GetGameShortName(gameCode));
+}
+
+bool Clicked(uint32_t code, const CSkinCtrl* sender, const char16_t* name)
+{
+    return code == kSkinNotifyClicked && sender && sender->GetName() == name;
+}
+
+} // namespace
+
+// --- the base ---
+
+const RZExtraDialogRequest& CRZExtraPane::Request() const
+{
+    return m_view.Request();
+}
+
+void CRZExtraPane::End(int32_t answer) const
+{
+    m_view.End(answer);
+}
+
+void CRZExtraPane::Focus(CSkinCtrl* control)
+{
+    if (CSkinHostCtrl* host = GetHost(); host && control)
+        host->SetFocusCtrl(control);
+}
+
+bool CRZExtraPane::Tell(const char16_t* text)
+{
+    // The dialog may be closed while the box waits (a close-all): then the pane is gone.
+    const SkinWeakPtr<CSkinCtrl> self(this);
+    CRZWindowManager::GetInstance().ShowModalBox(text, RZMODAL_NOTICE, GetFrameWindow(), -1, -1);
+    return self.Get() != nullptr;
+}
+
+// --- kind 1: add a friend ---
+
+std::unique_ptr<CSkinPane> BuildAddFriendPane(CRZExtraView& view)
+{
+    return std::make_unique<CRZAddFriendPane>(view);
+}
+
+void CRZAddFriendPane::OnAttach(CSkinElement* element)
+{
+    CRZExtraPane::OnAttach(element);
+    const RZExtraDialogRequest& request = Request();
+    m_gameCode = static_cast<uint32_t>(request.word1);
+    m_characterKey = static_cast<uint32_t>(request.word2);
+    m_id = Child<CSkinEditCtrl>(*this, u"edit_toid");
+    m_message = Child<CSkinEditCtrl>(*this, u"edit_msg");
+    const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
+    if (const char16_t* label = games.GetResourceName(m_gameCode, kGameIdLabel))
+        SetText(*this, u"txt_toid", label);
+
+    m_hasServers = games.HasServerList(m_gameCode);
+    if (!m_hasServers) {
+        if (m_id)
+            m_id->SetLimitText(kNoServerIdLimit);
+        for (const char16_t* name : { u"txt_server", u"img_servername", u"txt_servername", u"btn_down_servername" })
+            Show(*this, name, false);
+    } else {
+        games.GetServerNames(m_gameCode, m_serverNames);
+        CRZVirtualUserRecord character;
+        if (FindMyCharacter(m_gameCode, m_characterKey, character)) {
+            m_characterFound = true;
+            std::u16string server = games.GetServerName(m_gameCode, static_cast<int32_t>(character.m_characterWord3));
+            SetServer(server.empty() ? std::u16string(character.m_characterText1) : server);
+        }
+        m_serverChoice.SetOnChosen([this] {
+            const auto index = static_cast<size_t>(m_serverChoice.GetIndex());
+            if (index < m_serverNames.size())
+                SetServer(m_serverNames[index]);
+        });
+    }
+
+    // A preset id (a guild member, a note's sender) is shown without its server.
+    const std::u16string preset(request.record.m_loginId);
+    if (!preset.empty() && m_id) {
+        m_id->SetText(games.StripServerPrefix(m_gameCode, preset));
+        Focus(m_message);
+    } else {
+        Focus(m_id);
+    }
+}
+
+void CRZAddFriendPane::SetServer(const std::u16string& name)
+{
+    m_serverText = name.empty() ? std::u16string() : os::Format(u"[%s]", name);
+    if (auto* text = Child<CSkinTextCtrl>(*this, u"txt_servername"))
+        text->SetText(m_serverText.c_str(), 1);
+}
+
+void CRZAddFriendPane::OpenServerList()
+{
+    CSkinCtrl* anchor = FindChild(u"txt_servername");
+    CSkinHostCtrl* host = GetHost();
+    if (!anchor || !host || m_serverNames.empty())
+        return;
+    // Below the server's name.
+    const CSkinRect r = anchor->GetRect();
+    const os::Point at = os::ClientToScreen(host->GetWindowHandle(), { r.x, r.y + r.height });
+    CRZWindowManager::GetInstance().ShowPopupMenu(kServerMenuId, this, at.x, at.y, true);
+}
+
+void CRZAddFriendPane::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
+{
+    if (menuId != kServerMenuId || !menu) {
+        CRZExtraPane::OnMenuPopup(menuId, menu);
+        return;
+    }
+    m_serverChoice.SetSelected(0);
+    for (size_t i = 0; i < m_serverNames.size(); ++i) {
+        auto item = std::make_unique<CSkinMenuItemCtrl>();
+        item->SetDropDownItem(
+            CSkinMenuItemCtrl::kCommand, &m_serverChoice, static_cast<int32_t>(i), m_serverNames[i].c_str(), nullptr);
+        menu->AddItem(std::move(item), 0);
+    }
+}
+
+void CRZAddFriendPane::Submit()
+{
+    std::u16string id = m_id ? m_id->GetText() : std::u16string();
+    if (id.empty()) {
+        Focus(m_id);
+        return;
+    }
+    if (std::ranges::find(kOperatorGames, m_gameCode) != std::end(kOperatorGames)
+        && id.find(kOperatorWord) != std::u16string::npos) {
+        // Refused: the dialog stays for another id.
+        if (Tell(u"입력할 수 없는 아이디 입니다."))
+            Focus(m_id);
+        return;
+    }
+    if (m_hasServers && m_characterFound)
+        id = m_serverText + id;
+    id = CutToLimit(std::move(id), m_id);
+    const std::u16string message = m_message ? m_message->GetText() : std::u16string();
+    // The game key goes twice: as the asking identity and as the list the friend joins.
+    CRZClient::GetInstance().RequestNewFriend(
+        id.c_str(), message.c_str(), 0, m_gameCode, m_characterKey, m_gameCode, m_characterKey);
+    End(kExtraAnswerDone);
+}
+
+void CRZAddFriendPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    if (Clicked(code, sender, u"btn_ok") || (code == kSkinNotifyEnter && (sender == m_id || sender == m_message)))
+        Submit();
+    else if (Clicked(code, sender, u"btn_cancel") || Clicked(code, sender, u"btn_close"))
+        End(kExtraAnswerCancel);
+    else if (Clicked(code, sender, u"btn_down_servername"))
+        OpenServerList();
+    CRZExtraPane::OnNotify(code, sender, value);
+}
+
+// --- kind 2: a friend request ---
+
+std::unique_ptr<CSkinPane> BuildConfirmFriendPane(CRZExtraView& view)
+{
+    return std::make_unique<CRZConfirmFriendPane>(view);
+}
+
+uint32_t CRZConfirmFriendPane::RequesterGame() const
+{
+    // The core names the requester's game in the record's third word.
+    const uint32_t game = Request().record.m_requestWord3;
+    return game ? game : kRZHomePortalGameCode;
+}
+
+void CRZConfirmFriendPane::OnAttach(CSkinElement* element)
+{
+    CRZExtraPane::OnAttach(element);
+    const CRZNewFriendRequestRecord& record = Request().record;
+    const uint32_t game = RequesterGame();
+    SetText(*this, u"txt_fromid", WithGame(record.m_loginId, game));
+    SetText(*this, u"txt_msg", record.m_message);
+    if (auto* profile = Child<CSkinButtonCtrl>(*this, u"btn_profile"))
+        profile->SetState(CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(game) ? 1 : 0, 0);
+}
+
+void CRZConfirmFriendPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    const CRZNewFriendRequestRecord& record = Request().record;
+    if (Clicked(code, sender, u"btn_accept") || Clicked(code, sender, u"btn_reject")) {
+        constexpr uint32_t kAccept = 1;
+        constexpr uint32_t kReject = 2;
+        CRZClient::GetInstance().ConfirmNewFriend(
+            record.m_requestId, sender->GetName() == u"btn_accept" ? kAccept : kReject);
+        End(kExtraAnswerDone);
+    } else if (Clicked(code, sender, u"btn_profile")) {
+        CRZWindowManager::GetInstance().OpenGameProfile(RequesterGame(), nullptr, record.m_loginId, 0);
+    } else if (Clicked(code, sender, u"btn_close")) {
+        End(kExtraAnswerCancel);
+    }
+    CRZExtraPane::OnNotify(code, sender, value);
+}
+
+// --- kinds 3 and 4: a friend group's name ---
+
+std::unique_ptr<CSkinPane> BuildAddGroupPane(CRZExtraView& view)
+{
+    return std::make_unique<CRZGroupNamePane>(view, false);
+}
+
+std::unique_ptr<CSkinPane> BuildEditGroupPane(CRZExtraView& view)
+{
+    return std::make_unique<CRZGroupNamePane>(view, true);
+}
+
+void CRZGroupNamePane::OnAttach(CSkinElement* element)
+{
+    CRZExtraPane::OnAttach(element);
+    m_name = Child<CSkinEditCtrl>(*this, u"edit_group");
+    if (m_rename && m_name) {
+        // The group's current name, from the friend data.
+        const auto category = static_cast<uint32_t>(Request().trailing[1]);
+        std::vector<CRZCategoryFriendsRecord> categories;
+        std::vector<CRZFriendInfoRecord> friends;
+        if (CRZClient::GetInstance().GetFriendList(true, categories, friends)) {
+            const auto found = std::ranges::find_if(
+                categories, [&](const CRZCategoryFriendsRecord& c) { return c.m_categoryId == category; });
+            if (found != categories.end())
+                m_name->SetText(found->m_name);
+        }
+        m_name->SelectAll();
+    }
+    Focus(m_name);
+}
+
+void CRZGroupNamePane::Submit()
+{
+    const std::u16string name = CutToLimit(Trimmed(m_name ? m_name->GetText() : u""), m_name);
+    if (name.empty()) {
+        if (Tell(u"잘못된 그룹이름 입니다."))
+            Focus(m_name);
+        return;
+    }
+    CRZClient& client = CRZClient::GetInstance();
+    const RZExtraDialogRequest& request = Request();
+    if (m_rename)
+        client.ChangeCategoryName(static_cast<uint32_t>(request.trailing[1]), name.c_str(), 0);
+    else
+        client.AddCategory(
+            static_cast<uint32_t>(request.word1), static_cast<uint32_t>(request.word2), name.c_str(), 0, 1);
+    End(kExtraAnswerDone);
+}
+
+void CRZGroupNamePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    if (Clicked(code, sender, u"btn_ok") || (!m_rename && code == kSkinNotifyEnter && sender == m_name))
+        Submit();
+    else if (Clicked(code, sender, u"btn_cancel") || Clicked(code, sender, u"btn_close"))
+        End(kExtraAnswerCancel);
+    CRZExtraPane::OnNotify(code, sender, value);
+}
+
+// --- kind 6: the abuse report ---
+
+namespace {
+
+// The reason radios and the reasons they stand for; the last one takes a typed text.
+struct AccuseReason {
+    const char16_t* radio;
+    uint32_t reason;
+};
+constexpr AccuseReason kAccuseReasons[] = {
+    { u"chk_1", 1 },
+    { u"chk_2", 11 },
+    { u"chk_3", 16 },
+    { u"chk_4", CRZAccusePane::kReasonOther },
+};
+
+} // namespace
+
+std::unique_ptr<CSkinPane> BuildAccusePane(CRZExtraView& view)
+{
+    const RZExtraDialogRequest& request = view.Request();
+    const auto reportKind = static_cast<uint32_t>(request.trailing[1]);
+    view.UseTemplate(reportKind == CRZAccusePane::kReportNote ? u"accuse_note_pane" : u"accuse_pane");
+    return std::make_unique<CRZAccusePane>(
+        view, reportKind, reinterpret_cast<const CRZAccuseRequestStrings*>(request.trailing[3]));
+}
+
+CRZAccusePane::CRZAccusePane(CRZExtraView& view, uint32_t reportKind, const CRZAccuseRequestStrings* strings)
+    : CRZExtraPane(view)
+    , m_reportKind(reportKind)
+{
+    if (strings)
+        m_strings = *strings;
+}
+
+void CRZAccusePane::OnAttach(CSkinElement* element)
+{
+    CRZExtraPane::OnAttach(element);
+    const bool note = m_reportKind == kReportNote;
+    SetText(*this, u"txt_help", note ? u"불건전 쪽지를 신고합니다." : u"불건전 대화를 신고합니다.");
+    SetText(*this, u"txt_evidence", note ? u"쪽지 내용이 첨부됩니다.." : u"대화 내용이 첨부됩니다..");
+    SetText(*this, u"txt_accuser", WithGame(m_strings.reporterId, m_strings.gameCode));
+    SetText(*this, u"txt_victim", WithGame(m_strings.reportedId, m_strings.gameCode));
+    const os::CalendarTime now = os::LocalTime();
+    SetText(*this, u"txt_time",
+        os::Format(u"%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day, now.hour, now.minute));
+    m_reasons = Child<CSkinRadioGroupCtrl>(*this, u"rg_accuse_type");
+    if (m_reasons) {
+        m_other = Child<CSkinEditCtrl>(*m_reasons, u"edit_etc_type");
+        m_reasons->SelectByKey(1);
+    }
+    ShowOtherReason(false);
+}
+
+uint32_t CRZAccusePane::GetReason() const
+{
+    const CSkinRadioCtrl* chosen = m_reasons ? m_reasons->GetSelected() : nullptr;
+    for (const AccuseReason& row : kAccuseReasons)
+        if (chosen && chosen->GetName() == row.radio)
+            return row.reason;
+    return kAccuseReasons[0].reason;
+}
+
+void CRZAccusePane::ShowOtherReason(bool show)
+{
+    if (!m_other)
+        return;
+    m_other->SetFlag(kSkinVisible, show ? 1 : 0);
+    if (show)
+        Focus(m_other);
+    Invalidate();
+}
+
+void CRZAccusePane::Submit()
+{
+    const uint32_t reason = GetReason();
+    const std::u16string other = reason == kReasonOther && m_other ? m_other->GetText() : std::u16string();
+    if (reason == kReasonOther && Trimmed(other).empty()) {
+        if (Tell(u"기타 신고사유를 입력해 주세요."))
+            Focus(m_other);
+        return;
+    }
+    CRZClient& client = CRZClient::GetInstance();
+    if (m_reportKind == kReportNote) {
+        client.SendAccuseNoteMsg(reason, other.c_str(), m_strings.serial);
+        End(kExtraAnswerDone);
+        return;
+    }
+    const bool sent
+        = client.SendReportMsg(m_reportKind, reason, m_strings.reportedName.c_str(), other.c_str(),
+              m_strings.evidence.c_str(), m_strings.gameCode, m_strings.gameCode, m_strings.reporterName.c_str())
+        != 0;
+    const SkinWeakPtr<CSkinCtrl> self(this);
+    const int32_t answer = CRZWindowManager::GetInstance().ShowModalBox(
+        sent ? u"정상적으로 신고가 접수되었습니다." : u"신고하는데 실패하였습니다.", RZMODAL_NOTICE, GetFrameWindow(),
+        -1, -1);
+    // A failed report is no confirmation for the caller.
+    if (self && answer != 0)
+        End(sent ? kExtraAnswerDone : kExtraAnswerCancel);
+}
+
+void CRZAccusePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    if (code == kSkinNotifyValueChanged && sender && value && sender->GetType() == kSkinTypeRadio)
+        ShowOtherReason(GetReason() == kReasonOther);
+    else if (Clicked(code, sender, u"btn_ok"))
+        Submit();
+    else if (Clicked(code, sender, u"btn_cancel") || Clicked(code, sender, u"btn_close"))
+        End(kExtraAnswerCancel);
+    CRZExtraPane::OnNotify(code, sender, value);
+}
+
+// --- kind 7: about ---
+
+std::unique_ptr<CSkinPane> BuildAboutPane(CRZExtraView& view)
+{
+    return std::make_unique<CRZAboutPane>(view);
+}
+
+void CRZAboutPane::OnAttach(CSkinElement* element)
+{
+    CRZExtraPane::OnAttach(element);
+    const uint64_t v = GetModuleVersion64(nullptr);
+    SetText(*this, u"txt_version",
+        CRZGameInfoTable::GetInstance().GetTitle(kProgramGameCode)
+            + os::Format(u" Ver. %d.%d.%d.%d", static_cast<int>(v >> 48 & 0xFFFF), static_cast<int>(v >> 32 & 0xFFFF),
+                static_cast<int>(v >> 16 & 0xFFFF), static_cast<int>(v & 0xFFFF)));
+}
+
+void CRZAboutPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    if (Clicked(code, sender, u"btn_ok"))
+        End(kExtraAnswerDone);
+    else if (Clicked(code, sender, u"btn_close"))
+        End(kExtraAnswerCancel);
+    CRZExtraPane::OnNotify(code, sender, value);
+}
