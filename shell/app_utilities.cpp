@@ -8,11 +8,16 @@
 #include "platform/app_util.h"
 #include "platform/install_locations.h"
 #include "skin/resource_manager.h"
+#include "stream/records/session_records.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -385,4 +390,34 @@ void SetShowDesktopHandler(ShowDesktopHandler handler)
 {
     std::lock_guard<std::mutex> hold(g_desktopLock);
     g_desktop = std::move(handler);
+}
+
+std::optional<std::u16string> CheckFileToSend(const std::u16string& path)
+{
+    constexpr size_t kMaxPathUnits = std::extent_v<decltype(CRZFilePathRecord::m_path)> - 1;
+    const std::string native = os::Utf16ToUtf8(path);
+    const auto openFailure
+        = [&path](int error) { return os::Format(u"파일(%s)을 여는데 실패하였습니다.\nError Code = %d", path, error); };
+    // A path that does not fit the request would send another file than the one chosen.
+    if (path.size() > kMaxPathUnits)
+        return openFailure(ENAMETOOLONG);
+    struct stat info { };
+    if (stat(native.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::u16string(u"존재하지 않는 파일입니다.");
+        return openFailure(errno);
+    }
+    if (S_ISDIR(info.st_mode))
+        return std::u16string(u"폴더는 전송할 수 없습니다.");
+    // Not blocking: a pipe must not hold the window up.
+    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == EBUSY || error == ETXTBSY)
+            return std::u16string(u"파일을 사용하고 있으므로 전송할 수 없습니다.\n이 파일을 사용하고 있는 프로그램을 "
+                                  u"종료 후 다시 시도해 주세요.");
+        return openFailure(error);
+    }
+    close(fd);
+    return std::nullopt;
 }

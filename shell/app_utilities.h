@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,11 @@ void SetGameResourceNameLookup(GameResourceNameLookup lookup);
 CSkinCtrl* GetGameToastImage(uint32_t gameCode);
 // Null for the portal itself.
 CSkinCtrl* GetGameStartImage(uint32_t gameCode);
+
+// Files to send: nullopt when the path names a file that can be sent, else the text that
+// tells the user why not (no such file, a folder, held by another program, cannot be
+// read, or a path longer than a transfer request holds).
+std::optional<std::u16string> CheckFileToSend(const std::u16string& path);
 
 // System.
 // Native (Hangul) or alphanumeric input for the window; nothing for no window.

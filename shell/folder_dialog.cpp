@@ -18,7 +18,7 @@ int CRZFolderDialog::DoModal()
     os::FileDialogRequest request;
     request.kind = os::FileDialogKind::Folder;
     request.owner = m_owner;
-    request.title = kTitle;
+    request.title = m_title;
     // A folder that is not there opens the chooser where it likes.
     std::error_code ec;
     if (!m_initial.empty() && std::filesystem::is_directory(os::Utf16ToUtf8(m_initial), ec))

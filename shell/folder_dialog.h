@@ -24,11 +24,14 @@ public:
     // kChosen when a folder was chosen; kCancelled when the user cancelled, which leaves the
     // folder path at the initial folder.
     virtual int DoModal();
+    // The chooser's title (kTitle unless set).
+    void SetTitle(std::u16string title) { m_title = std::move(title); }
     const std::u16string& GetFolderPath() const { return m_chosen; }
     // Whether the choice is a folder of the file system (an empty path when it is not).
     int IsPathValid() const { return m_pathValid; }
 
 private:
+    std::u16string m_title { kTitle };
     std::u16string m_initial;
     std::u16string m_chosen;
     os::WindowId m_owner { 0 };

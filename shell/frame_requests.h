@@ -174,11 +174,17 @@ struct RZClanChatRequest {
     uint32_t keyHigh { 0 };
 };
 
-// The file transfer windows' request: its contents belong to the transfer view, which
-// derives its own request from this one and owns it once the window is built.
+// The file transfer windows' request: the session the window shows. The transfer view
+// owns it once the window is built (and may derive its own request from this one).
 class RZFileTransferRequest {
 public:
+    explicit RZFileTransferRequest(uint32_t sessionKey = 0)
+        : serialKey(sessionKey)
+    {
+    }
     virtual ~RZFileTransferRequest() = default;
+
+    uint32_t serialKey { 0 };
 };
 
 // The request of a frame type as the message parameter: an owned request travels as its

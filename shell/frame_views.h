@@ -130,6 +130,8 @@ public:
 class IRZFileTransferView : public IRZFrameView {
 public:
     static constexpr RZViewKind kKind = RZViewKind::kFileTransfer;
+    static constexpr int kReceiveWindow = 0;
+    static constexpr int kSendWindow = 1;
     virtual void SetRequest(int kind, std::unique_ptr<RZFileTransferRequest> request) = 0;
     virtual int GetKind() = 0;
     virtual void AddFiles(const std::vector<std::u16string>& files) = 0;

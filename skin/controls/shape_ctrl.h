@@ -46,6 +46,7 @@ public:
     void SetText(std::u16string text) { m_text = std::move(text); }
     const std::u16string& GetText() const { return m_text; }
     void SetTextColor(os::Argb color) { m_textColor = color; }
+    os::Argb GetTextColor() const { return m_textColor; }
 
 private:
     // The picture the bar is cut from: the template's shared image, borrowed; null

@@ -21,12 +21,7 @@
 #include "views/main/game_marks.h"
 #include "views/main/main_commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <type_traits>
 
 namespace {
@@ -45,9 +40,8 @@ constexpr size_t kTitleManyWalked = 21;
 constexpr size_t kTitleCutLength = 20;
 constexpr int kTitleWideColumns = 22;
 
-// A file drop: how many paths are looked at, and how long one may be.
+// A file drop: how many paths are looked at.
 constexpr size_t kMaxDroppedFiles = 128;
-constexpr size_t kMaxPathUnits = std::extent_v<decltype(CRZFilePathRecord::m_path)> - 1;
 
 // The event icon of a friend's flags: the first bit set in this order.
 struct EventIcon {
@@ -104,35 +98,6 @@ bool SameKey(const CRZFriendInfoRecord& a, const CRZUserKey& key)
 }
 
 // The check of one dropped path; nothing when it may be sent.
-std::optional<std::u16string> CheckDroppedFile(const std::u16string& path)
-{
-    const std::string native = os::Utf16ToUtf8(path);
-    const auto openFailure
-        = [&path](int error) { return os::Format(u"파일(%s)을 여는데 실패하였습니다.\nError Code = %d", path, error); };
-    // A path that does not fit the request would send another file than the one dropped.
-    if (path.size() > kMaxPathUnits)
-        return openFailure(ENAMETOOLONG);
-    struct stat info { };
-    if (stat(native.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::u16string(u"존재하지 않는 파일입니다.");
-        return openFailure(errno);
-    }
-    if (S_ISDIR(info.st_mode))
-        return std::u16string(u"폴더는 전송할 수 없습니다.");
-    // Not blocking: a pipe must not hold the window up.
-    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EBUSY || error == ETXTBSY)
-            return std::u16string(u"파일을 사용하고 있으므로 전송할 수 없습니다.\n이 파일을 사용하고 있는 프로그램을 "
-                                  u"종료 후 다시 시도해 주세요.");
-        return openFailure(error);
-    }
-    close(fd);
-    return std::nullopt;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -660,7 +625,7 @@ std::optional<std::u16string> CRZFriendGroupItemCtrl::CheckDroppedFiles(const st
 {
     const size_t count = std::min(paths.size(), kMaxDroppedFiles);
     for (size_t i = 0; i < count; ++i)
-        if (std::optional<std::u16string> failure = CheckDroppedFile(paths[i]))
+        if (std::optional<std::u16string> failure = CheckFileToSend(paths[i]))
             return failure;
     return std::nullopt;
 }
@@ -672,7 +637,9 @@ void CRZFriendGroupItemCtrl::DropFiles(const std::vector<std::u16string>& paths)
         return;
     }
     const std::vector<std::u16string> first(paths.begin(), paths.begin() + std::min(paths.size(), kMaxDroppedFiles));
-    if (CRZFileFrame* frame = CRZWindowManager::GetInstance().FindFileFrame(m_record.m_key, true, 0)) {
+    // Only a send window takes more files; a receive window with the friend has no use for them.
+    if (CRZFileFrame* frame
+        = CRZWindowManager::GetInstance().FindFileFrame(m_record.m_key, false, IRZFileTransferView::kSendWindow)) {
         frame->ActivateWithRequest(first);
         return;
     }

@@ -606,12 +606,17 @@ void CRZMainAlphaView::OnCRChatRoomCreatedExEvent(CRZCRChatRoomCreatedExEvent& e
 
 void CRZMainAlphaView::OnGSSessionCreatedEvent(CRZGSSessionCreatedEvent& event)
 {
-    if (event.m_info.m_sessionKind != 1)
-        return; // the file windows open themselves once they exist
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    switch (event.m_info.m_sessionKind) {
+    case RZSessionFileUpload: manager.OpenSendFile(std::make_unique<RZFileTransferRequest>(event.GetKey())); return;
+    case RZSessionFileDownload: manager.OpenRecvFile(std::make_unique<RZFileTransferRequest>(event.GetKey())); return;
+    case RZSessionChat: break;
+    default: return;
+    }
     CRZCategoryLog::GetInstance().Write(1, u"%s, CRZGSSessionCreatedEvent\r\n\tuSerialKey = %d\r\n\tbByMsgRecv = %d)",
         u"CRZMainAlphaView::OnGSSessionCreatedEvent", static_cast<int32_t>(event.GetKey()),
         static_cast<int32_t>(event.m_byMsgRecv));
-    CRZWindowManager::GetInstance().OpenChat(event.GetKey(), event.m_byMsgRecv != 0);
+    manager.OpenChat(event.GetKey(), event.m_byMsgRecv != 0);
 }
 
 void CRZMainAlphaView::RequestLogoutPage()

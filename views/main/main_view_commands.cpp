@@ -61,12 +61,13 @@ void OpenHelp()
         CRZWebLauncher::GetInstance().OpenUrl(url);
 }
 
-// Files for a friend: a transfer window already open with him comes forward (and says so
-// when its connection is gone); else the user picks the files and a transfer starts.
+// Files for a friend: a send window already open with him comes forward (and says so
+// when its connection is gone); else the user picks the files and a transfer starts. A
+// receive window from him does not stand in the way: it cannot send.
 void SendFilesTo(const CRZUserKey& key)
 {
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    if (CRZFileFrame* frame = manager.FindFileFrame(key, true, 0)) {
+    if (CRZFileFrame* frame = manager.FindFileFrame(key, false, IRZFileTransferView::kSendWindow)) {
         const os::WindowId window = frame->GetHandle();
         os::ShowWindow(window, os::IsMinimized(window) ? os::ShowCommand::Restore : os::ShowCommand::Show);
         os::SetForegroundWindow(window);
