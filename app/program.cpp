@@ -29,6 +29,7 @@
 #include "views/main/group_state_store.h"
 #include "views/main/main_window.h"
 #include "views/notes/note_windows.h"
+#include "views/transfer/file_transfer_view.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ void CRZProgram::RegisterViews()
     CRZHtmlPopupView::Register();
     RegisterMainWindow();
     RegisterNoteWindows();
+    CRZFileTransferView::Register();
 }
 
 std::unique_ptr<CRZFrameThreadManager> CRZProgram::MakeFrameThreadManager()
