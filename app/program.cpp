@@ -30,6 +30,7 @@
 #include "views/main/main_window.h"
 #include "views/notes/note_windows.h"
 #include "views/transfer/file_transfer_view.h"
+#include "views/transfer/invite_view.h"
 
 namespace {
 
@@ -128,6 +129,7 @@ void CRZProgram::RegisterViews()
     RegisterMainWindow();
     RegisterNoteWindows();
     CRZFileTransferView::Register();
+    CRZInviteView::Register();
 }
 
 std::unique_ptr<CRZFrameThreadManager> CRZProgram::MakeFrameThreadManager()

@@ -53,7 +53,10 @@ const TemplateUse kTemplateUses[] = {
     { u"emoticon_pictures", kSkinTypeCtrl, {} },
     { u"messagebox_pane", kSkinTypePane,
         { { u"txt_content", kSkinTypeText }, { u"btn_ok", kSkinTypeButton }, { u"btn_cancel", kSkinTypeButton },
-            { u"btn_close", kSkinTypeButton }, { u"middle_anchor", kSkinTypeGuide } } },
+            { u"btn_close", kSkinTypeButton }, { u"middle_anchor", kSkinTypeGuide },
+            // The invitation window's.
+            { u"txt_timer", kSkinTypeText }, { u"btn_invite_ok", kSkinTypeButton },
+            { u"btn_invite_cancel", kSkinTypeButton }, { u"btn_invite_close", kSkinTypeButton } } },
     { u"popupmenu_pane", kSkinTypePopupMenu, {} },
     { u"popupsubmenu_pane", kSkinTypePopupMenu, {} },
     { u"bubble_pane", kSkinTypeCtrl, { { u"img_bubble_bg", kSkinTypeImage }, { u"txt_helpstring", kSkinTypeText } } },

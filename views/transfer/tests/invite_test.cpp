@@ -1,0 +1,214 @@
+// The invitation window: the countdown, accepting a guild chat room or a game, and the
+// argument text of a chat room invitation.
+#include "core/test_controls.h"
+#include "protocol/game_launch_requests.h"
+#include "protocol/session_requests.h"
+#include "stream/wide_text.h"
+#include "views/transfer/invite_view.h"
+#include "views/transfer/tests/transfer_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace transfertest;
+
+TEST(ChatRoomInvitation, ArgumentsAreReadInOrder)
+{
+    const struct {
+        const char16_t* text;
+        bool read;
+        uint64_t room;
+        uint32_t word;
+        const char16_t* password;
+        const char16_t* address;
+        uint32_t port;
+    } cases[] = {
+        { u"cs=1a2b&rs=17&pw=비밀&ip=10.0.0.5&port=7000", true, 0x1a2b, 17, u"비밀", u"10.0.0.5", 7000 },
+        // More than eight digits fill the high half.
+        { u"cs=123456789AB&rs=0&pw=&ip=host&port=1", true, 0x123456789AB, 0, u"", u"host", 1 },
+        // Each key is looked for after the value before it.
+        { u"x=1&cs=ff&rs=2&pw=a&ip=b&port=3", true, 0xff, 2, u"a", u"b", 3 },
+        { u"cs=ff&rs=2&pw=a&ip=b", false },
+        { u"cs=ff&rs=2&pw=a&ip=b&", false },
+        { u"cs=ff&rs=2&pw=a&ip=bport=3", false },
+        { u"rs=2&cs=ff&pw=a&ip=b&port=3", false },
+        { u"", false },
+        // A port beyond what a connection carries would reach another one.
+        { u"cs=ff&rs=2&pw=a&ip=b&port=70000", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(os::Utf16ToUtf8(c.text));
+        const std::optional<RZChatRoomInvitation> room = ParseChatRoomInvitation(c.text);
+        ASSERT_EQ(room.has_value(), c.read);
+        if (!room)
+            continue;
+        EXPECT_EQ(room->room, c.room);
+        EXPECT_EQ(room->roomWord, c.word);
+        EXPECT_EQ(room->password, c.password);
+        EXPECT_EQ(room->address, c.address);
+        EXPECT_EQ(room->port, c.port);
+    }
+}
+
+class InviteTest : public TransferTest {
+protected:
+    void SetUp() override
+    {
+        TransferTest::SetUp();
+        CRZInviteView::Register();
+    }
+
+    CRZInviteView* WaitForInvite()
+    {
+        for (int i = 0; i < 50; ++i) {
+            for (CRZFrame* frame : Manager().FramesOf(kInviteFrames))
+                if (auto* view = dynamic_cast<CRZInviteView*>(static_cast<CRZInviteNoteFrame*>(frame)->GetView()))
+                    if (view->GetHandle())
+                        return view;
+            m_display.AdvanceTime(20);
+            Settle();
+        }
+        return nullptr;
+    }
+    struct Look {
+        std::string text;
+        std::string timer;
+        bool accept { false };
+        bool decline { false };
+        bool close { false };
+        bool ok { false };
+    };
+    Look LookOf(CRZInviteView* view)
+    {
+        Look look;
+        EXPECT_TRUE(os::RunOnOwnerThread(view->GetHandle(), [&] {
+            CRZInvitePane* pane = view->GetPane();
+            look.text = TextOf(pane, u"txt_content");
+            look.timer = TextOf(pane, u"txt_timer");
+            look.accept = Shown(pane, u"btn_invite_ok");
+            look.decline = Shown(pane, u"btn_invite_cancel");
+            look.close = Shown(pane, u"btn_invite_close");
+            look.ok = Shown(pane, u"btn_ok") || Shown(pane, u"btn_cancel");
+        }));
+        return look;
+    }
+    void Click(CRZInviteView* view, const char16_t* button)
+    {
+        os::PostToOwnerThread(view->GetHandle(), [view, button] {
+            CRZInvitePane* pane = view->GetPane();
+            pane->OnNotify(kSkinNotifyClicked, pane->FindChild(button), 0);
+        });
+        Settle();
+        zqcore::WaitIdle();
+        Settle();
+    }
+
+    static CRZNoteInfo2Record Invitation(uint32_t type, uint32_t subType, uint32_t gameCode, const char16_t* arguments)
+    {
+        CRZNoteInfo2Record note;
+        note.m_noteWord2 = type;
+        note.m_noteWord3 = subType;
+        note.m_sender = CRZUserRefRecord(gameCode, u"하늘", u"haneul", 0);
+        RZCopyWide(note.m_noteText2, arguments);
+        RZCopyWide(note.m_noteText3, u"room-42");
+        return note;
+    }
+};
+
+// Thirty seconds to answer: the timer counts down to 00, and then only closing is left.
+TEST_F(InviteTest, TheInvitationWaitsThirtySeconds)
+{
+    LogIn();
+    Manager().OpenInviteNote(Invitation(5, 0, 0x10000, u"cs=1&rs=1&pw=&ip=h&port=1"));
+    CRZInviteView* view = WaitForInvite();
+    ASSERT_NE(view, nullptr);
+    Look look = LookOf(view);
+    EXPECT_EQ(look.text, "하늘 님이 길드 채팅방에 초대하셨습니다.\n초대에 응하시겠습니까?");
+    EXPECT_TRUE(look.accept && look.decline);
+    EXPECT_FALSE(look.close || look.ok);
+    m_display.AdvanceTime(1000);
+    Settle();
+    EXPECT_EQ(LookOf(view).timer, "(남은 시간 : 30초)");
+    m_display.AdvanceTime(29000);
+    Settle();
+    look = LookOf(view);
+    EXPECT_EQ(look.timer, "(남은 시간 : 01초)");
+    EXPECT_TRUE(look.accept);
+    EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "invite_window.png"));
+    m_display.AdvanceTime(1000);
+    Settle();
+    look = LookOf(view);
+    EXPECT_EQ(look.timer, "(남은 시간 : 00초)");
+    EXPECT_FALSE(look.accept || look.decline);
+    EXPECT_TRUE(look.close);
+    Click(view, u"btn_invite_close");
+    EXPECT_EQ(WaitForInvite(), nullptr);
+    EXPECT_EQ(zqcore::LastRequest(CRZJoinToChatRoomExFunc::kCode), nullptr) << "nothing was sent";
+}
+
+// Accepting a guild chat room joins the room the invitation names; a text that names
+// none leaves the window open.
+TEST_F(InviteTest, AcceptingAGuildChatRoomJoinsIt)
+{
+    LogIn();
+    Manager().OpenInviteNote(Invitation(5, 0, 0x10000, u"cs=ff&rs=2&pw=a&ip=b"));
+    CRZInviteView* view = WaitForInvite();
+    ASSERT_NE(view, nullptr);
+    Click(view, u"btn_invite_ok");
+    EXPECT_NE(WaitForInvite(), nullptr);
+    EXPECT_EQ(zqcore::LastRequest(CRZJoinToChatRoomExFunc::kCode), nullptr);
+    Click(view, u"btn_invite_cancel");
+    ASSERT_EQ(WaitForInvite(), nullptr);
+
+    // A guild notice of another kind reads as a chat room invitation too, with no text.
+    Manager().OpenInviteNote(Invitation(7, 3, 0x10000, u"cs=123456789AB&rs=17&pw=비밀&ip=10.0.0.5&port=7000"));
+    view = WaitForInvite();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(LookOf(view).text, "");
+    Click(view, u"btn_invite_ok");
+    EXPECT_EQ(WaitForInvite(), nullptr);
+    std::unique_ptr<CRZFunc> request = zqcore::LastRequest(CRZJoinToChatRoomExFunc::kCode);
+    ASSERT_NE(request, nullptr);
+    const auto& join = static_cast<CRZJoinToChatRoomExFunc&>(*request);
+    EXPECT_EQ(join.m_room.m_roomSerial.GetValue(), 0x123456789ABu);
+    EXPECT_EQ(join.m_room.m_roomWord3, 17u);
+    EXPECT_EQ(std::u16string(join.m_room.m_password), u"비밀");
+    EXPECT_EQ(std::u16string(join.m_address), u"10.0.0.5");
+    EXPECT_EQ(join.m_port, 7000);
+}
+
+// Accepting a game hands the invitation to the game's launcher, when the game takes
+// invitations; either way the window closes.
+TEST_F(InviteTest, AcceptingAGameStartsItThroughTheLauncher)
+{
+    LogIn();
+    const uint32_t farm = 0x12101; // its invitations carry the key "FarmRoomKey"
+    Manager().OpenInviteNote(Invitation(2, 0, farm, u"-invite 42"));
+    CRZInviteView* view = WaitForInvite();
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(LookOf(view).text.find("하늘 님이 "), std::string::npos);
+    Click(view, u"btn_invite_ok");
+    EXPECT_EQ(WaitForInvite(), nullptr);
+    std::unique_ptr<CRZFunc> value = zqcore::LastRequest(CRZSetSessionValueFunc::kCode);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<CRZSetSessionValueFunc&>(*value).m_key), u"FarmRoomKey");
+    EXPECT_EQ(std::u16string(static_cast<CRZSetSessionValueFunc&>(*value).m_value), u"room-42");
+    std::unique_ptr<CRZFunc> launch = zqcore::LastRequest(CRZExecuteLauncherFunc::kCode);
+    ASSERT_NE(launch, nullptr);
+    EXPECT_EQ(static_cast<CRZExecuteLauncherFunc&>(*launch).m_gameCode, farm);
+    EXPECT_EQ(std::u16string(static_cast<CRZExecuteLauncherFunc&>(*launch).m_argument), u"-invite 42");
+
+    // A guild war of the portal, whose descriptor names no key: nothing starts.
+    Manager().OpenInviteNote(Invitation(7, 5, 0x10000, u""));
+    view = WaitForInvite();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(LookOf(view).text, "하늘 님이 길드전에 초대하셨습니다.\n초대에 응하시겠습니까?");
+    const size_t launches = zqcore::Requests().size();
+    Click(view, u"btn_invite_ok");
+    EXPECT_EQ(WaitForInvite(), nullptr);
+    for (size_t i = launches; i < zqcore::Requests().size(); ++i)
+        EXPECT_NE(zqcore::Requests()[i].code, CRZExecuteLauncherFunc::kCode);
+}
+
+} // namespace
