@@ -1,9 +1,14 @@
 // The invitation window: the countdown, accepting a guild chat room or a game, and the
 // argument text of a chat room invitation.
+#include "client/region_table.h"
 #include "core/test_controls.h"
+#include "os/text/format.h"
 #include "protocol/game_launch_requests.h"
 #include "protocol/session_requests.h"
+#include "protocol/utility_requests.h"
+#include "shell/app_utilities.h"
 #include "stream/wide_text.h"
+#include "testing/http_server.h"
 #include "views/transfer/invite_view.h"
 #include "views/transfer/tests/transfer_fixture.h"
 
@@ -53,10 +58,19 @@ TEST(ChatRoomInvitation, ArgumentsAreReadInOrder)
 
 class InviteTest : public TransferTest {
 protected:
+    // The platform host (the game information file with its age limits) is a loopback server.
     void SetUp() override
     {
         TransferTest::SetUp();
         CRZInviteView::Register();
+        CRZRegionInfo& home = CRZRegionTable::GetInstance().GetHomeRegionInfo();
+        m_previousPlatform = home.m_platformBaseUrl;
+        home.m_platformBaseUrl = os::Utf8ToUtf16(m_platform.Url(""));
+    }
+    void TearDown() override
+    {
+        TransferTest::TearDown();
+        CRZRegionTable::GetInstance().GetHomeRegionInfo().m_platformBaseUrl = m_previousPlatform;
     }
 
     CRZInviteView* WaitForInvite()
@@ -103,6 +117,9 @@ protected:
         zqcore::WaitIdle();
         Settle();
     }
+
+    zqtest::HttpServer m_platform;
+    std::u16string m_previousPlatform;
 
     static CRZNoteInfo2Record Invitation(uint32_t type, uint32_t subType, uint32_t gameCode, const char16_t* arguments)
     {
@@ -209,6 +226,38 @@ TEST_F(InviteTest, AcceptingAGameStartsItThroughTheLauncher)
     EXPECT_EQ(WaitForInvite(), nullptr);
     for (size_t i = launches; i < zqcore::Requests().size(); ++i)
         EXPECT_NE(zqcore::Requests()[i].code, CRZExecuteLauncherFunc::kCode);
+}
+
+// A user younger than the game's age limit is sent to the game's home page instead; the
+// game does not start.
+TEST_F(InviteTest, AUserTooYoungForTheGameGoesToItsHomePage)
+{
+    // The game information file gives the farm game an age limit of 12; the demo user's age is 0.
+    const uint32_t farm = 0x12101;
+    m_platform.Route("/zelvoquil/gameinfo.xml",
+        zqtest::HttpReply { 200, {},
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ZelvoQuil><gameinfo gamecode=\"" + std::to_string(farm)
+                + "\" agelimit=\"12\"/></ZelvoQuil>" });
+
+    LogIn();
+    Manager().OpenInviteNote(Invitation(2, 0, farm, u"-invite 42"));
+    CRZInviteView* view = WaitForInvite();
+    ASSERT_NE(view, nullptr);
+    const os::WindowId window = view->GetHandle();
+    Click(view, u"btn_invite_ok");
+    EXPECT_EQ(AnswerBox(),
+        os::Utf16ToUtf8(os::Format(
+            u"%s은(는) %d세 미만 유저는 플레이 할 수 없습니다.\n\n홈페이지로 이동합니다.", GetGameFullName(farm), 12)));
+    for (int i = 0; i < 5; ++i) {
+        os::RunOnOwnerThread(window, [] {});
+        Settle();
+    }
+    EXPECT_EQ(WaitForInvite(), nullptr);
+    std::unique_ptr<CRZFunc> page = zqcore::LastRequest(CRZGetUrlExFunc::kCode);
+    ASSERT_NE(page, nullptr) << "the game's home page was asked for";
+    EXPECT_EQ(static_cast<CRZGetUrlExFunc&>(*page).m_gameCode, farm);
+    EXPECT_EQ(zqcore::LastRequest(CRZExecuteLauncherFunc::kCode), nullptr);
+    EXPECT_EQ(zqcore::LastRequest(CRZSetSessionValueFunc::kCode), nullptr);
 }
 
 } // namespace
