@@ -5,6 +5,7 @@
 #include "os/ui/window.h"
 #include "skin/host_ctrl.h"
 #include "views/main/extra_panes.h"
+#include "views/main/picker_panes.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ constexpr ExtraPaneKind kExtraPaneKinds[] = {
     // The report form of a note or of a chat: the builder chooses.
     { RZEXTRA_ABUSEREPORT, nullptr, u"신고 하기", BuildAccusePane },
     { RZEXTRA_ABOUT, u"about_pane", u"ZelvoQuil 정보창", BuildAboutPane },
+    { RZEXTRA_SELECTFRIEND, CRZSelectFriendPane::kTemplate, u"친구 목록", BuildSelectFriendPane },
+    { RZEXTRA_SELECTCHARACTER, CRZSelectMyCharacterPane::kTemplate, u"나의 캐릭터 선택", BuildSelectMyCharacterPane },
+    { RZEXTRA_SELECTRECEIVERS, CRZSelectReceiverPane::kTemplate, u"친구 선택 하기", BuildSelectReceiverPane },
+    // The game's own server list: the builder chooses.
+    { RZEXTRA_SELECTSERVER, nullptr, u"서버 선택", BuildSelectServerPane },
 };
 
 } // namespace

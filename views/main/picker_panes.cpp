@@ -21,6 +21,7 @@
 #include "stream/records/category_records.h"
 #include "stream/records/guild_records.h"
 #include "stream/wide_text.h"
+#include "views/main/extra_view.h"
 #include "views/main/friend_tree_items.h"
 #include "views/main/list_items.h"
 #include "views/main/pick_items.h"
@@ -176,6 +177,23 @@ CSkinStackCtrl* CRZSelectFriendPane::GetStack() const
     return StackIn(*this, u"content_friend_pane");
 }
 
+void CRZSelectFriendPane::Prepare(
+    uint32_t gameCode, uint32_t characterKey, bool onlineOnly, std::vector<CRZFriendInfoRecord>* result)
+{
+    m_gameCode = gameCode;
+    m_characterKey = characterKey;
+    m_onlineOnly = onlineOnly;
+    m_result = result;
+    m_prepared = true;
+}
+
+void CRZSelectFriendPane::OnAttach(CSkinElement* element)
+{
+    CSkinPane::OnAttach(element);
+    if (element && std::exchange(m_prepared, false))
+        Setup(m_gameCode, m_characterKey, m_onlineOnly, m_result);
+}
+
 void CRZSelectFriendPane::Setup(
     uint32_t gameCode, uint32_t characterKey, bool onlineOnly, std::vector<CRZFriendInfoRecord>* result)
 {
@@ -249,6 +267,13 @@ CSkinTextCtrl* CRZSelectReceiverPane::GetHelpText() const
     return Find<CSkinTextCtrl>(FindChild(u"content_guild_pane"), u"txt_helpstring");
 }
 
+void CRZSelectReceiverPane::Prepare(bool onlineOnly, std::vector<std::u16string>* list)
+{
+    m_preparedOnlineOnly = onlineOnly;
+    m_list = list;
+    m_prepared = true;
+}
+
 void CRZSelectReceiverPane::OnAttach(CSkinElement* element)
 {
     CSkinPane::OnAttach(element);
@@ -269,6 +294,8 @@ void CRZSelectReceiverPane::OnAttach(CSkinElement* element)
     for (const char16_t* name : { u"txt_servername", u"btn_down_servername" })
         if (CSkinCtrl* control = FindChild(name))
             control->SetFlag(kSkinVisible, servers ? 1 : 0);
+    if (element && std::exchange(m_prepared, false))
+        Setup(m_preparedOnlineOnly, m_list);
 }
 
 void CRZSelectReceiverPane::OnDestroy()
@@ -815,52 +842,49 @@ void CRZSelectServerPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t v
 }
 
 // ---------------------------------------------------------------------------------
-// The extra view's part
+// The extra view's builders
 
-CSkinPane* CreatePickerPane(CSkinCtrl& host, const RZExtraDialogRequest& request)
+std::unique_ptr<CSkinPane> BuildSelectFriendPane(CRZExtraView& view)
 {
+    const RZExtraDialogRequest& request = view.Request();
+    auto pane = std::make_unique<CRZSelectFriendPane>();
+    pane->Prepare(static_cast<uint32_t>(request.word1), static_cast<uint32_t>(request.word2), request.trailing[0] != 0,
+        reinterpret_cast<std::vector<CRZFriendInfoRecord>*>(request.trailing[3]));
+    return pane;
+}
+
+std::unique_ptr<CSkinPane> BuildSelectReceiverPane(CRZExtraView& view)
+{
+    const RZExtraDialogRequest& request = view.Request();
     const auto gameCode = static_cast<uint32_t>(request.word1);
     const auto characterKey = static_cast<uint32_t>(request.word2);
-    const bool onlineOnly = request.trailing[0] != 0;
-    const uintptr_t result = request.trailing[3];
-    switch (request.kind) {
-    case RZEXTRA_SELECTFRIEND: {
-        auto* pane = CSkinCtrl::CreateFromTemplate(
-            host, std::make_unique<CRZSelectFriendPane>(), CRZSelectFriendPane::kTemplate);
-        if (pane)
-            pane->Setup(
-                gameCode, characterKey, onlineOnly, reinterpret_cast<std::vector<CRZFriendInfoRecord>*>(result));
-        return pane;
-    }
-    case RZEXTRA_SELECTRECEIVERS: {
-        auto made = std::make_unique<CRZSelectReceiverPane>();
-        made->SetGameKey(gameCode, characterKey);
-        std::u16string server;
-        CRZVirtualUserRecord character;
-        if (CRZGameDescriptorRegistry::GetInstance().HasServerList(gameCode)
-            && FindMyCharacter(gameCode, characterKey, character))
-            server = CRZGameInfoTable::GetInstance().GetServerName(
-                gameCode, static_cast<int32_t>(character.m_characterWord3));
-        made->SetServerName(std::move(server));
-        auto* pane = CSkinCtrl::CreateFromTemplate(host, std::move(made), CRZSelectReceiverPane::kTemplate);
-        if (pane)
-            pane->Setup(onlineOnly, reinterpret_cast<std::vector<std::u16string>*>(result));
-        return pane;
-    }
-    case RZEXTRA_SELECTCHARACTER: {
-        auto made = std::make_unique<CRZSelectMyCharacterPane>();
-        made->SetResultRecord(reinterpret_cast<CRZUserRefRecord*>(result));
-        return CSkinCtrl::CreateFromTemplate(host, std::move(made), CRZSelectMyCharacterPane::kTemplate);
-    }
-    case RZEXTRA_SELECTSERVER: {
-        const auto code = static_cast<uint32_t>(request.trailing[2]);
-        const char16_t* name = CRZSelectServerPane::TemplateOf(code);
-        if (!name)
-            return nullptr;
-        auto made = std::make_unique<CRZSelectServerPane>();
-        made->SetGameCode(code);
-        return CSkinCtrl::CreateFromTemplate(host, std::move(made), name);
-    }
-    default: return nullptr;
-    }
+    auto pane = std::make_unique<CRZSelectReceiverPane>();
+    pane->SetGameKey(gameCode, characterKey);
+    // The server shown at first: that of the user's character of the game key.
+    CRZVirtualUserRecord character;
+    if (CRZGameDescriptorRegistry::GetInstance().HasServerList(gameCode)
+        && FindMyCharacter(gameCode, characterKey, character))
+        pane->SetServerName(
+            CRZGameInfoTable::GetInstance().GetServerName(gameCode, static_cast<int32_t>(character.m_characterWord3)));
+    pane->Prepare(request.trailing[0] != 0, reinterpret_cast<std::vector<std::u16string>*>(request.trailing[3]));
+    return pane;
+}
+
+std::unique_ptr<CSkinPane> BuildSelectMyCharacterPane(CRZExtraView& view)
+{
+    auto pane = std::make_unique<CRZSelectMyCharacterPane>();
+    pane->SetResultRecord(reinterpret_cast<CRZUserRefRecord*>(view.Request().trailing[3]));
+    return pane;
+}
+
+std::unique_ptr<CSkinPane> BuildSelectServerPane(CRZExtraView& view)
+{
+    const auto gameCode = static_cast<uint32_t>(view.Request().trailing[2]);
+    const char16_t* name = CRZSelectServerPane::TemplateOf(gameCode);
+    if (!name)
+        return nullptr;
+    view.UseTemplate(name);
+    auto pane = std::make_unique<CRZSelectServerPane>();
+    pane->SetGameCode(gameCode);
+    return pane;
 }

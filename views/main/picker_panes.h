@@ -13,6 +13,7 @@
 #include "stream/records/user_records.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ class CSkinListCtrl;
 class CSkinScrollCtrl;
 class CSkinStackCtrl;
 class CSkinTextCtrl;
-struct RZExtraDialogRequest;
+class CRZExtraView;
 
 // What the pickers answer with.
 constexpr os::WParam kPickerConfirmed = 1;
@@ -54,8 +55,13 @@ public:
     CRZSelectFriendPane();
     ~CRZSelectFriendPane() override;
 
+    // With Prepare called before, runs Setup once the template is built.
+    void OnAttach(CSkinElement* element) override;
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
     void OnWindowSized() override;
+
+    // Before the template is built: what Setup is to be run with after it.
+    void Prepare(uint32_t gameCode, uint32_t characterKey, bool onlineOnly, std::vector<CRZFriendInfoRecord>* result);
 
     // `result` (the caller's, alive while the dialog runs) receives the checked friends
     // on OK.
@@ -69,6 +75,7 @@ private:
     uint32_t m_gameCode { 0 };
     uint32_t m_characterKey { 0 };
     bool m_onlineOnly { false };
+    bool m_prepared { false };
     std::vector<CRZFriendInfoRecord>* m_result { nullptr };
 };
 
@@ -99,6 +106,8 @@ public:
     // Before the template is built.
     void SetGameKey(uint32_t gameCode, uint32_t characterKey);
     void SetServerName(std::u16string name) { m_serverName = std::move(name); }
+    // Before the template is built: Setup runs with these once it is.
+    void Prepare(bool onlineOnly, std::vector<std::u16string>* list);
     // After: fills both tabs and lists the caller's texts (the first ten), then empties
     // `list`, which receives the receivers on OK.
     void Setup(bool onlineOnly, std::vector<std::u16string>* list);
@@ -137,6 +146,8 @@ private:
     uint32_t m_characterKey { 0 };
     std::u16string m_serverName;
     bool m_friendTab { true };
+    bool m_prepared { false };
+    bool m_preparedOnlineOnly { false };
     std::vector<std::u16string>* m_list { nullptr };
     uint32_t m_retryTimer { 0 };
     uint64_t m_retryStart { 0 };
@@ -216,10 +227,12 @@ private:
     uint32_t m_gameCode { 0 };
 };
 
-// What an extra view does for the picker kinds (5, 9, 10 and 11): the pane for the
-// request, built under the host and set up from the request's words (game code, character
-// key, the online-only flag in t1, the caller's result in t4: a
-// std::vector<CRZFriendInfoRecord>, a std::vector<std::u16string> or a CRZUserRefRecord;
-// the server picker's game code in t3). Null for another kind or a template that cannot
-// be built.
-CSkinPane* CreatePickerPane(CSkinCtrl& host, const RZExtraDialogRequest& request);
+// The extra view's builders of the picker kinds (5, 10, 9 and 11): each pane set up from
+// the view's request (game code and character key in words 1 and 2, the online-only flag
+// in t1, the caller's result in t4: a std::vector<CRZFriendInfoRecord>, a
+// std::vector<std::u16string> or a CRZUserRefRecord; the server picker's game code in t3).
+// The server picker's template is the game's; a game without one gets no pane.
+std::unique_ptr<CSkinPane> BuildSelectFriendPane(CRZExtraView& view);
+std::unique_ptr<CSkinPane> BuildSelectReceiverPane(CRZExtraView& view);
+std::unique_ptr<CSkinPane> BuildSelectMyCharacterPane(CRZExtraView& view);
+std::unique_ptr<CSkinPane> BuildSelectServerPane(CRZExtraView& view);

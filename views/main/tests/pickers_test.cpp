@@ -16,6 +16,7 @@
 #include "stream/records/category_records.h"
 #include "stream/wide_text.h"
 #include "testing/test_support.h"
+#include "views/main/extra_view.h"
 #include "views/main/friend_tree_items.h"
 #include "views/main/list_items.h"
 #include "views/main/pick_items.h"
@@ -36,45 +37,6 @@ constexpr uint32_t kFarm = 0x12101;
 // Guilds (it has a launcher code), servers, and one character of the demo account.
 constexpr uint32_t kRacing = 0x17005;
 constexpr uint32_t kRacingLauncher = 0x10000003;
-
-// The extra view of the picker kinds, as the extra dialogs' view builds them.
-class PickerExtraView final : public CRZSkinFrameView<IRZExtraView, CSkinAlphaView> {
-public:
-    void SetRequest(const RZExtraDialogRequest& request) override
-    {
-        m_request.kind = request.kind;
-        m_request.word1 = request.word1;
-        m_request.word2 = request.word2;
-        std::copy(std::begin(request.trailing), std::end(request.trailing), std::begin(m_request.trailing));
-    }
-    uint32_t GetKind() override { return m_request.kind; }
-    CSkinPane* GetPane() const { return m_pane.Get(); }
-
-protected:
-    os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override
-    {
-        CSkinAlphaView::OnCreate(message, wParam, lParam, handled);
-        m_host.SetWindowKind(kSkinWindowLayered);
-        m_pane = CreatePickerPane(m_host, m_request);
-        if (const os::WindowId frame = os::GetParent(m_hWnd)) {
-            const os::Rect rect = os::GetWindowRect(frame);
-            os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
-        }
-        if (CSkinPane* pane = m_pane.Get())
-            pane->SetFlag(kSkinVisible, 1);
-        return 0;
-    }
-    os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override
-    {
-        if (CSkinPane* pane = m_pane.Get())
-            pane->Destroy();
-        return CSkinAlphaView::OnDestroy(message, wParam, lParam, handled);
-    }
-
-private:
-    RZExtraDialogRequest m_request;
-    SkinWeakPtr<CSkinPane> m_pane;
-};
 
 CRZFriendInfoRecord Friend(const char16_t* name, uint32_t status, uint32_t flags = 0, uint32_t ownerGame = kPortal)
 {
@@ -119,11 +81,6 @@ std::vector<std::string> TreeOf(CSkinStackCtrl* stack)
 
 class PickersTest : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        CRZFrameViews::Register<IRZExtraView>([] { return std::make_unique<PickerExtraView>(); });
-    }
     void LogIn(const std::function<void(RZWorld&)>& change = {})
     {
         if (change) {
@@ -150,6 +107,9 @@ protected:
             Settle();
         }
         ASSERT_NE(Pane(), nullptr);
+        // The pane fades in.
+        m_display.AdvanceTime(500);
+        Settle();
     }
     os::WindowId DialogWindow()
     {
@@ -163,7 +123,7 @@ protected:
             return nullptr;
         CSkinPane* pane = nullptr;
         os::RunOnOwnerThread(frames.front()->GetHandle(), [&] {
-            if (auto* view = dynamic_cast<PickerExtraView*>(static_cast<CRZExtraFrame*>(frames.front())->GetView()))
+            if (auto* view = dynamic_cast<CRZExtraView*>(static_cast<CRZExtraFrame*>(frames.front())->GetView()))
                 pane = view->GetPane();
         });
         return pane;
@@ -640,13 +600,12 @@ TEST_F(PickersTest, ServerPickerAnswersTheEdition)
     ClickOn(u"btn_close");
     EXPECT_EQ(Answer(), -1);
 
-    OnMain([] {
-        RZExtraDialogRequest request;
-        request.kind = RZEXTRA_SELECTSERVER;
-        request.trailing[2] = kRacing;
-        CSkinCtrl root;
-        EXPECT_EQ(CreatePickerPane(root, request), nullptr);
-    });
+    // A game without a server dialog answers at once.
+    auto answer = std::make_shared<std::promise<int>>();
+    m_answer = answer->get_future();
+    os::PostToOwnerThread(MainView()->GetHandle(),
+        [this, answer] { answer->set_value(Manager().AskSelectServer(kRacing, MainWindow())); });
+    EXPECT_EQ(Answer(), -1);
 }
 
 } // namespace
