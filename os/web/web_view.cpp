@@ -228,6 +228,7 @@ std::unique_ptr<WebView> WebView::Create(
     // under any other it is drawn off screen, into its window's picture.
     core->offscreen = dynamic_cast<DesktopDisplay*>(&CurrentDisplay()) == nullptr;
     core->policy = options.menus;
+    core->askNavigations = options.askNavigations;
     Host* host = view->m_host.get();
     core->showPicture = [host, window = view->m_window](std::shared_ptr<Bitmap> picture) {
         host->picture = std::move(picture);

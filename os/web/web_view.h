@@ -55,6 +55,17 @@ enum class NewWindowAnswer : uint8_t {
     Allow, // the view opens the page in a window of its own
 };
 
+enum class NavigationAnswer : uint8_t {
+    Allow, // the view loads the page
+    Cancel, // the view stays as it is (the owner may open the address elsewhere)
+};
+
+// A page about to load in the view or in one of its frames.
+struct WebNavigation {
+    std::u16string url;
+    bool linkClicked { false }; // the user followed a link (not a script, a redirect or the owner)
+};
+
 // The owner's side of a view; every call comes on the owner's thread, only while the
 // view exists. It must outlive the view.
 class WebViewClient {
@@ -70,6 +81,11 @@ public:
     // A navigation or an HTML text finished loading, or failed (the view then stays as
     // it was: no error page).
     virtual void OnLoadFinished(const std::u16string& /*url*/, bool /*succeeded*/) { }
+    // Asked before every load in the view and its frames (links, forms, scripts,
+    // redirects, the owner's own Navigate) when the owner's options ask for it; the load
+    // waits for the answer. Addresses the view never loads (other schemes) are refused
+    // before they are asked about.
+    virtual NavigationAnswer OnNavigation(const WebNavigation& /*navigation*/) { return NavigationAnswer::Allow; }
 };
 
 // One cell of a table row.
@@ -95,6 +111,7 @@ struct WebScriptResult {
 
 struct WebViewOptions {
     bool pageScripts { false }; // the page's own JavaScript (script elements, handlers, javascript: links)
+    bool askNavigations { false }; // every load waits for WebViewClient::OnNavigation
     WebMenuPolicy menus;
     bool visible { true };
 };

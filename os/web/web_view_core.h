@@ -30,6 +30,7 @@ struct WebView::Core : std::enable_shared_from_this<WebView::Core> {
     // Fixed at creation, read on both sides.
     WindowId window { 0 };
     WebViewClient* client { nullptr }; // used on the owner's thread only
+    bool askNavigations { false }; // loads wait for the client's answer
     bool offscreen { false };
     // The owner's side: takes a new picture (under the headless display).
     std::function<void(std::shared_ptr<Bitmap>)> showPicture; // runs on the owner's thread

@@ -154,6 +154,13 @@ void Recorder::OnLoadFinished(const std::u16string& url, bool succeeded)
     loads.emplace_back(url, succeeded);
 }
 
+os::NavigationAnswer Recorder::OnNavigation(const os::WebNavigation& navigation)
+{
+    threads.insert(os::CurrentThreadId());
+    navigations.push_back(navigation);
+    return refused.contains(navigation.url) ? os::NavigationAnswer::Cancel : os::NavigationAnswer::Allow;
+}
+
 os::LResult Painter::OnMessage(os::WindowId window, uint32_t message, os::WParam, os::LParam)
 {
     if (message == os::kMsgPaint) {

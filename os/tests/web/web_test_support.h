@@ -56,6 +56,9 @@ public:
     std::vector<std::u16string> titles;
     int closeRequests { 0 };
     std::vector<std::pair<std::u16string, bool>> loads;
+    // Loads asked about (views that ask), and the addresses refused.
+    std::vector<os::WebNavigation> navigations;
+    std::set<std::u16string> refused;
     std::set<uint32_t> threads;
 
     os::NewWindowAnswer OnNewWindow(const std::u16string& url) override;
@@ -63,6 +66,7 @@ public:
     void OnTitleChanged(const std::u16string& title) override;
     void OnCloseRequested() override;
     void OnLoadFinished(const std::u16string& url, bool succeeded) override;
+    os::NavigationAnswer OnNavigation(const os::WebNavigation& navigation) override;
 };
 
 // The window colour around the view.

@@ -10,6 +10,7 @@
 #include "testing/http_server.h"
 #include "testing/test_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -385,6 +386,42 @@ TEST(WebView, OwnSchemesServeTheProgramsResources)
     ASSERT_TRUE(page.Drawn());
     const os::Point at = page.Screen(20, 20);
     EXPECT_EQ(display.Snapshot().PixelAt(at.x, at.y), 0xFFFF'0000u);
+}
+
+TEST(WebView, LoadsWaitForTheOwnersAnswerWhenItAsks)
+{
+    SKIP_WITHOUT_X();
+    os::HeadlessDisplay display;
+    zqtest::HttpServer server;
+    server.Route("/yes", zqtest::HttpReply { 200, { { "Content-Type", "text/html" } }, "<p>yes</p>" });
+    server.Route("/no", zqtest::HttpReply { 200, { { "Content-Type", "text/html" } }, "<p>no</p>" });
+    const std::u16string yes = U16(server.Url("/yes"));
+    const std::u16string no = U16(server.Url("/no"));
+    Page page({ .askNavigations = true });
+    page.client.refused = { no };
+    ASSERT_TRUE(page.Load(u"<a href='" + no + u"' style='display:block;font:40px sans-serif'>no</a><a href='" + yes
+        + u"' style='display:block;font:40px sans-serif'>yes</a>"));
+    // A refused link: the view stays on its page and the server hears nothing.
+    display.Click(page.Screen(20, 20));
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::ranges::any_of(page.client.navigations, [&](const os::WebNavigation& n) { return n.url == no; });
+    }));
+    ASSERT_TRUE(page.Drawn());
+    EXPECT_EQ(page.Run(u"location.href").value, u"about:blank");
+    EXPECT_TRUE(server.Requests().empty());
+    const os::WebNavigation& clicked = page.client.navigations.back();
+    EXPECT_EQ(clicked.url, no);
+    EXPECT_TRUE(clicked.linkClicked);
+    // An allowed one loads; so does the owner's own navigation, asked about as well.
+    display.Click(page.Screen(20, 70));
+    ASSERT_TRUE(PumpUntil([&] { return !page.client.loads.empty() && page.client.loads.back().first == yes; }));
+    EXPECT_EQ(page.client.loads.back().second, true);
+    ASSERT_TRUE(page.view->Navigate(no));
+    ASSERT_TRUE(PumpUntil([&] { return page.client.navigations.back().url == no; }));
+    EXPECT_FALSE(page.client.navigations.back().linkClicked);
+    ASSERT_TRUE(page.Drawn());
+    EXPECT_EQ(page.Run(u"location.href").value, yes);
+    EXPECT_EQ(page.client.threads, std::set<uint32_t> { os::CurrentThreadId() });
 }
 
 TEST(WebView, TellsItsOwnerOfTitlesLoadsAndCloseRequests)

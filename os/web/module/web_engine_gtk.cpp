@@ -198,8 +198,8 @@ void Harden(WebKitWebView* view)
     g_signal_connect(view, "show-notification", G_CALLBACK(OnNotification), nullptr);
 }
 
-// A new-window request waiting for the owner's answer. Dropped unanswered (the view
-// went before the owner heard of it), it is refused.
+// A new-window or navigation request waiting for the owner's answer. Dropped unanswered
+// (the view went before the owner heard of it), it is refused.
 struct HeldDecision {
     WebKitPolicyDecision* decision { nullptr }; // a reference of our own
     bool answered { false };
@@ -245,8 +245,19 @@ gboolean OnDecidePolicy(
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
-        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
-            return FALSE;
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+            if (!core || !core->askNavigations)
+                return FALSE;
+            // The load waits, unanswered, while the owner decides on its own thread.
+            auto held = std::make_shared<HeldDecision>(decision);
+            WebNavigation navigation { Utf8ToUtf16(uri),
+                webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED };
+            core->ToOwner([client = core->client, navigation = std::move(navigation), held] {
+                const bool allow = client && client->OnNavigation(navigation) == NavigationAnswer::Allow;
+                gtk::RunOnGtkThread([held, allow] { held->Answer(allow); });
+            });
+            return TRUE;
+        }
         if (!core) {
             // A window a page opened keeps what it opens in itself.
             webkit_web_view_load_uri(view, uri);
