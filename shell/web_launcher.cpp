@@ -4,10 +4,13 @@
 #include "os/base/clock.h"
 #include "os/http/http_text.h"
 #include "os/sync/wait.h"
+#include "os/text/ascii.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
 #include "shell/url_table.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -117,4 +120,55 @@ bool CRZWebLauncher::OpenPopupThrough(
     while (!FindBrowserWindowOfProcess(processId) && os::TickCount() - start <= kFindWindowMs)
         never.Wait(kFindWindowStepMs);
     return true;
+}
+
+namespace {
+
+bool IsHostCharacter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
+}
+
+} // namespace
+
+bool IsPortalAddress(std::u16string_view url, std::u16string_view portalDomain)
+{
+    // Anything a browser would first strip or fold (blanks, control characters) makes
+    // it another address than it seems: not the portal's.
+    for (char16_t c : url)
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    const size_t colon = url.find(u':');
+    if (colon == std::u16string_view::npos)
+        return false;
+    const std::u16string scheme = os::AsciiLower(url.substr(0, colon));
+    if (scheme != u"http" && scheme != u"https")
+        return false;
+    // Web addresses take any run of slashes and backslashes before the host.
+    size_t start = colon + 1;
+    while (start < url.size() && (url[start] == u'/' || url[start] == u'\\'))
+        ++start;
+    std::u16string_view authority = url.substr(start);
+    authority = authority.substr(0, std::min(authority.find_first_of(u"/\\?#"), authority.size()));
+    if (const size_t user = authority.rfind(u'@'); user != std::u16string_view::npos)
+        authority.remove_prefix(user + 1);
+    std::u16string host = os::AsciiLower(authority.substr(0, std::min(authority.find(u':'), authority.size())));
+    if (!host.empty() && host.back() == u'.')
+        host.pop_back();
+    for (char16_t c : host)
+        if (!IsHostCharacter(c))
+            return false;
+    std::u16string domain = os::AsciiLower(portalDomain);
+    if (!domain.empty() && domain.back() == u'.')
+        domain.pop_back();
+    if (host.empty() || domain.empty())
+        return false;
+    return host == domain
+        || (host.size() > domain.size() && host.ends_with(domain) && host[host.size() - domain.size() - 1] == u'.');
+}
+
+std::u16string PortalDomain()
+{
+    const char* value = std::getenv("ZQ_PORTAL_DOMAIN");
+    return os::Utf8ToUtf16(value && *value ? value : "zelvo.invalid");
 }

@@ -62,3 +62,11 @@ private:
 
 // 1 when the installed finder found and dealt with a browser window of the process.
 int FindBrowserWindowOfProcess(uint32_t processId);
+
+// Whether a link's address leads to the portal: an http or https address whose host is
+// the portal's domain or a host under it. The address is taken apart as a browser
+// does (a user part before "@", backslashes as slashes, case); anything unusual in the
+// host (percent escapes, other characters, an IPv6 literal) counts as another host.
+bool IsPortalAddress(std::u16string_view url, std::u16string_view portalDomain);
+// The portal's own domain: the setting ZQ_PORTAL_DOMAIN, else "zelvo.invalid".
+std::u16string PortalDomain();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/web_launcher.h" // IsPortalAddress, PortalDomain
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,11 +53,3 @@ bool ParseChatFontTag(std::u16string_view tag, RZChatFontStyle& out);
 // A peer's font tag as we put it into the page: rebuilt from its parts, or the default
 // tag when it is not of the form.
 std::u16string SafeChatFontTag(std::u16string_view tag);
-
-// Whether a link's address leads to the portal: an http or https address whose host is
-// the portal's domain or a host under it. The address is taken apart as a browser
-// does (a user part before "@", backslashes as slashes, case); anything unusual in the
-// host (percent escapes, other characters, an IPv6 literal) counts as another host.
-bool IsPortalAddress(std::u16string_view url, std::u16string_view portalDomain);
-// The portal's own domain: the setting ZQ_PORTAL_DOMAIN, else "zelvo.invalid".
-std::u16string PortalDomain();
