@@ -3,6 +3,7 @@
 #include "os/gfx/graphics.h"
 #include "os/gfx/image.h"
 #include "portal/game_descriptor.h"
+#include "portal/info_panel_ctrl.h"
 #include "portal/shared_image.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
@@ -262,4 +263,5 @@ void RegisterPortalControls()
 {
     RegisterSkinControl(
         kSkinTypeGameSelect, +[]() -> std::unique_ptr<CSkinCtrl> { return std::make_unique<CRZGameSelectCtrl>(); });
+    RegisterInfoPanelControl();
 }

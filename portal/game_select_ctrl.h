@@ -103,5 +103,6 @@ private:
     bool m_resetAfter { false };
 };
 
-// Registers the portal's skin controls (the game selector, type 37) with the skin engine.
+// Registers the portal's skin controls (the game selector, type 37, and the notice panel,
+// type 35) with the skin engine.
 void RegisterPortalControls();

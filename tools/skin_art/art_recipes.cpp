@@ -680,21 +680,27 @@ os::Bitmap Badge(ArtSpec& spec)
 
 // A small sign: a shape drawn in the ink, on a rounded tile of the fill colour when one
 // is given. Shapes: up (a level gained), double_up (a grade gained), star (a new class),
-// swords (a fight's level), card (a licence), check (a chosen menu row) and none (a
-// blank picture, for menu rows without an icon).
+// swords (a fight's level), card (a licence), check (a chosen menu row), info (an "i"
+// for notices) and none (a blank picture, for menu rows without an icon). A picture
+// taller than the sign (height) keeps the sign at its top.
 os::Bitmap Mark(ArtSpec& spec)
 {
     const int size = spec.Int("size", 12);
+    const int height = spec.Int("height", size);
     const std::string shape = spec.Text("shape", "none");
     const bool tile = spec.Has("fill");
     const os::Argb fill = spec.Color("fill", "accent");
     const os::Argb ink = spec.Color("ink", "on_accent");
-    static constexpr const char* kShapes[] = { "up", "double_up", "star", "swords", "card", "check", "none" };
+    static constexpr const char* kShapes[] = { "up", "double_up", "star", "swords", "card", "check", "info", "none" };
     if (std::find(std::begin(kShapes), std::end(kShapes), shape) == std::end(kShapes)) {
         spec.Fail("unknown shape " + shape);
         return {};
     }
-    os::Bitmap bitmap(size, size);
+    if (height < size) {
+        spec.Fail("a sign's picture is at least as tall as the sign");
+        return {};
+    }
+    os::Bitmap bitmap(size, height);
     Pen pen(bitmap);
     const double s = size;
     const double c = s / 2.0;
@@ -723,6 +729,10 @@ os::Bitmap Mark(ArtSpec& spec)
         pen.Line({ { s * 0.32, s * 0.58 }, { s * 0.68, s * 0.58 } }, w * 0.8, ink);
     } else if (shape == "check") {
         pen.Line({ { s * 0.18, s * 0.52 }, { s * 0.4, s * 0.74 }, { s * 0.82, s * 0.28 } }, w * 1.2, ink);
+    } else if (shape == "info") {
+        cairo_arc(*pen, c, s * 0.27, std::max(0.9, s * 0.09), 0, 2 * std::numbers::pi);
+        pen.Fill(ink);
+        pen.Line({ { c, s * 0.45 }, { c, s * 0.78 } }, w * 1.3, ink);
     }
     return bitmap;
 }

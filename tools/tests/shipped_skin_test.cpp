@@ -74,8 +74,11 @@ const TemplateUse kTemplateUses[] = {
             { u"btn_gamehome", kSkinTypeLink }, { u"img_on", kSkinTypeImage }, { u"img_num1", kSkinTypeAniImage },
             { u"img_num2", kSkinTypeAniImage }, { u"img_num3", kSkinTypeAniImage }, { u"img_num_k", kSkinTypeAniImage },
             { u"img_num_tk", kSkinTypeAniImage }, { u"txt_IPAddress", kSkinTypeText },
-            { u"txt_version", kSkinTypeText }, { u"anc_top_offset", kSkinTypeGuide },
-            { u"img_frame", kSkinTypeImage } } },
+            { u"txt_version", kSkinTypeText }, { u"anc_top_offset", kSkinTypeGuide }, { u"img_frame", kSkinTypeImage },
+            { u"txt_panel", kSkinTypeInfoPanel } } },
+    { u"news_pane", kSkinTypePane,
+        { { u"btn_minimize", kSkinTypeButton }, { u"btn_close", kSkinTypeButton },
+            { u"chk_no_remind", kSkinTypeCheck } } },
     // The friend list, its guild tab included.
     { u"friendlist", kSkinTypeCtrl,
         { { u"btn_tab_friends", kSkinTypeButton }, { u"btn_tab_guild", kSkinTypeButton },

@@ -11,6 +11,7 @@
 #include "platform/helpers.h"
 #include "platform/system_info.h"
 #include "portal/game_descriptor.h"
+#include "portal/info_panel_ctrl.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
 #include "shell/options.h"
@@ -183,6 +184,8 @@ void CRZMainPane::OnAttach(CSkinElement* element)
     m_friendList = CSkinCtrl::CreateFromTemplate(*this, std::make_unique<CRZFriendListPane>(this), u"friendlist");
     if (m_friendList)
         m_friendList->ShowList(false, false);
+    if (auto* panel = dynamic_cast<CRZInfoPanelCtrl*>(FindChild(u"txt_panel")))
+        panel->SetGameCodeSource([this] { return GetCurrentGameCode(); });
     ResetGameSelector(true);
     StartLoginTimers();
     Refresh(true, true);
@@ -468,6 +471,18 @@ void CRZMainPane::ShowServerAddress()
     }
 }
 
+void CRZMainPane::ShowNotices(uint32_t gameCode, const char16_t* status)
+{
+    auto* panel = dynamic_cast<CRZInfoPanelCtrl*>(FindChild(u"txt_panel"));
+    if (!panel)
+        return;
+    CRZInfoPanelManager& notices = panel->Manager();
+    notices.SetStatusText(status, u"");
+    notices.SetCategory(gameCode);
+    panel->SetEntry(notices.GetNextEntry());
+    panel->StartRotation(true);
+}
+
 void CRZMainPane::Refresh(bool rebuildList, bool repaint)
 {
     const CSkinRedrawBatch batch(GetHost());
@@ -477,7 +492,6 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
     const uint32_t status = CRZClient::GetInstance().GetMyStatus();
     auto* play = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_play"));
     auto* login = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_login"));
-    auto* panel = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_panel"));
     if (IsLoggedOut()) {
         for (const char16_t* name :
             { u"btn_msg", u"img_vert_msg", u"btn_info", u"btn_clan", u"img_vert_clan", u"btn_play" })
@@ -487,8 +501,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
             login->SetToggled(1, 0);
         if (auto* home = dynamic_cast<CSkinTextCtrl*>(FindChild(u"btn_gamehome")))
             home->SetText(u"젤보 메인", 0);
-        if (panel)
-            panel->SetText(u"로그인을 해 주세요.", 0);
+        ShowNotices(current, u"로그인을 해 주세요.");
         SetOnlineCount(0);
         m_selectedGame = current;
         m_selectedCharacter = 0;
@@ -502,8 +515,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
         if (play)
             play->SetToggled(0, 0);
         if (IsLoggingIn()) {
-            if (panel)
-                panel->SetText(u"", 0);
+            ShowNotices(current, u"");
             SetGameHomeText(current);
             SetOnlineCount(0);
         } else {
@@ -530,8 +542,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
                 m_selectedGame = current;
                 m_selectedCharacter = key;
                 m_characterName = chosen ? TextOf(chosen->m_characterName, std::size(chosen->m_characterName)) : u"";
-                if (panel)
-                    panel->SetText(chosen ? u"" : u"해당 게임에 대한 유저데이터가 존재하지 않습니다.", 0);
+                ShowNotices(current, chosen ? u"" : u"해당 게임에 대한 유저데이터가 존재하지 않습니다.");
                 SetGameHomeText(current);
                 SetShown(u"btn_clan", false);
                 SetShown(u"img_vert_clan", false);

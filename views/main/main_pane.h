@@ -130,6 +130,9 @@ private:
     void ShowMaintenanceBox();
     void SetShown(const char16_t* name, bool shown);
     void SetGameHomeText(uint32_t gameCode);
+    // The notice panel: the status line (empty: none) among the game's notices, the next
+    // one sliding in.
+    void ShowNotices(uint32_t gameCode, const char16_t* status);
     std::shared_ptr<const os::Bitmap> TrayPicture(uint32_t iconId);
     os::WindowId ViewWindow() const;
 

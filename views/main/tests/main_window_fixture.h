@@ -6,6 +6,7 @@
 #include "core/test_controls.h"
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
+#include "portal/info_panel_ctrl.h"
 #include "shell/message_box.h"
 #include "shell/tests/frame_test_support.h"
 #include "skin/controls/edit_ctrl.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,13 +60,20 @@ protected:
         ShellFixture::SetUp();
         CRZClient::GetInstance().ResetCaches();
         RegisterMainWindow();
+        RegisterInfoPanelControl();
+        m_previousNotices = CRZInfoPanelCtrl::SetDefaultManager(&m_notices);
     }
     void TearDown() override
     {
         if (m_running)
             Exit();
+        CRZInfoPanelCtrl::SetDefaultManager(m_previousNotices);
         ShellFixture::TearDown();
     }
+
+    // The notice panel's notices: the test's own, never downloaded.
+    CRZInfoPanelManager m_notices { u"http://127.0.0.1:1/unused", std::filesystem::path() };
+    CRZInfoPanelManager* m_previousNotices { nullptr };
 
     CRZMainAlphaView* MainView()
     {

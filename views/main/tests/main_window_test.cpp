@@ -104,6 +104,51 @@ TEST_F(MainWindowTest, LogInChangeStatusLogOutAndLogInAgain)
     EXPECT_EQ(zqcore::OutstandingBlocks(), 0u) << "every core buffer went back";
 }
 
+TEST_F(MainWindowTest, TheNoticePanelShowsTheLoginPromptThenTheNoticesOfTheChosenGame)
+{
+    CRZInfoPanelEntry notice;
+    notice.iconType = 1;
+    notice.text = u"이번 주말 접속 이벤트: 출석하고 선물 받아 가세요!";
+    notice.link = u"http://www.zelvo.invalid/event/weekend";
+    CRZInfoPanelEntry update = notice;
+    update.iconType = 2;
+    update.text = u"젤보퀼 새 버전이 나왔습니다";
+    RZInfoPanelCategories categories { { CRZMainPane::kPortalGameCode, { notice, update } } };
+    m_notices.ReplaceEntries(categories);
+    const auto shown = [this] {
+        std::u16string text;
+        OnMain([&] {
+            if (auto* panel = dynamic_cast<CRZInfoPanelCtrl*>(MainView()->GetPane()->FindChild(u"txt_panel")))
+                text = panel->GetShownEntry().text;
+        });
+        return os::Utf16ToUtf8(text);
+    };
+
+    Start();
+    ASSERT_NE(WaitForLogin(), nullptr);
+    m_display.AdvanceTime(1000);
+    Settle();
+    EXPECT_EQ(shown(), "로그인을 해 주세요.") << "logged out, the panel asks for the login";
+
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+    // The login prompt leaves the rotation: the portal's notices take turns.
+    std::set<std::string> seen;
+    for (int i = 0; i < 3; ++i) {
+        m_display.AdvanceTime(CRZInfoPanelCtrl::kRotationMs);
+        Settle();
+        seen.insert(shown());
+    }
+    EXPECT_EQ(seen, (std::set<std::string> { os::Utf16ToUtf8(notice.text), os::Utf16ToUtf8(update.text) }));
+    for (int i = 0; i < 2 && shown() != os::Utf16ToUtf8(notice.text); ++i) {
+        m_display.AdvanceTime(CRZInfoPanelCtrl::kRotationMs);
+        Settle();
+    }
+    std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
+    EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "main_window_notice_panel.png"));
+    EXPECT_EQ(Exit(), 2);
+}
+
 TEST_F(MainWindowTest, TheTrayIconHidesAndBringsBackTheMainWindow)
 {
     Start();
