@@ -11,6 +11,7 @@
 #include "platform/report_uploader.h"
 #include "platform/system_info.h"
 #include "portal/game_services.h"
+#include "portal/news_view.h"
 #include "portal/portal_services.h"
 #include "portal/portal_workers.h"
 #include "shell/crash_dump.h"
@@ -126,6 +127,7 @@ void CRZProgram::RegisterViews()
     InstallPortalServices();
     RegisterConversationControls();
     CRZHtmlPopupView::Register();
+    CRZNewsView::Register();
     RegisterMainWindow();
     RegisterNoteWindows();
     CRZFileTransferView::Register();
