@@ -6,6 +6,7 @@
 #include "protocol/session_requests.h"
 #include "shell/options.h"
 #include "skin/controls/edit_ctrl.h"
+#include "views/main/friend_tree_items.h"
 #include "views/transfer/received_files.h"
 #include "views/transfer/tests/transfer_fixture.h"
 
@@ -315,27 +316,51 @@ TEST_F(TransferTest, ChosenFilesAreCheckedInOrder)
 }
 
 // Files dropped on a friend go to the send window open with him, never to a receive window.
-TEST_F(TransferTest, FilesForAFriendGoToHisSendWindowOnly)
+TEST_F(TransferTest, FilesDroppedOnAFriendGoToHisSendWindowOnly)
 {
     LogIn();
     zqcore::FriendSendsFile(kFriendId, MakeFile("offer.txt", "o"));
-    ASSERT_NE(WaitForWindow(IRZFileTransferView::kReceiveWindow), nullptr);
+    CRZFileTransferView* receive = WaitForWindow(IRZFileTransferView::kReceiveWindow);
+    ASSERT_NE(receive, nullptr);
     EXPECT_EQ(Manager().FindFileFrame(FriendKey(), false, IRZFileTransferView::kSendWindow), nullptr);
     EXPECT_NE(Manager().FindFileFrame(FriendKey(), true, 0), nullptr);
 
-    std::vector<CRZFilePathRecord> files(1);
-    RZCopyWide(files[0].m_path, os::Utf8ToUtf16(MakeFile("mine.txt", "m").string()).c_str());
-    OnMain([&] { CRZClient::GetInstance().RequestFileUploadSessionEx(FriendKey(), files); });
+    // The friend's line in the friend list takes the drops.
+    std::unique_ptr<CRZFriendGroupItemCtrl> line;
+    OnMain([&] {
+        std::vector<CRZCategoryFriendsRecord> groups;
+        std::vector<CRZFriendInfoRecord> friends;
+        CRZClient::GetInstance().GetFriendList(true, groups, friends);
+        for (const CRZCategoryFriendsRecord& group : groups)
+            friends.insert(friends.end(), group.m_friends.begin(), group.m_friends.end());
+        for (const CRZFriendInfoRecord& f : friends)
+            if (std::u16string(f.m_loginId) == kFriendId)
+                line = std::make_unique<CRZFriendGroupItemCtrl>(f, 0);
+    });
+    ASSERT_NE(line, nullptr);
+    const auto drop = [&](const fs::path& file) {
+        OnMain([&] {
+            uint32_t effect = os::kDropCopy;
+            EXPECT_EQ(line->OnDrop(
+                          { os::kFormatFileList }, { os::EncodeFileList({ os::Utf8ToUtf16(file.string()) }) }, effect),
+                1);
+        });
+        Advance(0);
+    };
+    drop(MakeFile("mine.txt", "m"));
     CRZFileTransferView* send = WaitForWindow(IRZFileTransferView::kSendWindow);
-    ASSERT_NE(send, nullptr);
-    CRZFileFrame* frame = Manager().FindFileFrame(FriendKey(), false, IRZFileTransferView::kSendWindow);
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->GetView(), send);
+    ASSERT_NE(send, nullptr) << "a new upload session, not the receive window";
     Advance(0);
-    const std::u16string more = os::Utf8ToUtf16(MakeFile("more.txt", "more").string());
-    os::PostToOwnerThread(frame->GetHandle(), [frame, more] { frame->ActivateWithRequest({ more }); });
-    Advance(0);
-    EXPECT_EQ(Rows(send).size(), 2u);
+    EXPECT_EQ(Rows(receive).size(), 1u);
+    ASSERT_EQ(Rows(send).size(), 1u);
+    // With the send window open, the next drop joins it.
+    drop(MakeFile("more.txt", "more"));
+    std::vector<std::string> names;
+    for (const RowLook& row : Rows(send))
+        names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string> { "mine.txt", "more.txt" }));
+    EXPECT_EQ(Manager().FramesOf(kFileFrames).size(), 2u);
+    OnMain([&] { line.reset(); });
 }
 
 } // namespace
