@@ -248,9 +248,14 @@ TEST_F(InviteTest, AUserTooYoungForTheGameGoesToItsHomePage)
     EXPECT_EQ(AnswerBox(),
         os::Utf16ToUtf8(os::Format(
             u"%s은(는) %d세 미만 유저는 플레이 할 수 없습니다.\n\n홈페이지로 이동합니다.", GetGameFullName(farm), 12)));
-    for (int i = 0; i < 5; ++i) {
+    // The box belongs to the main window, which it disables until the invitation's thread
+    // has its answer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!os::IsWindowEnabled(MainWindow()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    for (int i = 0; i < 2; ++i) {
         os::RunOnOwnerThread(window, [] {});
-        Settle();
+        Advance(0);
     }
     EXPECT_EQ(WaitForInvite(), nullptr);
     std::unique_ptr<CRZFunc> page = zqcore::LastRequest(CRZGetUrlExFunc::kCode);

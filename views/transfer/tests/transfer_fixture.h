@@ -16,9 +16,11 @@
 #include "views/transfer/file_panes.h"
 #include "views/transfer/file_transfer_view.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace transfertest {
 
@@ -181,16 +183,15 @@ protected:
         });
         return enabled;
     }
-    // After a box of the window was answered: the box's thread has ended, and the window's
-    // own thread has come back from the box (a few round trips through its queue) and
-    // done what the answer asked for.
+    // After a box of the window was answered: the window's own thread has come back from
+    // the box (the box disables the window it belongs to until then) and has done what
+    // the answer asked for (a round trip through its queue comes after that).
     void AfterBox(os::WindowId window)
     {
-        for (int i = 0; i < 200 && !Manager().FramesOf(kMessageBoxFrames).empty(); ++i) {
-            os::RunOnOwnerThread(window, [] {});
-            Advance(0);
-        }
-        for (int i = 0; i < 3; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (os::IsWindow(window) && !os::IsWindowEnabled(window) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        for (int i = 0; i < 2; ++i) {
             os::RunOnOwnerThread(window, [] {});
             Advance(0);
         }
