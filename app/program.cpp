@@ -26,6 +26,7 @@
 #include "shell/web_launcher.h"
 #include "skin/ctrl.h"
 #include "skin/resource_manager.h"
+#include "views/conversation/chat_view.h"
 #include "views/conversation/history_ctrls.h"
 #include "views/main/group_state_store.h"
 #include "views/main/main_window.h"
@@ -132,6 +133,7 @@ void CRZProgram::RegisterViews()
     RegisterNoteWindows();
     CRZFileTransferView::Register();
     CRZInviteView::Register();
+    RegisterChatWindow();
 }
 
 std::unique_ptr<CRZFrameThreadManager> CRZProgram::MakeFrameThreadManager()

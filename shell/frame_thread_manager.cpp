@@ -245,9 +245,11 @@ int FrameThread::ChatLike(void (CRZWindowManager::*registerFrame)(CRZFrame*),
     const os::WindowId window = request ? frame.Create() : 0;
     if (!window)
         return 0;
+    // The size the user left such a window at; the first one keeps its pane's size.
     os::Rect size;
     GetLocalRect(size, kLocalRectChat);
-    SizeTo(window, size);
+    if (!size.IsEmpty())
+        SizeTo(window, size);
     ApplyZ(window);
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     (manager.*registerFrame)(&frame);

@@ -48,6 +48,7 @@ struct WindowView {
     WindowId owner { 0 };
     std::u16string caption;
     std::shared_ptr<const Bitmap> icon;
+    bool flashing { false };
     std::vector<detail::Layer> layers;
 };
 
@@ -67,6 +68,7 @@ WindowView ReadWindow(WindowId window)
     view.band = record->band;
     view.owner = record->owner;
     view.caption = record->caption;
+    view.flashing = record->flashing;
     view.icon = record->icon;
     detail::CollectLayersLocked(window, { 0, 0 }, { INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2 }, view.layers);
     return view;
@@ -748,6 +750,8 @@ void DesktopDisplay::Screen::Sync(WindowId window)
         mirror->acceptFocus = view.enabled;
         gtk_window_set_accept_focus(gtkWindow, view.enabled);
     }
+    if (view.flashing != (gtk_window_get_urgency_hint(gtkWindow) != FALSE))
+        gtk_window_set_urgency_hint(gtkWindow, view.flashing);
     const std::string title = Utf8(view.caption);
     if (title != (gtk_window_get_title(gtkWindow) ? gtk_window_get_title(gtkWindow) : ""))
         gtk_window_set_title(gtkWindow, title.c_str());

@@ -130,6 +130,10 @@ bool SetCaption(WindowId window, std::u16string caption);
 std::u16string GetCaption(WindowId window);
 // The picture the desktop shows for a top-level window (task bar, switcher); null: none.
 bool SetWindowIcon(WindowId window, std::shared_ptr<const Bitmap> icon);
+// Asks for the user's attention (the desktop flashes the window's taskbar entry) until
+// the window comes to the foreground.
+bool FlashWindow(WindowId window);
+bool IsFlashing(WindowId window);
 std::shared_ptr<const Bitmap> GetWindowIcon(WindowId window);
 
 // One window is active at a time, across threads: it is the foreground window. The

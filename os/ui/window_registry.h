@@ -40,6 +40,7 @@ struct WindowRecord {
     WindowId keptAbove { 0 }; // the window it stays above (KeepAbove)
     std::u16string caption;
     std::shared_ptr<const Bitmap> icon;
+    bool flashing { false }; // asks for attention until it comes to the foreground
     Rect restoreRect; // where a maximised window goes back to
     Rect dirty; // client coordinates, empty when valid
     std::shared_ptr<Bitmap> surface; // what it painted, or what a layered window presents

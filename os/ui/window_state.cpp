@@ -152,8 +152,11 @@ WindowId Activate(WindowId window)
             return old;
         }
         g_active = window;
-        if (window)
+        if (window) {
             RaiseLocked(window);
+            if (auto record = detail::FindWindow(window))
+                record->flashing = false;
+        }
     }
     if (old)
         Send(old, kMsgActivate, kInactive, static_cast<LParam>(window));
@@ -504,6 +507,29 @@ bool SetCaption(WindowId window, std::u16string caption)
     }
     detail::WindowChanged(window);
     return true;
+}
+
+bool FlashWindow(WindowId window)
+{
+    window = detail::TopLevelOf(window);
+    auto record = detail::FindWindow(window);
+    if (!record)
+        return false;
+    {
+        std::lock_guard lock(g_state);
+        if (g_active == window)
+            return true;
+        record->flashing = true;
+    }
+    detail::WindowChanged(window);
+    return true;
+}
+
+bool IsFlashing(WindowId window)
+{
+    std::lock_guard lock(g_state);
+    auto record = detail::FindWindow(window);
+    return record && record->flashing;
 }
 
 std::u16string GetCaption(WindowId window)

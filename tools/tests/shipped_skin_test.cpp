@@ -227,6 +227,13 @@ const TemplateUse kTemplateUses[] = {
     { u"selectserver_legend_pane", kSkinTypePane,
         { { u"btn_edition1", kSkinTypeButton }, { u"btn_edition2", kSkinTypeButton },
             { u"btn_close", kSkinTypeButton } } },
+    { u"chat_pane", kSkinTypePane,
+        { { u"chat_webbrowser", kSkinTypeChatWebBrowser }, { u"edit_chat", kSkinTypeChatEdit },
+            { u"txt_status", kSkinTypeText }, { u"txt_opponent", kSkinTypeText }, { u"rgn_member", kSkinTypeRect },
+            { u"member_panel", kSkinTypeMemberPanel }, { u"member_panel.txt_members", kSkinTypeText },
+            { u"btn_close", kSkinTypeButton }, { u"btn_minimize", kSkinTypeButton }, { u"btn_report", kSkinTypeButton },
+            { u"btn_sendmsg", kSkinTypeButton }, { u"btn_file", kSkinTypeButton }, { u"btn_invite", kSkinTypeButton },
+            { u"btn_font", kSkinTypeButton }, { u"btn_emoticon", kSkinTypeButton }, { u"grip_nwse", kSkinTypeGrip } } },
     // The game selector keeps the base control's type.
     { u"gameselect_pane", kSkinTypePane,
         { { u"game_select", kSkinTypeCtrl }, { u"btn_left", kSkinTypeButton }, { u"btn_right", kSkinTypeButton } } },

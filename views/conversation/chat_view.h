@@ -1,0 +1,63 @@
+#pragma once
+
+// The chat window's view ("ChatFrame UI"): an opaque skinned view holding one
+// CRZChatPane. It receives the core's events of its chat session and turns them into
+// history rows, status refreshes and alerts, and hands the emoticon picks to the pane.
+// The window manager finds an open chat by the session key each view gives (from any
+// thread).
+
+#include "client/event_handler.h"
+#include "shell/frame_views.h"
+#include "skin/view.h"
+#include "views/conversation/chat_pane.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CRZChatView final : public CRZSkinFrameView<IRZChatView, CSkinView>, public CRZChatSessionEventHandler {
+public:
+    CRZChatView();
+    ~CRZChatView() override;
+
+    // IRZChatView
+    void SetSerialKey(uint32_t serialKey) override;
+    uint32_t GetSession() override { return m_serialKey.load(); }
+    void SetNotifyOnFirstMessage() override { m_notifyOnFirstMessage = true; }
+    bool PreTranslateMessage(os::Message& message) override;
+
+    CRZChatPane* GetPane() const { return m_pane.Get(); }
+    bool IsNotifyOnFirstMessage() const { return m_notifyOnFirstMessage; }
+
+    // The chat session's events.
+    void OnGSSessionEstablishedEvent(CRZGSSessionEstablishedEvent& event) override;
+    void OnGSSessionFailedEvent(CRZGSSessionFailedEvent& event) override;
+    void OnGSSessionClosedEvent(CRZGSSessionClosedEvent& event) override;
+    void OnGSSessionInfoChangedEvent(CRZGSSessionInfoChangedEvent& event) override;
+    void OnGSNewMemberJoinedEvent(CRZGSNewMemberJoinedEvent& event) override;
+    void OnGSMemberLeavedEvent(CRZGSMemberLeavedEvent& event) override;
+    void OnGSMemberInfoChangedEvent(CRZGSMemberInfoChangedEvent& event) override;
+    void OnCSChatMessageReceivedEvent(CRZCSChatMessageReceivedEvent& event) override;
+
+protected:
+    bool ProcessWindowMessage(os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam,
+        os::LResult& result, uint32_t mapId) override;
+    os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+    os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+
+private:
+    // Logs the event and shows the session's state again.
+    void Refresh(const char16_t* handler, const char16_t* eventName, uint32_t serialKey);
+    // The first ordinary message of a chat opened minimised: tray, sound, toast.
+    void NotifyFirstMessage(const CRZChatMessageRecord& message);
+    // Whether the window belongs to this view's frame.
+    bool IsOurs(os::WindowId window) const;
+
+    // The host owns the pane.
+    SkinWeakPtr<CRZChatPane> m_pane;
+    std::atomic<uint32_t> m_serialKey { 0 };
+    bool m_notifyOnFirstMessage { false };
+    bool m_dropEnterCharacter { false };
+};
+
+// Registers the chat window's view with the frames.
+void RegisterChatWindow();

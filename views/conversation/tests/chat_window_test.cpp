@@ -1,0 +1,661 @@
+// The chat window on its own frame thread, against the stand-in core's demo world: the
+// pane's states, what it sends, what it shows of what it receives, its timers and keys.
+// The history's page is held in process here (its web view has tests of its own).
+#include "client/client.h"
+#include "core/session_controls.h"
+#include "core/test_controls.h"
+#include "os/shell/font_dialog.h"
+#include "os/text/encoding.h"
+#include "os/ui/input.h"
+#include "os/ui/window.h"
+#include "protocol/chat_session.h"
+#include "protocol/game_session.h"
+#include "shell/app_utilities.h"
+#include "shell/local_settings.h"
+#include "shell/options.h"
+#include "shell/portal_services.h"
+#include "shell/tests/frame_test_support.h"
+#include "skin/controls/button_ctrl.h"
+#include "skin/controls/member_panel.h"
+#include "stream/stream_buffer.h"
+#include "stream/wide_text.h"
+#include "views/conversation/chat_view.h"
+#include "views/conversation/emoticons.h"
+#include "views/conversation/history_ctrls.h"
+#include "views/conversation/in_process_document.h"
+#include "views/conversation/input_ctrls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string U8(std::u16string_view text)
+{
+    return os::Utf16ToUtf8(text);
+}
+
+constexpr uint64_t kMySerial = 100001;
+constexpr uint64_t kHaneulSerial = 100002;
+constexpr uint64_t kJiwooSerial = 100004;
+
+// A message of the partner "하늘" as the core delivers it.
+CRZCSChatMessageReceivedEvent FromHaneul(
+    uint32_t key, const char16_t* text, const char16_t* header = u"100002,idle", const char16_t* sender = u"하늘")
+{
+    CRZChatMessageRecord message;
+    RZCopyWide(message.m_senderName, sender);
+    RZCopyWide(message.m_chatHeader, header);
+    RZCopyWide(message.m_text, text);
+    return CRZCSChatMessageReceivedEvent(key, message);
+}
+
+// The game toasts the window asks for; the toast owns its chat key, as the real one does.
+class ToastRecorder final : public IRZPortalServices {
+public:
+    void EnqueueAdToast(std::unique_ptr<RZAdToastItem>) override { }
+    bool HasHotClip() override { return false; }
+    std::u16string GetHotClipLinkUrl() override { return {}; }
+    std::u16string GetHotClipImageUrl() override { return {}; }
+    std::u16string GetHotClipCloseLog() override { return {}; }
+    std::u16string GetHotClipPauseLog() override { return {}; }
+    std::shared_ptr<const RZUrlInfo> BuildProfileUrl(uint32_t, std::span<char16_t>, const char16_t*, int32_t) override
+    {
+        return nullptr;
+    }
+    bool HasServerList(uint32_t) override { return false; }
+    bool HasGuild(uint32_t) override { return true; }
+    int32_t GetServerCodeFromQualifiedName(uint32_t, std::u16string_view) override { return -1; }
+    std::u16string StripServerPrefix(uint32_t, std::u16string_view name) override { return std::u16string(name); }
+    void EnqueueGameToast(std::unique_ptr<RZGameToastItem> item) override
+    {
+        auto* key = reinterpret_cast<uint32_t*>(item->data);
+        lines.push_back(std::to_string(item->kind) + " " + U8(item->texts[0]) + " " + U8(item->texts[1]) + " "
+            + U8(item->texts[2]) + " key " + (key ? std::to_string(*key) : "none"));
+        delete key;
+    }
+    std::vector<std::string> lines;
+};
+
+class ChatWindowTest : public shelltest::ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        m_previousDocuments = SetHtmlDocumentFactory([](os::WindowId parent, IRZHtmlDocumentSite& site) {
+            return std::make_unique<CRZInProcessHtmlDocument>(parent, site);
+        });
+        m_previousPortal = SetPortalServices(&m_portal);
+        RegisterConversationControls();
+        RegisterChatWindow();
+        CRZClient& client = CRZClient::GetInstance();
+        client.ResetCaches();
+        Start();
+        const RZWorld world = zqcore::GetWorld();
+        ASSERT_EQ(client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0), 0u);
+        ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
+        CRZUserDetailRecord me;
+        client.GetMyInfo(me);
+        ASSERT_EQ(client.GetMySerial(), kMySerial);
+    }
+    void TearDown() override
+    {
+        if (m_running) {
+            EXPECT_EQ(Exit(), 2);
+        }
+        CRZClient::GetInstance().LogoutMessenger();
+        CRZClient::GetInstance().LogoutAuth();
+        zqcore::WaitIdle();
+        CRZClient::GetInstance().ResetCaches();
+        os::SetFontDialogHandler(nullptr);
+        SetPortalServices(m_previousPortal);
+        SetHtmlDocumentFactory(std::move(m_previousDocuments));
+        ShellFixture::TearDown();
+        EXPECT_EQ(zqcore::OutstandingBlocks(), 0u) << "every core buffer went back";
+    }
+
+    // Every posted message handled, the core's events it caused delivered and handled.
+    void Pump()
+    {
+        Settle();
+        zqcore::WaitIdle();
+        Settle();
+    }
+    void Advance(uint32_t ms)
+    {
+        ASSERT_TRUE(m_display.AdvanceTime(ms));
+        Pump();
+    }
+
+    CRZFrame* ChatFrame()
+    {
+        const std::vector<CRZFrame*> frames = Manager().FramesOf(kChatFrames);
+        return frames.empty() ? nullptr : frames.front();
+    }
+    os::WindowId ChatWindow() { return ChatFrame() ? ChatFrame()->GetHandle() : 0; }
+    // Runs on the chat window's thread with its view and pane, and waits.
+    void OnChat(const std::function<void(CRZChatView&, CRZChatPane&)>& work)
+    {
+        CRZFrame* frame = ChatFrame();
+        ASSERT_NE(frame, nullptr) << "no chat window";
+        auto* view = dynamic_cast<CRZChatView*>(static_cast<CRZChatFrame*>(frame)->GetView());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(os::RunOnOwnerThread(frame->GetHandle(), [&] {
+            ASSERT_NE(view->GetPane(), nullptr);
+            work(*view, *view->GetPane());
+        }));
+    }
+
+    // A friend's first message opens a chat: the window comes up as the main view would
+    // open it, minimised when `minimised`.
+    uint32_t FriendOpensChat(const char16_t* loginId, const char16_t* text, bool minimised = false)
+    {
+        const uint32_t key = zqcore::FriendStartsChat(loginId, text);
+        EXPECT_NE(key, 0u);
+        Manager().OpenChat(key, minimised);
+        Settle();
+        Pump();
+        return key;
+    }
+    // Enter as the desktop gives it: the key, then its character.
+    void PressEnter()
+    {
+        m_display.KeyDown(os::kVkReturn);
+        m_display.Type(u"\r");
+        m_display.KeyUp(os::kVkReturn);
+    }
+    void Inject(const CRZEvent& event, uint32_t key)
+    {
+        zqcore::InjectEvent(event, zqcore::RZScope::Session, key);
+        Pump();
+    }
+
+    // The history's rows, each as its cells' HTML joined.
+    std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows;
+        OnChat([&](CRZChatView&, CRZChatPane& pane) {
+            auto* document = dynamic_cast<CRZInProcessHtmlDocument*>(pane.GetHistory()->GetDocument());
+            ASSERT_NE(document, nullptr);
+            const CRZInProcessHtmlDocument::Table* table = document->FindTable(u"tbl");
+            ASSERT_NE(table, nullptr);
+            for (const auto& row : table->rows) {
+                std::u16string html;
+                for (const auto& cell : row.cells)
+                    html += cell.innerHtml;
+                rows.push_back(U8(html));
+            }
+        });
+        return rows;
+    }
+    std::string Status()
+    {
+        std::string text;
+        OnChat([&](CRZChatView&, CRZChatPane& pane) { text = U8(pane.GetStatusText()); });
+        return text;
+    }
+    std::string Opponent()
+    {
+        std::string text = "<none>";
+        OnChat([&](CRZChatView&, CRZChatPane& pane) {
+            if (auto* opponent = dynamic_cast<CSkinTextCtrl*>(pane.FindChild(u"txt_opponent"))) {
+                std::u16string out;
+                opponent->GetText(out);
+                text = U8(out);
+            }
+        });
+        return text;
+    }
+    int32_t ReportState()
+    {
+        int32_t state = -1;
+        OnChat([&](CRZChatView&, CRZChatPane& pane) {
+            if (auto* report = dynamic_cast<CSkinButtonCtrl*>(pane.FindChild(u"btn_report")))
+                state = report->GetState();
+        });
+        return state;
+    }
+    std::string InputText()
+    {
+        std::string text;
+        OnChat([&](CRZChatView&, CRZChatPane& pane) { text = U8(pane.GetInput()->GetText()); });
+        return text;
+    }
+    // The chat messages (typing notices included) the client sent, oldest first.
+    std::vector<CRZChatMessageRecord> Sent()
+    {
+        std::vector<CRZChatMessageRecord> sent;
+        for (const zqcore::RZRecordedRequest& request : zqcore::Requests()) {
+            if (request.code != CRZCSSendChatMessageFunc::kCode)
+                continue;
+            CRZCSSendChatMessageFunc func;
+            CRZStreamBuffer stream;
+            std::vector<uint8_t> frame = request.frame;
+            EXPECT_TRUE(stream.Attach(frame.data(), frame.size(), 0)) << "a framed request";
+            func.SetRequest();
+            EXPECT_TRUE(func.Deserialize(stream));
+            sent.push_back(func.m_message);
+        }
+        return sent;
+    }
+    size_t CountRequests(uint32_t code)
+    {
+        size_t count = 0;
+        for (const zqcore::RZRecordedRequest& request : zqcore::Requests())
+            count += request.code == code;
+        return count;
+    }
+    // What the window's session answers from now on: this status and these members.
+    static void ScriptSession(uint32_t status, const std::vector<uint64_t>& serials)
+    {
+        static const std::map<uint64_t, const char16_t*> kNames { { kMySerial, u"데모" }, { kHaneulSerial, u"하늘" },
+            { kJiwooSerial, u"지우" }, { 100005, u"서연" } };
+        auto info = std::make_shared<CRZGSGetSessionInfoFunc>();
+        info->m_result = 1;
+        info->m_info.m_sessionKind = 1;
+        info->m_info.m_sessionWord11 = status;
+        auto members = std::make_shared<CRZGSGetMemberListFunc>();
+        members->m_result = 1;
+        for (uint64_t serial : serials) {
+            CRZSessionMemberRecord member;
+            member.m_memberSerial = serial;
+            RZCopyWide(member.m_displayName, kNames.at(serial));
+            member.m_memberWord1 = 0x10000;
+            members->m_list.push_back(member);
+        }
+        zqcore::Script(CRZGSGetSessionInfoFunc::kCode, { .reply = info });
+        zqcore::Script(CRZGSGetMemberListFunc::kCode, { .reply = members });
+    }
+    void Refresh()
+    {
+        OnChat([](CRZChatView&, CRZChatPane& pane) { pane.CheckAndRefreshChatStatus(); });
+    }
+
+    ToastRecorder m_portal;
+    IRZPortalServices* m_previousPortal { nullptr };
+    RZHtmlDocumentFactory m_previousDocuments;
+};
+
+// A friend writes first: the window shows the partner, the message and the transcript;
+// the user answers with Enter, and what he sent comes back from the core as a row, then
+// the friend's answer; Escape closes the window and the session.
+TEST_F(ChatWindowTest, ShowsThePartnerSendsWithEnterAndShowsWhatTheCoreDelivers)
+{
+    const uint32_t key = FriendOpensChat(u"haneul", u"안녕 <b>&");
+    const std::string partner = "하늘@" + U8(GetGameShortName(0x10000));
+    EXPECT_EQ(Opponent(), partner);
+    EXPECT_EQ(U8(os::GetCaption(ChatWindow())), partner + "님과의 대화창");
+    std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "<b><font color='#258BAA'>하늘</font>님의 말:</b>");
+    EXPECT_NE(rows[1].find("안녕 &lt;b&gt;&amp;"), std::string::npos) << rows[1];
+    EXPECT_EQ(ReportState(), CSkinButtonCtrl::kNormal) << "a message of the partner makes the chat reportable";
+    OnChat([](CRZChatView&, CRZChatPane& pane) {
+        EXPECT_EQ(pane.GetTranscript().GetLineCount(), 2u);
+        EXPECT_NE(pane.GetTranscript().GetRecentText(15000).find(u"] 하늘 : 안녕 <b>&\r\n"), std::u16string::npos);
+    });
+
+    m_display.Type(u"반가워");
+    PressEnter();
+    Pump();
+    EXPECT_EQ(InputText(), "") << "the input is cleared, and Enter's character left out";
+    std::vector<CRZChatMessageRecord> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    const CRZChatMessageRecord& mine = sent.back();
+    EXPECT_EQ(U8(mine.m_text), "반가워");
+    EXPECT_EQ(U8(mine.m_senderName), "데모@" + U8(GetGameShortName(0x10000)));
+    EXPECT_EQ(U8(mine.m_chatHeader), "100001,idle");
+    EXPECT_EQ(U8(mine.m_fontTag), "<font face=\"돋움\" color=#000000 style=\"font-size:12px;\">");
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 4u) << "the core's echo is shown, nothing before it";
+    EXPECT_EQ(rows[2], "<b><font color='#258BAA'>데모</font>님의 말:</b>");
+    Advance(1000);
+    rows = Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_NE(rows[5].find("반가워"), std::string::npos) << "the friend's answer";
+
+    const os::WindowId chatWindow = ChatWindow();
+    m_display.KeyDown(os::kVkEscape);
+    m_display.KeyUp(os::kVkEscape);
+    Pump();
+    EXPECT_FALSE(os::IsWindow(chatWindow));
+    EXPECT_EQ(CountRequests(CRZGSWantCloseFunc::kCode), 1u);
+    EXPECT_FALSE(zqcore::IsSessionOpen(key));
+}
+
+// Keys: Enter with the right Ctrl key sends, with the left one it makes a new line and
+// counts as typing; the first key after a pause sends one typing notice, five quiet
+// seconds the idle one, and a sent message ends the typing state without a notice.
+TEST_F(ChatWindowTest, KeysSendTypingNoticesOnceAndCtrlEnterByItsSide)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    const size_t before = Sent().size();
+    m_display.KeyDown('A');
+    m_display.KeyUp('A');
+    m_display.KeyDown('B');
+    m_display.KeyUp('B');
+    Pump();
+    std::vector<CRZChatMessageRecord> sent = Sent();
+    ASSERT_EQ(sent.size(), before + 1) << "one typing notice for a run of keys";
+    EXPECT_EQ(U8(sent.back().m_senderName), "_NOTICE_");
+    EXPECT_EQ(U8(sent.back().m_chatHeader), "100001,typing");
+    EXPECT_EQ(U8(sent.back().m_text), "");
+    OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_EQ(pane.GetOwnState(), CRZChatMemberRecord::kTyping); });
+    EXPECT_EQ(Rows().size(), 2u) << "the core's echo of a typing notice adds no row";
+
+    Advance(5000);
+    EXPECT_EQ(Sent().size(), before + 1) << "not yet more than five seconds";
+    Advance(1100);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), before + 2);
+    EXPECT_EQ(U8(sent.back().m_chatHeader), "100001,idle");
+    OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_EQ(pane.GetOwnState(), 0u); });
+
+    constexpr uint32_t kVkLControl = 0xA2;
+    constexpr uint32_t kVkRControl = 0xA3;
+    m_display.Type(u"한 줄");
+    // The window reads the Ctrl keys as its key-down is handled: they stay down till then.
+    m_display.KeyDown(kVkLControl);
+    PressEnter();
+    Settle();
+    m_display.KeyUp(kVkLControl);
+    m_display.Type(u"두 줄");
+    Pump();
+    EXPECT_EQ(InputText(), "한 줄\r\n두 줄") << "left Ctrl+Enter starts a new line";
+    sent = Sent();
+    ASSERT_EQ(sent.size(), before + 3) << "and counts as typing";
+    EXPECT_EQ(U8(sent.back().m_chatHeader), "100001,typing");
+
+    m_display.KeyDown(kVkRControl);
+    PressEnter();
+    Settle();
+    m_display.KeyUp(kVkRControl);
+    Pump();
+    sent = Sent();
+    ASSERT_GE(sent.size(), before + 4);
+    EXPECT_EQ(U8(sent.back().m_text), "한 줄\r\n두 줄") << "right Ctrl+Enter sends";
+    EXPECT_EQ(InputText(), "");
+    EXPECT_EQ(U8(sent.back().m_chatHeader), "100001,idle");
+    OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_EQ(pane.GetOwnState(), 0u) << "the message ended typing"; });
+
+    // A text longer than a message holds goes as its first 1023 characters.
+    OnChat([](CRZChatView&, CRZChatPane& pane) {
+        pane.GetInput()->SetText(std::u16string(2000, u'가'));
+        pane.OnSendChatMessage();
+    });
+    EXPECT_EQ(std::u16string(Sent().back().m_text), std::u16string(1023, u'가'));
+}
+
+// The partner's typing notices show in the status line, the user's own echo does not;
+// ten seconds after the last message the status line gives its time, and only while
+// nothing else shows there.
+TEST_F(ChatWindowTest, ShowsThePartnersTypingAndTheLastChatTime)
+{
+    // 2009-03-04 14:05:06 local time.
+    m_clock.SetLocalOffsetMinutes(0);
+    m_clock.SetUnixMs(1236175506000);
+    const uint32_t key = FriendOpensChat(u"haneul", u"하이");
+    EXPECT_EQ(Status(), "");
+    Inject(FromHaneul(key, u"", u"100002,typing", u"_NOTICE_"), key);
+    EXPECT_EQ(Status(), "하늘 님이 글을 쓰고 있습니다.");
+    EXPECT_EQ(Rows().size(), 2u) << "a typing notice adds no row";
+    Inject(FromHaneul(key, u"", u"100001,typing", u"_NOTICE_"), key);
+    OnChat([](CRZChatView&, CRZChatPane& pane) {
+        for (const CRZChatMemberRecord& member : pane.GetMembers())
+            EXPECT_EQ(member.state != 0, member.member.m_memberSerial == kHaneulSerial) << "the own serial is ignored";
+    });
+    Inject(FromHaneul(key, u"", u"100002,idle", u"_NOTICE_"), key);
+    EXPECT_EQ(Status(), "");
+
+    Advance(10000);
+    EXPECT_EQ(Status(), "") << "not yet more than ten seconds";
+    Advance(1000);
+    EXPECT_EQ(Status(), "마지막 대화 시간 : 2009-03-04 오후 02:05:06");
+    // A typing text takes the line; once it goes, the same time shows again.
+    Inject(FromHaneul(key, u"", u"100002,typing", u"_NOTICE_"), key);
+    EXPECT_EQ(Status(), "하늘 님이 글을 쓰고 있습니다.");
+    Advance(1000);
+    EXPECT_EQ(Status(), "하늘 님이 글을 쓰고 있습니다.") << "the time waits for an empty line";
+    Inject(FromHaneul(key, u"", u"100002,idle", u"_NOTICE_"), key);
+    Advance(1000);
+    EXPECT_EQ(Status(), "마지막 대화 시간 : 2009-03-04 오후 02:05:06");
+}
+
+// Notices show as notice rows without counting as messages; a message with no text adds
+// no row.
+TEST_F(ChatWindowTest, NoticeRowsNeitherEnableTheReportNorEnterTheTranscript)
+{
+    const uint32_t key = FriendOpensChat(u"haneul", u"하이");
+    OnChat([](CRZChatView&, CRZChatPane& pane) {
+        if (auto* report = dynamic_cast<CSkinButtonCtrl*>(pane.FindChild(u"btn_report")))
+            report->SetState(CSkinButtonCtrl::kDisabled, 0);
+    });
+    Inject(FromHaneul(key, u"공지 <입니다>", u"", u"_notice_"), key);
+    Inject(FromHaneul(key, u"시스템", u"", u"_SYSTEM_"), key);
+    Inject(FromHaneul(key, u""), key);
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2], "공지 &lt;입니다&gt;");
+    EXPECT_EQ(rows[3], "시스템");
+    EXPECT_EQ(ReportState(), CSkinButtonCtrl::kDisabled);
+    OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_EQ(pane.GetTranscript().GetLineCount(), 2u); });
+}
+
+// The connection's state as the session's status and members give it.
+TEST_F(ChatWindowTest, ShowsEachConnectionState)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    const std::string pair = "하늘@" + U8(GetGameShortName(0x10000));
+    struct Case {
+        uint32_t status;
+        std::vector<uint64_t> members;
+        std::string opponent;
+        bool memberList;
+        std::string panel;
+        int32_t historyTop;
+    };
+    const Case cases[] = {
+        { 0, { kMySerial }, "연결중...", false, "", 75 },
+        { 1, { kMySerial }, "연결중...", false, "", 75 },
+        { 2, { kMySerial }, "기다리는 중...", false, "", 75 },
+        { 3, { kMySerial, kHaneulSerial }, pair, false, "", 75 },
+        { 4, { kMySerial, kHaneulSerial, kJiwooSerial }, "참가자 3명", true, "데모 | 하늘 | 지우", 115 },
+        { 5, { kMySerial }, "상대없음", false, "", 115 },
+        { 6, { kMySerial, kHaneulSerial }, "상대없음", false, "", 115 },
+        { 7, { kMySerial }, "상대없음", false, "", 115 }, // no change of text
+        { 9, { kMySerial }, "상대없음", false, "", 115 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        ScriptSession(c.status, c.members);
+        Refresh();
+        EXPECT_EQ(Opponent(), c.opponent);
+        OnChat([&](CRZChatView&, CRZChatPane& pane) {
+            EXPECT_EQ(pane.GetMembers().size(), c.members.size());
+            CSkinCtrl* region = pane.FindChild(u"rgn_member");
+            auto* panel = dynamic_cast<CSkinMemberPanelCtrl*>(pane.FindChild(u"member_panel"));
+            ASSERT_NE(region, nullptr);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_EQ((region->GetFlags() & kSkinVisible) != 0, c.memberList);
+            EXPECT_EQ((panel->GetFlags() & kSkinVisible) != 0, c.memberList);
+            if (c.memberList) {
+                std::u16string names;
+                panel->GetTextCtrl()->GetText(names);
+                EXPECT_EQ(U8(names), c.panel);
+            }
+            EXPECT_EQ(pane.GetHistory()->GetRect().y, c.historyTop);
+        });
+    }
+    EXPECT_EQ(U8(os::GetCaption(ChatWindow())), "대화창") << "the group's caption stays";
+    EXPECT_EQ(ReportState(), CSkinButtonCtrl::kDisabled);
+}
+
+// A chat that falls from connecting to nobody reports the failure once, five seconds
+// later, unless the partner came meanwhile; a chat that was connected reports nothing.
+TEST_F(ChatWindowTest, AFailedConnectionIsReportedOnceAfterFiveSeconds)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    ScriptSession(3, { kMySerial, kHaneulSerial });
+    Refresh();
+    ScriptSession(6, { kMySerial });
+    Refresh();
+    Advance(6000);
+    OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_FALSE(pane.IsReported()) << "it was connected"; });
+
+    ScriptSession(1, { kMySerial });
+    Refresh();
+    OnChat([](CRZChatView&, CRZChatPane& pane) {
+        EXPECT_TRUE(pane.IsConnecting());
+        EXPECT_EQ(pane.GetLastConnectingStatus(), 1);
+    });
+    ScriptSession(6, { kMySerial });
+    Refresh();
+    Advance(4900);
+    OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_FALSE(pane.IsReported()); });
+    Advance(200);
+    OnChat([](CRZChatView&, CRZChatPane& pane) {
+        EXPECT_TRUE(pane.IsReported());
+        EXPECT_FALSE(pane.IsConnecting());
+    });
+
+    // Connecting and failing again sends nothing more.
+    ScriptSession(0, { kMySerial });
+    Refresh();
+    ScriptSession(6, { kMySerial });
+    Refresh();
+    OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_FALSE(pane.IsConnecting()); });
+}
+
+// In a chat without a partner no typing notice goes out.
+TEST_F(ChatWindowTest, AChatWithoutAPartnerSendsNoTypingNotice)
+{
+    const uint32_t key = FriendOpensChat(u"haneul", u"하이");
+    ASSERT_TRUE(zqcore::FriendLeavesSession(key, u"haneul"));
+    Pump();
+    EXPECT_EQ(Opponent(), "상대없음");
+    const size_t before = Sent().size();
+    m_display.KeyDown('A');
+    m_display.KeyUp('A');
+    Pump();
+    EXPECT_EQ(Sent().size(), before);
+    OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_EQ(pane.GetOwnState(), 0u); });
+}
+
+// Emoticon picks append their code; a blank cell or one outside the picker adds nothing.
+TEST_F(ChatWindowTest, EmoticonPicksAppendTheirCode)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    struct Pick {
+        int full;
+        int cell;
+        std::string input;
+    };
+    const Pick picks[] = {
+        { 0, 0, "/하하" },
+        { 0, 35, "/하하" }, // the small picker's way to the full one
+        { 1, 26, "/하하" }, // a blank cell
+        { 1, 117, "/하하" },
+        { 0, -1, "/하하" },
+        { 1, 27, "/하하/식사중" },
+    };
+    for (const Pick& pick : picks) {
+        os::Post(ChatFrame()->GetViewHandle(), WM_RZ_INSERTEMOTICON, static_cast<os::WParam>(pick.full),
+            static_cast<os::LParam>(pick.cell));
+        Settle();
+        EXPECT_EQ(InputText(), pick.input) << pick.full << " " << pick.cell;
+    }
+}
+
+// The font dialog's choice becomes the input's font, the font tag of what is sent and
+// the user's chat font; cancelling changes nothing.
+TEST_F(ChatWindowTest, TheFontDialogSetsTheFontTagAndTheStoredChatFont)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    std::vector<os::FontDialogRequest> asked;
+    std::optional<os::FontChoice> answer;
+    os::SetFontDialogHandler([&](const os::FontDialogRequest& request) {
+        asked.push_back(request);
+        return answer;
+    });
+    auto click = [&] {
+        OnChat(
+            [](CRZChatView&, CRZChatPane& pane) { pane.OnNotify(kSkinNotifyClicked, pane.FindChild(u"btn_font"), 0); });
+    };
+    click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].initial, (os::FontChoice { u"돋움", 12, false, false, false, false, 0xFF000000 }));
+    EXPECT_EQ(asked[0].owner, ChatWindow());
+    OnChat([](CRZChatView&, CRZChatPane& pane) {
+        EXPECT_EQ(U8(pane.GetFontTag()), "<font face=\"돋움\" color=#000000 style=\"font-size:12px;\">");
+    });
+
+    answer = os::FontChoice { u"굴림", 15, true, true, true, false, 0xFF336699 };
+    click();
+    const std::string tag = "<font face=\"굴림\" color=#336699 "
+                            "style=\"font-size:15px;font-weight:bold;font-style:italic;text-decoration:underline;\">";
+    OnChat([&](CRZChatView&, CRZChatPane& pane) {
+        EXPECT_EQ(U8(pane.GetFontTag()), tag);
+        EXPECT_EQ(U8(pane.GetInput()->GetFont().Face()), "굴림");
+    });
+    RZLogFontW stored;
+    GetChatFont(0, stored);
+    EXPECT_EQ(U8(stored.faceName), "굴림");
+    EXPECT_EQ(stored.height, 15);
+    EXPECT_EQ(stored.weight, 700);
+    EXPECT_EQ(GetLocalInt(kLocalIntChatFontColour), 0x996633) << "stored as a COLORREF";
+    m_display.Type(u"글");
+    PressEnter();
+    Pump();
+    EXPECT_EQ(U8(Sent().back().m_fontTag), tag);
+
+    answer.reset();
+    click();
+    OnChat([&](CRZChatView&, CRZChatPane& pane) { EXPECT_EQ(U8(pane.GetFontTag()), tag); });
+}
+
+// A chat opened minimised by a message alerts the user on an ordinary message: the tray
+// blinks each time until a sound or a toast was given once.
+TEST_F(ChatWindowTest, AMinimisedChatAlertsUntilASoundOrAToastWasGiven)
+{
+    const std::string blink = "tray 0";
+    auto blinks = [&] {
+        const std::vector<std::string> lines = shelltest::TheJournal().Lines();
+        return std::count(lines.begin(), lines.end(), blink);
+    };
+    SetOptionFlag(kOptionFirstNotification + 4, 0);
+    SetOptionFlag(kOptionFirstNotification + 5, 0);
+    const uint32_t key = FriendOpensChat(u"haneul", u"하이", true);
+    EXPECT_TRUE(os::IsMinimized(ChatWindow()));
+    EXPECT_EQ(blinks(), 1);
+    Inject(FromHaneul(key, u"둘"), key);
+    EXPECT_EQ(blinks(), 2) << "with neither option the flag stays";
+    EXPECT_TRUE(os::IsFlashing(ChatWindow())) << "the window asks for attention";
+
+    SetOptionFlag(kOptionFirstNotification + 5, 1);
+    Inject(FromHaneul(key, u"셋"), key);
+    EXPECT_EQ(blinks(), 3);
+    Inject(FromHaneul(key, u"넷"), key);
+    EXPECT_EQ(blinks(), 3) << "the sound was given: no more alerts";
+    EXPECT_TRUE(m_portal.lines.empty());
+    Inject(FromHaneul(key, u"", u"100002,typing", u"_NOTICE_"), key);
+    EXPECT_EQ(blinks(), 3);
+}
+
+TEST_F(ChatWindowTest, AMinimisedChatShowsAToastOfTheFirstMessage)
+{
+    SetOptionFlag(kOptionFirstNotification + 4, 1);
+    SetOptionFlag(kOptionFirstNotification + 5, 0);
+    const uint32_t key = FriendOpensChat(u"haneul", u"처음", true);
+    Inject(FromHaneul(key, u"다음"), key);
+    ASSERT_EQ(m_portal.lines.size(), 1u);
+    EXPECT_EQ(m_portal.lines[0], "2 하늘 님의 말: 처음 key " + std::to_string(key));
+    OnChat([](CRZChatView& view, CRZChatPane&) { EXPECT_FALSE(view.IsNotifyOnFirstMessage()); });
+}
+
+} // namespace
