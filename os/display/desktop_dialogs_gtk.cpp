@@ -1,12 +1,16 @@
-// The system message box and the file and folder choosers, as GTK dialogs, and the
-// system popup menu as a GtkMenu.
+// The system message box, the file and folder choosers and the font chooser, as GTK
+// dialogs, and the system popup menu as a GtkMenu.
 
 #include "os/display/desktop_screen_gtk.h"
 #include "os/shell/file_dialog.h"
+#include "os/shell/font_dialog.h"
 #include "os/shell/message_box.h"
 #include "os/shell/popup_menu.h"
 #include "os/text/encoding.h"
 #include "os/ui/window_registry.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace os {
 
@@ -191,6 +195,73 @@ std::vector<std::u16string> ShowGtkFileDialog(const FileDialogRequest& request)
         Paths {});
 }
 
+// The font chooser with the effects it lacks (underline, strike-out, colour) below it.
+// A size the chooser gives in points is turned into pixels at 96 per inch.
+std::optional<FontChoice> ShowGtkFontDialog(const FontDialogRequest& request)
+{
+    using Answer = std::optional<FontChoice>;
+    OwnerDisabled disabled(request.owner);
+    return AskGtk<Answer>(
+        [request](std::function<void(Answer)> reply) {
+            const FontChoice& initial = request.initial;
+            GtkWidget* dialog = gtk_dialog_new_with_buttons(
+                "", nullptr, GTK_DIALOG_MODAL, "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+            GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+            GtkWidget* chooser = gtk_font_chooser_widget_new();
+            PangoFontDescription* font = pango_font_description_new();
+            pango_font_description_set_family(font, Utf16ToUtf8(initial.face).c_str());
+            pango_font_description_set_absolute_size(font, initial.pixelSize * PANGO_SCALE);
+            pango_font_description_set_weight(font, initial.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+            pango_font_description_set_style(font, initial.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+            gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(chooser), font);
+            pango_font_description_free(font);
+            gtk_box_pack_start(GTK_BOX(area), chooser, TRUE, TRUE, 0);
+            GtkWidget* effects = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+            GtkWidget* underline = gtk_check_button_new_with_label("밑줄");
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(underline), initial.underline);
+            GtkWidget* strikeOut = gtk_check_button_new_with_label("취소선");
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(strikeOut), initial.strikeOut);
+            const GdkRGBA rgba { RedOf(initial.color) / 255.0, GreenOf(initial.color) / 255.0,
+                BlueOf(initial.color) / 255.0, 1.0 };
+            GtkWidget* color = gtk_color_button_new_with_rgba(&rgba);
+            gtk_box_pack_start(GTK_BOX(effects), underline, FALSE, FALSE, 0);
+            gtk_box_pack_start(GTK_BOX(effects), strikeOut, FALSE, FALSE, 0);
+            gtk_box_pack_end(GTK_BOX(effects), color, FALSE, FALSE, 0);
+            gtk_box_pack_start(GTK_BOX(area), effects, FALSE, FALSE, 6);
+            PlaceDialog(dialog, request.owner);
+            OnResponse<Answer>(
+                dialog,
+                [chooser, underline, strikeOut, color](GtkWidget*, gint response) -> Answer {
+                    if (response != GTK_RESPONSE_ACCEPT)
+                        return std::nullopt;
+                    FontChoice choice;
+                    PangoFontDescription* chosen = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(chooser));
+                    if (!chosen)
+                        return std::nullopt;
+                    const char* family = pango_font_description_get_family(chosen);
+                    choice.face = Utf8ToUtf16(family ? family : "");
+                    const double size = static_cast<double>(pango_font_description_get_size(chosen)) / PANGO_SCALE;
+                    const double pixels
+                        = pango_font_description_get_size_is_absolute(chosen) ? size : size * 96.0 / 72.0;
+                    choice.pixelSize = std::max(1, static_cast<int>(pixels + 0.5));
+                    choice.bold = pango_font_description_get_weight(chosen) >= PANGO_WEIGHT_SEMIBOLD;
+                    choice.italic = pango_font_description_get_style(chosen) != PANGO_STYLE_NORMAL;
+                    pango_font_description_free(chosen);
+                    choice.underline = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(underline));
+                    choice.strikeOut = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(strikeOut));
+                    GdkRGBA picked {};
+                    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(color), &picked);
+                    auto byte = [](double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5); };
+                    choice.color = 0xFF000000u | byte(picked.red) << 16 | byte(picked.green) << 8 | byte(picked.blue);
+                    return choice;
+                },
+                std::move(reply));
+            gtk_widget_show_all(dialog);
+            gtk_window_present(GTK_WINDOW(dialog));
+        },
+        Answer {});
+}
+
 uint32_t ShowGtkPopupMenu(const PopupMenuRequest& request)
 {
     return AskGtk<uint32_t>(
@@ -260,6 +331,7 @@ void InstallGtkDialogs(bool install)
 {
     SetDisplayMessageBox(install ? MessageBoxHandler(ShowGtkMessageBox) : MessageBoxHandler());
     SetDisplayFileDialog(install ? FileDialogHandler(ShowGtkFileDialog) : FileDialogHandler());
+    SetDisplayFontDialog(install ? FontDialogHandler(ShowGtkFontDialog) : FontDialogHandler());
     SetDisplayPopupMenu(install ? PopupMenuHandler(ShowGtkPopupMenu) : PopupMenuHandler());
 }
 

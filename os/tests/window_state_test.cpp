@@ -202,6 +202,30 @@ TEST(WindowZOrder, AWindowKeptAboveAnotherRisesWithItAndOutlivesIt)
     });
 }
 
+// A window asks for attention until it comes to the foreground; the one in front
+// never asks.
+TEST(WindowShow, AFlashingWindowStopsOnceInFront)
+{
+    os::HeadlessDisplay display;
+    OnThread([] {
+        Recorder recorder;
+        const os::WindowId frame = os::CreateWindow(recorder, { .visible = true });
+        const os::WindowId child = os::CreateWindow(recorder, { .parent = frame, .visible = true });
+        const os::WindowId other = os::CreateWindow(recorder, { .visible = true });
+        os::SetForegroundWindow(other);
+        ASSERT_TRUE(os::FlashWindow(child)); // its frame asks
+        EXPECT_TRUE(os::IsFlashing(frame));
+        EXPECT_FALSE(os::IsFlashing(other));
+        os::SetForegroundWindow(frame);
+        EXPECT_FALSE(os::IsFlashing(frame));
+        EXPECT_TRUE(os::FlashWindow(frame));
+        EXPECT_FALSE(os::IsFlashing(frame)) << "already in front";
+        os::DestroyWindow(frame);
+        EXPECT_FALSE(os::FlashWindow(frame));
+        os::DestroyWindow(other);
+    });
+}
+
 TEST(WindowPaint, InvalidRectanglesCollectAndUpdatePaintsAtOnce)
 {
     os::HeadlessDisplay display;
