@@ -11,6 +11,8 @@
 #include "platform/category_log.h"
 #include "platform/report_uploader.h"
 #include "shell/app_utilities.h"
+#include "shell/frame_requests.h"
+#include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/label_ctrl.h"
 #include "skin/controls/member_panel.h"
@@ -40,6 +42,8 @@ constexpr uint32_t kReportErrorType = 1;
 constexpr uint32_t kReportGameCode = 65538;
 constexpr int32_t kReportConnectionFailed = 5002;
 constexpr uint16_t kLogCategory = 1;
+constexpr int32_t kReportChat = 5;
+constexpr size_t kRecentTextBudget = 15000;
 constexpr char16_t kDefaultFace[] = u"돋움";
 constexpr int32_t kDefaultFontHeight = 12;
 
@@ -515,6 +519,10 @@ void CRZChatPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
     } else if (name == u"btn_minimize") {
         if (frame)
             os::ShowWindow(frame, os::ShowCommand::Minimize);
+    } else if (name == u"btn_report") {
+        ReportUser();
+    } else if (name == u"btn_invite") {
+        InviteFriends();
     } else if (name == u"btn_sendmsg") {
         OnSendChatMessage();
     } else if (name == u"btn_font") {
@@ -522,6 +530,42 @@ void CRZChatPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
     } else if (name == u"btn_emoticon") {
         ShowEmoticonPicker();
     }
+}
+
+void CRZChatPane::InviteFriends()
+{
+    const CRZChatMemberRecord* own = FindMember(CRZClient::GetInstance().GetMySerial());
+    if (!own)
+        return;
+    std::vector<CRZFriendInfoRecord> chosen;
+    if (!CRZWindowManager::GetInstance().AskSelectFriend(own->member.m_memberWord1, own->member.m_memberWord2,
+            reinterpret_cast<uintptr_t>(&chosen), 1, GetFrameWindow()))
+        return;
+    for (const CRZFriendInfoRecord& f : chosen)
+        m_session.InviteUserEx(f.m_key);
+}
+
+void CRZChatPane::ReportUser()
+{
+    const std::u16string recent = m_transcript.GetRecentText(kRecentTextBudget);
+    if (m_members.empty()) {
+        CRZWindowManager::GetInstance().ShowModalBox(
+            u"온라인에 있는 유저만 신고할 수 있습니다.", RZMODAL_NOTICE, 0, -1, -1);
+        return;
+    }
+    if (m_members.size() != 2)
+        return;
+    CRZSessionMemberRecord partner;
+    m_session.GetPartnerInfo(partner);
+    CRZAccuseRequestStrings strings;
+    strings.reporterId = CRZClient::GetInstance().GetMyLoginId().Get();
+    strings.reporterName = m_session.GetMyName(false);
+    strings.reportedId.assign(partner.m_memberText1, RZWideLength(partner.m_memberText1, 32));
+    strings.reportedName.assign(partner.m_displayName, RZWideLength(partner.m_displayName, 32));
+    strings.evidence = recent;
+    strings.gameCode = partner.m_memberWord1;
+    CRZWindowManager::GetInstance().AskAbuseReport(
+        kReportChat, reinterpret_cast<uintptr_t>(&strings), GetFrameWindow());
 }
 
 void CRZChatPane::ProcessDestroyMsg()

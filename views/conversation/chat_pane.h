@@ -100,6 +100,12 @@ public:
 
     // A pick of the emoticon picker (1 the full one, 0 the small one) and its cell.
     void InsertEmoticon(int full, int cell);
+    // Friends chosen by the user join the chat.
+    void InviteFriends();
+    // The partner of a two-person chat is reported with the recent conversation; a chat
+    // without members says that only users online can be reported.
+    void ReportUser();
+
     // The view goes: the timers stop, an open typing notice ends, the session closes.
     void ProcessDestroyMsg();
 

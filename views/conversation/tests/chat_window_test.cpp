@@ -11,7 +11,9 @@
 #include "protocol/chat_session.h"
 #include "protocol/game_session.h"
 #include "shell/app_utilities.h"
+#include "shell/frame_requests.h"
 #include "shell/local_settings.h"
+#include "shell/message_box.h"
 #include "shell/options.h"
 #include "shell/portal_services.h"
 #include "shell/tests/frame_test_support.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -275,6 +278,43 @@ protected:
     void Refresh()
     {
         OnChat([](CRZChatView&, CRZChatPane& pane) { pane.CheckAndRefreshChatStatus(); });
+    }
+
+    // The text of the open message box, answered with OK; "<no box>" when none opens.
+    std::string AnswerBox()
+    {
+        for (int i = 0; i < 50; ++i) {
+            for (CRZFrame* frame : Manager().FramesOf(kMessageBoxFrames)) {
+                auto* box = static_cast<CRZMessageBoxFrame*>(frame);
+                std::string text;
+                os::RunOnOwnerThread(frame->GetHandle(), [&] {
+                    if (CRZMessageBoxView* view = box->GetView())
+                        if (auto* content = dynamic_cast<CSkinTextCtrl*>(view->GetPane()->FindChild(u"txt_content"))) {
+                            std::u16string out;
+                            content->GetText(out);
+                            text = U8(out);
+                        }
+                });
+                // Answered only once it shows its text.
+                if (text.empty())
+                    break;
+                os::Post(frame->GetHandle(), os::kMsgClose, kMessageBoxAnswerOk);
+                Pump();
+                return text;
+            }
+            Advance(50);
+        }
+        return "<no box>";
+    }
+    // Runs the pane's operation on its thread without waiting: it may wait for a box.
+    void RunOnPane(void (CRZChatPane::*operation)())
+    {
+        OnChat([&](CRZChatView& view, CRZChatPane&) {
+            os::PostToOwnerThread(view.GetHandle(), [&view, operation] {
+                if (CRZChatPane* pane = view.GetPane())
+                    (pane->*operation)();
+            });
+        });
     }
 
     ToastRecorder m_portal;
@@ -656,6 +696,113 @@ TEST_F(ChatWindowTest, AMinimisedChatShowsAToastOfTheFirstMessage)
     ASSERT_EQ(m_portal.lines.size(), 1u);
     EXPECT_EQ(m_portal.lines[0], "2 하늘 님의 말: 처음 key " + std::to_string(key));
     OnChat([](CRZChatView& view, CRZChatPane&) { EXPECT_FALSE(view.IsNotifyOnFirstMessage()); });
+}
+
+// The dialogs the chat asks for: the friend choice answers with the friends offered,
+// the report form reads what it was given and is cancelled.
+std::mutex g_dialogLock;
+std::vector<CRZFriendInfoRecord> g_offered;
+std::optional<CRZAccuseRequestStrings> g_report;
+class DialogView final : public shelltest::StandIn<IRZExtraView> {
+public:
+    void SetRequest(const RZExtraDialogRequest& request) override
+    {
+        m_kind = request.kind;
+        std::lock_guard hold(g_dialogLock);
+        if (request.kind == RZEXTRA_ABUSEREPORT && request.trailing[1] == 5 && request.trailing[3])
+            g_report = *reinterpret_cast<const CRZAccuseRequestStrings*>(request.trailing[3]);
+        if (request.kind == RZEXTRA_SELECTFRIEND && request.trailing[0] == 1 && request.trailing[3])
+            *reinterpret_cast<std::vector<CRZFriendInfoRecord>*>(request.trailing[3]) = g_offered;
+    }
+    uint32_t GetKind() override { return m_kind; }
+
+private:
+    std::atomic<uint32_t> m_kind { 0 };
+};
+
+class ChatActionsTest : public ChatWindowTest {
+protected:
+    static bool HasReport()
+    {
+        std::lock_guard hold(g_dialogLock);
+        return g_report.has_value();
+    }
+    void SetUp() override
+    {
+        ChatWindowTest::SetUp();
+        CRZFrameViews::Register<IRZExtraView>([] { return std::make_unique<DialogView>(); });
+        shelltest::Hooks()[RZViewKind::kExtra].onCreate = [](os::WindowId view) {
+            std::lock_guard hold(g_dialogLock);
+            os::Post(
+                os::GetParent(view), os::kMsgClose, g_offered.empty() ? kMessageBoxAnswerCancel : kMessageBoxAnswerOk);
+        };
+        {
+            std::lock_guard hold(g_dialogLock);
+            g_offered.clear();
+            g_report.reset();
+        }
+    }
+};
+
+// The invitation offers the user's friends; each one chosen joins the chat.
+TEST_F(ChatActionsTest, InvitedFriendsJoinTheChat)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    std::vector<CRZCategoryFriendsRecord> categories;
+    std::vector<CRZFriendInfoRecord> friends;
+    ASSERT_TRUE(CRZClient::GetInstance().GetFriendList(true, categories, friends));
+    for (const CRZCategoryFriendsRecord& category : categories)
+        friends.insert(friends.end(), category.m_friends.begin(), category.m_friends.end());
+    {
+        std::lock_guard hold(g_dialogLock);
+        for (const CRZFriendInfoRecord& f : friends)
+            if (std::u16string_view(f.m_loginId) == u"jiwoo")
+                g_offered.push_back(f);
+        ASSERT_EQ(g_offered.size(), 1u);
+    }
+    RunOnPane(&CRZChatPane::InviteFriends);
+    // The choice is a window of its own, answered on its thread.
+    for (int i = 0; i < 50 && CountRequests(CRZGSInviteUserExFunc::kCode) == 0; ++i)
+        Advance(50);
+    Pump();
+    EXPECT_EQ(CountRequests(CRZGSInviteUserExFunc::kCode), 1u);
+    EXPECT_EQ(Opponent(), "참가자 3명");
+    OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_EQ(pane.GetMembers().size(), 3u); });
+}
+
+// The report carries both sides and the recent conversation; without members it is
+// refused with a box, and a group chat reports nobody.
+TEST_F(ChatActionsTest, TheReportCarriesThePartnerAndTheRecentChat)
+{
+    FriendOpensChat(u"haneul", u"나쁜 말");
+    RunOnPane(&CRZChatPane::ReportUser);
+    for (int i = 0; i < 50 && Manager().FramesOf(kExtraFrames).empty() && !HasReport(); ++i)
+        Advance(50);
+    Pump();
+    {
+        std::lock_guard hold(g_dialogLock);
+        ASSERT_TRUE(g_report.has_value());
+        EXPECT_EQ(U8(g_report->reporterId), "demo");
+        EXPECT_EQ(U8(g_report->reporterName), "데모");
+        EXPECT_EQ(U8(g_report->reportedId), "haneul");
+        EXPECT_EQ(U8(g_report->reportedName), "하늘");
+        EXPECT_EQ(g_report->gameCode, 0x10000u);
+        EXPECT_EQ(g_report->evidence.find(u"젤보퀼 - 대화 내용"), 0u);
+        EXPECT_NE(g_report->evidence.find(u"] 하늘 : 나쁜 말\r\n"), std::u16string::npos);
+        g_report.reset();
+    }
+    ScriptSession(4, { kMySerial, kHaneulSerial, kJiwooSerial });
+    Refresh();
+    RunOnPane(&CRZChatPane::ReportUser);
+    Pump();
+    {
+        std::lock_guard hold(g_dialogLock);
+        EXPECT_FALSE(g_report.has_value());
+    }
+    ScriptSession(3, {});
+    Refresh();
+    RunOnPane(&CRZChatPane::ReportUser);
+    EXPECT_EQ(AnswerBox(), "온라인에 있는 유저만 신고할 수 있습니다.");
 }
 
 } // namespace
