@@ -380,6 +380,8 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        // The settings window has tests of its own: here a stand-in hears which tab it opens on.
+        CRZFrameViews::Register<IRZConfigView>([] { return std::make_unique<shelltest::ConfigView>(); });
         m_previousPortal = SetPortalServices(&m_portal);
         m_previousSpawn = os::SetSpawnHook([this](const std::vector<std::string>& words, uint32_t*) {
             std::lock_guard lock(m_spawnLock);
