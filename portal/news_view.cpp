@@ -295,4 +295,12 @@ void CRZNewsView::SetWindowRegion()
         return;
     const os::Rect client = os::GetClientRect(frame);
     m_region = NewsWindowRegion(client.Width(), client.Height());
+    std::vector<os::Rect> rects;
+    for (int i = 0; i < m_region.RectCount(); ++i) {
+        const os::RectF r = m_region.RectAt(i);
+        const int left = static_cast<int>(r.x);
+        const int top = static_cast<int>(r.y);
+        rects.push_back({ left, top, left + static_cast<int>(r.width), top + static_cast<int>(r.height) });
+    }
+    os::SetWindowRegion(frame, std::move(rects));
 }

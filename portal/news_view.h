@@ -103,7 +103,8 @@ public:
     void SetRequest(int32_t value1, int32_t value2, const std::u16string& url, const std::u16string& closeLog,
         const std::u16string& pauseLog) override;
     CRZNewsPane* GetPane() const { return m_pane.Get(); }
-    // The region last given to the frame (empty before the first size).
+    // The region last given to the frame (empty before the first size); the frame shows
+    // and takes the mouse only there.
     const os::Region& GetWindowRegion() const { return m_region; }
 
 protected:

@@ -50,6 +50,7 @@ struct WindowView {
     std::shared_ptr<const Bitmap> icon;
     bool flashing { false };
     std::vector<detail::Layer> layers;
+    std::shared_ptr<const std::vector<Rect>> region;
 };
 
 WindowView ReadWindow(WindowId window)
@@ -70,6 +71,7 @@ WindowView ReadWindow(WindowId window)
     view.caption = record->caption;
     view.flashing = record->flashing;
     view.icon = record->icon;
+    view.region = record->region;
     detail::CollectLayersLocked(window, { 0, 0 }, { INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2 }, view.layers);
     return view;
 }
@@ -456,6 +458,31 @@ void UpdateShape(Mirror& mirror, bool mapped)
         SetBoundingShape(window, region);
 }
 
+// An opaque window's region: its outline and where it takes the mouse. After the window
+// is mapped again too, since GTK clears a toplevel's shapes then.
+void UpdateRegion(Mirror& mirror, const std::shared_ptr<const std::vector<Rect>>& region, bool mapped)
+{
+    if (mirror.layered || (region == mirror.region && !mapped))
+        return;
+    mirror.region = region;
+    GdkWindow* window = gtk_widget_get_window(mirror.widget);
+    if (!window)
+        return;
+    if (!region) {
+        gdk_window_shape_combine_region(window, nullptr, 0, 0);
+        gdk_window_input_shape_combine_region(window, nullptr, 0, 0);
+        return;
+    }
+    std::vector<cairo_rectangle_int_t> rects;
+    for (const Rect& r : *region)
+        if (!r.IsEmpty())
+            rects.push_back({ r.left, r.top, r.Width(), r.Height() });
+    cairo_region_t* shape = cairo_region_create_rectangles(rects.data(), static_cast<int>(rects.size()));
+    gdk_window_input_shape_combine_region(window, shape, 0, 0);
+    SetBoundingShape(window, shape);
+    cairo_region_destroy(shape);
+}
+
 // Files dragged from other programs.
 constexpr const char* kUriList = "text/uri-list";
 
@@ -791,6 +818,7 @@ void DesktopDisplay::Screen::Sync(WindowId window)
             gtk_window_deiconify(gtkWindow);
     }
     UpdateShape(*mirror, mapped);
+    UpdateRegion(*mirror, view.region, mapped);
     if (pictureChanged || mapped)
         DrawNow(*mirror);
 }

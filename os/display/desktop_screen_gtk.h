@@ -30,6 +30,7 @@ struct Mirror {
     std::vector<detail::Layer> layers;
     std::shared_ptr<Bitmap> shaped; // the picture the input shape was taken from
     cairo_region_t* shape { nullptr }; // its visible pixels
+    std::shared_ptr<const std::vector<Rect>> region; // the window region last applied
     bool keepAbove { false };
     bool acceptFocus { true };
     std::shared_ptr<const Bitmap> icon;

@@ -39,6 +39,10 @@ void Draw(Bitmap& target, Point origin, const detail::Layer& layer)
         const int sy = y + origin.y - layer.screen.top;
         for (int x = area.left; x < area.right; ++x) {
             const int sx = x + origin.x - layer.screen.left;
+            if (layer.region
+                && !detail::InRegion(
+                    layer.region, { x + origin.x - layer.regionOrigin.x, y + origin.y - layer.regionOrigin.y }))
+                continue;
             if (!layer.picture)
                 row[x] = 0xFFFF'FFFF;
             else if (layer.opaque)

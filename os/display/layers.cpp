@@ -4,7 +4,10 @@
 
 namespace os::detail {
 
-void CollectLayersLocked(WindowId window, Point origin, const Rect& clip, std::vector<Layer>& layers)
+namespace {
+
+void Collect(WindowId window, Point origin, const Rect& clip, const std::shared_ptr<const std::vector<Rect>>& region,
+    Point regionOrigin, std::vector<Layer>& layers)
 {
     auto record = FindWindow(window);
     if (!record || !record->visible || record->minimized)
@@ -14,9 +17,20 @@ void CollectLayersLocked(WindowId window, Point origin, const Rect& clip, std::v
     if (visible.IsEmpty())
         return;
     if (record->surface || !record->parent)
-        layers.push_back(Layer { record->surface, screen, visible, !record->layered });
+        layers.push_back(Layer { record->surface, screen, visible, !record->layered, region, regionOrigin });
     for (WindowId child : ChildWindows(window))
-        CollectLayersLocked(child, { screen.left, screen.top }, visible, layers);
+        Collect(child, { screen.left, screen.top }, visible, region, regionOrigin, layers);
+}
+
+} // namespace
+
+void CollectLayersLocked(WindowId window, Point origin, const Rect& clip, std::vector<Layer>& layers)
+{
+    auto record = FindWindow(window);
+    if (!record)
+        return;
+    const Rect screen = record->rect.Offset(origin.x, origin.y);
+    Collect(window, origin, clip, record->region, { screen.left, screen.top }, layers);
 }
 
 } // namespace os::detail

@@ -16,6 +16,9 @@ struct Layer {
     Rect screen; // where the picture goes
     Rect clip;
     bool opaque { true };
+    // The top-level window's region (null: none) and where that window stands.
+    std::shared_ptr<const std::vector<Rect>> region;
+    Point regionOrigin;
 };
 
 // Collects the window and its visible children, back to front, offset by the origin

@@ -2,6 +2,7 @@
 #include "os/display/headless_display.h"
 #include "os/gfx/graphics.h"
 #include "os/tests/ui_test_support.h"
+#include "os/ui/input.h"
 #include "os/ui/system.h"
 #include "os/ui/window.h"
 
@@ -258,6 +259,57 @@ TEST(WindowPaint, InvalidRectanglesCollectAndUpdatePaintsAtOnce)
         EXPECT_EQ(screen.ColorAt(10, 10), 0xFFFF0000u);
         EXPECT_EQ(screen.ColorAt(109, 59), 0xFFFF0000u);
         EXPECT_EQ(screen.ColorAt(110, 60), 0xFF000000u); // the desktop
+    });
+}
+
+TEST(WindowRegion, PixelsOutsideTheRegionAreNeitherShownNorHit)
+{
+    os::HeadlessDisplay display;
+    OnThread([&] {
+        const auto painter = [](os::Argb colour) {
+            return [colour](const os::Message& m) -> os::LResult {
+                if (m.message == os::kMsgPaint) {
+                    os::PaintContext paint(m.window);
+                    os::Graphics(paint.Surface()).Clear(colour);
+                }
+                return 0;
+            };
+        };
+        Recorder below(painter(0xFF00FF00));
+        Recorder above(painter(0xFFFF0000));
+        const os::WindowId back = os::CreateWindow(below, { .rect = { 0, 0, 200, 200 }, .visible = true });
+        const os::WindowId front = os::CreateWindow(above, { .rect = { 10, 10, 110, 60 }, .visible = true });
+        // A card inside a 5-pixel band, with a child that reaches into the band.
+        ASSERT_TRUE(os::SetWindowRegion(front, std::vector<os::Rect> { { 5, 5, 95, 45 } }));
+        Recorder child(painter(0xFF0000FF));
+        const os::WindowId inner
+            = os::CreateWindow(child, { .parent = front, .rect = { 0, 20, 50, 40 }, .visible = true });
+        EXPECT_FALSE(os::SetWindowRegion(inner, std::nullopt)) << "only top-level windows have a region";
+        for (const os::WindowId w : { back, front, inner })
+            ASSERT_TRUE(os::UpdateWindow(w));
+
+        struct Case {
+            int x, y;
+            os::Argb shown;
+            os::WindowId hit;
+        } const cases[] = {
+            { 12, 12, 0xFF00FF00, back }, // the band
+            { 15, 15, 0xFFFF0000, front },
+            { 104, 54, 0xFFFF0000, front },
+            { 105, 55, 0xFF00FF00, back },
+            { 12, 40, 0xFF00FF00, back }, // the child, cut with its window
+            { 16, 40, 0xFF0000FF, inner },
+        };
+        const os::Bitmap screen = display.Snapshot();
+        for (const Case& c : cases) {
+            EXPECT_EQ(screen.ColorAt(c.x, c.y), c.shown) << c.x << ", " << c.y;
+            EXPECT_EQ(os::WindowFromPoint({ c.x, c.y }), c.hit) << c.x << ", " << c.y;
+        }
+
+        // Without a region the whole window is back.
+        ASSERT_TRUE(os::SetWindowRegion(front, std::nullopt));
+        EXPECT_EQ(display.Snapshot().ColorAt(12, 12), 0xFFFF0000u);
+        EXPECT_EQ(os::WindowFromPoint({ 12, 12 }), front);
     });
 }
 

@@ -104,7 +104,8 @@ WindowId WindowFromPoint(Point screen)
     for (WindowId top : order) {
         auto record = detail::FindWindow(top);
         if (!record || !record->visible || record->minimized || record->mouseTransparent
-            || !record->rect.Contains(screen))
+            || !record->rect.Contains(screen)
+            || !detail::InRegion(record->region, { screen.x - record->rect.left, screen.y - record->rect.top }))
             continue;
         if (record->layered) {
             const uint32_t pixel = record->surface

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,11 @@ bool ShowWindow(WindowId window, ShowCommand command);
 bool IsWindowVisible(WindowId window); // shown, and so are its parents
 bool IsMinimized(WindowId window);
 bool IsMaximized(WindowId window);
+
+// The part of a top-level window that is shown and takes the mouse, as rectangles in
+// window coordinates; none: the whole window again. Pixels outside it are neither drawn
+// nor hit, so that the mouse reaches what lies below.
+bool SetWindowRegion(WindowId window, std::optional<std::vector<Rect>> region);
 
 // Z-order of top-level windows: topmost windows stay above normal ones, owned windows
 // above their owner. BringToTop raises within the band.

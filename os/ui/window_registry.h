@@ -44,6 +44,9 @@ struct WindowRecord {
     Rect restoreRect; // where a maximised window goes back to
     Rect dirty; // client coordinates, empty when valid
     std::shared_ptr<Bitmap> surface; // what it painted, or what a layered window presents
+    // The part of a top-level window that shows and takes the mouse, in window
+    // coordinates; null: all of it.
+    std::shared_ptr<const std::vector<Rect>> region;
     // Set and read on the owner thread only.
     bool destroying { false };
     // False once the window is destroyed; guarded by the queue's lock, so that
@@ -54,6 +57,9 @@ struct WindowRecord {
 // Guards the window state shared across threads, and the z-order. Never held across
 // a call to a handler.
 std::mutex& StateLock();
+
+// Whether the window-relative point lies in the region (a null region holds every point).
+bool InRegion(const std::shared_ptr<const std::vector<Rect>>& region, Point point);
 
 std::shared_ptr<WindowRecord> FindWindow(WindowId id);
 // The windows of a thread, or the children of a window.

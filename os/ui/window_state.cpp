@@ -217,6 +217,11 @@ void ForgetWindow(WindowId window)
         g_focus = 0;
 }
 
+bool InRegion(const std::shared_ptr<const std::vector<Rect>>& region, Point point)
+{
+    return !region || std::ranges::any_of(*region, [&](const Rect& rect) { return rect.Contains(point); });
+}
+
 void WindowChanged(WindowId window)
 {
     CurrentDisplay().WindowChanged(window);
@@ -402,6 +407,19 @@ bool IsMaximized(WindowId window)
     std::lock_guard lock(g_state);
     auto record = detail::FindWindow(window);
     return record && record->maximized;
+}
+
+bool SetWindowRegion(WindowId window, std::optional<std::vector<Rect>> region)
+{
+    auto record = detail::FindWindow(window);
+    if (!record || record->parent)
+        return false;
+    {
+        std::lock_guard lock(g_state);
+        record->region = region ? std::make_shared<const std::vector<Rect>>(std::move(*region)) : nullptr;
+    }
+    detail::WindowChanged(window);
+    return true;
 }
 
 bool SetZBand(WindowId window, ZBand band)

@@ -227,6 +227,13 @@ TEST_F(NewsPopup, ShowsThePortalsPageAndSendsOtherSitesToTheBrowser)
     Settle();
     const os::Point at = os::ClientToScreen(frame, { CRZNewsPane::kPageRect.left + 5, CRZNewsPane::kPageRect.top + 5 });
     EXPECT_EQ(m_display.Snapshot().PixelAt(at.x, at.y), 0xFF1596D1u) << "the page's own colour shows in the popup";
+    // The window region cuts the card's shadow bands: the desktop shows through them.
+    const os::Bitmap screen = m_display.Snapshot();
+    const os::Point corner = os::ClientToScreen(frame, { 1, 1 });
+    EXPECT_EQ(screen.PixelAt(corner.x, corner.y), 0xFF000000u);
+    EXPECT_NE(os::WindowFromPoint(corner), frame);
+    const os::Point card = os::ClientToScreen(frame, { 20, 20 });
+    EXPECT_NE(screen.PixelAt(card.x, card.y), 0xFF000000u);
     EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "news_popup.png"));
 
     // A link to another site opens in the user's browser; the popup keeps its page.
