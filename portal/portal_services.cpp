@@ -36,11 +36,7 @@ void CRZPortalServices::EnqueueGameToast(std::unique_ptr<RZGameToastItem> item)
     if (!item)
         return;
     auto request = std::make_unique<RZGameToastRequest>();
-    request->kind = item->kind;
-    request->name = std::move(item->texts[0]);
-    request->line1 = std::move(item->texts[1]);
-    request->line2 = std::move(item->texts[2]);
-    request->line3 = std::move(item->texts[3]);
+    static_cast<RZGameToastItem&>(*request) = std::move(*item);
     Toasts().Enqueue(std::move(request));
 }
 

@@ -11,10 +11,8 @@ class CRZToastShowManager;
 //
 // The shell's toast items carry plain words where the portal's requests carry typed
 // objects; the queue gets what can be carried safely:
-// - a game toast keeps its kind and its four texts (the name line and lines 1 to 3). Its
-//   two values and its data word are not read as the images and the record they stand
-//   for: a 32-bit value holds no image here, and a word holds no owned record whose
-//   owner the item does not say. The toast shows without images and acts on no friend.
+// - a game toast keeps its kind, its four texts (the name line and lines 1 to 3), its
+//   two images and what a click acts on (the friend's record or the chat's key).
 // - an advertising toast keeps its kind and link; its text is the close-log parameter.
 //   Its image record is the advertising-toast manager's current image when the word is
 //   that image's address (the toast then shares it), and no image otherwise.

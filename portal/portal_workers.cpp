@@ -4,6 +4,7 @@
 #include "portal/hot_clip_manager.h"
 #include "portal/info_panel_manager.h"
 #include "portal/toast_show_manager.h"
+#include "portal/web_log.h"
 
 void StartPortalServices()
 {
@@ -20,4 +21,5 @@ void StopPortalWorkers()
     CRZHotClipManager::ShutDownInstance();
     CRZToastShowManager::ShutDownInstance();
     CRZInfoPanelManager::ShutDownInstance();
+    CRZWebLog::ShutDownInstance();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "os/ui/messages.h"
-#include "stream/records/user_records.h"
+#include "shell/portal_services.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,26 +38,22 @@ private:
     std::shared_ptr<std::atomic<int32_t>> m_count;
 };
 
-// One game toast: a friend's game event, the first message of a chat or a custom notice.
-struct RZGameToastRequest {
-    int32_t kind { 0 }; // 1 to 10
-    std::u16string name;
-    std::u16string line1;
-    std::u16string line2;
-    std::u16string line3;
-    CSkinCtrl* gameImage { nullptr }; // shared skin images: borrowed
-    CSkinCtrl* eventImage { nullptr };
-    std::unique_ptr<CRZFriendInfoRecord> friendRecord; // kinds 1, 3 to 6, 9 and 10
-    std::optional<uint32_t> chatSerialKey; // kind 2
+// One game toast on its way: a friend's game event, the first message of a chat or a
+// custom notice.
+struct RZGameToastRequest : RZGameToastItem {
     RZToastInFlight inFlight; // set by the toast queue
 };
 
-// One advertising toast.
-struct RZAdToastRequest {
+// One advertising toast: what it shows and what it opens and logs.
+struct RZAdToastContent {
     int32_t kind { 1 }; // 2 for an event promotion
     std::shared_ptr<const os::Image> image; // shared with its manager: alive while a toast shows it
     std::u16string link;
     std::u16string closeLogParameter;
+};
+
+// One advertising toast on its way.
+struct RZAdToastRequest : RZAdToastContent {
     RZToastInFlight inFlight; // set by the toast queue
 };
 

@@ -2,6 +2,7 @@
 
 #include "os/ui/message_queue.h"
 #include "portal/process_instance.h"
+#include "shell/window_manager.h"
 
 #include <mutex>
 #include <utility>
@@ -71,9 +72,30 @@ void PostAll(std::deque<std::unique_ptr<Request>>& queue, os::WindowId frame, os
 
 } // namespace
 
+os::WindowId CRZMainFrameToastTarget::GetMainFrameWindow()
+{
+    CRZMainFrame* frame = CRZWindowManager::GetInstance().GetMainFrame();
+    return frame ? frame->GetHandle() : 0;
+}
+
+int32_t CRZMainFrameToastTarget::GetOpenGameToasts()
+{
+    return CRZWindowManager::GetInstance().OpenGameToasts().load();
+}
+
+int32_t CRZMainFrameToastTarget::GetOpenAdToasts()
+{
+    return CRZWindowManager::GetInstance().OpenAdToasts().load();
+}
+
 CRZToastShowManager& CRZToastShowManager::GetInstance()
 {
-    return RZProcessInstance<CRZToastShowManager>::Get([] { return new CRZToastShowManager(); });
+    return RZProcessInstance<CRZToastShowManager>::Get([] {
+        static CRZMainFrameToastTarget target; // as long as the process
+        auto* manager = new CRZToastShowManager();
+        manager->SetTarget(&target);
+        return manager;
+    });
 }
 
 void CRZToastShowManager::ShutDownInstance()

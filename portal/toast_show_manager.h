@@ -26,6 +26,14 @@ public:
     virtual void OnWakeHandled() { }
 };
 
+// The program's target: the window manager's main frame and the toast windows it counts.
+class CRZMainFrameToastTarget final : public IRZToastTarget {
+public:
+    os::WindowId GetMainFrameWindow() override;
+    int32_t GetOpenGameToasts() override;
+    int32_t GetOpenAdToasts() override;
+};
+
 // Puts game toasts and advertising toasts on the screen one kind at a time. Producers on
 // any thread queue requests; one worker, running while the user is logged in, posts them
 // to the main frame: game toasts first, and never while a toast of the other kind is open
@@ -35,7 +43,8 @@ public:
     // A held-back queue is tried again this often.
     static constexpr uint32_t kRetryMs = 1000;
 
-    // The process-wide queue, kept for the life of the process.
+    // The process-wide queue, kept for the life of the process; it delivers to the
+    // program's main frame.
     static CRZToastShowManager& GetInstance();
     // Stops the process-wide queue's worker, if that queue was ever made.
     static void ShutDownInstance();

@@ -7,19 +7,34 @@
 // and no server name is known.
 
 #include "shell/url_table.h"
+#include "stream/records/user_records.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+class CSkinCtrl;
+
+// What a click on a game toast acts on: the friend (kinds 1, 3 to 6, 9 and 10) or the
+// chat session (kind 2); nothing for the custom notices (kinds 7 and 8).
+struct RZGameToastData {
+    std::unique_ptr<CRZFriendInfoRecord> friendRecord;
+    std::optional<uint32_t> chatSerialKey;
+};
+
+// One game toast: what it shows and what a click on it acts on.
 struct RZGameToastItem {
-    int32_t kind { 0 };
-    std::u16string texts[4];
-    int32_t value1 { 0 };
-    int32_t value2 { 0 };
-    uintptr_t data { 0 };
+    int32_t kind { 0 }; // 1 to 10
+    std::u16string name;
+    std::u16string line1;
+    std::u16string line2;
+    std::u16string line3;
+    CSkinCtrl* gameImage { nullptr }; // shared skin images: borrowed
+    CSkinCtrl* eventImage { nullptr };
+    RZGameToastData data;
 };
 
 struct RZAdToastItem {

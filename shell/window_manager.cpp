@@ -146,9 +146,8 @@ void CRZWindowManager::Reset()
     m_mainRaisedForMenu = false;
     m_noteBoxOpen = false;
     m_gameToasts = 0;
-    m_lastToastLeft = 0;
-    m_lastToastTop = 0;
     m_adToasts = 0;
+    m_lastToastCorners = {};
     m_chatPlacement = {};
     m_notePlacement = {};
 }
@@ -938,16 +937,14 @@ bool CRZWindowManager::IsClosingAll() const
     return m_closeAllEvent != nullptr;
 }
 
-void CRZWindowManager::SetLastGameToastCorner(int32_t left, int32_t top)
+void CRZWindowManager::SetLastToastCorner(RZToastStack stack, os::Point corner)
 {
     CSAutoLock hold(&m_lock);
-    m_lastToastLeft = left;
-    m_lastToastTop = top;
+    m_lastToastCorners[static_cast<size_t>(stack)] = corner;
 }
 
-void CRZWindowManager::GetLastGameToastCorner(int32_t& left, int32_t& top) const
+os::Point CRZWindowManager::GetLastToastCorner(RZToastStack stack) const
 {
     CSAutoLock hold(&m_lock);
-    left = m_lastToastLeft;
-    top = m_lastToastTop;
+    return m_lastToastCorners[static_cast<size_t>(stack)];
 }

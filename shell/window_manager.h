@@ -15,6 +15,7 @@
 #include "platform/lock.h"
 #include "shell/frame_requests.h"
 #include "shell/frames.h"
+#include "shell/portal_services.h"
 #include "stream/value_types.h"
 
 #include <array>
@@ -68,6 +69,9 @@ bool ClampToWorkArea(int minWidth, int minHeight, os::Rect& rect, int fit);
 // the point, or to its left or above it where it would reach the far edge of the monitor
 // the point lies on.
 os::Point PlacePopupMenu(os::Point point, int width, int height);
+
+// The two kinds of toast windows, each counted and stacked on its own.
+enum class RZToastStack : int { kGame, kAd };
 
 class CRZWindowManagerBase {
 public:
@@ -206,8 +210,11 @@ public:
     int32_t AskSelectServer(uintptr_t value, os::WindowId parent);
 
     // Toasts and news.
-    int ShowGameToast(int32_t kind, const char16_t* text1, const char16_t* text2, const char16_t* text3,
-        const char16_t* text4, int32_t value1, int32_t value2, uintptr_t data);
+    // Queues a game toast (the name line, lines 1 to 3, the game's and the event's
+    // shared images); the toast takes the data over. Nothing while a full-screen program
+    // is in front.
+    int ShowGameToast(int32_t kind, const char16_t* name, const char16_t* line1, const char16_t* line2,
+        const char16_t* line3, CSkinCtrl* gameImage, CSkinCtrl* eventImage, RZGameToastData data = {});
     int ShowAdToast(int32_t kind, uintptr_t imageRecord, uint32_t delayMs, const char16_t* link, const char16_t* text,
         int32_t value);
     int OpenNewsPopup(int32_t value1, int32_t value2, const char16_t* url);
@@ -221,11 +228,15 @@ public:
     void RefreshRejectList();
     void SetNoteBoxFilter(uint32_t gameCode);
 
-    // The toast windows' counts and the corner of the last game toast.
+    // The toast windows' counts and the corner of the last toast of each kind.
     std::atomic<int32_t>& OpenGameToasts() { return m_gameToasts; }
     std::atomic<int32_t>& OpenAdToasts() { return m_adToasts; }
-    void SetLastGameToastCorner(int32_t left, int32_t top);
-    void GetLastGameToastCorner(int32_t& left, int32_t& top) const;
+    std::atomic<int32_t>& OpenToasts(RZToastStack stack)
+    {
+        return stack == RZToastStack::kGame ? m_gameToasts : m_adToasts;
+    }
+    void SetLastToastCorner(RZToastStack stack, os::Point corner);
+    os::Point GetLastToastCorner(RZToastStack stack) const;
 
 private:
     CRZWindowManager() = default;
@@ -258,9 +269,8 @@ private:
     bool m_mainRaisedForMenu { false };
     bool m_noteBoxOpen { false };
     std::atomic<int32_t> m_gameToasts { 0 };
-    int32_t m_lastToastLeft { 0 };
-    int32_t m_lastToastTop { 0 };
     std::atomic<int32_t> m_adToasts { 0 };
+    std::array<os::Point, 2> m_lastToastCorners {}; // by RZToastStack
     Placement m_chatPlacement;
     Placement m_notePlacement;
 };

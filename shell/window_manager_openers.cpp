@@ -524,20 +524,21 @@ int32_t CRZWindowManager::AskSelectServer(uintptr_t value, os::WindowId parent)
 
 // --- toasts and news ---
 
-int CRZWindowManager::ShowGameToast(int32_t kind, const char16_t* text1, const char16_t* text2, const char16_t* text3,
-    const char16_t* text4, int32_t value1, int32_t value2, uintptr_t data)
+int CRZWindowManager::ShowGameToast(int32_t kind, const char16_t* name, const char16_t* line1, const char16_t* line2,
+    const char16_t* line3, CSkinCtrl* gameImage, CSkinCtrl* eventImage, RZGameToastData data)
 {
     IRZPortalServices* portal = Portal();
     if (IsFullScreenAppActive() || !portal)
-        return 1;
+        return 1; // the data goes with it
     auto item = std::make_unique<RZGameToastItem>();
     item->kind = kind;
-    const char16_t* texts[4] = { text1, text2, text3, text4 };
-    for (int i = 0; i < 4; ++i)
-        item->texts[i] = texts[i] ? texts[i] : u"";
-    item->value1 = value1;
-    item->value2 = value2;
-    item->data = data;
+    item->name = name ? name : u"";
+    item->line1 = line1 ? line1 : u"";
+    item->line2 = line2 ? line2 : u"";
+    item->line3 = line3 ? line3 : u"";
+    item->gameImage = gameImage;
+    item->eventImage = eventImage;
+    item->data = std::move(data);
     portal->EnqueueGameToast(std::move(item));
     return 1;
 }

@@ -113,6 +113,7 @@ TEST_F(PortalServices, ToastItemsReachTheQueueAsRequests)
         game.line1 = request.line1;
         game.line2 = request.line2;
         game.line3 = request.line3;
+        game.data = std::move(request.data);
     };
     m_frame.onAd = [&](RZAdToastRequest& request) {
         ad.kind = request.kind;
@@ -122,10 +123,12 @@ TEST_F(PortalServices, ToastItemsReachTheQueueAsRequests)
     };
     auto item = std::make_unique<RZGameToastItem>();
     item->kind = 7;
-    item->texts[0] = u"demo@젤보";
-    item->texts[1] = u"one";
-    item->texts[2] = u"two";
-    item->data = 0x1234; // no record the toast could take over
+    item->name = u"demo@젤보";
+    item->line1 = u"one";
+    item->line2 = u"two";
+    item->data.friendRecord = std::make_unique<CRZFriendInfoRecord>();
+    item->data.friendRecord->m_status = 10;
+    item->data.chatSerialKey = 77;
     m_services.EnqueueGameToast(std::move(item));
     ASSERT_TRUE(m_frame.WaitShown(1));
     EXPECT_EQ(game.kind, 7);
@@ -133,6 +136,9 @@ TEST_F(PortalServices, ToastItemsReachTheQueueAsRequests)
     EXPECT_EQ(game.line1, u"one");
     EXPECT_EQ(game.line2, u"two");
     EXPECT_EQ(game.line3, u"");
+    ASSERT_NE(game.data.friendRecord, nullptr) << "the click's data travels with the toast";
+    EXPECT_EQ(game.data.friendRecord->m_status, 10u);
+    EXPECT_EQ(game.data.chatSerialKey, 77u);
 
     m_frame.CloseGameToast(); // the ad waits for no game toast
     auto adItem = std::make_unique<RZAdToastItem>();

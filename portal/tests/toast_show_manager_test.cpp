@@ -232,7 +232,7 @@ std::unique_ptr<RZGameToastRequest> Tracker::Game(size_t id)
 {
     auto request = std::make_unique<RZGameToastRequest>();
     request->name = Number(id);
-    request->friendRecord = std::make_unique<TrackedFriend>(*this, id);
+    request->data.friendRecord = std::make_unique<TrackedFriend>(*this, id);
     return request;
 }
 

@@ -681,8 +681,8 @@ os::Bitmap Badge(ArtSpec& spec)
 // A small sign: a shape drawn in the ink, on a rounded tile of the fill colour when one
 // is given. Shapes: up (a level gained), double_up (a grade gained), star (a new class),
 // swords (a fight's level), card (a licence), check (a chosen menu row), info (an "i"
-// for notices) and none (a blank picture, for menu rows without an icon). A picture
-// taller than the sign (height) keeps the sign at its top.
+// for notices), play (a game started) and none (a blank picture, for menu rows without
+// an icon). A picture taller than the sign (height) keeps the sign at its top.
 os::Bitmap Mark(ArtSpec& spec)
 {
     const int size = spec.Int("size", 12);
@@ -691,7 +691,8 @@ os::Bitmap Mark(ArtSpec& spec)
     const bool tile = spec.Has("fill");
     const os::Argb fill = spec.Color("fill", "accent");
     const os::Argb ink = spec.Color("ink", "on_accent");
-    static constexpr const char* kShapes[] = { "up", "double_up", "star", "swords", "card", "check", "info", "none" };
+    static constexpr const char* kShapes[]
+        = { "up", "double_up", "star", "swords", "card", "check", "info", "play", "none" };
     if (std::find(std::begin(kShapes), std::end(kShapes), shape) == std::end(kShapes)) {
         spec.Fail("unknown shape " + shape);
         return {};
@@ -733,6 +734,12 @@ os::Bitmap Mark(ArtSpec& spec)
         cairo_arc(*pen, c, s * 0.27, std::max(0.9, s * 0.09), 0, 2 * std::numbers::pi);
         pen.Fill(ink);
         pen.Line({ { c, s * 0.45 }, { c, s * 0.78 } }, w * 1.3, ink);
+    } else if (shape == "play") {
+        cairo_move_to(*pen, s * 0.36, s * 0.26);
+        cairo_line_to(*pen, s * 0.76, s * 0.5);
+        cairo_line_to(*pen, s * 0.36, s * 0.74);
+        cairo_close_path(*pen);
+        pen.Fill(ink);
     }
     return bitmap;
 }
@@ -869,6 +876,7 @@ os::Bitmap DrawArt(ArtSpec& spec)
         { "game_tile", &GameTile },
         { "digits", &Digits },
         { "tray", &Tray },
+        { "toast_band", &ToastBand },
     };
     for (const Recipe& recipe : kRecipes)
         if (spec.recipe == recipe.tag)

@@ -15,3 +15,6 @@ os::Bitmap Emoticon(ArtSpec& spec);
 os::Bitmap EmoticonSheet(ArtSpec& spec);
 // The game selector's pictures (game_art.cpp): a game's icon strip or logo.
 os::Bitmap GameTile(ArtSpec& spec);
+// The game toasts' band of a game (toast_art.cpp): clear but for the band at the top of
+// the toast's card, in the game's colour with its mark and title.
+os::Bitmap ToastBand(ArtSpec& spec);

@@ -2,7 +2,9 @@
 #include "os/base/atomic_file.h"
 #include "os/gfx/graphics.h"
 #include "os/text/encoding.h"
+#include "portal/game_descriptor.h"
 #include "portal/game_select_ctrl.h"
+#include "protocol/game_catalogue.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/control_bar.h"
 #include "skin/controls/image_ctrl.h"
@@ -50,7 +52,12 @@ struct TemplateUse {
 const TemplateUse kTemplateUses[] = {
     { u"share_resource", kSkinTypeCtrl,
         { { u"img_emoticon_part", kSkinTypeImage }, { u"img_emoticon_full", kSkinTypeImage },
-            { u"img_check2_ref", kSkinTypeImage }, { u"img_group_ext_icon2", kSkinTypeImage } } },
+            { u"img_check2_ref", kSkinTypeImage }, { u"img_group_ext_icon2", kSkinTypeImage },
+            // The game toasts' event marks.
+            { u"img_toast_levelup", kSkinTypeImage }, { u"img_toast_license", kSkinTypeImage },
+            { u"img_toast_pvp", kSkinTypeImage }, { u"img_toast_clear", kSkinTypeImage },
+            { u"img_toast_item", kSkinTypeImage }, { u"img_toast_grade", kSkinTypeImage },
+            { u"img_toast_class", kSkinTypeImage } } },
     { u"emoticon_pictures", kSkinTypeCtrl, {} },
     { u"messagebox_pane", kSkinTypePane,
         { { u"txt_content", kSkinTypeText }, { u"btn_ok", kSkinTypeButton }, { u"btn_cancel", kSkinTypeButton },
@@ -260,6 +267,15 @@ const TemplateUse kTemplateUses[] = {
             { u"pane_savesetting.txt_chathistory", kSkinTypeText }, { u"pane_alarm.chk_login_msg", kSkinTypeCheck },
             { u"pane_alarm.chk_gift_sound", kSkinTypeCheck }, { u"pane_alarm.btn_play_login", kSkinTypeButton },
             { u"pane_alarm.btn_play_gift", kSkinTypeButton } } },
+    { u"toast_game_pane", kSkinTypePane,
+        { { u"img_panel_bg", kSkinTypeImage }, { u"img_panel_bg.txt_name", kSkinTypeText },
+            { u"img_panel_bg.txt_line1", kSkinTypeText }, { u"img_panel_bg.txt_line2", kSkinTypeText },
+            { u"img_panel_bg.txt_line3", kSkinTypeText }, { u"img_panel_bg.rgn_icon_image", kSkinTypeCtrl },
+            { u"rgn_game_image", kSkinTypeCtrl }, { u"btn_close", kSkinTypeButton },
+            { u"btn_setting", kSkinTypeButton } } },
+    { u"toast_ad_pane", kSkinTypePane,
+        { { u"img_panel_bg", kSkinTypeImage }, { u"img_panel_bg.rgn_ad_image", kSkinTypeCtrl },
+            { u"btn_close", kSkinTypeButton }, { u"btn_close_event", kSkinTypeButton } } },
     // The game selector keeps the base control's type.
     { u"gameselect_pane", kSkinTypePane,
         { { u"game_select", kSkinTypeCtrl }, { u"btn_left", kSkinTypeButton }, { u"btn_right", kSkinTypeButton } } },
@@ -402,6 +418,26 @@ TEST_F(ShippedSkin, LoadsWithEverySharedPicture)
         ASSERT_NE(found, nullptr) << os::Utf16ToUtf8(lookup.path);
         EXPECT_EQ(static_cast<uint32_t>(found->GetType()), lookup.type) << os::Utf16ToUtf8(lookup.path);
     }
+}
+
+// Each game's toast pictures, as its descriptor names them: the band of every game and
+// the portal, the start mark of every game.
+TEST_F(ShippedSkin, HoldsEveryGamesToastPictures)
+{
+    const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
+    size_t checked = 0;
+    for (const RZCatalogueRow& row : GetRZGameCatalogue()) {
+        if (!games.IsRegistered(row.code))
+            continue;
+        for (int key : { int { kGameToastImage }, int { kGameStartImage } }) {
+            const char16_t* name = games.GetResourceName(row.code, key);
+            if (!name)
+                continue; // the portal starts no game
+            EXPECT_NE(CSkinResourceManager::GetInstance()->FindSharedResource(name), nullptr) << os::Utf16ToUtf8(name);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20u) << "every game of the selector, and the portal";
 }
 
 // Every template the program's code names (a "..._pane" or "share_resource" literal
