@@ -15,6 +15,7 @@
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
 #include "shell/options.h"
+#include "shell/sound_manager.h"
 #include "shell/url_table.h"
 #include "shell/web_launcher.h"
 #include "shell/window_manager.h"
@@ -599,6 +600,61 @@ void CRZMainPane::ToggleFriendList()
         ShowFriendList(!m_friendList->IsListShown(), !GetOptionFlag(kOptionNoAnimation));
 }
 
+namespace {
+
+// What a friend's change announces: the game toast's kind and lines, its toast and sound
+// options (the sound's index goes with the sound option).
+struct FriendToast {
+    int kind;
+    const char16_t* line1;
+    const char16_t* line2;
+    int toastOption;
+    int soundOption;
+    int sound;
+};
+constexpr FriendToast kLoginToast { 1, u"님이", u"로그인 하셨습니다.", 3, 4, 0 };
+constexpr FriendToast kGameStartToast { 5, u"님이 게임을", u"시작하였습니다.", 5, 6, 1 };
+constexpr FriendToast kEventToasts[] = {
+    { 3, u"님께서 ", u"레벨업 하셨습니다.", 15, 16, 6 },
+    { 4, u"님이 라이센스를.", u"취득하셨습니다.", 15, 16, 6 },
+    { 6, u"님이 PvP", u"레벨업 하셨습니다.", 15, 16, 6 },
+    { 9, u"님이 던전", u"등급업 하셨습니다.", 15, 16, 6 },
+    { 10, u"님께서", u"전직을 하셨습니다.", 15, 16, 6 },
+};
+
+} // namespace
+
+void CRZMainPane::AnnounceFriendChange(
+    const CRZFriendInfoRecord& before, const CRZFriendInfoRecord& after, std::set<int>& fired)
+{
+    const auto online = [](uint32_t status) { return status != 0 && status != 13 && status != 14; };
+    const uint32_t game = after.m_key.m_word3;
+    const bool settled = os::TickCount() - m_loginTick > kQuietAfterLoginMs;
+    const auto announce = [&](const FriendToast& toast, CSkinCtrl* eventImage) {
+        if (!fired.insert(toast.kind).second)
+            return;
+        if (GetOptionFlag(toast.soundOption))
+            if (CRZSoundManager* sounds = CRZSoundManager::GetInstance())
+                sounds->PlayByIndex(toast.sound);
+        if (!GetOptionFlag(toast.toastOption))
+            return;
+        char16_t name[128];
+        os::FormatTo(name, u"%s@%s", after.m_loginId, GetGameShortName(game).c_str());
+        CRZWindowManager::GetInstance().ShowGameToast(toast.kind, name, toast.line1, toast.line2, u"",
+            GetGameToastImage(game), eventImage, { std::make_unique<CRZFriendInfoRecord>(after), std::nullopt });
+    };
+    if (!online(before.m_status) && online(after.m_status) && after.m_key.m_word1 == m_selectedGame
+        && after.m_key.m_word2 == m_selectedCharacter && settled)
+        announce(kLoginToast, nullptr);
+    const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
+    for (int kind : games.GetRisenEventToasts(game, before.m_userWord1, after.m_userWord1))
+        for (const FriendToast& toast : kEventToasts)
+            if (toast.kind == kind)
+                announce(toast, nullptr);
+    if (!before.m_friendByte2 && after.m_friendByte2 && game != kPortalGameCode && settled && games.IsRegistered(game))
+        announce(kGameStartToast, GetGameStartImage(game));
+}
+
 void CRZMainPane::OnFriendGameEvent(const CRZFriendInfoRecord& event)
 {
     const CSkinRedrawBatch batch(GetHost());
@@ -607,11 +663,14 @@ void CRZMainPane::OnFriendGameEvent(const CRZFriendInfoRecord& event)
     if (!online(record.m_status))
         record.m_friendByte2 = 0;
     // The stored copies (outside every group and in each group holding him) follow; the
-    // change counts when his in-game flag, online state or game text differ.
+    // change counts when his in-game flag, online state or game text differ. Each copy
+    // announces what changed, each toast at most once.
     bool changed = false;
+    std::set<int> fired;
     const auto follow = [&](CRZFriendInfoRecord& stored) {
         if (!(stored.m_key == record.m_key))
             return;
+        AnnounceFriendChange(stored, record, fired);
         changed = changed || stored.m_friendByte2 != record.m_friendByte2
             || online(stored.m_status) != online(record.m_status)
             || std::u16string_view(stored.m_friendText1) != std::u16string_view(record.m_friendText1);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ public:
     // One friend's new record (friend event): his stored copy follows and the friend
     // list shows the change; the online count follows.
     void OnFriendGameEvent(const CRZFriendInfoRecord& record);
+    // The sounds and game toasts of one stored copy's change; `fired` holds the toast
+    // kinds this event has given already.
+    void AnnounceFriendChange(
+        const CRZFriendInfoRecord& before, const CRZFriendInfoRecord& after, std::set<int>& fired);
     void ShowFriendList(bool show, bool animate);
     void RebuildGuildTab(int value);
     void SelectCharacter(uint32_t gameCode, uint32_t characterKey);

@@ -9,7 +9,9 @@
 #include "os/ui/message_queue.h"
 #include "platform/helpers.h"
 #include "platform/report_uploader.h"
+#include "portal/ad_toast_manager.h"
 #include "portal/game_descriptor.h"
+#include "portal/toast_show_manager.h"
 #include "protocol/chat_room.h"
 #include "protocol/game_log.h"
 #include "protocol/game_session.h"
@@ -22,6 +24,7 @@
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/host_ctrl.h"
+#include "stream/wide_text.h"
 #include "views/main/friend_list_pane.h"
 #include "views/main/login_view.h"
 #include "views/main/main_commands.h"
@@ -30,6 +33,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +48,14 @@ constexpr int kTrayStatDoubleClick = 62;
 constexpr int kTrayStatRightClick = 61;
 constexpr int kTrayStatClick = 60;
 constexpr uint32_t kDoubleClickMs = 500;
+// The custom notices shown as toasts: notify kind 7 (a clear) and 6 (an item).
+constexpr uint32_t kNotifyClear = 7;
+constexpr uint32_t kNotifyItem = 6;
+constexpr int kOptionLevelUpToast = 15;
+constexpr int kOptionLevelUpSound = 16;
+constexpr int kLevelUpSound = 6;
+// A stored advertising date this far ahead is not believed.
+constexpr int64_t kAdDateTrustMs = 8LL * 24 * 60 * 60 * 1000;
 
 int64_t MonotonicNs()
 {
@@ -121,6 +134,8 @@ os::LResult CRZMainAlphaView::OnDestroy(uint32_t message, os::WParam wParam, os:
 {
     CRZClient::GetInstance().ResetCallback(static_cast<uint32_t>(m_hWnd));
     CRZCategoryLog::GetInstance().SetDumpCallback(nullptr);
+    // Nothing is posted to a window that is going.
+    CRZToastShowManager::GetInstance().Stop();
     if (CRZMainPane* pane = m_pane.Get())
         pane->Destroy();
     m_logoutPage.Wait();
@@ -338,6 +353,7 @@ void CRZMainAlphaView::OnAuthLoginSucceeded()
             pane->ClearShowFriendListFlag();
             pane->UpdateNoteButton();
         }
+        CRZToastShowManager::GetInstance().Start();
         client.LoginMessenger(0x7FFFFFFF);
         m_viewState = kStatusOnlineWord;
         m_loginKey = client.GetMySerialHigh();
@@ -356,6 +372,8 @@ void CRZMainAlphaView::ResetAfterDisconnect()
         pane->ResetGameSelector(false);
         pane->ForgetChoices();
     }
+    CRZToastShowManager::GetInstance().Stop();
+    CRZAdToastManager::GetInstance().Cancel();
     pane->Refresh(true, true);
     pane->ShowFriendList(false, false);
 }
@@ -380,8 +398,14 @@ void CRZMainAlphaView::OnPaneStatusSeen(uint32_t status)
 
 void CRZMainAlphaView::CheckAdToasts()
 {
-    // The advertising toasts are loaded by their manager when it exists; until then
-    // there is nothing to check.
+    // The list is loaded at most once a day: a shown toast stores tomorrow's midnight.
+    std::u16string stored;
+    GetOptionString(stored, kOptionAdToastDate);
+    const std::optional<int64_t> next = stored.empty() ? std::nullopt : os::FromCalendar(ParseDateTime(stored));
+    const std::optional<int64_t> now = os::FromCalendar(os::LocalTime());
+    if (next && now && *now <= *next && *next - *now < kAdDateTrustMs)
+        return;
+    CRZAdToastManager::GetInstance().Load();
 }
 
 void CRZMainAlphaView::OnCategoryLogDumped(uint16_t category)
@@ -556,6 +580,35 @@ void CRZMainAlphaView::OnNotifyEvent(CRZNotifyEvent& event)
         if (game != 0x10001 && game != 0x10002 && game != 0x11001)
             ShowDesktop(false);
     }
+}
+
+void CRZMainAlphaView::OnCustomNotifyEvent(CRZCustomNotifyEvent& event)
+{
+    const CRZCustomNotifyRecord& notice = event.m_record;
+    const uint32_t kind = notice.m_notifyWord1;
+    if (kind != kNotifyClear && kind != kNotifyItem)
+        return;
+    if (GetOptionFlag(kOptionLevelUpSound))
+        if (CRZSoundManager* sounds = CRZSoundManager::GetInstance())
+            sounds->PlayByIndex(kLevelUpSound);
+    if (!GetOptionFlag(kOptionLevelUpToast))
+        return;
+    // At most three lines; empty pieces (blank lines) are skipped.
+    std::u16string lines[3];
+    size_t count = 0;
+    const std::u16string_view text(
+        notice.m_notifyText, RZWideLength(notice.m_notifyText, std::size(notice.m_notifyText)));
+    for (size_t at = 0; at <= text.size() && count < 3;) {
+        const size_t end = std::min(text.find(u'\n', at), text.size());
+        if (end > at)
+            lines[count++] = std::u16string(text.substr(at, end - at));
+        at = end + 1;
+    }
+    const uint32_t game = notice.m_notifyWord2;
+    char16_t id[128];
+    os::FormatTo(id, u"%s@%s", notice.m_shortText1, GetGameShortName(game).c_str());
+    CRZWindowManager::GetInstance().ShowGameToast(kind == kNotifyClear ? 7 : 8, id, lines[0].c_str(), lines[1].c_str(),
+        lines[2].c_str(), GetGameToastImage(game), nullptr);
 }
 
 void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)

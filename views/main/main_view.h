@@ -72,6 +72,7 @@ public:
     void OnGuildOnlineInfoExEvent(CRZGuildOnlineInfoExEvent& event) override;
     void OnFriendInfoChangedEvent(CRZFriendInfoChangedEvent& event) override;
     void OnNotifyEvent(CRZNotifyEvent& event) override;
+    void OnCustomNotifyEvent(CRZCustomNotifyEvent& event) override;
     void OnNoteInfoEvent(CRZNoteInfoEvent& event) override;
     void OnLogReportSyncEvent(CRZLogReportSyncEvent& event) override;
     void OnCRChatRoomCreatedExEvent(CRZCRChatRoomCreatedExEvent& event) override;

@@ -5,6 +5,8 @@
 #include "os/text/format.h"
 #include "platform/category_log.h"
 #include "platform/helpers.h"
+#include "portal/toast_holder.h"
+#include "portal/toast_requests.h"
 #include "shell/frame_requests.h"
 #include "shell/local_settings.h"
 #include "shell/url_table.h"
@@ -96,6 +98,18 @@ void SendFilesTo(const CRZUserKey& key)
     CRZClient::GetInstance().RequestFileUploadSessionEx(key, files);
 }
 
+// The toast commands take the request over: its values go to the toast's view, and the
+// request (which holds the other kind of toast back while it travels) is freed once the
+// window is open and counted as open. A null request is ignored.
+template <class Holder, class Request> void OpenToast(std::unique_ptr<Request> request)
+{
+    if (!request)
+        return;
+    auto holder = std::make_unique<Holder>();
+    holder->GetView().SetData(std::move(static_cast<typename Holder::Content&>(*request)));
+    CRZToastHolderWnd::Open(std::move(holder));
+}
+
 } // namespace
 
 os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LParam lParam, bool&)
@@ -136,6 +150,8 @@ os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LPa
         break;
     case RZCMD_HELP: OpenHelp(); break;
     case RZCMD_ABOUT: manager.ShowAbout(); break;
+    case RZCMD_GAMETOAST: OpenToast<CRZGameToastHolderWnd>(TakeGameToastRequest(lParam)); break;
+    case RZCMD_ADTOAST: OpenToast<CRZAdToastHolderWnd>(TakeAdToastRequest(lParam)); break;
     case RZCMD_STATUS_ONLINE:
     case RZCMD_STATUS_AWAY:
     case RZCMD_STATUS_BUSY:
@@ -214,7 +230,7 @@ os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LPa
             manager.SetNoteBoxFilter(game.m_gameCode);
         break;
     }
-    default: break; // 107 and 108 belong to the toast windows, which open themselves
+    default: break;
     }
     return 0;
 }

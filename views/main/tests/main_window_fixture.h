@@ -4,11 +4,14 @@
 // of the shell, and the stand-in core's demo world; logging in and looking at the panes.
 #include "client/client.h"
 #include "core/test_controls.h"
+#include "os/shell/launch.h"
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
 #include "portal/info_panel_ctrl.h"
 #include "shell/message_box.h"
 #include "shell/tests/frame_test_support.h"
+#include "shell/url_table.h"
+#include "shell/web_launcher.h"
 #include "skin/controls/edit_ctrl.h"
 #include "skin/controls/label_ctrl.h"
 #include "views/main/login_view.h"
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,8 +57,48 @@ inline bool Shown(CSkinCtrl* root, const char16_t* name)
     return control && (control->GetFlags() & kSkinVisible);
 }
 
+// The web launcher with the user's $BROWSER, whose starts are recorded instead of run:
+// the pages the program opened, for the life of the object. Made in a fixture's SetUp.
+class BrowserRecorder {
+public:
+    BrowserRecorder()
+    {
+        m_previousSpawn = os::SetSpawnHook([this](const std::vector<std::string>& words, uint32_t*) {
+            std::lock_guard lock(m_lock);
+            m_spawned.push_back(words.empty() ? "" : words.back());
+            return true;
+        });
+        EXPECT_EQ(CRZUrlTable::GetInstance().Parse(CRZUrlTable::BuiltInTable()), 1);
+        CRZWebLauncher::GetInstance().SetPreferExplorer(1); // the user's $BROWSER
+        EXPECT_EQ(CRZWebLauncher::GetInstance().Init(), 0);
+    }
+    ~BrowserRecorder()
+    {
+        os::SetSpawnHook(m_previousSpawn);
+        CRZWebLauncher::GetInstance().SetPreferExplorer(0);
+    }
+    BrowserRecorder(const BrowserRecorder&) = delete;
+    BrowserRecorder& operator=(const BrowserRecorder&) = delete;
+
+    // The last word of each start: the page.
+    std::vector<std::string> Spawned()
+    {
+        std::lock_guard lock(m_lock);
+        return m_spawned;
+    }
+
+private:
+    zqtest::ScopedEnv m_browser { "BROWSER", "/bin/true" }; // never started: the hook takes it
+    os::SpawnHook m_previousSpawn;
+    std::mutex m_lock;
+    std::vector<std::string> m_spawned;
+};
+
 class MainWindowTest : public shelltest::ShellFixture {
 protected:
+    // The portal's web host answers nothing (the advertising-toast check loads from it).
+    zqtest::ScopedEnv m_webHost { "ZQ_WEB_URL", "127.0.0.1:9" };
+
     void SetUp() override
     {
         ShellFixture::SetUp();

@@ -383,21 +383,13 @@ protected:
         // The settings window has tests of its own: here a stand-in hears which tab it opens on.
         CRZFrameViews::Register<IRZConfigView>([] { return std::make_unique<shelltest::ConfigView>(); });
         m_previousPortal = SetPortalServices(&m_portal);
-        m_previousSpawn = os::SetSpawnHook([this](const std::vector<std::string>& words, uint32_t*) {
-            std::lock_guard lock(m_spawnLock);
-            m_spawned.push_back(words.empty() ? "" : words.back());
-            return true;
-        });
-        ASSERT_EQ(CRZUrlTable::GetInstance().Parse(CRZUrlTable::BuiltInTable()), 1);
-        CRZWebLauncher::GetInstance().SetPreferExplorer(1); // the user's $BROWSER
-        ASSERT_EQ(CRZWebLauncher::GetInstance().Init(), 0);
+        m_browser = std::make_unique<BrowserRecorder>();
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        os::SetSpawnHook(m_previousSpawn);
+        m_browser.reset();
         SetPortalServices(m_previousPortal);
-        CRZWebLauncher::GetInstance().SetPreferExplorer(0);
     }
 
     // Sends the command as a window posts it (data through the message pool, or a value),
@@ -471,18 +463,11 @@ protected:
         return {};
     }
 
-    std::vector<std::string> Spawned()
-    {
-        std::lock_guard lock(m_spawnLock);
-        return m_spawned;
-    }
+    std::vector<std::string> Spawned() { return m_browser->Spawned(); }
 
-    zqtest::ScopedEnv m_browser { "BROWSER", "/bin/true" }; // never started: the spawn hook takes it
     shelltest::StandInPortal m_portal;
     IRZPortalServices* m_previousPortal { nullptr };
-    os::SpawnHook m_previousSpawn;
-    std::mutex m_spawnLock;
-    std::vector<std::string> m_spawned;
+    std::unique_ptr<BrowserRecorder> m_browser;
 };
 
 // The threads of the process: "id name".
