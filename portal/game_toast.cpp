@@ -23,7 +23,6 @@ namespace {
 constexpr int32_t kStatShown = 70;
 constexpr int32_t kStatClicked = 71;
 constexpr int32_t kStatGameCode = 0x10002;
-constexpr uint32_t kMainCommandMessage = 0x4F7; // WM_RZ_MAINCOMMAND
 constexpr os::WParam kMainCommandSettings = 104;
 constexpr os::LParam kNotificationSettingsTab = 5;
 constexpr uint32_t kFriendBlocked = 0x01; // of a friend's first user word
@@ -267,7 +266,7 @@ void CRZGameToastPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t valu
         PostClose();
     } else if (sender->GetName() == u"btn_setting") {
         if (CRZMainFrame* main = CRZWindowManager::GetInstance().GetMainFrame())
-            os::Post(main->GetHandle(), kMainCommandMessage, kMainCommandSettings, kNotificationSettingsTab);
+            os::Post(main->GetHandle(), WM_RZ_MAINCOMMAND, kMainCommandSettings, kNotificationSettingsTab);
         PostClose();
     }
 }

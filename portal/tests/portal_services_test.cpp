@@ -131,6 +131,7 @@ TEST_F(PortalServices, ToastItemsReachTheQueueAsRequests)
     item->data.chatSerialKey = 77;
     m_services.EnqueueGameToast(std::move(item));
     ASSERT_TRUE(m_frame.WaitShown(1));
+    m_frame.Flush(); // the request is gone too: it holds the ad back while it lives
     EXPECT_EQ(game.kind, 7);
     EXPECT_EQ(game.name, u"demo@젤보");
     EXPECT_EQ(game.line1, u"one");

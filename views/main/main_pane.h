@@ -80,10 +80,6 @@ public:
     // One friend's new record (friend event): his stored copy follows and the friend
     // list shows the change; the online count follows.
     void OnFriendGameEvent(const CRZFriendInfoRecord& record);
-    // The sounds and game toasts of one stored copy's change; `fired` holds the toast
-    // kinds this event has given already.
-    void AnnounceFriendChange(
-        const CRZFriendInfoRecord& before, const CRZFriendInfoRecord& after, std::set<int>& fired);
     void ShowFriendList(bool show, bool animate);
     void RebuildGuildTab(int value);
     void SelectCharacter(uint32_t gameCode, uint32_t characterKey);
@@ -124,6 +120,10 @@ public:
     CRZMyStatusCtrl* GetMyStatus() const;
 
 private:
+    // The sounds and game toasts of one stored copy's change; `fired` holds the toast
+    // kinds this event has given already.
+    void AnnounceFriendChange(
+        const CRZFriendInfoRecord& before, const CRZFriendInfoRecord& after, std::set<int>& fired);
     void OpenLogin();
     void Play();
     void OpenGameHome();

@@ -8,6 +8,7 @@
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
 #include "portal/info_panel_ctrl.h"
+#include "portal/portal_workers.h"
 #include "shell/message_box.h"
 #include "shell/tests/frame_test_support.h"
 #include "shell/url_table.h"
@@ -112,6 +113,9 @@ protected:
         if (m_running)
             Exit();
         CRZInfoPanelCtrl::SetDefaultManager(m_previousNotices);
+        // The portal's workers the windows started (the toast queue, an advertising
+        // toast's list) end with the test, as they do at the program's exit.
+        StopPortalWorkers();
         ShellFixture::TearDown();
     }
 
