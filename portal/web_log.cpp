@@ -1,5 +1,6 @@
 #include "portal/web_log.h"
 
+#include "os/http/http_text.h"
 #include "platform/web_helpers.h"
 #include "portal/process_instance.h"
 #include "shell/url_table.h"
@@ -11,7 +12,8 @@ std::u16string WebLogUrl(std::u16string_view path, std::u16string_view parameter
     std::u16string url = u"http://" + CRZUrlTable::GetWebHost();
     url += path;
     url += u"?ST=zelvo&PS=quil&BN=";
-    url += parameter;
+    // The parameter comes from the promotion list: one query value, whatever it holds.
+    url += os::PercentEncode(parameter);
     return url;
 }
 

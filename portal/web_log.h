@@ -16,7 +16,8 @@
 // The log pages.
 constexpr char16_t kWebLogClosePath[] = u"/quil/viviroz/addlog_3.aspx";
 
-// "http://<main web host><path>?ST=zelvo&PS=quil&BN=<parameter>", the parameter as given.
+// "http://<main web host><path>?ST=zelvo&PS=quil&BN=<parameter>", the parameter encoded
+// as one query value.
 std::u16string WebLogUrl(std::u16string_view path, std::u16string_view parameter);
 
 class CRZWebLog : private CRZThreadBase {

@@ -330,7 +330,7 @@ TEST_F(ToastWindowTest, AnAdvertisingToastSlidesInLogsItsCloseAndOpensItsPage)
     request->kind = 1;
     request->image = Picture(236, 172, 0xFF2E9E5B);
     request->link = u"http://web.example/promotion";
-    request->closeLogParameter = u"promo7";
+    request->closeLogParameter = u"promo7&x=1";
     CRZToastShowManager::GetInstance().Enqueue(std::move(request));
     ASSERT_TRUE(WaitForToasts(1));
     os::WindowId toast = Toasts().front();
@@ -355,7 +355,7 @@ TEST_F(ToastWindowTest, AnAdvertisingToastSlidesInLogsItsCloseAndOpensItsPage)
     EXPECT_EQ(Manager().OpenAdToasts().load(), 0);
     ASSERT_TRUE(web.WaitForRequests(1));
     EXPECT_EQ(web.Requests()[0].path, "/quil/viviroz/addlog_3.aspx");
-    EXPECT_EQ(web.Requests()[0].query, "ST=zelvo&PS=quil&BN=promo7");
+    EXPECT_EQ(web.Requests()[0].query, "ST=zelvo&PS=quil&BN=promo7%26x%3D1") << "one value, whatever it holds";
 
     // An event promotion without a close-log parameter: its own button; a click on the
     // picture while it still slides in opens the page.
