@@ -128,6 +128,23 @@ protected:
         }
         return nullptr;
     }
+    // Until no window of that kind is open (bounded): a window closes on its own thread.
+    bool WaitForNoWindow(int kind)
+    {
+        for (int i = 0; i < 50; ++i) {
+            zqcore::WaitIdle();
+            bool open = false;
+            for (CRZFrame* frame : Manager().FramesOf(kFileFrames)) {
+                auto* view = dynamic_cast<CRZFileTransferView*>(static_cast<CRZFileFrame*>(frame)->GetView());
+                open = open || (view && view->GetKind() == kind && view->GetHandle());
+            }
+            if (!open)
+                return true;
+            m_display.AdvanceTime(20);
+            Settle();
+        }
+        return false;
+    }
     void Advance(uint32_t ms)
     {
         zqcore::WaitIdle();

@@ -120,7 +120,7 @@ TEST_F(TransferTest, SendAFileToAFriendAndReceiveItBack)
     // Closing a window with nothing moving asks nothing and ends its session.
     const uint32_t sendKey = send->GetSessionKey();
     ClickPane(send, u"btn_close");
-    EXPECT_EQ(WaitForWindow(IRZFileTransferView::kSendWindow), nullptr);
+    EXPECT_TRUE(WaitForNoWindow(IRZFileTransferView::kSendWindow));
     EXPECT_FALSE(zqcore::IsSessionOpen(sendKey));
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(Exit(), 2);
@@ -164,7 +164,7 @@ TEST_F(TransferTest, RefusedAndFailedFilesAndClosingWithFilesWaiting)
     EXPECT_EQ(Rows(receive)[2].state, "수신 요청 중");
     ClickPane(receive, u"btn_close");
     EXPECT_EQ(AnswerQuestion(receive, true), "진행중인 작업을 중단하시겠습니까?");
-    EXPECT_EQ(WaitForWindow(IRZFileTransferView::kReceiveWindow), nullptr);
+    EXPECT_TRUE(WaitForNoWindow(IRZFileTransferView::kReceiveWindow));
     EXPECT_FALSE(zqcore::IsSessionOpen(key));
     EXPECT_FALSE(fs::exists(zqcore::DefaultDownloadFolder() / "third.txt"));
 }
@@ -182,7 +182,7 @@ TEST_F(TransferTest, ClosesByItselfOnceEveryFileArrived)
     ClickPane(receive, u"btn_recvall");
     EXPECT_NE(WaitForWindow(IRZFileTransferView::kReceiveWindow), nullptr) << "still arriving";
     Advance(1000);
-    EXPECT_EQ(WaitForWindow(IRZFileTransferView::kReceiveWindow), nullptr);
+    EXPECT_TRUE(WaitForNoWindow(IRZFileTransferView::kReceiveWindow));
     EXPECT_EQ(Contents(zqcore::DefaultDownloadFolder() / "a.txt"), "a");
 }
 
