@@ -6,6 +6,7 @@
 #include "platform/category_log.h"
 #include "protocol/chat_session.h"
 #include "protocol/game_session.h"
+#include "shell/app_utilities.h"
 #include "shell/options.h"
 #include "shell/sound_manager.h"
 #include "shell/window_manager.h"
@@ -184,10 +185,9 @@ void CRZChatView::NotifyFirstMessage(const CRZChatMessageRecord& message)
         uint32_t gameWord = 0;
         if (CRZChatPane* pane = m_pane.Get())
             pane->GetSession().GetSessionInfoGame(gameCode, gameWord);
-        // The toast owns the key from here on (a click brings this chat forward).
-        auto* key = new uint32_t(m_serialKey.load());
+        // A click on the toast brings this chat forward.
         manager.ShowGameToast(kToastChatMessage, message.m_senderName, u"님의 말:", message.m_text, u"",
-            static_cast<int32_t>(gameCode), 0, reinterpret_cast<uintptr_t>(key));
+            GetGameToastImage(gameCode), nullptr, RZGameToastData { nullptr, m_serialKey.load() });
     }
 }
 

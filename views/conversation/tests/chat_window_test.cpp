@@ -59,7 +59,7 @@ CRZCSChatMessageReceivedEvent FromHaneul(
     return CRZCSChatMessageReceivedEvent(key, message);
 }
 
-// The game toasts the window asks for; the toast owns its chat key, as the real one does.
+// The game toasts the window asks for, with the chat's key a click on them acts on.
 class ToastRecorder final : public IRZPortalServices {
 public:
     void EnqueueAdToast(std::unique_ptr<RZAdToastItem>) override { }
@@ -78,10 +78,9 @@ public:
     std::u16string StripServerPrefix(uint32_t, std::u16string_view name) override { return std::u16string(name); }
     void EnqueueGameToast(std::unique_ptr<RZGameToastItem> item) override
     {
-        auto* key = reinterpret_cast<uint32_t*>(item->data);
-        lines.push_back(std::to_string(item->kind) + " " + U8(item->texts[0]) + " " + U8(item->texts[1]) + " "
-            + U8(item->texts[2]) + " key " + (key ? std::to_string(*key) : "none"));
-        delete key;
+        const std::optional<uint32_t> key = item->data.chatSerialKey;
+        lines.push_back(std::to_string(item->kind) + " " + U8(item->name) + " " + U8(item->line1) + " "
+            + U8(item->line2) + " key " + (key ? std::to_string(*key) : "none"));
     }
     std::vector<std::string> lines;
 };
