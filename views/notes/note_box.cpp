@@ -346,8 +346,14 @@ void CRZNoteBoxPane::Poll()
             }
         }
     }
-    if (selected == before)
+    // After a refill another note may stand at the selected row: a click on it shows it,
+    // although the row's number did not change.
+    CRZNoteItemCtrl* now = selected >= 0 ? NoteItem(static_cast<size_t>(selected)) : nullptr;
+    const bool otherNote = now && now->IsActive() && now->GetNote().m_noteSerial != m_shown.m_noteSerial;
+    if (selected == before && !otherNote)
         return;
+    if (otherNote)
+        m_shown = now->GetNote();
     CRZClient::GetInstance().ProcessNoteRead(m_shown.m_noteSerial);
     ShowNote();
     Invalidate();

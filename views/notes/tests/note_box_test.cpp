@@ -10,6 +10,7 @@
 #include "shell/app_utilities.h"
 #include "shell/frames.h"
 #include "shell/message_box.h"
+#include "shell/options.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/edit_ctrl.h"
 #include "skin/controls/label_ctrl.h"
@@ -253,12 +254,21 @@ TEST_F(NoteBoxTest, ARefreshKeepsTheReceivedBoxsTicksAndDeletingByTickRemovesThe
     Click(view, u"list_note", 1, true); // note 3's check box
     EXPECT_EQ(LookOf(view).ticked, (std::vector<uint32_t> { 3 }));
 
-    // A note arrives: the core's refresh reaches the box through the main window.
+    // A note arrives: the core's refresh reaches the box through the main window. (Its
+    // own window stays shut, so that no second refresh comes at an unknown moment.)
+    SetOptionFlag(notestest::kOptionOpenNoteOnArrival, 0);
     ASSERT_TRUE(zqcore::SendNoteToAccount(u"minsu", u"새 쪽지예요"));
     ASSERT_TRUE(Eventually([&] { return LookOf(view).rows.size() == 4; }));
     BoxLook look = LookOf(view);
     EXPECT_EQ(look.ticked, (std::vector<uint32_t> { 3 }));
     EXPECT_EQ(look.count, "(4)");
+    // The new note came first: the second row is now note 4, and a click shows it.
+    EXPECT_EQ(look.rows[1], 4u);
+    Click(view, u"list_note", 1);
+    uint32_t shown = 0;
+    OnBox(view, [&](CRZNoteBoxPane& pane) { shown = pane.GetShownNote().m_noteSerial; });
+    EXPECT_EQ(shown, 4u);
+    EXPECT_TRUE(WorldNote(zqcore::GetWorld(), 4)->m_read);
 
     Click(view, u"btn_delete_selected");
     EXPECT_EQ(WorldNote(zqcore::GetWorld(), 3), nullptr);

@@ -45,9 +45,6 @@ namespace {
 using namespace mainwindowtest;
 using notestest::NotesFixture;
 
-// The option that opens a received note at once.
-constexpr int kOptionOpenNoteOnArrival = 9;
-
 // What the note views were handed, from every note window's thread.
 struct Handed {
     std::mutex lock;
@@ -227,7 +224,7 @@ protected:
 TEST_F(NoteWindowTest, AnArrivingNoteOpensShowsItsNoteAndIsMarkedRead)
 {
     LogIn();
-    SetOptionFlag(kOptionOpenNoteOnArrival, 1);
+    SetOptionFlag(notestest::kOptionOpenNoteOnArrival, 1);
     ASSERT_TRUE(zqcore::SendNoteToAccount(u"haneul", u"안녕 <데모>!\n내일 봐 & 잘 자"));
     CRZNoteView* view = WaitForNote();
     ASSERT_NE(view, nullptr);
@@ -418,6 +415,20 @@ TEST_F(NoteWindowTest, EachKindOfNoteShowsItsBarAndButtons)
         }
         CloseNote(view);
     }
+
+    // A general note's sender menu button is disabled (and deaf) where the sender's game
+    // has no member pages.
+    for (const uint32_t game : { 0x10000u, 0x17001u }) {
+        note.m_noteWord2 = 1;
+        note.m_sender.m_serial = CRZSerial64(0, game);
+        OpenReceived(note);
+        CRZNoteView* view = WaitForNote();
+        ASSERT_NE(view, nullptr);
+        const bool hasInfo = CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(game);
+        EXPECT_EQ(LookOf(view).infoState, hasInfo ? CSkinButtonCtrl::kNormal : CSkinButtonCtrl::kDisabled) << game;
+        CloseNote(view);
+    }
+    EXPECT_FALSE(CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(0x17001));
 }
 
 TEST_F(NoteWindowTest, TheSendersMenuFollowsFriendshipAndStatus)

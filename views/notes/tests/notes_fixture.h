@@ -12,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace notestest {
+
+// The option that opens a received note at once (on by default).
+constexpr int kOptionOpenNoteOnArrival = 9;
 
 class NotesFixture : public mainwindowtest::MainWindowTest {
 protected:
@@ -40,17 +45,21 @@ protected:
         SubmitLogin(mainwindowtest::kDemoId, mainwindowtest::kDemoPassword);
         ASSERT_TRUE(zqcore::IsMessengerOnline());
     }
-    // Lets the windows' threads run until the condition holds (a window's thread ends, or
-    // a thread that waited for a box goes on, only after the screen settled once).
+    // Lets the windows' threads run until the condition holds: a window's thread ends, or
+    // a thread that waited for a box goes on, only some (real) time after the screen
+    // settled. It looks again after each settling, for at most kPatience.
+    static constexpr std::chrono::seconds kPatience { 20 };
     bool Eventually(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 50; ++i) {
-            if (done())
-                return true;
+        const auto until = std::chrono::steady_clock::now() + kPatience;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
             m_display.AdvanceTime(20);
             Settle();
+            std::this_thread::yield();
         }
-        return done();
+        return true;
     }
     // Waits for a window's view (found by `find`, null until it is there), then for its
     // fade-in.
@@ -72,6 +81,8 @@ protected:
     // the next click to be no double click.
     void ClickOn(os::WindowId view, const std::function<CSkinCtrl*()>& find, const std::string& what)
     {
+        // A window that showed a box takes the mouse again only once its thread went on.
+        EXPECT_TRUE(Eventually([view] { return os::IsWindowEnabled(os::GetParent(view)); })) << what;
         std::optional<os::Point> point;
         ASSERT_TRUE(os::RunOnOwnerThread(view, [&] {
             if (CSkinCtrl* control = find()) {
