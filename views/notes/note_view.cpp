@@ -37,37 +37,50 @@ os::WindowId CRZNoteView::FrameWindow() const
 os::LResult CRZNoteView::OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
 {
     CSkinView::OnCreate(message, wParam, lParam, handled);
-    const os::WindowId frame = FrameWindow();
-    if (m_kind != kReceived) {
-        // The compose windows (a sent note again, a new note, a forward) have no pane in
-        // this program yet: their frame goes rather than stand empty.
-        if (frame)
-            os::Post(frame, os::kMsgClose);
-        return 0;
+    CSkinPane* pane = nullptr;
+    if (m_kind == kReceived) {
+        m_recvPane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZRecvNotePane>(), u"recvnote_pane");
+        pane = m_recvPane.Get();
+    } else if (m_kind == kSent || m_kind == kNew || m_kind == kForward) {
+        m_sendPane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZSendNotePane>(), u"sendnote_pane");
+        pane = m_sendPane.Get();
     }
-    m_recvPane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZRecvNotePane>(), u"recvnote_pane");
-    CRZRecvNotePane* pane = m_recvPane.Get();
     if (!pane)
         return 0;
     // The pane sized the frame to its template while the view was being made: the view
     // takes the frame's new size.
+    const os::WindowId frame = FrameWindow();
     if (frame) {
         const os::Rect rect = os::GetClientRect(frame);
         os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
     }
-    pane->ShowNote(m_note);
+    if (CRZRecvNotePane* received = m_recvPane.Get())
+        received->ShowNote(m_note);
+    if (CRZSendNotePane* compose = m_sendPane.Get()) {
+        if (m_kind == kSent)
+            compose->SetupResend(m_note);
+        else if (m_kind == kNew)
+            compose->SetupNewNote(m_gameCode, m_characterKey, m_receivers);
+        else
+            compose->SetupForward(m_note);
+    }
     m_host.StartShowAnimation(pane, kSkinAnimFadeIn, kFadeSteps, 0);
     pane->SetFlag(kSkinVisible, 1);
     if (frame)
         os::SetCaption(frame, TitleOf(m_kind));
-    CRZWindowManager::GetInstance().RefreshNoteList();
+    if (m_kind == kReceived)
+        CRZWindowManager::GetInstance().RefreshNoteList();
     return 0;
 }
 
 os::LResult CRZNoteView::OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
 {
-    if (CRZRecvNotePane* pane = m_recvPane.Get())
-        pane->Destroy();
+    if (CRZSendNotePane* compose = m_sendPane.Get()) {
+        compose->KillLengthTimer();
+        compose->Destroy();
+    }
+    if (CRZRecvNotePane* received = m_recvPane.Get())
+        received->Destroy();
     return CSkinView::OnDestroy(message, wParam, lParam, handled);
 }
 

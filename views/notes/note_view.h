@@ -1,6 +1,6 @@
 #pragma once
 
-// The content of every note window ("NoteBoxFrame UI" and the compose frames): the frame
+// The content of every note window (a received note, and the compose windows): the frame
 // hands it the note or the compose data before the window exists; once made, it builds
 // the pane of its kind and names the window. A received note also asks an open note box
 // to refill, so that the note no longer shows as unread there.
@@ -9,6 +9,7 @@
 #include "skin/view.h"
 #include "stream/records/note_records.h"
 #include "views/notes/recv_note_pane.h"
+#include "views/notes/send_note_pane.h"
 
 #include <cstdint>
 #include <string>
@@ -39,6 +40,7 @@ public:
 
     int GetKind() const { return m_kind; }
     CRZRecvNotePane* GetRecvPane() const { return m_recvPane.Get(); }
+    CRZSendNotePane* GetSendPane() const { return m_sendPane.Get(); }
     // The window's title for a kind; null for a kind that has no window.
     static const char16_t* TitleOf(int kind);
 
@@ -52,6 +54,7 @@ private:
     int m_kind { 0 };
     // The host owns the pane.
     SkinWeakPtr<CRZRecvNotePane> m_recvPane;
+    SkinWeakPtr<CRZSendNotePane> m_sendPane;
     CRZNoteInfo2Record m_note;
     uint32_t m_gameCode { 0 };
     uint32_t m_characterKey { 0 };

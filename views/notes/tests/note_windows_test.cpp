@@ -298,6 +298,12 @@ TEST_F(NoteWindowTest, SaveDeleteForwardAndCloseActOnTheCoresNote)
     Settle();
     EXPECT_EQ(TheHanded().Take(), (std::vector<std::string> { "kind 4" }));
     EXPECT_EQ(NoteViews().size(), 1u);
+    // The forward window goes again; it would stand over this one.
+    for (CRZFrame* frame : Manager().FramesOf(kNoteFrames))
+        if (auto* other = dynamic_cast<CRZNoteView*>(static_cast<CRZNoteFrame*>(frame)->GetView());
+            other && other->GetKind() != CRZNoteView::kReceived)
+            os::Post(frame->GetHandle(), os::kMsgClose);
+    EXPECT_TRUE(Eventually([this] { return Manager().FramesOf(kNoteFrames).size() == 1; }));
 
     // Delete: gone from the core, and the window with it.
     Click(view, u"btn_deletenote");

@@ -1,0 +1,280 @@
+#include "views/notes/send_note_pane.h"
+
+#include "client/client.h"
+#include "os/text/format.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/window.h"
+#include "shell/app_utilities.h"
+#include "shell/frame_requests.h"
+#include "shell/window_manager.h"
+#include "skin/controls/label_ctrl.h"
+#include "skin/host_ctrl.h"
+#include "views/conversation/input_ctrls.h"
+#include "views/notes/note_actions.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char16_t kForwardFormat[] = u"\r\n-----------------------------------------------\r\n보낸 사람 : %s\r\n받은 "
+                                      u"사람 : %s\r\n받은 시각 : %s\r\n\r\n%s";
+constexpr uint32_t kGeneralNote = 1;
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+std::u16string TrimmedBoth(std::u16string_view text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && IsBlank(text[first]))
+        ++first;
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    return std::u16string(text.substr(first, last - first));
+}
+
+} // namespace
+
+CRZSendNotePane::CRZSendNotePane() = default;
+
+CRZSendNotePane::~CRZSendNotePane() = default;
+
+void CRZSendNotePane::OnAttach(CSkinElement* element)
+{
+    CSkinPane::OnAttach(element);
+    m_edit = dynamic_cast<CRZNoteEditCtrl*>(FindChild(u"edit_note"));
+}
+
+std::vector<std::u16string> CRZSendNotePane::ParseReceivers(std::u16string_view shown)
+{
+    const std::u16string text = std::u16string(shown) + u";";
+    std::vector<std::u16string> names;
+    size_t start = 0;
+    size_t end = text.find(u';', start);
+    while (end != std::u16string::npos) {
+        const size_t at = text.find(u'@', start);
+        if (at == std::u16string::npos)
+            break;
+        std::u16string name = TrimmedBoth(std::u16string_view(text).substr(start, at - start));
+        if (!name.empty())
+            names.push_back(std::move(name));
+        start = end + 1;
+        end = text.find(u';', start);
+    }
+    return names;
+}
+
+std::u16string CRZSendNotePane::ReceiversText() const
+{
+    std::u16string text;
+    if (auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid")))
+        to->GetText(text);
+    return text;
+}
+
+void CRZSendNotePane::SetupNewNote(uint32_t gameCode, uint32_t characterKey, const std::u16string& receivers)
+{
+    std::vector<CRZVirtualUserRecord> characters;
+    GetMyCharacters(characters, gameCode);
+    const auto mine = std::find_if(characters.begin(), characters.end(), [&](const CRZVirtualUserRecord& c) {
+        return c.m_characterWord1 == gameCode && c.m_characterWord2 == characterKey;
+    });
+    if (mine != characters.end()) {
+        m_sender = CRZUserRefRecord(
+            gameCode, mine->m_characterName, CRZClient::GetInstance().GetMyLoginId().Get(), characterKey);
+        m_senderChosen = true;
+        if (auto* from = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_fromid")))
+            from->SetText(os::Format(u"%s@%s", mine->m_characterName, GetGameShortName(gameCode)).c_str(), 0);
+    }
+    if (!receivers.empty())
+        if (auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid")))
+            to->SetText(receivers.c_str(), 0);
+    if (m_edit) {
+        m_edit->AppendText(u"");
+        m_edit->SetLimit(kShortLimit);
+    }
+    if (m_host)
+        SetImeNativeMode(m_host->GetWindowHandle(), true);
+    m_lengthTimer = SetTimer(kLengthValue, kLengthMs, 0);
+}
+
+void CRZSendNotePane::SetupResend(const CRZNoteInfo2Record& note)
+{
+    SetupNewNote(note.m_sender.m_serial.GetLow(), note.m_sender.m_serial.GetHigh(), FormatReceiverList(note));
+    auto* caption = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_caption"));
+    if (!m_edit || !caption)
+        return;
+    m_edit->AppendText(note.m_noteText);
+    caption->SetText(u"쪽지 보내기", 0);
+    m_longNote = false;
+}
+
+void CRZSendNotePane::SetupForward(const CRZNoteInfo2Record& note)
+{
+    const CRZUserRefRecord& owner = note.m_sentByte == 1 ? note.m_sender : GetNoteFirstEntry(note);
+    SetupNewNote(owner.m_serial.GetLow(), owner.m_serial.GetHigh(), u"");
+    auto* caption = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_caption"));
+    if (!m_edit || !caption)
+        return;
+    const RZSystemTime& t = note.m_noteTime;
+    const std::u16string time = os::Format(u"%02d-%02d %02d:%02d:%02d", int { t.month }, int { t.day }, int { t.hour },
+        int { t.minute }, int { t.second });
+    const std::u16string block
+        = os::Format(kForwardFormat, FormatNoteSender(note), FormatReceiverList(note), time, note.m_noteText);
+    m_edit->SetLimit(kLongLimit);
+    m_edit->AppendText(std::u16string_view(block).substr(0, kLongLimit));
+    m_edit->SetSel(0, 0);
+    caption->SetText(u"쪽지 전달", 0);
+    m_longNote = true;
+    ShowLength();
+}
+
+void CRZSendNotePane::ShowLength()
+{
+    auto* length = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_length"));
+    if (!length || !m_edit)
+        return;
+    length->SetText(os::Format(u"%d/%d", m_edit->GetTextLength(), m_longNote ? kLongLimit : kShortLimit).c_str(), 1);
+}
+
+void CRZSendNotePane::OnTimer(uint32_t timerId, uint32_t userValue)
+{
+    if (timerId == m_lengthTimer && userValue == kLengthValue)
+        ShowLength();
+    CSkinPane::OnTimer(timerId, userValue);
+}
+
+void CRZSendNotePane::KillLengthTimer()
+{
+    if (m_lengthTimer)
+        KillTimer(m_lengthTimer);
+    m_lengthTimer = 0;
+}
+
+void CRZSendNotePane::Close()
+{
+    if (const os::WindowId frame = GetFrameWindow())
+        os::Post(frame, os::kMsgClose);
+}
+
+int32_t CRZSendNotePane::Box(const char16_t* text)
+{
+    return NoteBox(text, RZMODAL_NOTICE, GetFrameWindow());
+}
+
+int CRZSendNotePane::Send()
+{
+    if (!m_senderChosen) {
+        Box(u"[보내는 사람]을 먼저 선택하세요");
+        return 0;
+    }
+    const uint32_t gameCode = m_sender.m_serial.GetLow();
+    const uint32_t characterKey = m_sender.m_serial.GetHigh();
+    if (!gameCode || !characterKey || !m_edit || !FindChild(u"txt_toid"))
+        return 1;
+    const std::u16string receivers = ReceiversText();
+    if (receivers + u";" == std::u16string(kReceiversHint) + u";") {
+        Box(u"[받는 사람]을 선택하세요.");
+        return 0;
+    }
+    std::u16string text = m_edit->GetText();
+    while (!text.empty() && IsBlank(text.back()))
+        text.pop_back();
+    if (text.empty()) {
+        if (Box(u"내용이 없습니다.") && (m_edit->GetFlags() & kSkinInitialFocus) && m_host)
+            m_host->SetFocusCtrl(m_edit);
+        return 0;
+    }
+    const int32_t limit = m_edit->GetLimit();
+    if (limit > 0 && text.size() > static_cast<size_t>(limit))
+        text.resize(static_cast<size_t>(limit));
+    CRZClient& client = CRZClient::GetInstance();
+    std::u16string batch;
+    size_t inBatch = 0;
+    size_t count = 0;
+    const auto sendBatch = [&] {
+        client.SendNoteMsg(kGeneralNote, 0, 0, batch.c_str(), text.c_str(), nullptr, nullptr, gameCode, characterKey);
+        batch.clear();
+        inBatch = 0;
+    };
+    for (const std::u16string& name : ParseReceivers(receivers)) {
+        batch += name + u";";
+        ++count;
+        if (++inBatch == kBatch)
+            sendBatch();
+    }
+    if (count == 0) {
+        Box(u"받는 사람이 없습니다.");
+        return 0;
+    }
+    if (!batch.empty())
+        sendBatch();
+    return 1;
+}
+
+void CRZSendNotePane::PickSender()
+{
+    CRZUserRefRecord chosen;
+    if (!CRZWindowManager::GetInstance().AskSelectCharacter(reinterpret_cast<uintptr_t>(&chosen), GetFrameWindow()))
+        return;
+    const uint32_t gameCode = chosen.m_serial.GetLow();
+    const uint32_t characterKey = chosen.m_serial.GetHigh();
+    if (!gameCode || !characterKey)
+        return;
+    const bool sameIdentity
+        = m_senderChosen && m_sender.m_serial.GetLow() == gameCode && m_sender.m_serial.GetHigh() == characterKey;
+    m_sender = chosen;
+    m_senderChosen = true;
+    if (auto* from = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_fromid")))
+        from->SetText(os::Format(u"%s@%s", chosen.m_nickname, GetGameShortName(gameCode)).c_str(), 1);
+    // Receivers of another identity do not carry over.
+    if (!sameIdentity)
+        if (auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid")))
+            to->SetText(kReceiversHint, 1);
+}
+
+void CRZSendNotePane::PickReceivers()
+{
+    if (!m_senderChosen) {
+        Box(u"보내는 사람을 선택하세요.");
+        return;
+    }
+    std::vector<std::u16string> names = ParseReceivers(ReceiversText());
+    const uint32_t gameCode = m_sender.m_serial.GetLow();
+    if (!CRZWindowManager::GetInstance().AskSelectReceivers(
+            gameCode, m_sender.m_serial.GetHigh(), reinterpret_cast<uintptr_t>(&names), 0, GetFrameWindow()))
+        return;
+    const std::u16string game = GetGameShortName(gameCode);
+    std::u16string text;
+    for (const std::u16string& name : names)
+        text += name + u"@" + game + u";";
+    if (auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid")))
+        to->SetText(text.c_str(), 1);
+    CSkinCtrl* content = FindChild(u"edit_content");
+    if (content && (content->GetFlags() & kSkinInitialFocus) && m_host)
+        m_host->SetFocusCtrl(content);
+}
+
+void CRZSendNotePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    CSkinPane::OnNotify(code, sender, value);
+    if (code != kSkinNotifyClicked || !sender)
+        return;
+    const std::u16string& name = sender->GetName();
+    if (name == u"btn_close" || name == u"btn_close2" || name == u"btn_cancel") {
+        Close();
+    } else if (name == u"btn_minimize") {
+        if (const os::WindowId frame = GetFrameWindow())
+            os::ShowWindow(frame, os::ShowCommand::Minimize);
+    } else if (name == u"btn_recv") {
+        PickReceivers();
+    } else if (name == u"btn_sent") {
+        PickSender();
+    } else if (name == u"btn_sendnote") {
+        if (Send())
+            Close();
+    }
+}
