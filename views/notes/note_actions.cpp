@@ -68,6 +68,22 @@ void OpenNoteGuildHome(const CRZNoteInfo2Record& note)
     CRZWebLauncher::GetInstance().OpenServiceUrl(kServiceOwnAddress, 0, 0, 1, note.m_noteText2);
 }
 
+bool IsNoteBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+std::u16string TrimBlanks(std::u16string_view text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && IsNoteBlank(text[first]))
+        ++first;
+    while (last > first && IsNoteBlank(text[last - 1]))
+        --last;
+    return std::u16string(text.substr(first, last - first));
+}
+
 int32_t NoteBox(const std::u16string& text, int32_t kind, os::WindowId owner)
 {
     return CRZWindowManager::GetInstance().ShowModalBox(text, kind, owner, -1, -1);

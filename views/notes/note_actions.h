@@ -7,6 +7,7 @@
 #include "stream/records/note_records.h"
 
 #include <string>
+#include <string_view>
 
 // What the report dialog is given for a note: the user's login id and the identity the
 // note came to, the sender, the text, the sender's game and the note's serial.
@@ -21,5 +22,8 @@ bool RefusedWhileLoggingIn(os::WindowId owner);
 void OpenPenaltyPage();
 // The note's guild home address (its first link text) in the user's browser.
 void OpenNoteGuildHome(const CRZNoteInfo2Record& note);
+// Blanks as the note windows trim them: spaces, tabs and line breaks.
+bool IsNoteBlank(char16_t c);
+std::u16string TrimBlanks(std::u16string_view text);
 // A message box of a note window: its answer.
 int32_t NoteBox(const std::u16string& text, int32_t kind, os::WindowId owner);

@@ -81,18 +81,6 @@ std::span<const char16_t* const> ReceivedButtons(uint32_t type, uint32_t subType
     }
 }
 
-std::u16string Trimmed(const std::u16string& text)
-{
-    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && blank(text[first]))
-        ++first;
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
-}
-
 int32_t FieldLimit(const CSkinEditCtrl& edit)
 {
     const int32_t limit = edit.GetLimitText();
@@ -487,7 +475,7 @@ void CRZNoteBoxPane::AddRejectedUser()
     auto* memo = dynamic_cast<CSkinEditCtrl*>(Control(u"edit_memo"));
     if (!id || !memo)
         return;
-    std::u16string name = Trimmed(id->GetText());
+    std::u16string name = TrimBlanks(id->GetText());
     if (name == IdHint(m_filterGame))
         name.clear();
     if (name.empty() || name.size() > static_cast<size_t>(FieldLimit(*id))) {

@@ -20,22 +20,6 @@ constexpr char16_t kForwardFormat[] = u"\r\n------------------------------------
                                       u"사람 : %s\r\n받은 시각 : %s\r\n\r\n%s";
 constexpr uint32_t kGeneralNote = 1;
 
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-std::u16string TrimmedBoth(std::u16string_view text)
-{
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && IsBlank(text[first]))
-        ++first;
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return std::u16string(text.substr(first, last - first));
-}
-
 } // namespace
 
 CRZSendNotePane::CRZSendNotePane() = default;
@@ -58,7 +42,7 @@ std::vector<std::u16string> CRZSendNotePane::ParseReceivers(std::u16string_view 
         const size_t at = text.find(u'@', start);
         if (at == std::u16string::npos)
             break;
-        std::u16string name = TrimmedBoth(std::u16string_view(text).substr(start, at - start));
+        std::u16string name = TrimBlanks(std::u16string_view(text).substr(start, at - start));
         if (!name.empty())
             names.push_back(std::move(name));
         start = end + 1;
@@ -181,7 +165,7 @@ int CRZSendNotePane::Send()
         return 0;
     }
     std::u16string text = m_edit->GetText();
-    while (!text.empty() && IsBlank(text.back()))
+    while (!text.empty() && IsNoteBlank(text.back()))
         text.pop_back();
     if (text.empty()) {
         if (Box(u"내용이 없습니다.") && (m_edit->GetFlags() & kSkinInitialFocus) && m_host)
