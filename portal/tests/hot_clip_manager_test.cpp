@@ -101,19 +101,17 @@ TEST_F(HotClips, AFailedLoadLeavesNoClip)
 TEST_F(HotClips, TheLoginNeverWaitsForTheList)
 {
     m_server.Route(kHotClipListPath, zqtest::HttpReply { .neverAnswer = true });
-    // Each Load after the first also ends the stalled download of the one before.
-    std::chrono::steady_clock::duration fastest = std::chrono::hours(1);
+    // Each Load after the first also ends the stalled download of the one before. A Load
+    // that waited for the list would take the transfer's 30-second time-out; the bound
+    // leaves room for a loaded machine.
     std::chrono::steady_clock::duration slowest {};
     for (size_t i = 1; i <= 10; ++i) {
         const auto start = std::chrono::steady_clock::now();
         m_clips.Load();
-        const auto took = std::chrono::steady_clock::now() - start;
-        fastest = std::min(fastest, took);
-        slowest = std::max(slowest, took);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
         ASSERT_TRUE(m_server.WaitForRequests(i));
         EXPECT_FALSE(m_clips.HasHotClip());
     }
-    EXPECT_LE(fastest, std::chrono::milliseconds(5));
     EXPECT_LE(slowest, std::chrono::milliseconds(500));
     const auto reset = std::chrono::steady_clock::now();
     m_clips.Reset(); // ends the stalled download
