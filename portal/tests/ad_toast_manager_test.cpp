@@ -445,18 +445,16 @@ TEST(AdToasts, LoadReturnsAtOnceWhileTheServerStalls)
 {
     Rig rig;
     rig.server.Route(kListPath, zqtest::HttpReply { .neverAnswer = true });
-    std::chrono::steady_clock::duration fastest = std::chrono::hours(1);
+    // A Load that waited for the list would take the transfer's 30-second time-out; the
+    // bound leaves room for a loaded machine.
     std::chrono::steady_clock::duration slowest {};
     for (int i = 0; i < 10; ++i) {
         // The second and later ones also end the stalled worker of the one before.
         const auto start = std::chrono::steady_clock::now();
         rig.ads.Load();
-        const auto took = std::chrono::steady_clock::now() - start;
-        fastest = std::min(fastest, took);
-        slowest = std::max(slowest, took);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
         ASSERT_TRUE(rig.server.WaitForRequests(static_cast<size_t>(i + 1)));
     }
-    EXPECT_LE(fastest, std::chrono::milliseconds(5));
     EXPECT_LE(slowest, std::chrono::milliseconds(500));
     const auto start = std::chrono::steady_clock::now();
     rig.ads.Close();
