@@ -152,7 +152,9 @@ TEST(XmlHttp, RequestOutcomes)
     };
     for (const auto& c : cases) {
         CSXmlHttp xml;
-        xml.SetSocketTimeout(300);
+        // Short only where the time-out is what is tested: each hop starts a transfer
+        // helper, which takes its time on a loaded machine.
+        xml.SetSocketTimeout(std::string_view(c.path) == "/silent" ? 300 : 10'000);
         const int result = xml.Request(Wide(server.Url(c.path)).c_str(), nullptr, c.skipToQuote);
         EXPECT_EQ(result, c.ok ? 1 : 0) << c.path;
         if (c.ok)
