@@ -158,6 +158,9 @@ protected:
             dynamic_cast<CSkinEditCtrl*>(pane->FindChild(u"edit_pwd"))->SetText(password);
             pane->Login();
         });
+        // The login's own status and lists come back as core events.
+        Settle();
+        zqcore::WaitIdle();
         Settle();
     }
 
