@@ -401,9 +401,10 @@ void CRZMainAlphaView::CheckAdToasts()
     // The list is loaded at most once a day: a shown toast stores tomorrow's midnight.
     std::u16string stored;
     GetOptionString(stored, kOptionAdToastDate);
-    const std::optional<int64_t> next = stored.empty() ? std::nullopt : os::FromCalendar(ParseDateTime(stored));
-    const std::optional<int64_t> now = os::FromCalendar(os::LocalTime());
-    if (next && now && *now <= *next && *next - *now < kAdDateTrustMs)
+    // -1 stands for a date that cannot be read (none stored, or out of range).
+    const int64_t next = stored.empty() ? -1 : os::FromCalendar(ParseDateTime(stored)).value_or(-1);
+    const int64_t now = os::FromCalendar(os::LocalTime()).value_or(-1);
+    if (next >= 0 && now >= 0 && now <= next && next - now < kAdDateTrustMs)
         return;
     CRZAdToastManager::GetInstance().Load();
 }
