@@ -270,12 +270,7 @@ os::LResult CRZNewsView::OnCreate(uint32_t message, os::WParam wParam, os::LPara
     std::unique_ptr<CRZNewsPane> pane = MakePane();
     pane->SetRequest(m_value1, m_value2, m_url, m_closeLog, m_pauseLog);
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::move(pane), u"news_pane");
-    // The pane sized the frame to its template while the view was being made: the view
-    // takes the frame's new size.
-    if (const os::WindowId frame = os::GetParent(m_hWnd)) {
-        const os::Rect client = os::GetClientRect(frame);
-        os::MoveWindow(m_hWnd, { 0, 0, client.Width(), client.Height() });
-    }
+    FillFrame();
     if (CRZNewsPane* created = m_pane.Get())
         created->SetFlag(kSkinVisible, 1);
     return 0;

@@ -9,7 +9,6 @@ namespace {
 
 // OK's left edge from the middle of a notice: centres the one button.
 constexpr int32_t kNoticeOkOffset = -23;
-constexpr uint32_t kVkF4 = os::kVkF1 + 3;
 
 } // namespace
 
@@ -56,7 +55,7 @@ void CRZMessageBoxPane::Answer(os::WParam answer) const
 void CRZMessageBoxPane::OnKeyDown(uint32_t virtualKey, uint32_t repeat, uint32_t scanCode, int extended, int previous)
 {
     const bool altDown = (os::GetKeyState(os::kVkMenu) & 0x8000) != 0;
-    if (virtualKey == os::kVkEscape || (virtualKey == kVkF4 && altDown))
+    if (virtualKey == os::kVkEscape || (virtualKey == os::kVkF4 && altDown))
         Answer(kMessageBoxAnswerCancel);
     else
         CSkinPane::OnKeyDown(virtualKey, repeat, scanCode, extended, previous);

@@ -1,5 +1,7 @@
 #include "skin/view.h"
 
+#include "os/ui/input.h"
+#include "os/ui/message_queue.h"
 #include "os/ui/system.h"
 #include "skin/pane.h"
 
@@ -18,6 +20,23 @@ void CSkinView::Redraw()
 bool CSkinView::PreTranslateMessage(const os::Message& message) const
 {
     return message.message == kSkinMsgImeNotify;
+}
+
+void CSkinView::FillFrame()
+{
+    if (const os::WindowId frame = os::GetParent(m_hWnd))
+        os::MoveWindow(m_hWnd, os::GetClientRect(frame));
+}
+
+bool CSkinView::PostCloseOnKey(const os::Message& message, bool altF4)
+{
+    const bool escape = message.message == os::kMsgKeyDown && message.wParam == os::kVkEscape;
+    const bool closeKeys = altF4 && message.message == kSkinMsgSysKeyDown && message.wParam == os::kVkF4;
+    if (!escape && !closeKeys)
+        return false;
+    if (const os::WindowId frame = os::GetParent(m_hWnd))
+        os::Post(frame, os::kMsgClose);
+    return true;
 }
 
 void CSkinView::KeepOnScreen()

@@ -30,6 +30,12 @@ public:
     // Moves the frame back into the work area of its monitor when it runs past the
     // right or the bottom edge, to the other side of where it stands.
     void KeepOnScreen();
+    // Takes the whole of its frame: a pane built from a template sizes the frame while the
+    // view is being made, after the view took the frame's earlier size.
+    void FillFrame();
+    // Escape, and Alt+F4 when `altF4` is set, post a close to the frame; true when the
+    // message was such a key.
+    bool PostCloseOnKey(const os::Message& message, bool altF4);
 
     // The message map: true when a handler took the message, with its result. Only map
     // 0 is known.

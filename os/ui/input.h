@@ -34,6 +34,7 @@ constexpr uint32_t kVkDown = 0x28;
 constexpr uint32_t kVkInsert = 0x2D;
 constexpr uint32_t kVkDelete = 0x2E;
 constexpr uint32_t kVkF1 = 0x70; // F2 .. F12 follow
+constexpr uint32_t kVkF4 = kVkF1 + 3;
 // Letters and digits are their upper-case ASCII values ('A', '0').
 
 // Two clicks make a double click when the second comes within this time and

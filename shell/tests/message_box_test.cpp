@@ -94,7 +94,7 @@ TEST_F(MessageBoxTest, AQuestionAnswersOkOrCancelByMouseAndKeys)
             -1 },
         { "alt+f4",
             [this] {
-                Keys({ { os::kVkMenu, true }, { os::kVkF1 + 3, true }, { os::kVkF1 + 3, false },
+                Keys({ { os::kVkMenu, true }, { os::kVkF4, true }, { os::kVkF4, false },
                     { os::kVkMenu, false } });
             },
             -1 },
@@ -120,7 +120,7 @@ TEST_F(MessageBoxTest, TheKeyThatOpenedTheBoxDoesNotAnswerIt)
     Start();
     m_display.KeyDown(os::kVkReturn);
     Ask(u"친구 신청을 보냈습니다.", RZMODAL_NOTICE);
-    Keys({ { os::kVkReturn, true }, { os::kVkF1 + 3, true }, { os::kVkF1 + 3, false }, { os::kVkMenu, true },
+    Keys({ { os::kVkReturn, true }, { os::kVkF4, true }, { os::kVkF4, false }, { os::kVkMenu, true },
         { 'X', true }, { 'X', false }, { os::kVkMenu, false } });
     EXPECT_TRUE(StillAsking());
     Keys({ { os::kVkReturn, false }, { os::kVkReturn, true } });

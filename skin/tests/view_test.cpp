@@ -62,7 +62,7 @@ TEST(SkinView, ForwardsToTheHostAndLeavesTheRestToTheApplication)
     host.SetFocusCtrl(ticking);
     screen.log.clear();
     os::Send(window.view, kSkinMsgCommand, kSkinIdEditPaste);
-    os::Send(window.view, kSkinMsgSysKeyDown, os::kVkF1 + 3, 1);
+    os::Send(window.view, kSkinMsgSysKeyDown, os::kVkF4, 1);
     os::Send(window.view, kSkinMsgImeChar, u'한');
     EXPECT_EQ(screen.log, (std::vector<std::string> { "t paste", "t keydown 115 1 0 0 0", "t char 54620" }));
 

@@ -51,10 +51,7 @@ os::LResult CRZChatView::OnCreate(uint32_t message, os::WParam wParam, os::LPara
     if (m_pane.Get())
         return 0;
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZChatPane>(), u"chat_pane");
-    // The pane sized the frame to its template while the view was being made: the view
-    // takes the frame's new client area.
-    if (const os::WindowId frame = os::GetParent(m_hWnd))
-        os::MoveWindow(m_hWnd, os::GetClientRect(frame));
+    FillFrame();
     if (CRZChatPane* pane = m_pane.Get())
         pane->SetFlag(kSkinVisible, 1);
     return 0;

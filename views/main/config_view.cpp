@@ -400,14 +400,8 @@ void CRZConfigView::SelectTab(int32_t tab)
 
 bool CRZConfigView::PreTranslateMessage(os::Message& message)
 {
-    constexpr uint32_t kVkF4 = os::kVkF1 + 3;
-    const bool altF4 = message.message == kSkinMsgSysKeyDown && message.wParam == kVkF4;
-    const bool escape = message.message == os::kMsgKeyDown && message.wParam == os::kVkEscape;
-    if (altF4 || escape) {
-        if (const os::WindowId frame = os::GetParent(m_hWnd))
-            os::Post(frame, os::kMsgClose);
+    if (PostCloseOnKey(message, true))
         return true;
-    }
     return CSkinAlphaView::PreTranslateMessage(message);
 }
 
@@ -416,11 +410,9 @@ os::LResult CRZConfigView::OnCreate(uint32_t message, os::WParam wParam, os::LPa
     CSkinAlphaView::OnCreate(message, wParam, lParam, handled);
     m_host.SetWindowKind(kSkinWindowLayered);
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZConfigPane>(), CRZConfigPane::kTemplate);
-    if (const os::WindowId frame = os::GetParent(m_hWnd)) {
+    if (const os::WindowId frame = os::GetParent(m_hWnd))
         os::SetCaption(frame, u"환경 설정");
-        const os::Rect rect = os::GetWindowRect(frame);
-        os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
-    }
+    FillFrame();
     if (CRZConfigPane* pane = m_pane.Get())
         pane->SetFlag(kSkinVisible, 1);
     return 0;

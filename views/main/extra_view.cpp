@@ -80,12 +80,9 @@ os::LResult CRZExtraView::OnCreate(uint32_t message, os::WParam wParam, os::LPar
         End(kExtraAnswerCancel);
         return 0;
     }
-    if (frame) {
+    if (frame)
         os::SetCaption(frame, row->caption);
-        // The pane sized the frame to its template: the view takes the frame's size.
-        const os::Rect rect = os::GetWindowRect(frame);
-        os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
-    }
+    FillFrame();
     m_host.StartShowAnimation(m_pane.Get(), kSkinAnimFadeIn, kShowSteps, 0);
     m_pane->SetFlag(kSkinVisible, 1);
     return 0;

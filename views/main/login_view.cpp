@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kVkF4 = os::kVkF1 + 3;
-
 std::shared_ptr<const RZUrlInfo> UrlEntry(const char16_t* id)
 {
     auto entry = CRZUrlTable::GetInstance().GetUrlInfo(id);
@@ -273,12 +271,7 @@ os::LResult CRZLoginView::OnCreate(uint32_t message, os::WParam wParam, os::LPar
     CSkinAlphaView::OnCreate(message, wParam, lParam, handled);
     m_host.SetWindowKind(kSkinWindowLayered);
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZLoginPane>(m_automatic), u"login_pane");
-    // The pane sized the frame to its template while the view was being made: the
-    // view takes the frame's new size.
-    if (const os::WindowId frame = os::GetParent(m_hWnd)) {
-        const os::Rect rect = os::GetWindowRect(frame);
-        os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
-    }
+    FillFrame();
     if (CRZLoginPane* pane = m_pane.Get()) {
         m_host.StartShowAnimation(pane, kSkinAnimFadeIn, 10, 0);
         pane->SetFlag(kSkinVisible, 1);
@@ -295,13 +288,8 @@ os::LResult CRZLoginView::OnDestroy(uint32_t message, os::WParam wParam, os::LPa
 
 bool CRZLoginView::PreTranslateMessage(os::Message& message)
 {
-    const bool altF4 = message.message == kSkinMsgSysKeyDown && message.wParam == kVkF4;
-    const bool escape = message.message == os::kMsgKeyDown && message.wParam == os::kVkEscape;
-    if (altF4 || escape) {
-        if (const os::WindowId frame = os::GetParent(m_hWnd))
-            os::Post(frame, os::kMsgClose);
+    if (PostCloseOnKey(message, true))
         return true;
-    }
     return CSkinAlphaView::PreTranslateMessage(message);
 }
 

@@ -62,7 +62,6 @@ constexpr uint32_t kCountOnlineDelayMs = 500;
 constexpr char16_t kMaintenanceText[] = u"친구 리스트 서비스 점검중입니다. 잠시 후에 다시 시도해 주십시오.";
 constexpr char16_t kServerKey[] = u"SOFTWARE\\Zelvo\\ZelvoQuil";
 constexpr char16_t kTrayTip[] = u"ZelvoQuil";
-constexpr uint32_t kVkF4 = os::kVkF1 + 3;
 
 // Statistics of the pane's buttons and keys.
 enum : int32_t {
@@ -865,7 +864,7 @@ void CRZMainPane::OnKeyDown(uint32_t virtualKey, uint32_t repeat, uint32_t scanC
     case os::kVkUp: CRZWindowManager::GetInstance().ShowSettings(0); return;
     default: break;
     }
-    if (virtualKey == kVkF4 && (os::GetKeyState(os::kVkMenu) & 0x8000)) {
+    if (virtualKey == os::kVkF4 && (os::GetKeyState(os::kVkMenu) & 0x8000)) {
         Stat(kStatAltF4);
         HideWithAnimation(true);
         return;

@@ -114,12 +114,7 @@ os::LResult CRZMainAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::
     if (m_pane)
         return 0;
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZMainPane>(this), u"main_pane");
-    // The pane sized the frame to its template while the view was being made: the
-    // view takes the frame's new size.
-    if (const os::WindowId frame = os::GetParent(m_hWnd)) {
-        const os::Rect rect = os::GetWindowRect(frame);
-        os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
-    }
+    FillFrame();
     if (CRZMainPane* pane = m_pane.Get()) {
         m_host.StartShowAnimation(pane, kSkinAnimFadeIn, 7, 0);
         pane->SetFlag(kSkinVisible, 1);

@@ -34,7 +34,6 @@ constexpr uint32_t kSelectorReceivedAndSent = 2;
 constexpr uint32_t kSelectorSaved = 3;
 constexpr uint32_t kAnyNote = static_cast<uint32_t>(-1);
 constexpr uint32_t kPortalGame = 0x10000;
-constexpr uint32_t kVkF4 = os::kVkF1 + 3;
 constexpr int kFadeSteps = 7;
 // The id and memo fields hold no more than the records do.
 constexpr int32_t kDefaultFieldLimit = 30;
@@ -659,12 +658,7 @@ os::LResult CRZNoteBoxView::OnCreate(uint32_t message, os::WParam wParam, os::LP
     CRZNoteBoxPane* pane = m_pane.Get();
     if (!pane)
         return 0;
-    // The pane sized the frame to its template while the view was being made: the view
-    // takes the frame's new size.
-    if (const os::WindowId frame = os::GetParent(m_hWnd)) {
-        const os::Rect rect = os::GetClientRect(frame);
-        os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
-    }
+    FillFrame();
     m_host.StartShowAnimation(pane, kSkinAnimFadeIn, kFadeSteps, 0);
     pane->SetFlag(kSkinVisible, 1);
     return 0;
@@ -681,13 +675,8 @@ os::LResult CRZNoteBoxView::OnDestroy(uint32_t message, os::WParam wParam, os::L
 
 bool CRZNoteBoxView::PreTranslateMessage(os::Message& message)
 {
-    const bool altF4 = message.message == kSkinMsgSysKeyDown && message.wParam == kVkF4;
-    const bool escape = message.message == os::kMsgKeyDown && message.wParam == os::kVkEscape;
-    if (altF4 || escape) {
-        if (const os::WindowId frame = os::GetParent(m_hWnd))
-            os::Post(frame, os::kMsgClose);
+    if (PostCloseOnKey(message, true))
         return true;
-    }
     return CSkinView::PreTranslateMessage(message);
 }
 

@@ -47,13 +47,7 @@ os::LResult CRZNoteView::OnCreate(uint32_t message, os::WParam wParam, os::LPara
     }
     if (!pane)
         return 0;
-    // The pane sized the frame to its template while the view was being made: the view
-    // takes the frame's new size.
-    const os::WindowId frame = FrameWindow();
-    if (frame) {
-        const os::Rect rect = os::GetClientRect(frame);
-        os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
-    }
+    FillFrame();
     if (CRZRecvNotePane* received = m_recvPane.Get())
         received->ShowNote(m_note);
     if (CRZSendNotePane* compose = m_sendPane.Get()) {
@@ -66,7 +60,7 @@ os::LResult CRZNoteView::OnCreate(uint32_t message, os::WParam wParam, os::LPara
     }
     m_host.StartShowAnimation(pane, kSkinAnimFadeIn, kFadeSteps, 0);
     pane->SetFlag(kSkinVisible, 1);
-    if (frame)
+    if (const os::WindowId frame = FrameWindow())
         os::SetCaption(frame, TitleOf(m_kind));
     if (m_kind == kReceived)
         CRZWindowManager::GetInstance().RefreshNoteList();
@@ -86,10 +80,7 @@ os::LResult CRZNoteView::OnDestroy(uint32_t message, os::WParam wParam, os::LPar
 
 bool CRZNoteView::PreTranslateMessage(os::Message& message)
 {
-    if (message.message == os::kMsgKeyDown && message.wParam == os::kVkEscape) {
-        if (const os::WindowId frame = FrameWindow())
-            os::Post(frame, os::kMsgClose);
+    if (PostCloseOnKey(message, false))
         return true;
-    }
     return CSkinView::PreTranslateMessage(message);
 }

@@ -82,12 +82,7 @@ os::LResult CRZFileTransferView::OnCreate(uint32_t message, os::WParam wParam, o
     } else {
         m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZRecvFilePane>(), u"recvfile_pane");
     }
-    // The pane sized the frame to its template while the view was being made: the view
-    // takes the frame's new size.
-    if (const os::WindowId frame = os::GetParent(m_hWnd)) {
-        const os::Rect rect = os::GetWindowRect(frame);
-        os::MoveWindow(m_hWnd, { 0, 0, rect.Width(), rect.Height() });
-    }
+    FillFrame();
     if (CRZFilePane* pane = GetPane()) {
         pane->SetSerialKey(m_serialKey);
         m_host.StartShowAnimation(pane, kSkinAnimFadeIn, kShowSteps, 0);
