@@ -1,6 +1,7 @@
 #include "os/gfx/font.h"
 
 #include "os/gfx/graphics.h"
+#include "os/gfx/text_engine.h"
 #include "os/text/encoding.h"
 
 #include <cairo.h>
@@ -144,6 +145,11 @@ bool IsTrailingSpace(char c)
 }
 
 } // namespace
+
+PangoContext* ThreadPangoContext()
+{
+    return Engine().context;
+}
 
 // ---- Font ----
 

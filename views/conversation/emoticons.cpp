@@ -3,11 +3,8 @@
 #include "os/http/http_text.h"
 #include "os/text/ascii.h"
 #include "os/text/encoding.h"
-#include "os/web/web_view.h"
-#include "skin/resource_manager.h"
 
 #include <cstdlib>
-#include <mutex>
 
 // Every code, in the order in which a text's codes are looked for, and its picture.
 const std::array<std::u16string_view, kRZEmoticonCount> EmoticonCodes = {
@@ -292,7 +289,7 @@ std::u16string EmoticonBase()
     while (!base.empty() && base.back() == '/')
         base.pop_back();
     if (!IsPlainAddressText(base))
-        return std::u16string(kRZEmoticonDefaultBase);
+        return {};
     if (base.find("://") == std::string::npos)
         base = "http://" + base;
     return os::Utf8ToUtf16(base);
@@ -329,7 +326,7 @@ std::u16string EmoticonPictureFile(size_t index)
     return u"emoticon_" + std::u16string(EmoticonImages[index].substr(0, 2)) + u".png";
 }
 
-int EmoticonOfSchemePath(std::u16string_view path)
+int EmoticonOfPath(std::u16string_view path)
 {
     if (!path.starts_with(kRZEmoticonPath))
         return -1;
@@ -340,56 +337,6 @@ int EmoticonOfSchemePath(std::u16string_view path)
     return -1;
 }
 
-std::optional<RZSchemeResource> OpenSkinSchemeResource(std::u16string_view uri)
-{
-    const std::u16string prefix = std::u16string(kRZSkinScheme) + u"://";
-    if (uri.size() < prefix.size() || !os::AsciiEqualNoCase(uri.substr(0, prefix.size()), prefix))
-        return std::nullopt;
-    std::u16string_view rest = uri.substr(prefix.size());
-    rest = rest.substr(0, std::min(rest.find_first_of(u"?#"), rest.size()));
-    const size_t slash = rest.find(u'/');
-    if (slash == std::u16string_view::npos)
-        return std::nullopt;
-    const std::optional<std::string> path = os::PercentDecode(rest.substr(slash));
-    const int index = path ? EmoticonOfSchemePath(os::Utf8ToUtf16(*path)) : -1;
-    if (index < 0)
-        return std::nullopt;
-    std::unique_ptr<CSkinFileStream> picture
-        = CSkinResourceManager::GetInstance()->OpenFileStream(EmoticonPictureFile(static_cast<size_t>(index)));
-    if (!picture)
-        return std::nullopt;
-    return RZSchemeResource { std::move(*picture), u"image/png" };
-}
-
-void RegisterSkinScheme()
-{
-    static std::mutex lock;
-    static bool registered = false;
-    std::lock_guard<std::mutex> hold(lock);
-    if (registered)
-        return;
-    auto pictures = std::make_shared<std::array<std::string, kRZEmoticonCount>>();
-    bool any = false;
-    for (size_t i = 0; i < kRZEmoticonCount; ++i) {
-        if (std::unique_ptr<CSkinFileStream> picture
-            = CSkinResourceManager::GetInstance()->OpenFileStream(EmoticonPictureFile(i))) {
-            (*pictures)[i].assign(picture->begin(), picture->end());
-            any = true;
-        }
-    }
-    // No package loaded yet: the next history to start tries again.
-    if (!any)
-        return;
-    registered = os::RegisterWebScheme(os::Utf16ToUtf8(kRZSkinScheme),
-        [pictures = std::shared_ptr<const std::array<std::string, kRZEmoticonCount>>(std::move(pictures))](
-            std::u16string_view path) -> std::optional<os::WebResource> {
-            const int index = EmoticonOfSchemePath(path);
-            if (index < 0 || (*pictures)[static_cast<size_t>(index)].empty())
-                return std::nullopt;
-            return os::WebResource { (*pictures)[static_cast<size_t>(index)], "image/png" };
-        });
-}
-
 std::u16string_view EmoticonCodeOfCell(int full, int cell)
 {
     const int count = full ? kRZFullCells : kRZPartCells;
@@ -398,4 +345,15 @@ std::u16string_view EmoticonCodeOfCell(int full, int cell)
     const int code
         = full ? EmoticonPickerFull[static_cast<size_t>(cell)] : EmoticonPickerPart[static_cast<size_t>(cell)];
     return code < 0 ? std::u16string_view() : EmoticonCodes[static_cast<size_t>(code)];
+}
+
+int EmoticonOfAddress(std::u16string_view src)
+{
+    const size_t at = src.find(kRZEmoticonPath);
+    if (at == std::u16string_view::npos)
+        return -1;
+    std::u16string_view path = src.substr(at);
+    path = path.substr(0, std::min(path.find_first_of(u"?#"), path.size()));
+    const std::optional<std::string> decoded = os::PercentDecode(path);
+    return decoded ? EmoticonOfPath(os::Utf8ToUtf16(*decoded)) : -1;
 }

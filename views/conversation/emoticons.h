@@ -5,16 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // The emoticons: a slash and a Korean word ("/하하") that a user types or picks and that
 // every history shows as a small picture. Peers exchange only the codes; the pictures
-// are ours, drawn into the skin package, and the history page loads them from the
-// package through the program's own address scheme (or from the emoticon host, when
-// the setting names one).
+// are ours, drawn into the skin package, and the histories take them from the package
+// by the path of their address, whatever its host.
 
 constexpr size_t kRZEmoticonCount = 113;
 
@@ -26,10 +24,8 @@ extern const std::array<std::u16string_view, kRZEmoticonCount> EmoticonImages;
 //   <img src="BASE/ZelvoQuil/Emoticon/FILE" align=absmiddle >
 // BASE is the setting ZQ_EMOTICON_HOST: an address with a scheme as it stands, a bare
 // host after "http://"; unset (or holding anything that cannot go into an attribute),
-// kRZEmoticonDefaultBase.
+// nothing (the address is the path alone).
 const std::array<std::u16string, kRZEmoticonCount>& EmoticonTags();
-inline constexpr std::u16string_view kRZSkinScheme = u"zqskin";
-inline constexpr std::u16string_view kRZEmoticonDefaultBase = u"zqskin://skin";
 inline constexpr std::u16string_view kRZEmoticonPath = u"/ZelvoQuil/Emoticon/";
 // The base the tags use, from the setting.
 std::u16string EmoticonBase();
@@ -41,21 +37,13 @@ int EmoticonAt(std::u16string_view text, size_t at);
 // The package file of an emoticon's picture ("emoticon_a1.png"), by index.
 std::u16string EmoticonPictureFile(size_t index);
 
-// What the program's own scheme serves: the picture of an emoticon address
-// ("zqskin://skin/ZelvoQuil/Emoticon/a1-haha.gif", percent escapes allowed in the
-// file's name) as PNG bytes from the skin package. None for any other address.
-struct RZSchemeResource {
-    std::vector<uint8_t> bytes;
-    std::u16string mimeType;
-};
-std::optional<RZSchemeResource> OpenSkinSchemeResource(std::u16string_view uri);
-// The emoticon whose picture an address of the scheme names by its path (escapes
-// decoded: "/ZelvoQuil/Emoticon/b3- turn.gif"); -1 for any other path.
-int EmoticonOfSchemePath(std::u16string_view path);
-// Makes the scheme answer the web views: every picture is read from the skin package
-// once, by the first call that finds the package loaded, and served from that copy on
-// the web engine's thread. Later calls do nothing.
-void RegisterSkinScheme();
+// The emoticon whose picture a path names ("/ZelvoQuil/Emoticon/b3- turn.gif", escapes
+// already decoded); -1 for any other path.
+int EmoticonOfPath(std::u16string_view path);
+// The emoticon a picture's address names by its path, whatever comes before it
+// ("/ZelvoQuil/Emoticon/a1-haha.gif", "http://host/ZelvoQuil/Emoticon/b3-%20turn.gif");
+// -1 for any other address.
+int EmoticonOfAddress(std::u16string_view src);
 
 // The pickers: the small one (6 x 6 cells; the last one opens the full picker) and
 // the full one (9 x 13 cells, every code in table order with four blank cells). A cell

@@ -3,78 +3,89 @@
 #include "skin/ctrl.h"
 #include "views/conversation/html_document.h"
 
+namespace os {
+class Image;
+}
+
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// What the chat history and the note body share: a page in a web view that shows over
-// the control's rectangle (a child of the skin window), kept scrolled to its end, and
-// links that open in a new window, except that links to the portal's own sites open
-// in the user's browser under the address the messenger core gives (with the user's
-// login). The page is loaded when the control is attached; changes made before it is
-// ready wait and are made in order once it is.
-class CRZHtmlViewCtrl : public CSkinCtrl, public IRZHtmlDocumentSite {
+// What the chat history and the note body share: a page of our own markup drawn by the
+// control itself (html_document.h), kept scrolled to its end, with the skin's own
+// scroll bar when the text is taller than the control. The user selects text with the
+// mouse and copies it (Ctrl+C); links show the hand and open on a click: links to the
+// portal's own sites in the user's browser under the address the messenger core gives
+// (with the user's login), other links in the user's browser as they are.
+class CRZHtmlViewCtrl : public CSkinCtrl {
 public:
     ~CRZHtmlViewCtrl() override;
 
     // Accepts only elements of the control's own type; the element carries no fields.
     int LoadProperties(CSkinElement* element) override;
-    // Starts the page: the web view over the control's rectangle, the page template.
+    // Starts the page from the template.
     void OnAttach(CSkinElement* element) override;
-    // Lets the document go (its view with it).
     void OnDestroy() override;
     void OnMove(int32_t x, int32_t y, int32_t width, int32_t height, int repaint) override;
-    // Ctrl+C: the page's selection to the clipboard.
+    void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
+    // Ctrl+C: the selected text to the clipboard.
     void Copy() override;
-    // While pictures load, the end is kept in view.
-    void OnTimer(uint32_t timerId, uint32_t userValue) override;
+    void OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseMove(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y) override;
+    void OnMouseWheel(uint32_t keys, int32_t x, int32_t y, int32_t delta) override;
+    // Over a selection, the menu of a selection: "복사" copies it.
+    void OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    static constexpr uint32_t kMenuCopy = 1;
+    // The hand over a link (window coordinates, as the host gives them).
+    int OnSetCursor(int32_t windowX, int32_t windowY) override;
 
-    // The web view to the control's rectangle, then UpdateScroll.
+    // The page to the control's size, then UpdateScroll.
     void Relayout();
-    // Keeps the end in view: the scroll bar shows only when the text is taller than the
-    // page, and the page is scrolled to its bottom. Pictures that are still loading grow
-    // the page later: until they are in, the page is looked at again every
-    // kPictureWaitMs.
+    // Keeps the end in view and repaints.
     void UpdateScroll();
-    static constexpr uint32_t kPictureWaitMs = 100;
-    // Mask 1 shows or hides the web view with the control; other bits are the control's.
+    // Mask 1 shows or hides the page with the control; other bits are the control's.
     void SetFlag(uint32_t mask, int on);
+    // How far a wheel notch scrolls.
+    static constexpr int32_t kWheelStep = 48;
 
-    // What to do with a link that asks for a new window: true when it was taken care
-    // of (a portal address, opened in the user's browser; or refused) and no window
-    // opens.
+    // What to do with a link that was clicked: true when it was taken care of here (a
+    // portal address, opened in the user's browser through the core, or refused);
+    // false for any other address, which the caller opens as it stands.
     int OnNewWindow3(std::u16string_view url);
-
-    // IRZHtmlDocumentSite
-    void OnDocumentReady() override;
-    bool OnNewWindow(std::u16string_view url) override { return OnNewWindow3(url) != 0; }
-    void OnDocumentClicked() override;
+    // A click on a link: OnNewWindow3, else the user's browser.
+    void OpenLink(std::u16string_view url);
 
     // The page; null before the control is attached and after it is destroyed.
-    IRZHtmlDocument* GetDocument() const { return m_document.get(); }
-    // Changes waiting for the page to be ready.
-    size_t GetPendingCount() const { return m_pending.size(); }
+    CRZHtmlDocument* GetDocument() const { return m_document.get(); }
+    // The scroll bar's rectangle in window coordinates (empty while it does not show)
+    // and its thumb's.
+    CSkinRect GetBarRect() const;
+    CSkinRect GetThumbRect() const;
 
 protected:
     CRZHtmlViewCtrl(int32_t typeId, std::u16string_view pageTemplate);
 
-    // Runs the change now when the page is ready, else once it is, in order. A change
-    // that fails leaves the page as it was.
-    void WhenReady(std::function<void(IRZHtmlDocument&)> change);
-
 private:
-    void ScrollToEnd(const RZHtmlScroll& scroll);
-    void ScrollDone();
+    void ScrollTo(int32_t top);
+    bool InBar(int32_t x) const;
 
     std::u16string_view m_template;
-    std::unique_ptr<IRZHtmlDocument> m_document;
-    std::vector<std::function<void(IRZHtmlDocument&)>> m_pending;
-    uint32_t m_pictureTimer { 0 };
-    bool m_scrollBusy { false };
-    bool m_scrollAgain { false };
+    std::unique_ptr<CRZHtmlDocument> m_document;
+    // Borrowed from the shared resources.
+    const os::Image* m_track { nullptr };
+    const os::Image* m_thumb { nullptr };
+    int32_t m_trackEdge { 0 };
+    int32_t m_thumbEdge { 0 };
+    enum class Drag { None, Select, Thumb };
+    Drag m_drag { Drag::None };
+    int32_t m_pressX { 0 };
+    int32_t m_pressY { 0 };
+    int32_t m_pressTop { 0 };
+    bool m_moved { false };
 };
 
 // The history of the one-to-one, guild and clan chats (skin type 30,

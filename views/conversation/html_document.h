@@ -1,17 +1,32 @@
 #pragma once
 
-#include "os/ui/window.h"
+#include "os/gfx/geometry.h"
+#include "os/html/html_block.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
-// The page of a history control and the few things the control does with it. A web
-// view implements it over its own document (each call one document operation,
-// run in order); without one, the page lives in process (in_process_document.h),
-// which is also what the tests of the controls' own logic read back.
+namespace os {
+class Bitmap;
+class Graphics;
+} // namespace os
+
+// The page of a history control: the page template's one table, whose rows (one cell
+// each) the control adds, drawn by the program itself. Each row is a small document of
+// its own (os::HtmlBlock), laid out at the page's width when it is first needed and
+// again when the width changed; only the rows near the view keep their laid-out
+// document and picture, the others only their HTML and height, so that a history of
+// many thousand rows costs little more than its text. The page keeps its end in view
+// as rows arrive, unless the user scrolled away from it.
+//
+// Used on the thread of the control's window only.
 
 // The styles the histories give a cell; empty ones are not set.
 struct RZHtmlCellStyle {
@@ -23,69 +38,148 @@ struct RZHtmlCellStyle {
     bool operator==(const RZHtmlCellStyle&) const = default;
 };
 
-// The body's heights and its scroll position, in pixels.
+// The page's heights and its scroll position, in pixels.
 struct RZHtmlScroll {
     int32_t scrollHeight { 0 };
     int32_t clientHeight { 0 };
     int32_t scrollTop { 0 };
 };
 
-// What a document tells the control that shows it, on the control's thread.
-class IRZHtmlDocumentSite {
-public:
-    virtual ~IRZHtmlDocumentSite() = default;
-    // The page written by LoadHtml can now be changed.
-    virtual void OnDocumentReady() = 0;
-    // A link asks for a new window: true when the control dealt with it, and the new
-    // window is not opened.
-    virtual bool OnNewWindow(std::u16string_view url) = 0;
-    // The user clicked into the page: the control takes the keyboard focus.
-    virtual void OnDocumentClicked() = 0;
+// A place in the page's text: a row and an index into that row's text.
+struct RZHtmlTextPos {
+    size_t row { 0 };
+    size_t index { 0 };
+
+    auto operator<=>(const RZHtmlTextPos&) const = default;
 };
 
-class IRZHtmlDocument {
+class CRZHtmlDocument final : private os::HtmlPictures {
 public:
-    virtual ~IRZHtmlDocument() = default;
+    struct Cell {
+        std::u16string id;
+        std::u16string innerHtml;
+        RZHtmlCellStyle style;
+    };
+    struct Row {
+        std::u16string id;
+        std::vector<Cell> cells;
+    };
+    struct Table {
+        std::u16string id;
+        std::vector<Row> rows;
+    };
 
-    // Where the view shows, in its parent window's client coordinates, and whether.
-    virtual void SetBounds(const os::Rect& rect) = 0;
-    virtual void SetVisible(bool visible) = 0;
+    // Takes the page template: the body's margin, background and font (its <FONT FACE>),
+    // and its table with the rows it already holds.
+    explicit CRZHtmlDocument(std::u16string_view page);
+    ~CRZHtmlDocument() override;
 
-    // Starts loading a page given whole. The page can be changed once IsReady says so
-    // (the site hears OnDocumentReady); until then changes are lost.
-    virtual void LoadHtml(std::u16string_view html) = 0;
-    virtual bool IsReady() const = 0;
+    // The changes. One whose element is missing changes nothing.
+    // A row of one cell at the end of the table of that id.
+    void AppendRow(std::u16string_view tableId, std::u16string_view cellHtml, const RZHtmlCellStyle& style);
+    // The inner HTML of the cell of that id.
+    void SetInnerHtml(std::u16string_view id, std::u16string_view html);
+    // The table of that id replaced by the table given (its id and rows).
+    void SetOuterHtml(std::u16string_view id, std::u16string_view html);
 
-    // The document operations run in the order they are asked for; one whose element
-    // is missing changes nothing. The reads answer on the control's thread, in order
-    // with the operations, and never once the document is gone.
-    //
-    // A row of one cell at the end of the table of that id, with the cell's styles and
-    // inner HTML.
-    virtual void AppendRow(std::u16string_view tableId, std::u16string_view cellHtml, const RZHtmlCellStyle& style) = 0;
-    // The inner or outer HTML of the element of that id.
-    virtual void SetInnerHtml(std::u16string_view id, std::u16string_view html) = 0;
-    virtual void SetOuterHtml(std::u16string_view id, std::u16string_view html) = 0;
+    // What the page holds.
+    const std::vector<Table>& Tables() const { return m_tables; }
+    const Table* FindTable(std::u16string_view id) const;
+    const std::u16string& LoadedHtml() const { return m_page; }
+    // The text of some HTML as a row shows it (tags gone, <br> a line feed).
+    static std::u16string VisibleText(std::u16string_view html);
 
-    virtual void ReadBodyScroll(std::function<void(const RZHtmlScroll&)> done) = 0;
-    // The body's "scroll" attribute: "yes" shows a scroll bar, "no" none.
-    virtual void ReadBodyScrollAttribute(std::function<void(const std::u16string&)> done) = 0;
-    virtual void SetBodyScrollAttribute(std::u16string_view value) = 0;
-    virtual void SetBodyScrollTop(int32_t top) = 0;
-    // Whether a picture of the page is still loading (its size may change the page's).
-    virtual void ReadPicturesLoading(std::function<void(bool)> done) = 0;
+    // The view: its size, and the scroll bar's width when it shows.
+    void SetViewSize(int32_t width, int32_t height);
+    void SetScrollBarWidth(int32_t width) { m_barWidth = width; }
+    // Heights as a browser gives them for the body, the rows laid out as needed.
+    RZHtmlScroll Scroll();
+    // "yes" while the scroll bar shows (the text is taller than the view), else "no".
+    const std::u16string& ScrollAttribute() const { return m_scrollAttribute; }
+    // Keeps the end in view from now on (until the user scrolls away).
+    void ScrollToEnd();
+    // Scrolls to a position (clamped); at the bottom the end is kept in view again.
+    void ScrollTo(int32_t top);
+    bool KeepsEnd() const { return m_keepEnd; }
+    // The width the rows are laid out at.
+    int32_t TextWidth() const;
 
-    // The selected text onto the clipboard (nothing when nothing is selected).
-    virtual void CopySelection() = 0;
+    // Draws the view with its top-left corner at (x, y): the background and the rows in
+    // view, with the selection; `clip` in the same coordinates. The scroll bar is the
+    // control's.
+    void Draw(os::Graphics& graphics, int32_t x, int32_t y, const os::RectF& clip);
+
+    // Points in view coordinates.
+    RZHtmlTextPos PositionAt(int32_t x, int32_t y);
+    std::u16string LinkAt(int32_t x, int32_t y);
+    void Select(RZHtmlTextPos anchor, RZHtmlTextPos focus);
+    RZHtmlTextPos SelectionAnchor() const { return m_anchor; }
+    // The word (or run of white space) at the point.
+    void SelectWordAt(int32_t x, int32_t y);
+    // Whole rows (all of them with count -1, none with 0).
+    void SelectRows(size_t first, size_t count);
+    bool HasSelection() const { return m_anchor != m_focus; }
+    // Whether the place lies inside the selection.
+    bool IsSelected(RZHtmlTextPos at) const
+    {
+        return HasSelection() && at >= std::min(m_anchor, m_focus) && at < std::max(m_anchor, m_focus);
+    }
+    // The selected text: rows joined by CR LF.
+    std::u16string SelectedText();
+
+    // The number of rows whose laid-out document is kept now.
+    size_t CachedRowCount() const { return m_cache.size(); }
+
+private:
+    struct RowState {
+        std::u16string markup; // the row's whole document
+        int32_t width { -1 }; // laid out at this width; -1 never
+        int32_t height { 0 };
+    };
+    struct CacheEntry {
+        std::unique_ptr<os::HtmlBlock> block;
+        std::unique_ptr<os::Bitmap> picture;
+        std::list<size_t>::iterator use;
+    };
+
+    // os::HtmlPictures: the emoticons, from the skin package.
+    const os::Bitmap* Picture(std::u16string_view src) override;
+    std::u16string PictureText(std::u16string_view src) override;
+
+    Table* FindTableOf(std::u16string_view id);
+    std::u16string RowMarkup(const Cell& cell) const;
+    void RowsChanged(size_t from);
+    void Clear();
+    // The block of a row laid out at the text width, kept among the cached ones.
+    os::HtmlBlock& BlockOf(size_t row);
+    void Measure(size_t row);
+    // Every row never measured, measured; the scroll bar decided.
+    void Update();
+    int64_t ContentHeight() const;
+    int32_t MaxTop() const;
+    int32_t TopNow();
+    size_t RowAtY(int64_t y) const;
+    void Evict();
+
+    std::u16string m_page;
+    std::vector<Table> m_tables;
+    std::vector<RowState> m_rows; // the rows of the first table
+    std::vector<int64_t> m_tops; // each row's top in the content, from the body's top
+    size_t m_topsValid { 0 };
+    std::u16string m_face;
+    os::Argb m_background { 0xFFFFFFFF };
+    int32_t m_margin { 0 };
+    int32_t m_viewWidth { 0 };
+    int32_t m_viewHeight { 0 };
+    int32_t m_barWidth { 0 };
+    bool m_barShown { false };
+    std::u16string m_scrollAttribute { u"no" };
+    bool m_keepEnd { true };
+    int32_t m_top { 0 };
+    RZHtmlTextPos m_anchor;
+    RZHtmlTextPos m_focus;
+    uint64_t m_generation { 0 }; // bumped when the rows are replaced
+    std::unordered_map<size_t, CacheEntry> m_cache;
+    std::list<size_t> m_uses; // most recent first
+    std::unordered_map<int, std::unique_ptr<os::Bitmap>> m_pictures;
 };
-
-// Builds the document of a history control: its view a child of `parent`, telling
-// `site` what happens. A page in a web view (web_view_document.h); where none can be
-// made (no display connection), the page lives in process, unseen. A factory set here
-// comes first (tests hold their pages in process), and the defaults follow where it
-// gives none.
-using RZHtmlDocumentFactory
-    = std::function<std::unique_ptr<IRZHtmlDocument>(os::WindowId parent, IRZHtmlDocumentSite& site)>;
-// Returns the factory it replaces; an empty one restores the defaults.
-RZHtmlDocumentFactory SetHtmlDocumentFactory(RZHtmlDocumentFactory factory);
-std::unique_ptr<IRZHtmlDocument> CreateHtmlDocument(os::WindowId parent, IRZHtmlDocumentSite& site);

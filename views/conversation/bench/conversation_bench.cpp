@@ -1,29 +1,33 @@
-// The chat history and the transcript under load: appending a message row (target: at
-// most 2 ms median per row over 1,000 rows), the memory one history holds after
-// 10,000 rows, and saving a transcript of 100,000 lines.
-//
-// The history shows its page in a web view (an X display is needed; scripts/bench
-// gives it one): the figures count the rows until the page holds them all, and the
-// memory of the web content processes with ours.
+// The chat history and the transcript under load, on the headless display with the
+// shipped skin:
+// - one message added to a history of 10,000 rows (target: at most 0.5 ms);
+// - one wheel notch through a history of 10,000 rows, the control repainted (at most
+//   2 ms);
+// - the memory of one empty history and of ten histories of 1,000 rows each, every one
+//   drawn once (targets for the program with one chat open: +8 MB, with ten: +40 MB);
+// - a chat window's view built from its template and shown to its first picture (the
+//   part of opening a chat that the history used to dominate; at most 50 ms);
+// - saving a transcript of 100,000 lines.
 #include "os/display/headless_display.h"
-#include "os/tests/web/web_test_support.h"
+#include "os/gfx/bitmap.h"
+#include "os/gfx/graphics.h"
+#include "os/ui/messages.h"
+#include "skin/resource_manager.h"
+#include "skin/tests/skin_window_fixture.h"
 #include "skin/view.h"
 #include "testing/test_support.h"
+#include "views/conversation/chat_pane.h"
 #include "views/conversation/chat_transcript.h"
 #include "views/conversation/history_ctrls.h"
-#include "views/conversation/web_view_document.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -38,118 +42,146 @@ std::u16string Message(int i)
 }
 
 const std::u16string kFontTag = u"<font face=\"돋움\" color=#000000 style=\"font-size:12px;\">";
+constexpr int kWidth = 420;
+constexpr int kHeight = 320;
 
-bool PumpUntil(const std::function<bool()>& done)
+// The shipped skin, loaded once for the run.
+void LoadSkin()
 {
-    return webtest::PumpUntil(done, std::chrono::seconds(60));
+    static const bool loaded = CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string()) == 1;
+    (void)loaded;
 }
 
-class Frame : public os::WindowHandler {
+// Histories in one skin window on the headless screen.
+class Scene {
 public:
-    os::LResult OnMessage(os::WindowId, uint32_t, os::WParam, os::LParam) override { return 0; }
+    Scene() { LoadSkin(); }
+    ~Scene()
+    {
+        for (CRZChatWebBrowserCtrl* history : m_histories)
+            history->Destroy();
+    }
+
+    CRZChatWebBrowserCtrl* Add(int rows)
+    {
+        auto* history = CSkinCtrl::CreateAt(
+            m_view.Host(), std::make_unique<CRZChatWebBrowserCtrl>(), 10, 10, kWidth - 20, kHeight - 20);
+        history->SetFlag(kSkinVisible | kSkinTabStop, 1);
+        for (int i = 0; i < rows; ++i)
+            history->AddChatMessage(u"별빛여우@젤보", kFontTag, Message(i));
+        Paint(*history);
+        m_histories.push_back(history);
+        return history;
+    }
+    // What the window's paint does for the control.
+    void Paint(CRZChatWebBrowserCtrl& history)
+    {
+        os::Graphics graphics(m_canvas);
+        const CSkinRect r = history.GetRect();
+        history.Draw(graphics, r, r, r);
+    }
+    void Wheel(int notches)
+    {
+        m_view.Host().OnMouseMessage(
+            os::kMsgMouseWheel, os::WParam(uint16_t(-120 * notches)) << 16, os::PackPoint(100, 100));
+    }
+
+private:
+    os::VirtualClock m_clock;
+    os::HeadlessDisplay m_display { &m_clock };
+    CSkinView m_view;
+    skintest::ViewWindow m_window { m_view, { 0, 0, kWidth, kHeight }, false };
+    os::Bitmap m_canvas { kWidth, kHeight };
+    std::vector<CRZChatWebBrowserCtrl*> m_histories;
 };
 
-// A history in a skin window on the headless screen, its page loaded.
-struct History {
-    History()
-    {
-        // The web engine keeps its data in the home: a temporary one for the run.
-        zqtest::UseTempHomeForDesktop();
-        frame = os::CreateWindow(handler, { .rect = { 0, 0, 420, 320 }, .visible = true });
-        os::CreateWindow(view, { .parent = frame, .rect = { 0, 0, 420, 320 }, .visible = true });
-        history = CSkinCtrl::CreateAt(view.Host(), std::make_unique<CRZChatWebBrowserCtrl>(), 10, 10, 400, 300);
-        history->SetFlag(kSkinVisible, 1);
-        PumpUntil([&] { return history->GetDocument()->IsReady(); });
-    }
-    ~History()
-    {
-        history->Destroy();
-        os::DestroyWindow(frame);
-    }
-    // Waits until the page holds every row asked for.
-    bool Finish()
-    {
-        auto* page = dynamic_cast<CRZWebViewDocument*>(history->GetDocument());
-        if (!page)
-            return true; // no web view: the rows are in at once
-        bool done = false;
-        page->View().RunScript(u"0", [&](const os::WebScriptResult&) { done = true; });
-        return PumpUntil([&] { return done; });
-    }
-    bool InWebView() const { return dynamic_cast<CRZWebViewDocument*>(history->GetDocument()) != nullptr; }
-
-    os::HeadlessDisplay display;
-    Frame handler;
-    CSkinView view;
-    os::WindowId frame { 0 };
-    CRZChatWebBrowserCtrl* history { nullptr };
-};
-
-int64_t ResidentBytes(const std::string& pid)
+int64_t ResidentBytes()
 {
-    std::ifstream statm("/proc/" + pid + "/statm");
+    std::ifstream statm("/proc/self/statm");
     long pages = 0;
     long resident = 0;
     statm >> pages >> resident;
     return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
 }
 
-// Ours and that of our child processes (the web engine's).
-int64_t ResidentBytesWithChildren()
+void BM_AddChatMessageAt10000Rows(benchmark::State& state)
 {
-    int64_t total = ResidentBytes("self");
-    const std::string self = std::to_string(getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(line.rfind(')') + 1));
-        std::string state;
-        std::string parent;
-        rest >> state >> parent;
-        if (parent == self)
-            total += ResidentBytes(pid);
-    }
-    return total;
+    Scene scene;
+    CRZChatWebBrowserCtrl* history = scene.Add(10'000);
+    int i = 0;
+    for (auto _ : state)
+        history->AddChatMessage(u"별빛여우@젤보", kFontTag, Message(i++));
+    state.SetItemsProcessed(state.iterations());
 }
+BENCHMARK(BM_AddChatMessageAt10000Rows)->Unit(benchmark::kMicrosecond);
 
-void BM_AddChatMessageOver1000Rows(benchmark::State& state)
+// The same with the repaint that shows the new row at the end.
+void BM_AddChatMessageAt10000RowsShown(benchmark::State& state)
 {
-    auto history = std::make_unique<History>();
-    if (!history->InWebView())
-        state.SetLabel("no web view: the page in process");
+    Scene scene;
+    CRZChatWebBrowserCtrl* history = scene.Add(10'000);
+    int i = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i)
-            history->history->AddChatMessage(u"별빛여우@젤보", kFontTag, Message(i));
-        if (!history->Finish())
-            state.SkipWithError("the page did not take the rows");
+        history->AddChatMessage(u"별빛여우@젤보", kFontTag, Message(i++));
+        scene.Paint(*history);
+    }
+}
+BENCHMARK(BM_AddChatMessageAt10000RowsShown)->Unit(benchmark::kMicrosecond);
+
+// One notch per iteration, up through the history and down again, repainted each time.
+void BM_WheelStepOver10000Rows(benchmark::State& state)
+{
+    Scene scene;
+    CRZChatWebBrowserCtrl* history = scene.Add(10'000);
+    int direction = 1;
+    for (auto _ : state) {
+        const int32_t before = history->GetDocument()->Scroll().scrollTop;
+        scene.Wheel(direction);
+        if (history->GetDocument()->Scroll().scrollTop == before)
+            direction = -direction;
+        scene.Paint(*history);
+    }
+}
+BENCHMARK(BM_WheelStepOver10000Rows)->Unit(benchmark::kMicrosecond);
+
+void BM_HistoryMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Scene scene;
+        const int64_t before = ResidentBytes();
+        scene.Add(0);
+        state.counters["one_empty_mb"] = double(ResidentBytes() - before) / (1 << 20);
+        for (int i = 0; i < 10; ++i)
+            scene.Add(1'000);
+        state.counters["ten_of_1000_mb"] = double(ResidentBytes() - before) / (1 << 20);
+    }
+}
+BENCHMARK(BM_HistoryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_OpenChatWindowToFirstPicture(benchmark::State& state)
+{
+    LoadSkin();
+    RegisterConversationControls();
+    os::VirtualClock clock;
+    os::HeadlessDisplay display { &clock };
+    for (auto _ : state) {
+        CSkinView view;
+        skintest::ViewWindow window { view, { 0, 0, 380, 520 }, false };
+        auto* pane = CSkinCtrl::CreateFromTemplate(view.Host(), std::make_unique<CRZChatPane>(), u"chat_pane");
+        if (!pane) {
+            state.SkipWithError("no chat pane");
+            return;
+        }
+        pane->SetFlag(kSkinVisible, 1);
+        pane->GetHistory()->AddChatMessage(u"하늘@젤보", kFontTag, Message(0));
+        if (!display.Settle())
+            state.SkipWithError("the window did not settle");
         state.PauseTiming();
-        history->history->Clear();
-        history->Finish();
+        pane->Destroy();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_AddChatMessageOver1000Rows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
-
-void BM_HistoryMemoryAfter10000Rows(benchmark::State& state)
-{
-    for (auto _ : state) {
-        History history;
-        history.Finish();
-        const int64_t before = ResidentBytesWithChildren();
-        for (int i = 0; i < 10000; ++i)
-            history.history->AddChatMessage(u"별빛여우@젤보", kFontTag, Message(i));
-        if (!history.Finish())
-            state.SkipWithError("the page did not take the rows");
-        state.counters["resident_mb"] = static_cast<double>(ResidentBytesWithChildren() - before) / (1 << 20);
-    }
-}
-BENCHMARK(BM_HistoryMemoryAfter10000Rows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenChatWindowToFirstPicture)->Unit(benchmark::kMillisecond);
 
 void BM_SaveTranscriptOf100000Lines(benchmark::State& state)
 {

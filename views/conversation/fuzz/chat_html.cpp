@@ -2,8 +2,11 @@
 // little-endian units, up to the first U+0001, are a font tag, the rest the message
 // text (the whole input is both when there is no U+0001). Whatever comes out may hold
 // markup of ours only: every "<" and ">" belongs to a line break, a link, an emoticon
-// picture or the rebuilt font tag, and every "&" begins one of our entities.
+// picture or the rebuilt font tag, and every "&" begins one of our entities. The row is
+// then laid out and measured as the history draws it.
 #include "views/conversation/chat_html.h"
+
+#include "os/html/html_block.h"
 #include "views/conversation/emoticons.h"
 
 #include <cstdint>
@@ -83,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::u16string_view text
         = split == std::u16string::npos ? units : std::u16string_view(units).substr(split + 1);
 
-    Check(FormatMessageHtml(text));
+    const std::u16string html = FormatMessageHtml(text);
+    Check(html);
     Check(ReplaceEmoticons(text));
 
     // The font tag: ours again, exactly as we build it, or the default one.
@@ -93,5 +97,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (rebuilt != kRZDefaultFontTag && (!ParseChatFontTag(tag, style) || BuildChatFontTag(style) != rebuilt))
         std::abort();
+
+    // As the history lays the row out: text that is shown has a place in it.
+    os::HtmlBlock block(u"<html><body><div>" + rebuilt + u" " + html + u" </font></div></body></html>", nullptr);
+    block.Layout(120);
+    const size_t at = block.IndexAt(60, float(block.Height()) / 2);
+    if (at > block.Text().size())
+        std::abort();
+    for (const os::RectF& box : block.RangeBoxes(0, block.Text().size()))
+        if (box.width < 0 || box.height < 0)
+            std::abort();
     return 0;
 }

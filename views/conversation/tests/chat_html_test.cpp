@@ -15,9 +15,9 @@ std::string U8(std::u16string_view text)
 }
 
 // The picture tags of two codes, as the default emoticon base writes them.
-const std::u16string kHaha = u"<img src=\"zqskin://skin/ZelvoQuil/Emoticon/a1-haha.gif\" align=absmiddle >";
-const std::u16string kAirplane = u"<img src=\"zqskin://skin/ZelvoQuil/Emoticon/f9-airplane.gif\" align=absmiddle >";
-const std::u16string kRain = u"<img src=\"zqskin://skin/ZelvoQuil/Emoticon/m5-rain.gif\" align=absmiddle >";
+const std::u16string kHaha = u"<img src=\"/ZelvoQuil/Emoticon/a1-haha.gif\" align=absmiddle >";
+const std::u16string kAirplane = u"<img src=\"/ZelvoQuil/Emoticon/f9-airplane.gif\" align=absmiddle >";
+const std::u16string kRain = u"<img src=\"/ZelvoQuil/Emoticon/m5-rain.gif\" align=absmiddle >";
 
 TEST(ChatHtml, TextsFormatAsTheHistoryShowsThem)
 {

@@ -24,7 +24,6 @@
 #include "views/conversation/chat_view.h"
 #include "views/conversation/emoticons.h"
 #include "views/conversation/history_ctrls.h"
-#include "views/conversation/in_process_document.h"
 #include "views/conversation/input_ctrls.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +89,6 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        m_previousDocuments = SetHtmlDocumentFactory([](os::WindowId parent, IRZHtmlDocumentSite& site) {
-            return std::make_unique<CRZInProcessHtmlDocument>(parent, site);
-        });
         m_previousPortal = SetPortalServices(&m_portal);
         RegisterConversationControls();
         RegisterChatWindow();
@@ -117,7 +113,6 @@ protected:
         CRZClient::GetInstance().ResetCaches();
         os::SetFontDialogHandler(nullptr);
         SetPortalServices(m_previousPortal);
-        SetHtmlDocumentFactory(std::move(m_previousDocuments));
         ShellFixture::TearDown();
         EXPECT_EQ(zqcore::OutstandingBlocks(), 0u) << "every core buffer went back";
     }
@@ -183,9 +178,9 @@ protected:
     {
         std::vector<std::string> rows;
         OnChat([&](CRZChatView&, CRZChatPane& pane) {
-            auto* document = dynamic_cast<CRZInProcessHtmlDocument*>(pane.GetHistory()->GetDocument());
+            CRZHtmlDocument* document = pane.GetHistory()->GetDocument();
             ASSERT_NE(document, nullptr);
-            const CRZInProcessHtmlDocument::Table* table = document->FindTable(u"tbl");
+            const CRZHtmlDocument::Table* table = document->FindTable(u"tbl");
             ASSERT_NE(table, nullptr);
             for (const auto& row : table->rows) {
                 std::u16string html;
@@ -318,7 +313,6 @@ protected:
 
     ToastRecorder m_portal;
     IRZPortalServices* m_previousPortal { nullptr };
-    RZHtmlDocumentFactory m_previousDocuments;
 };
 
 // A friend writes first: the window shows the partner, the message and the transcript;

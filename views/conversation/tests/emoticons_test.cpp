@@ -34,8 +34,7 @@ TEST(Emoticons, TheTablesHoldEveryCodeOnceAndThePickersShowThemInOrder)
     EXPECT_EQ(U8(EmoticonImages[11]), "b3- turn.gif");
     EXPECT_EQ(U8(EmoticonImages[42]), "e9sunglass.gif");
     EXPECT_EQ(U8(EmoticonCodes[112]), "/무지개");
-    EXPECT_EQ(
-        U8(EmoticonTags()[51]), "<img src=\"zqskin://skin/ZelvoQuil/Emoticon/f9-airplane.gif\" align=absmiddle >");
+    EXPECT_EQ(U8(EmoticonTags()[51]), "<img src=\"/ZelvoQuil/Emoticon/f9-airplane.gif\" align=absmiddle >");
 
     // Cells by picker: the full one is the table in order around four blank cells.
     struct Case {
@@ -93,8 +92,8 @@ protected:
     }
 };
 
-// Every picture comes from the package through the program's own scheme, and the
-// picker sheets show those same pictures in their cells' order.
+// Every tag's address names its own picture in the package, and the picker sheets show
+// those same pictures in their cells' order.
 TEST_F(ShippedEmoticons, EveryPictureIsServedAndTheSheetsShowThemCellByCell)
 {
     std::vector<std::unique_ptr<os::Image>> pictures;
@@ -103,10 +102,11 @@ TEST_F(ShippedEmoticons, EveryPictureIsServedAndTheSheetsShowThemCellByCell)
         const std::u16string& tag = EmoticonTags()[i];
         const size_t start = tag.find(u'"') + 1;
         const std::u16string src = tag.substr(start, tag.find(u'"', start) - start);
-        const auto served = OpenSkinSchemeResource(src);
-        ASSERT_TRUE(served.has_value());
-        EXPECT_EQ(served->mimeType, u"image/png");
-        std::unique_ptr<os::Image> picture = os::Image::Decode(served->bytes.data(), served->bytes.size());
+        ASSERT_EQ(EmoticonOfAddress(src), int(i));
+        const std::unique_ptr<CSkinFileStream> bytes
+            = CSkinResourceManager::GetInstance()->OpenFileStream(EmoticonPictureFile(i));
+        ASSERT_NE(bytes, nullptr);
+        std::unique_ptr<os::Image> picture = os::Image::Decode(bytes->data(), bytes->size());
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->Width(), 22);
         EXPECT_EQ(picture->Height(), 22);
@@ -117,13 +117,13 @@ TEST_F(ShippedEmoticons, EveryPictureIsServedAndTheSheetsShowThemCellByCell)
         EXPECT_GT(opaque, 12);
         pictures.push_back(std::move(picture));
     }
-    // A browser asks for the blank in "b3- turn.gif" escaped.
-    EXPECT_TRUE(OpenSkinSchemeResource(u"zqskin://skin/ZelvoQuil/Emoticon/b3-%20turn.gif").has_value());
-    EXPECT_TRUE(OpenSkinSchemeResource(u"ZQSKIN://skin/ZelvoQuil/Emoticon/a1-haha.gif?x=1").has_value());
-    for (const char16_t* other : { u"zqskin://skin/ZelvoQuil/Emoticon/a1-haha.png",
-             u"zqskin://skin/ZelvoQuil/Emoticon/../../data.rsc", u"zqskin://skin/emoticon_a1.png",
-             u"http://skin/ZelvoQuil/Emoticon/a1-haha.gif", u"zqskin://skin/ZelvoQuil/Emoticon/%zz" })
-        EXPECT_FALSE(OpenSkinSchemeResource(other).has_value()) << U8(other);
+    // Any host, the blank in "b3- turn.gif" escaped or not, a query: the same pictures.
+    EXPECT_EQ(EmoticonOfAddress(u"http://img.zelvo.invalid/ZelvoQuil/Emoticon/b3-%20turn.gif"), 11);
+    EXPECT_EQ(EmoticonOfAddress(u"/ZelvoQuil/Emoticon/b3- turn.gif"), 11);
+    EXPECT_EQ(EmoticonOfAddress(u"/ZelvoQuil/Emoticon/a1-haha.gif?x=1"), 0);
+    for (const char16_t* other : { u"/ZelvoQuil/Emoticon/a1-haha.png", u"/ZelvoQuil/Emoticon/../../data.rsc",
+             u"/emoticon_a1.png", u"http://skin/ZelvoQuil/Emoticon/a1-haha.gif/x", u"/ZelvoQuil/Emoticon/%zz" })
+        EXPECT_EQ(EmoticonOfAddress(other), -1) << U8(other);
 
     struct SheetCase {
         const char16_t* name;

@@ -2,19 +2,24 @@
 
 #include "client/core_api.h"
 #include "core/test_controls.h"
+#include "os/gfx/bitmap.h"
+#include "os/gfx/image.h"
 #include "os/shell/launch.h"
+#include "os/shell/popup_menu.h"
 #include "os/text/encoding.h"
 #include "os/ui/input.h"
+#include "os/ui/message_queue.h"
 #include "os/ui/system.h"
 #include "protocol/utility_requests.h"
 #include "shell/web_launcher.h"
 #include "skin/elements/element_types.h"
 #include "skin/host_ctrl.h"
+#include "skin/resource_manager.h"
 #include "skin/tests/skin_window_fixture.h"
 #include "skin/view.h"
 #include "testing/test_support.h"
 #include "views/conversation/chat_html.h"
-#include "views/conversation/in_process_document.h"
+#include "views/conversation/emoticons.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +30,6 @@
 
 namespace {
 
-using Document = CRZInProcessHtmlDocument;
-
 std::string U8(std::u16string_view text)
 {
     return os::Utf16ToUtf8(text);
@@ -34,17 +37,16 @@ std::string U8(std::u16string_view text)
 
 const std::u16string kFontTag = u"<font face=\"돋움\" color=#336699 style=\"font-size:12px;font-weight:bold;\">";
 
-// A history control in a window on the headless screen, its page held in process (the
-// web view's own tests are under tests/desktop/). The page loads once the window's
-// thread runs its messages (Settle).
+// A history control in a window on the headless screen, with the shipped skin package
+// (its emoticons and scroll bar pictures) loaded. The control's client rectangle is
+// (10, 20) to (390, 220); the window's client area is at (100, 100) on the screen.
 class History : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_previous = SetHtmlDocumentFactory(
-            [](os::WindowId parent, IRZHtmlDocumentSite& site) { return std::make_unique<Document>(parent, site); });
+        ASSERT_EQ(CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string()), 1);
     }
-    void TearDown() override { SetHtmlDocumentFactory(std::move(m_previous)); }
+    void TearDown() override { CSkinResourceManager::GetInstance()->Clear(); }
 
     template <class T> T* Make(uint32_t flags = kSkinVisible | kSkinTabStop)
     {
@@ -52,63 +54,90 @@ protected:
         history->SetFlag(flags, 1);
         return history;
     }
-    static Document& DocumentOf(CRZHtmlViewCtrl& history)
+    static CRZHtmlDocument& DocumentOf(CRZHtmlViewCtrl& history)
     {
-        auto* document = dynamic_cast<Document*>(history.GetDocument());
-        EXPECT_NE(document, nullptr);
-        return *document;
+        EXPECT_NE(history.GetDocument(), nullptr);
+        return *history.GetDocument();
     }
-    static const std::vector<Document::Row>& Rows(CRZHtmlViewCtrl& history)
+    static const std::vector<CRZHtmlDocument::Row>& Rows(CRZHtmlViewCtrl& history)
     {
-        static const std::vector<Document::Row> none;
-        const Document::Table* table = DocumentOf(history).FindTable(u"tbl");
+        static const std::vector<CRZHtmlDocument::Row> none;
+        const CRZHtmlDocument::Table* table = DocumentOf(history).FindTable(u"tbl");
         EXPECT_NE(table, nullptr);
         return table ? table->rows : none;
     }
     static RZHtmlScroll Scroll(CRZHtmlViewCtrl& history) { return DocumentOf(history).Scroll(); }
-    static std::u16string ScrollAttribute(CRZHtmlViewCtrl& history) { return DocumentOf(history).ScrollAttribute(); }
+    static std::u16string ScrollAttribute(CRZHtmlViewCtrl& history)
+    {
+        DocumentOf(history).Scroll();
+        return DocumentOf(history).ScrollAttribute();
+    }
     void Settle() { ASSERT_TRUE(m_screen.display.Settle()); }
+    // The control's pixels as the screen shows them.
+    os::Bitmap Shown()
+    {
+        Settle();
+        const os::Bitmap screen = m_screen.display.Snapshot();
+        os::Bitmap control(380, 200);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 380; ++x)
+                control.Row(y)[x] = screen.PixelAt(110 + x, 120 + y);
+        return control;
+    }
+    static os::Point OnScreen(int32_t x, int32_t y) { return { 110 + x, 120 + y }; }
+    void PressCtrlC()
+    {
+        m_screen.display.KeyDown(os::kVkControl);
+        m_screen.display.KeyDown('C');
+        Settle();
+        m_screen.display.KeyUp('C');
+        m_screen.display.KeyUp(os::kVkControl);
+        Settle();
+    }
 
-    RZHtmlDocumentFactory m_previous;
     skintest::Screen m_screen;
     CSkinView m_view;
     skintest::ViewWindow m_window { m_view, { 100, 100, 500, 400 }, false };
 };
+
+int CountNear(const os::Bitmap& bitmap, os::Argb color, int tolerance = 16)
+{
+    int count = 0;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const os::Argb c = bitmap.ColorAt(x, y);
+            count += std::abs(os::RedOf(c) - os::RedOf(color)) <= tolerance
+                && std::abs(os::GreenOf(c) - os::GreenOf(color)) <= tolerance
+                && std::abs(os::BlueOf(c) - os::BlueOf(color)) <= tolerance;
+        }
+    return count;
+}
+
+// Whether the picture's opaque pixels show somewhere in the bitmap, 1:1.
+bool Contains(const os::Bitmap& bitmap, const os::Bitmap& picture)
+{
+    for (int top = 0; top + picture.Height() <= bitmap.Height(); ++top)
+        for (int left = 0; left + picture.Width() <= bitmap.Width(); ++left) {
+            bool same = true;
+            for (int y = 0; same && y < picture.Height(); ++y)
+                for (int x = 0; same && x < picture.Width(); ++x) {
+                    const os::Argb p = picture.ColorAt(x, y);
+                    same = os::AlphaOf(p) != 0xFF || (bitmap.ColorAt(left + x, top + y) | 0xFF000000) == p;
+                }
+            if (same)
+                return true;
+        }
+    return false;
+}
 
 std::u16string Header(std::u16string_view senderHtml)
 {
     return u"<b><font color='#258BAA'>" + std::u16string(senderHtml) + u"</font>님의 말:</b>";
 }
 
-TEST_F(History, RowsAddedBeforeThePageIsReadyAreAddedInOrderOnceItIs)
-{
-    auto* history = Make<CRZChatWebBrowserCtrl>();
-    Document& document = DocumentOf(*history);
-    EXPECT_FALSE(document.IsReady());
-    history->AddChatMessage(u"하나", kFontTag, u"첫째");
-    history->AddNotice(u"알림");
-    history->AddChatMessage(u"둘", kFontTag, u"둘째");
-    EXPECT_EQ(history->GetPendingCount(), 3u);
-    EXPECT_TRUE(document.Tables().empty());
-
-    Settle();
-    ASSERT_TRUE(document.IsReady());
-    EXPECT_EQ(history->GetPendingCount(), 0u);
-    EXPECT_EQ(document.LoadedHtml(), CRZChatWebBrowserCtrl::kPage);
-    const auto& rows = Rows(*history);
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(U8(rows[0].cells[0].innerHtml), U8(Header(u"하나")));
-    EXPECT_EQ(U8(rows[1].cells[0].innerHtml), U8(kFontTag + u" 첫째 </font>"));
-    EXPECT_EQ(U8(rows[2].cells[0].innerHtml), "알림");
-    EXPECT_EQ(U8(rows[3].cells[0].innerHtml), U8(Header(u"둘")));
-    EXPECT_EQ(U8(rows[4].cells[0].innerHtml), U8(kFontTag + u" 둘째 </font>"));
-    history->Destroy();
-}
-
 TEST_F(History, EveryMessageIsTwoRowsAndEveryNoticeOneFramedRow)
 {
     auto* history = Make<CRZChatWebBrowserCtrl>();
-    Settle();
     for (int i = 0; i < 100; ++i) {
         const std::u16string n = os::Utf8ToUtf16(std::to_string(i));
         history->AddChatMessage(u"여우<" + n + u">", kFontTag, u"말 " + n + u" /하하");
@@ -121,7 +150,7 @@ TEST_F(History, EveryMessageIsTwoRowsAndEveryNoticeOneFramedRow)
 
     const auto& rows = Rows(*history);
     ASSERT_EQ(rows.size(), 203u);
-    const std::u16string haha = u"<img src=\"zqskin://skin/ZelvoQuil/Emoticon/a1-haha.gif\" align=absmiddle >";
+    const std::u16string haha = u"<img src=\"/ZelvoQuil/Emoticon/a1-haha.gif\" align=absmiddle >";
     for (int i = 0; i < 100; ++i) {
         SCOPED_TRACE(i);
         const std::u16string n = os::Utf8ToUtf16(std::to_string(i));
@@ -143,19 +172,47 @@ TEST_F(History, EveryMessageIsTwoRowsAndEveryNoticeOneFramedRow)
     history->Destroy();
 }
 
+// What a user sees: the sender in the header's blue, the text in the sender's colour, the
+// emoticon's own picture from the package, the notice's framed cell; peer markup as text.
+TEST_F(History, TheRowsShowAsTheUserSeesThem)
+{
+    auto* history = Make<CRZChatWebBrowserCtrl>();
+    history->AddChatMessage(u"여우", kFontTag, u"안녕 /하하 <b>굵게</b>");
+    history->AddNotice(u"알림입니다");
+    const os::Bitmap shown = Shown();
+    EXPECT_GT(CountNear(shown, 0xFF258BAA), 10) << "the sender";
+    EXPECT_GT(CountNear(shown, 0xFF336699), 10) << "the text in the sender's colour";
+    EXPECT_GT(CountNear(shown, 0xFFF5FAE7, 2), 200) << "the notice's cell";
+    EXPECT_GT(CountNear(shown, 0xFFDEF197, 2), 100) << "its frame";
+    const std::unique_ptr<CSkinFileStream> bytes
+        = CSkinResourceManager::GetInstance()->OpenFileStream(EmoticonPictureFile(0));
+    ASSERT_NE(bytes, nullptr);
+    const std::unique_ptr<os::Image> haha = os::Image::Decode(bytes->data(), bytes->size());
+    ASSERT_NE(haha, nullptr);
+    EXPECT_TRUE(Contains(shown, haha->Current())) << "the emoticon";
+
+    // Copied, the emoticon is its code and the markup the text it was.
+    DocumentOf(*history).SelectRows(0, size_t(-1));
+    os::SetClipboardText(u"before");
+    history->Copy();
+    EXPECT_EQ(U8(os::GetClipboardText().value_or(u"")), "여우님의 말:\r\n안녕 /하하 <b>굵게</b>\r\n알림입니다");
+    history->Destroy();
+}
+
 TEST_F(History, KeepsTheEndInViewAndClears)
 {
     auto* history = Make<CRZChatWebBrowserCtrl>();
-    Settle();
     // Short: no scroll bar, nothing scrolled.
     history->AddChatMessage(u"여우", kFontTag, u"짧은 말");
     EXPECT_EQ(ScrollAttribute(*history), u"no");
     EXPECT_EQ(Scroll(*history).scrollTop, 0);
     EXPECT_EQ(Scroll(*history).clientHeight, 200);
+    EXPECT_TRUE(history->GetBarRect().IsEmpty());
 
     // Taller than the page: the scroll bar shows and the last row is in view, each time.
     for (int i = 0; i < 30; ++i) {
-        history->AddChatMessage(u"여우", kFontTag, std::u16string(40 + i, u'가'));
+        history->AddChatMessage(
+            u"여우", kFontTag, std::u16string(40 + i, u'가') + u" 끝" + os::Utf8ToUtf16(std::to_string(i)));
         const RZHtmlScroll scroll = Scroll(*history);
         if (scroll.scrollHeight > scroll.clientHeight) {
             EXPECT_EQ(ScrollAttribute(*history), u"yes");
@@ -164,24 +221,29 @@ TEST_F(History, KeepsTheEndInViewAndClears)
     }
     const RZHtmlScroll tall = Scroll(*history);
     ASSERT_GT(tall.scrollHeight, tall.clientHeight);
+    const CSkinRect bar = history->GetBarRect();
+    EXPECT_EQ(bar.x + bar.width, 390);
+    EXPECT_EQ(bar.height, 200);
+    const CSkinRect thumb = history->GetThumbRect();
+    EXPECT_EQ(thumb.y + thumb.height, 220) << "the thumb at the bar's end";
+    // The last row is drawn at the bottom: its own text shows in the bottom lines.
+    const RZHtmlTextPos last = DocumentOf(*history).PositionAt(100, 195);
+    EXPECT_EQ(last.row, Rows(*history).size() - 1);
 
-    // A taller window: the web view follows the control and stays at the end.
+    // A taller control stays at the end.
     history->BottomAnchor().SetAbsolute(20 + 250 - 1);
     history->Relayout();
-    const os::Rect view = os::GetWindowRect(DocumentOf(*history).GetWindow());
-    const os::Rect frame = os::GetWindowRect(m_window.view);
-    EXPECT_EQ(view, (os::Rect { frame.left + 10, frame.top + 20, frame.left + 390, frame.top + 270 }));
     const RZHtmlScroll relaid = Scroll(*history);
     EXPECT_EQ(relaid.clientHeight, 250);
     EXPECT_EQ(relaid.scrollTop, relaid.scrollHeight - 250);
-    // Moving the control moves the view as well.
-    history->Move(0, 0, 300, 100, 0);
-    EXPECT_EQ(os::GetWindowRect(DocumentOf(*history).GetWindow()),
-        (os::Rect { frame.left, frame.top, frame.left + 300, frame.top + 100 }));
-    EXPECT_EQ(Scroll(*history).scrollTop, Scroll(*history).scrollHeight - 100);
+    // A narrower one lays the rows out again: taller, still at the end.
+    history->Move(0, 0, 200, 100, 0);
+    const RZHtmlScroll narrow = Scroll(*history);
+    EXPECT_GT(narrow.scrollHeight, relaid.scrollHeight);
+    EXPECT_EQ(narrow.scrollTop, narrow.scrollHeight - 100);
 
     history->Clear();
-    const Document::Table* table = DocumentOf(*history).FindTable(u"tbl");
+    const CRZHtmlDocument::Table* table = DocumentOf(*history).FindTable(u"tbl");
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(table->rows.empty());
     EXPECT_EQ(ScrollAttribute(*history), u"no");
@@ -191,55 +253,109 @@ TEST_F(History, KeepsTheEndInViewAndClears)
     history->Destroy();
 }
 
-TEST_F(History, CtrlCCopiesTheSelectedRows)
+// Thousands of rows: only those near the view keep their laid-out document; the wheel and
+// the scroll bar move through them; a new row brings the end back into view.
+TEST_F(History, ALongHistoryScrollsWithTheWheelAndTheBar)
 {
     auto* history = Make<CRZChatWebBrowserCtrl>();
+    for (int i = 0; i < 2000; ++i)
+        history->AddChatMessage(u"여우", kFontTag, u"줄 " + os::Utf8ToUtf16(std::to_string(i)));
+    Shown();
+    CRZHtmlDocument& document = DocumentOf(*history);
+    EXPECT_LE(document.CachedRowCount(), 100u);
+    const RZHtmlScroll end = Scroll(*history);
+    EXPECT_EQ(end.scrollTop, end.scrollHeight - end.clientHeight);
+
+    m_screen.display.Wheel(OnScreen(100, 100), 2);
     Settle();
+    EXPECT_EQ(Scroll(*history).scrollTop, end.scrollTop - 2 * CRZHtmlViewCtrl::kWheelStep);
+    EXPECT_FALSE(document.KeepsEnd());
+
+    // The thumb dragged to the top shows the first rows.
+    const CSkinRect thumb = history->GetThumbRect();
+    const os::Point grab = { 100 + thumb.x + thumb.width / 2, 100 + thumb.y + thumb.height / 2 };
+    m_screen.display.MouseDown(grab);
+    m_screen.display.MouseMove({ grab.x, grab.y - 100 });
+    m_screen.display.MouseMove({ grab.x, 115 });
+    m_screen.display.MouseUp({ grab.x, 115 });
+    Settle();
+    EXPECT_EQ(Scroll(*history).scrollTop, 0);
+    Shown();
+    EXPECT_EQ(document.PositionAt(100, 30).row, 1u);
+    EXPECT_LE(document.CachedRowCount(), 100u);
+
+    history->AddNotice(u"새 알림");
+    EXPECT_TRUE(document.KeepsEnd());
+    const RZHtmlScroll back = Scroll(*history);
+    EXPECT_EQ(back.scrollTop, back.scrollHeight - back.clientHeight);
+    history->Destroy();
+}
+
+TEST_F(History, TheMouseSelectsAndCtrlCCopiesTheText)
+{
+    auto* history = Make<CRZChatWebBrowserCtrl>();
     history->AddChatMessage(u"여우", kFontTag, u"a < b && c\r\n둘째 줄");
     history->AddNotice(u"알림");
-    Document& document = DocumentOf(*history);
-    document.SelectRows(0, 3);
-    os::SetClipboardText(u"before");
+    Shown();
+    CRZHtmlDocument& document = DocumentOf(*history);
 
-    // A click into the page gives it the keyboard focus; Ctrl+C copies.
-    const os::Rect view = os::GetWindowRect(document.GetWindow());
-    m_screen.display.Click({ view.left + 5, view.top + 5 });
+    // A drag from the page's top-left corner to below its last row selects everything;
+    // the press gave the history the keyboard focus.
+    m_screen.display.MouseDown(OnScreen(1, 1));
+    m_screen.display.MouseMove(OnScreen(200, 120));
+    m_screen.display.MouseUp(OnScreen(200, 190));
     Settle();
-    EXPECT_EQ(os::GetFocus(), document.GetWindow());
     EXPECT_EQ(m_view.Host().GetFocusCtrl(), history);
-    const auto pressCtrlC = [&] {
-        m_screen.display.KeyDown(os::kVkControl);
-        m_screen.display.KeyDown('C');
-        Settle();
-        m_screen.display.KeyUp('C');
-        m_screen.display.KeyUp(os::kVkControl);
-        Settle();
-    };
-    pressCtrlC();
-    const std::string copied = "여우님의 말:\r\n a < b && c\n둘째 줄 \r\n알림";
-    EXPECT_EQ(U8(os::GetClipboardText().value_or(u"")), copied);
-
-    // Through the skin window (the history is its focused control), the same.
+    EXPECT_TRUE(document.HasSelection());
+    const os::Bitmap shown = Shown();
+    EXPECT_GT(CountNear(shown, 0xFFC3D5F3, 40), 200) << "the selection is highlighted";
     os::SetClipboardText(u"before");
     os::SetFocus(m_window.view);
-    pressCtrlC();
-    EXPECT_EQ(U8(os::GetClipboardText().value_or(u"")), copied);
-
-    // Nothing selected: the clipboard keeps what it held.
-    document.SelectRows(0, 0);
+    PressCtrlC();
+    EXPECT_EQ(U8(os::GetClipboardText().value_or(u"")), "여우님의 말:\r\na < b && c\n둘째 줄\r\n알림");
+    // The selection's menu copies it too; outside the selection there is no menu.
+    std::vector<std::u16string> menus;
+    const os::PopupMenuHandler previous = os::SetPopupMenuHandler([&](const os::PopupMenuRequest& request) {
+        menus.push_back(request.items.empty() ? u"" : request.items[0].text);
+        return CRZHtmlViewCtrl::kMenuCopy;
+    });
     os::SetClipboardText(u"before");
+    m_screen.display.Click(OnScreen(20, 8), os::MouseButton::Right);
+    Settle();
+    EXPECT_EQ(menus, std::vector<std::u16string> { u"복사" });
+    EXPECT_EQ(U8(os::GetClipboardText().value_or(u"")), "여우님의 말:\r\na < b && c\n둘째 줄\r\n알림");
+    m_screen.display.Click(OnScreen(300, 190), os::MouseButton::Right);
+    Settle();
+    EXPECT_EQ(menus.size(), 1u);
+    os::SetPopupMenuHandler(previous);
+    ASSERT_TRUE(m_screen.display.AdvanceTime(1000));
+
+    // A double click selects one word.
+    const RZHtmlTextPos word = document.PositionAt(40, 5);
+    ASSERT_EQ(word.row, 0u);
+    m_screen.display.Click(OnScreen(40, 5));
+    m_screen.display.Click(OnScreen(40, 5));
+    Settle();
     history->Copy();
+    EXPECT_EQ(U8(os::GetClipboardText().value_or(u"")), "여우님의");
+
+    // A click selects nothing, and a copy then keeps the clipboard as it was.
+    ASSERT_TRUE(m_screen.display.AdvanceTime(1000));
+    m_screen.display.Click(OnScreen(5, 5));
+    Settle();
+    EXPECT_FALSE(document.HasSelection());
+    os::SetClipboardText(u"before");
+    PressCtrlC();
     EXPECT_EQ(U8(os::GetClipboardText().value_or(u"")), "before");
     history->Destroy();
 }
 
-TEST_F(History, TheNoteShowsItsTextAndHidesWithTheControl)
+TEST_F(History, TheNoteShowsItsTextInItsGrey)
 {
-    auto* note = Make<CRZNoteWebBrowserCtrl>();
+    auto* note = Make<CRZNoteWebBrowserCtrl>(kSkinVisible);
     note->SetText(u"약속 &amp; 장소: http://www.zelvo.invalid/map?a=1&amp;b=2<br>내일");
-    Settle();
-    Document& document = DocumentOf(*note);
-    const Document::Table* table = document.FindTable(u"tbl");
+    CRZHtmlDocument& document = DocumentOf(*note);
+    const CRZHtmlDocument::Table* table = document.FindTable(u"tbl");
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rows.size(), 1u);
     EXPECT_EQ(table->rows[0].id, u"notetr");
@@ -248,18 +364,21 @@ TEST_F(History, TheNoteShowsItsTextAndHidesWithTheControl)
         "<span style=\"font-size:12px;color:#686567;\">약속 &amp; 장소: "
         "<a href=\"http://www.zelvo.invalid/map?a=1&amp;b=2\" target=\"_blank\">"
         "http://www.zelvo.invalid/map?a=1&amp;b=2</a><br>내일</span>");
+    EXPECT_EQ(U8(CRZHtmlDocument::VisibleText(table->rows[0].cells[0].innerHtml)),
+        "약속 & 장소: http://www.zelvo.invalid/map?a=1&b=2\n내일");
+    const os::Bitmap shown = Shown();
+    EXPECT_GT(CountNear(shown, 0xFF686567, 40), 20);
+    EXPECT_GT(CountNear(shown, 0xFF0000FF), 20) << "the link";
 
-    const os::WindowId view = document.GetWindow();
-    EXPECT_TRUE(os::IsWindowVisible(view));
+    // Hidden with the control: nothing of it is drawn.
     note->SetFlag(kSkinVisible, 0);
-    EXPECT_FALSE(os::IsWindowVisible(view));
-    EXPECT_FALSE(note->GetFlags() & kSkinVisible);
+    EXPECT_EQ(CountNear(Shown(), 0xFF686567, 40), 0);
     note->SetFlag(kSkinVisible, 1);
-    EXPECT_TRUE(os::IsWindowVisible(view));
 
     // A second text replaces the first.
     note->SetText(u"다른 쪽지");
     EXPECT_EQ(U8(table->rows[0].cells[0].innerHtml), "<span style=\"font-size:12px;color:#686567;\">다른 쪽지</span>");
+    EXPECT_EQ(U8(CRZHtmlDocument::VisibleText(table->rows[0].cells[0].innerHtml)), "다른 쪽지");
     note->Destroy();
 }
 
@@ -284,8 +403,6 @@ TEST_F(History, OnlyLinksToThePortalGoThroughTheCoreToTheBrowser)
     SetCoreApi(nullptr);
 
     auto* history = Make<CRZChatWebBrowserCtrl>();
-    Settle();
-    Document& document = DocumentOf(*history);
     struct Case {
         const char16_t* url;
         bool portal;
@@ -298,39 +415,53 @@ TEST_F(History, OnlyLinksToThePortalGoThroughTheCoreToTheBrowser)
         // The core completes no address with a user part: nothing opens, not even
         // without the login.
         { u"http://user@www.zelvo.invalid/", true, "" },
-        { u"http://evilzelvo.invalid/", false, "" },
-        { u"http://www.zelvo.invalid.evil.example/", false, "" },
-        { u"http://www.zelvo.invalid@evil.example/", false, "" },
-        { u"http://evil.example\\@www.zelvo.invalid/", false, "" },
-        { u"https://other.example/", false, "" },
+        // Any other address opens in the user's browser as it stands, without the core.
+        { u"http://evilzelvo.invalid/", false, "http://evilzelvo.invalid/" },
+        { u"http://www.zelvo.invalid.evil.example/", false, "http://www.zelvo.invalid.evil.example/" },
+        { u"http://www.zelvo.invalid@evil.example/", false, "http://www.zelvo.invalid@evil.example/" },
+        { u"https://other.example/", false, "https://other.example/" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U8(c.url));
         zqcore::Reset();
         started.clear();
-        const size_t opened = document.OpenedWindows().size();
-        document.ClickLink(c.url);
+        history->OpenLink(c.url);
         const auto asked = zqcore::LastRequest(CRZGetUrlExFunc::kCode);
         if (c.portal) {
             ASSERT_NE(asked, nullptr);
             const auto& request = static_cast<const CRZGetUrlExFunc&>(*asked);
             EXPECT_EQ(U8(request.m_pageUrl), U8(c.url));
             EXPECT_EQ(request.m_portalCode, 0x10000u);
-            // The page is opened in the user's browser or not at all, never in a window
-            // of the history.
-            EXPECT_EQ(document.OpenedWindows().size(), opened);
-            if (c.opened.empty())
-                EXPECT_TRUE(started.empty());
-            else
-                EXPECT_EQ(
-                    started, (std::vector<std::vector<std::string>> { { (bin / "xdg-open").string(), c.opened } }));
         } else {
             EXPECT_EQ(asked, nullptr);
-            EXPECT_TRUE(started.empty());
-            ASSERT_EQ(document.OpenedWindows().size(), opened + 1);
-            EXPECT_EQ(U8(document.OpenedWindows().back()), U8(c.url));
         }
+        if (c.opened.empty())
+            EXPECT_TRUE(started.empty());
+        else
+            EXPECT_EQ(started, (std::vector<std::vector<std::string>> { { (bin / "xdg-open").string(), c.opened } }));
     }
+
+    // On the page: the hand over a link, and a click on it opens it.
+    zqcore::Reset();
+    started.clear();
+    history->AddChatMessage(u"여우", kFontTag, u"여기 https://other.example/page 보세요");
+    Shown();
+    std::optional<os::Point> link;
+    for (int y = 0; y < 60 && !link; ++y)
+        for (int x = 0; x < 300 && !link; ++x)
+            if (!DocumentOf(*history).LinkAt(x, y).empty())
+                link = os::Point { x, y };
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(U8(DocumentOf(*history).LinkAt(link->x, link->y)), "https://other.example/page");
+    m_screen.display.MouseMove(OnScreen(link->x + 1, link->y + 1));
+    Settle();
+    os::SetCursorShape(os::CursorShape::Arrow);
+    os::Send(m_window.view, kSkinMsgSetCursor, m_window.view, 0);
+    EXPECT_EQ(os::GetCursorShape(), os::CursorShape::Hand);
+    m_screen.display.Click(OnScreen(link->x + 1, link->y + 1));
+    Settle();
+    EXPECT_EQ(started,
+        (std::vector<std::vector<std::string>> { { (bin / "xdg-open").string(), "https://other.example/page" } }));
     EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
     history->Destroy();
     os::SetSpawnHook(previous);

@@ -22,7 +22,6 @@
 #include "stream/wide_text.h"
 #include "testing/test_support.h"
 #include "views/conversation/history_ctrls.h"
-#include "views/conversation/in_process_document.h"
 #include "views/main/main_commands.h"
 #include "views/notes/note_view.h"
 #include "views/notes/recv_note_pane.h"
@@ -172,11 +171,11 @@ protected:
             look.from = TextOf(&pane, u"txt_fromid");
             look.to = TextOf(&pane, u"txt_toid");
             auto* body = dynamic_cast<CRZNoteWebBrowserCtrl*>(pane.FindChild(u"note_webbrowser"));
-            auto* page = body ? dynamic_cast<CRZInProcessHtmlDocument*>(body->GetDocument()) : nullptr;
-            if (const CRZInProcessHtmlDocument::Table* table = page ? page->FindTable(u"tbl") : nullptr)
+            CRZHtmlDocument* page = body ? body->GetDocument() : nullptr;
+            if (const CRZHtmlDocument::Table* table = page ? page->FindTable(u"tbl") : nullptr)
                 for (const auto& row : table->rows)
                     for (const auto& cell : row.cells)
-                        look.body += os::Utf16ToUtf8(CRZInProcessHtmlDocument::VisibleText(cell.innerHtml));
+                        look.body += os::Utf16ToUtf8(CRZHtmlDocument::VisibleText(cell.innerHtml));
             for (const char16_t* name :
                 { u"img_textbar_fromid1", u"img_textbar_fromid2", u"img_textbar_fromid3", u"btn_info", u"btn_noteblock",
                     u"btn_accuse", u"btn_replynote", u"btn_punishment", u"btn_guildhome1", u"btn_guildhome2" })

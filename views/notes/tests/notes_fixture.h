@@ -1,12 +1,10 @@
 #pragma once
 
 // The note windows end to end: the real main and note views on the headless display, the
-// shell's frame threads and the stand-in core's demo world. Note bodies are kept in
-// process, so that the tests read what they show.
+// shell's frame threads and the stand-in core's demo world.
 #include "os/text/encoding.h"
 #include "os/ui/window.h"
 #include "views/conversation/history_ctrls.h"
-#include "views/conversation/in_process_document.h"
 #include "views/main/tests/main_window_fixture.h"
 #include "views/notes/note_windows.h"
 
@@ -29,15 +27,8 @@ protected:
         MainWindowTest::SetUp();
         RegisterConversationControls();
         RegisterNoteWindows();
-        m_previousFactory = SetHtmlDocumentFactory([](os::WindowId parent, IRZHtmlDocumentSite& site) {
-            return std::make_unique<CRZInProcessHtmlDocument>(parent, site);
-        });
     }
-    void TearDown() override
-    {
-        MainWindowTest::TearDown();
-        SetHtmlDocumentFactory(m_previousFactory);
-    }
+    void TearDown() override { MainWindowTest::TearDown(); }
 
     void LogIn()
     {
@@ -95,8 +86,6 @@ protected:
         m_display.AdvanceTime(1000);
         Settle();
     }
-
-    RZHtmlDocumentFactory m_previousFactory;
 };
 
 } // namespace notestest

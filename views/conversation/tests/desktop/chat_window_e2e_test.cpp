@@ -1,5 +1,5 @@
-// The chat window end to end: the program's views on the headless display under X (the
-// history in a real web view), the shell's frame threads, the client and the stand-in
+// The chat window end to end: the program's views on the headless display under X, the
+// shell's frame threads, the client and the stand-in
 // core's demo world. The user logs in, opens a chat with a friend, writes, reads the
 // answers and the friend's typing, sees the friend leave and closes the window.
 #include "client/client.h"
@@ -21,17 +21,19 @@
 #include "views/conversation/chat_view.h"
 #include "views/conversation/history_ctrls.h"
 #include "views/conversation/input_ctrls.h"
-#include "views/conversation/web_view_document.h"
 #include "views/main/tests/main_window_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +42,28 @@ using namespace mainwindowtest;
 std::string U8(std::u16string_view text)
 {
     return os::Utf16ToUtf8(text);
+}
+
+// What of the web engine this process holds: its libraries mapped, or a web process
+// started by it; empty when nothing.
+std::string WebEngineInUse()
+{
+    std::string found;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        for (const char* library : { "webkit2gtk", "javascriptcoregtk", "zq_web_engine" })
+            if (line.find(library) != std::string::npos && found.find(library) == std::string::npos)
+                found += std::string(library) + " mapped; ";
+    const std::string self = std::to_string(getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, name, state, parent;
+        if (!(stat >> pid >> name >> state >> parent) || parent != self)
+            continue;
+        if (name.find("WebKit") != std::string::npos)
+            found += name + " running; ";
+    }
+    return found;
 }
 
 class ChatEndToEnd : public MainWindowTest {
@@ -94,40 +118,26 @@ protected:
         }
         return false;
     }
-    // The history's page has taken every change asked of it.
-    bool HistoryUpToDate()
+    // The history's rows, each as the text its cell shows, and their HTML.
+    std::vector<std::string> HistoryRows(bool html = false)
     {
-        bool ready = false;
+        std::vector<std::string> rows;
         OnChat([&](CRZChatView&, CRZChatPane& pane) {
-            IRZHtmlDocument* document = pane.GetHistory()->GetDocument();
-            ready = document && document->IsReady() && pane.GetHistory()->GetPendingCount() == 0;
+            const CRZHtmlDocument* document = pane.GetHistory()->GetDocument();
+            const CRZHtmlDocument::Table* table = document ? document->FindTable(u"tbl") : nullptr;
+            for (size_t i = 0; table && i < table->rows.size(); ++i) {
+                const std::u16string& cell = table->rows[i].cells.at(0).innerHtml;
+                rows.push_back(U8(html ? cell : CRZHtmlDocument::VisibleText(cell)));
+            }
         });
-        return ready;
+        return rows;
     }
-    // A script's value in the history's page, run on the window's thread.
-    std::string RunInHistory(std::u16string_view script)
+    int RowCount() { return int(HistoryRows().size()); }
+    std::string LastRowText()
     {
-        auto result = std::make_shared<std::optional<std::u16string>>();
-        auto lock = std::make_shared<std::mutex>();
-        OnChat([&](CRZChatView&, CRZChatPane& pane) {
-            auto* document = dynamic_cast<CRZWebViewDocument*>(pane.GetHistory()->GetDocument());
-            if (!document)
-                return;
-            document->View().RunScript(script, [result, lock](const os::WebScriptResult& r) {
-                std::lock_guard hold(*lock);
-                *result = r.ok ? r.value : u"<error " + r.error + u">";
-            });
-        });
-        std::optional<std::u16string> value;
-        EXPECT_TRUE(Until([&] {
-            std::lock_guard hold(*lock);
-            value = *result;
-            return value.has_value();
-        }));
-        return U8(value.value_or(u"<none>"));
+        const std::vector<std::string> rows = HistoryRows();
+        return rows.empty() ? "<none>" : rows.back();
     }
-    int RowCount() { return std::atoi(RunInHistory(u"document.getElementById('tbl').rows.length").c_str()); }
-    std::string LastRowText() { return RunInHistory(u"[...document.getElementById('tbl').rows].pop().innerText"); }
     std::string TextOf(const char16_t* name)
     {
         std::string text = "<none>";
@@ -143,19 +153,7 @@ protected:
     // The chat window as the user sees it, written for review.
     void Shot(const std::string& name)
     {
-        bool drawn = false;
-        std::mutex lock;
-        OnChat([&](CRZChatView&, CRZChatPane& pane) {
-            if (auto* document = dynamic_cast<CRZWebViewDocument*>(pane.GetHistory()->GetDocument()))
-                document->View().WhenDrawn([&] {
-                    std::lock_guard hold(lock);
-                    drawn = true;
-                });
-        });
-        EXPECT_TRUE(Until([&] {
-            std::lock_guard hold(lock);
-            return drawn;
-        }));
+        Pump();
         const os::Rect rect = os::GetWindowRect(ChatFrame()->GetHandle());
         const os::Bitmap screen = m_display.Snapshot();
         os::Bitmap shot(rect.Width(), rect.Height());
@@ -205,7 +203,7 @@ TEST_F(ChatEndToEnd, ChatWithAFriendFromOpeningToClosing)
         }
         FAIL() << "no friend haneul";
     });
-    ASSERT_TRUE(Until([&] { return ChatFrame() && HistoryUpToDate(); }));
+    ASSERT_TRUE(Until([&] { return ChatFrame() != nullptr; }));
     const std::string partner = "하늘@" + U8(GetGameShortName(0x10000));
     EXPECT_EQ(TextOf(u"txt_opponent"), partner);
     EXPECT_EQ(U8(os::GetCaption(ChatFrame()->GetHandle())), partner + "님과의 대화창");
@@ -216,19 +214,22 @@ TEST_F(ChatEndToEnd, ChatWithAFriendFromOpeningToClosing)
     m_display.KeyDown(os::kVkReturn);
     m_display.Type(u"\r");
     m_display.KeyUp(os::kVkReturn);
-    ASSERT_TRUE(Until([&] { return HistoryUpToDate() && RowCount() == 2; }));
+    ASSERT_TRUE(Until([&] { return RowCount() == 2; }));
     EXPECT_NE(LastRowText().find("안녕하세요"), std::string::npos) << LastRowText();
-    EXPECT_EQ(RunInHistory(u"document.querySelectorAll('#tbl img').length"), "1") << "the emoticon's picture";
-    EXPECT_EQ(RunInHistory(u"document.querySelector('#tbl a').href"), "http://zelvo.invalid/event");
+    const std::string sent = HistoryRows(true).back();
+    EXPECT_NE(sent.find("<img src=\"/ZelvoQuil/Emoticon/"), std::string::npos) << "the emoticon's picture";
+    EXPECT_NE(sent.find("<a href=\"http://zelvo.invalid/event\""), std::string::npos) << sent;
     ASSERT_TRUE(m_display.AdvanceTime(1000));
-    ASSERT_TRUE(Until([&] { return HistoryUpToDate() && RowCount() == 4; }));
+    ASSERT_TRUE(Until([&] { return RowCount() == 4; }));
     EXPECT_NE(LastRowText().find("잘 받았어요!"), std::string::npos);
 
     // The friend writes by himself, then starts typing.
     const uint32_t key = zqcore::FriendStartsChat(u"haneul", u"오늘 저녁에 같이 한 판 할래?");
     ASSERT_NE(key, 0u);
-    ASSERT_TRUE(Until([&] { return HistoryUpToDate() && RowCount() == 6; }));
+    ASSERT_TRUE(Until([&] { return RowCount() == 6; }));
     EXPECT_EQ(Manager().FramesOf(kChatFrames).size(), 1u) << "the open chat took the message";
+    // A chat shows no web page: nothing of the web engine is loaded for it.
+    EXPECT_EQ(WebEngineInUse(), "");
     CRZChatMessageRecord typing;
     RZCopyWide(typing.m_senderName, u"_NOTICE_");
     RZCopyWide(typing.m_chatHeader, u"100002,typing");

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "os/gfx/geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+class Bitmap;
+class Graphics;
+
+// The pictures of a block, found by their address ("src") when the block is laid out
+// and drawn. The block never keeps one beyond the call.
+class HtmlPictures {
+public:
+    virtual ~HtmlPictures() = default;
+    // Null for an address the owner does not know: the picture takes no room.
+    virtual const Bitmap* Picture(std::u16string_view src) = 0;
+    // What the picture stands for in the block's text (copied with it); none by default.
+    virtual std::u16string PictureText(std::u16string_view) { return {}; }
+};
+
+// One small HTML page of our own markup (no scripts, no style sheets of its own, no
+// outside resources), laid out with litehtml at a width and drawn with cairo and pango.
+// Our own short style sheet gives the elements their looks; a <font> tag's face, colour
+// and size count; Hangul and CJK text breaks between any two characters, and a long run
+// of other characters between any two as well, so that nothing runs past the width.
+//
+// A block belongs to the thread that made it (litehtml and pango are not shared between
+// threads): make, lay out, draw and drop it there.
+class HtmlBlock {
+public:
+    // `pictures` (may be null) must outlive the block.
+    HtmlBlock(std::u16string_view html, HtmlPictures* pictures);
+    ~HtmlBlock();
+    HtmlBlock(const HtmlBlock&) = delete;
+    HtmlBlock& operator=(const HtmlBlock&) = delete;
+
+    // Lays the block out at the width; its height in pixels.
+    int Layout(int width);
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // Draws the block with its top-left corner at (x, y) of the graphics' coordinates;
+    // only what meets `clip` (block coordinates) need be drawn.
+    void Draw(Graphics& graphics, float x, float y, const RectF& clip) const;
+
+    // The text as the block shows it, in order: words and the spaces between them, a line
+    // feed for each <br>, each picture as its PictureText.
+    const std::u16string& Text() const { return m_text; }
+    // The index into Text() nearest to the point (block coordinates): the gap between two
+    // characters that the point is closest to on the line it is on.
+    size_t IndexAt(float x, float y) const;
+    // The boxes that cover Text()[from, to), one per piece of a line.
+    std::vector<RectF> RangeBoxes(size_t from, size_t to) const;
+    // The address of the link under the point; empty when there is none.
+    std::u16string LinkAt(float x, float y) const;
+
+    struct Impl;
+
+private:
+    struct Piece;
+    void CollectPieces();
+
+    std::unique_ptr<Impl> m;
+    HtmlPictures* m_pictures { nullptr };
+    int m_width { 0 };
+    int m_height { 0 };
+    std::u16string m_text;
+    std::vector<Piece> m_pieces;
+};
+
+// The style sheet every block starts from (exposed for the tests of the looks).
+extern const char kHtmlStyleSheet[];
+
+} // namespace os

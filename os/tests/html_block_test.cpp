@@ -1,0 +1,169 @@
+#include "os/html/html_block.h"
+
+#include "os/gfx/bitmap.h"
+#include "os/gfx/graphics.h"
+#include "os/text/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string U8(std::u16string_view text)
+{
+    return os::Utf16ToUtf8(text);
+}
+
+std::u16string Page(std::u16string_view body)
+{
+    return u"<html><body><div style=\"font-family:'굴림';font-size:12px;padding:2px\">" + std::u16string(body)
+        + u"</div></body></html>";
+}
+
+os::Bitmap Drawn(const os::HtmlBlock& block)
+{
+    os::Bitmap bitmap(block.Width(), std::max(block.Height(), 1));
+    os::Graphics graphics(bitmap);
+    graphics.Clear(0xFFFFFFFF);
+    block.Draw(graphics, 0, 0, os::RectF(0, 0, block.Width(), block.Height()));
+    return bitmap;
+}
+
+// How many pixels are near the colour; and the rightmost column that is not white.
+int CountNear(const os::Bitmap& bitmap, os::Argb color, int tolerance = 24)
+{
+    int count = 0;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const os::Argb c = bitmap.ColorAt(x, y);
+            count += std::abs(os::RedOf(c) - os::RedOf(color)) <= tolerance
+                && std::abs(os::GreenOf(c) - os::GreenOf(color)) <= tolerance
+                && std::abs(os::BlueOf(c) - os::BlueOf(color)) <= tolerance;
+        }
+    return count;
+}
+
+int RightmostInk(const os::Bitmap& bitmap)
+{
+    int right = -1;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (bitmap.ColorAt(x, y) != 0xFFFFFFFF)
+                right = std::max(right, x);
+    return right;
+}
+
+TEST(HtmlBlock, FontTagsGiveFaceColourAndSizeAndTheStyleAttributeWins)
+{
+    os::HtmlBlock plain(Page(u"가나다라"), nullptr);
+    os::HtmlBlock big(Page(u"<font face=\"돋움\" color=#FF0000 style=\"font-size:24px;\">가나다라</font>"), nullptr);
+    // The style attribute comes after the tag's own attributes, as in a browser.
+    os::HtmlBlock styled(Page(u"<font color=#FF0000 style=\"color:#0000FF;font-size:24px\">가나다라</font>"), nullptr);
+    plain.Layout(300);
+    big.Layout(300);
+    styled.Layout(300);
+    EXPECT_GT(big.Height(), plain.Height() + 8);
+    const os::Bitmap red = Drawn(big);
+    EXPECT_GT(CountNear(red, 0xFFFF0000), 20);
+    EXPECT_EQ(CountNear(Drawn(plain), 0xFFFF0000), 0);
+    const os::Bitmap blue = Drawn(styled);
+    EXPECT_GT(CountNear(blue, 0xFF0000FF), 10);
+    EXPECT_EQ(CountNear(blue, 0xFFFF0000), 0);
+    EXPECT_EQ(U8(big.Text()), "가나다라");
+}
+
+// Hangul, CJK and long runs of anything break anywhere; nothing is drawn past the width.
+TEST(HtmlBlock, LongLinesWrapWithinTheWidth)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+    } const cases[] = {
+        { "hangul", std::u16string(60, u'가') },
+        { "han", std::u16string(60, u'漢') },
+        { "address", u"http://www.zelvo.invalid/" + std::u16string(80, u'a') },
+        { "mixed", u"말씀하신 자료는 http://x.invalid/" + std::u16string(50, u'b') + u" 입니다" },
+    };
+    os::HtmlBlock line(Page(u"가"), nullptr);
+    const int lineHeight = line.Layout(120);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        os::HtmlBlock block(Page(c.text), nullptr);
+        EXPECT_GE(block.Layout(120), 3 * lineHeight - 4);
+        EXPECT_LT(RightmostInk(Drawn(block)), 120);
+        EXPECT_EQ(block.Text(), c.text);
+        for (const os::RectF& box : block.RangeBoxes(0, c.text.size()))
+            EXPECT_LE(box.Right(), 120.5f);
+    }
+    // Short words keep whole: "word" is never cut at a line's end.
+    os::HtmlBlock words(Page(u"one two three four five six seven eight"), nullptr);
+    words.Layout(60);
+    for (const os::RectF& box : words.RangeBoxes(0, words.Text().size()))
+        EXPECT_LE(box.Right(), 60.5f);
+    EXPECT_EQ(U8(words.Text()), "one two three four five six seven eight");
+}
+
+TEST(HtmlBlock, TextPositionsBoxesAndLinks)
+{
+    os::HtmlBlock block(
+        Page(u"<b>여우</b>님의 말:<br>보세요 <a href=\"http://www.zelvo.invalid/a?b=1&amp;c=2\">여기</a> 끝"), nullptr);
+    block.Layout(400);
+    const std::u16string& text = block.Text();
+    EXPECT_EQ(U8(text), "여우님의 말:\n보세요 여기 끝");
+
+    // Each character's box, and the gap nearest to a point inside it.
+    const size_t link = text.find(u"여기");
+    const std::vector<os::RectF> boxes = block.RangeBoxes(link, link + 2);
+    ASSERT_EQ(boxes.size(), 2u); // one piece per Hangul character
+    const os::RectF first = boxes[0];
+    EXPECT_GT(first.y, 10.0f); // the second line
+    EXPECT_EQ(block.IndexAt(first.x + 1, first.y + 2), link);
+    EXPECT_EQ(block.IndexAt(first.Right() - 1, first.y + 2), link + 1);
+    // Beside a line: its ends; above and below everything: the text's.
+    EXPECT_EQ(block.IndexAt(399, 4), text.find(u'\n'));
+    EXPECT_EQ(block.IndexAt(0, first.y + 2), text.find(u'\n') + 1);
+    EXPECT_EQ(block.IndexAt(-50, -50), 0u);
+    EXPECT_EQ(block.IndexAt(500, 500), text.size());
+
+    EXPECT_EQ(U8(block.LinkAt(first.x + 2, first.y + 2)), "http://www.zelvo.invalid/a?b=1&c=2");
+    EXPECT_EQ(U8(block.LinkAt(2, 4)), "");
+    EXPECT_TRUE(block.RangeBoxes(3, 3).empty());
+}
+
+// Pictures take their owner's size and stand for its text; unknown ones take no room.
+TEST(HtmlBlock, PicturesComeFromTheOwner)
+{
+    struct Owner : os::HtmlPictures {
+        os::Bitmap picture { 22, 22 };
+        const os::Bitmap* Picture(std::u16string_view src) override { return src == u"/p.gif" ? &picture : nullptr; }
+        std::u16string PictureText(std::u16string_view src) override { return src == u"/p.gif" ? u"/하하" : u""; }
+    } owner;
+    os::Graphics(owner.picture).Clear(0xFF00C000);
+    os::HtmlBlock block(Page(u"앞 <img src=\"/p.gif\" align=absmiddle > <img src=\"/x.gif\"> 뒤"), &owner);
+    block.Layout(300);
+    EXPECT_EQ(U8(block.Text()), "앞 /하하  뒤");
+    EXPECT_GE(block.Height(), 22);
+    EXPECT_EQ(CountNear(Drawn(block), 0xFF00C000, 0), 22 * 22);
+}
+
+// Each thread lays out with its own litehtml and pango state.
+TEST(HtmlBlock, ThreadsLayOutTheirOwnBlocks)
+{
+    int heights[4] = {};
+    std::vector<std::thread> threads;
+    for (int& height : heights)
+        threads.emplace_back([&height] {
+            for (int i = 0; i < 20; ++i) {
+                os::HtmlBlock block(Page(std::u16string(40, u'가')), nullptr);
+                height = block.Layout(100);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int height : heights)
+        EXPECT_EQ(height, heights[0]);
+}
+
+} // namespace
