@@ -7,11 +7,14 @@
 #include "os/text/encoding.h"
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
+
+// litehtml's element headers need its main header first.
+#include <litehtml.h>
+
 #include <el_image.h>
 #include <el_space.h>
 #include <el_text.h>
-#include <litehtml.h>
-#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cctype>

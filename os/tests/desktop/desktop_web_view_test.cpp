@@ -80,4 +80,32 @@ TEST(DesktopWebView, ShowsItsPageInItsPlaceAndMovesWithinItsWindow)
     });
 }
 
+// A view made and loaded while its window is still hidden shows once the window does.
+TEST(DesktopWebView, AViewMadeBeforeItsWindowShowsIsDrawn)
+{
+    SKIP_WITHOUT_DESKTOP();
+    Painter painter;
+    Loads client;
+    desktoptest::UiThread thread;
+    os::WindowId window = 0;
+    std::unique_ptr<os::WebView> view;
+    thread.Run([&] {
+        window = os::CreateWindow(painter, { .rect = { 40, 40, 440, 340 } });
+        view = os::WebView::Create(window, { 20, 30, 220, 180 }, &client);
+        if (view)
+            view->LoadHtml(u"<body style='margin:0;background:#ff8000'></body>");
+    });
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(client.loaded.Wait(20'000));
+    thread.Run([&] {
+        os::ShowWindow(window, os::ShowCommand::Show);
+        os::UpdateWindow(window);
+    });
+    EXPECT_TRUE(Shows({ { { 45, 45 }, kWindowColour }, { { 100, 100 }, kPageColour } }));
+    thread.Run([&] {
+        view.reset();
+        os::DestroyWindow(window);
+    });
+}
+
 } // namespace

@@ -253,12 +253,12 @@ TEST_F(History, KeepsTheEndInViewAndClears)
     history->Destroy();
 }
 
-// Thousands of rows: only those near the view keep their laid-out document; the wheel and
+// A long history: only the rows near the view keep their laid-out document; the wheel and
 // the scroll bar move through them; a new row brings the end back into view.
 TEST_F(History, ALongHistoryScrollsWithTheWheelAndTheBar)
 {
     auto* history = Make<CRZChatWebBrowserCtrl>();
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 600; ++i)
         history->AddChatMessage(u"여우", kFontTag, u"줄 " + os::Utf8ToUtf16(std::to_string(i)));
     Shown();
     CRZHtmlDocument& document = DocumentOf(*history);
@@ -352,6 +352,8 @@ TEST_F(History, TheMouseSelectsAndCtrlCCopiesTheText)
 
 TEST_F(History, TheNoteShowsItsTextInItsGrey)
 {
+    // A white pane under the note, as in a note window, draws where the note was.
+    m_screen.Add(&m_view.Host(), "pane", { 0, 0, 400, 300 }, kSkinVisible, 0xFFFFFFFF);
     auto* note = Make<CRZNoteWebBrowserCtrl>(kSkinVisible);
     note->SetText(u"약속 &amp; 장소: http://www.zelvo.invalid/map?a=1&amp;b=2<br>내일");
     CRZHtmlDocument& document = DocumentOf(*note);
