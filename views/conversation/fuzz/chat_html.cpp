@@ -6,6 +6,7 @@
 // then laid out and measured as the history draws it.
 #include "views/conversation/chat_html.h"
 
+#include "os/gfx/sanitizer_suppressions.h"
 #include "os/html/html_block.h"
 #include "views/conversation/emoticons.h"
 
@@ -73,6 +74,12 @@ void Check(std::u16string_view html)
 }
 
 } // namespace
+
+// Laying rows out loads fonts, whose caches the leak checker cannot follow.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return os::kTextStackLeakSuppressions;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -179,7 +180,14 @@ TEST_F(History, TheRowsShowAsTheUserSeesThem)
     auto* history = Make<CRZChatWebBrowserCtrl>();
     history->AddChatMessage(u"여우", kFontTag, u"안녕 /하하 <b>굵게</b>");
     history->AddNotice(u"알림입니다");
+    history->AddChatMessage(u"하늘@젤보", kRZDefaultFontTag,
+        u"긴 줄은 낱말 사이가 아니어도 창의 너비에서 줄을 바꿉니다: 가나다라마바사아자차카타파하가나다라마바사아자차카타파하 "
+        u"http://www.zelvo.invalid/board/view.aspx?no=1234&page=2&sort=new /비행기");
     const os::Bitmap shown = Shown();
+    // For review: the history as a user sees it.
+    const std::filesystem::path folder = zqtest::BuildDir() / "conversation_snapshots";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(shown.SavePng(folder / "chat_history.png"));
     EXPECT_GT(CountNear(shown, 0xFF258BAA), 10) << "the sender";
     EXPECT_GT(CountNear(shown, 0xFF336699), 10) << "the text in the sender's colour";
     EXPECT_GT(CountNear(shown, 0xFFF5FAE7, 2), 200) << "the notice's cell";
@@ -195,7 +203,8 @@ TEST_F(History, TheRowsShowAsTheUserSeesThem)
     DocumentOf(*history).SelectRows(0, size_t(-1));
     os::SetClipboardText(u"before");
     history->Copy();
-    EXPECT_EQ(U8(os::GetClipboardText().value_or(u"")), "여우님의 말:\r\n안녕 /하하 <b>굵게</b>\r\n알림입니다");
+    const std::string copied = U8(os::GetClipboardText().value_or(u""));
+    EXPECT_EQ(copied.substr(0, copied.find("\r\n하늘")), "여우님의 말:\r\n안녕 /하하 <b>굵게</b>\r\n알림입니다");
     history->Destroy();
 }
 
