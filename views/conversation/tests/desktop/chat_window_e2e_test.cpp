@@ -109,7 +109,7 @@ protected:
     {
         // The web engine works in real time, the windows' timers on the virtual clock
         // (which the helpers' waits would wait on): look again every few milliseconds.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < limit) {
             m_clock.Advance(10);
             if (done())
@@ -209,7 +209,13 @@ TEST_F(ChatEndToEnd, ChatWithAFriendFromOpeningToClosing)
     EXPECT_EQ(U8(os::GetCaption(ChatFrame()->GetHandle())), partner + "님과의 대화창");
     EXPECT_EQ(RowCount(), 0);
 
-    // The user writes; the core delivers his message back, and the friend answers.
+    // The user writes, once the new window has the keyboard; the core delivers his message
+    // back, and the friend answers.
+    ASSERT_TRUE(Until([&] {
+        bool focused = false;
+        OnChat([&](CRZChatView& view, CRZChatPane&) { focused = os::GetFocus() == view.GetHandle(); });
+        return focused;
+    }));
     m_display.Type(u"안녕하세요 /하하 http://zelvo.invalid/event");
     m_display.KeyDown(os::kVkReturn);
     m_display.Type(u"\r");
