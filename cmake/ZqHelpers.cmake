@@ -10,6 +10,9 @@ find_package(PkgConfig REQUIRED)
 #   zq_desktop_tests(LABEL os DEPS zq_os)
 #       the tests in tests/desktop/, which need an X server: one executable labelled
 #       "desktop" (and "threads"); scripts/test gives them a virtual one when none runs.
+#   zq_journeys(LABEL app DEPS zq_core)
+#       each tests/journeys/NAME.cpp becomes the executable journey_NAME, labelled "desktop" and
+#       "journeys": the real program driven on an X server of its own (testing/journey.h).
 #   zq_fuzz(NAME stream_reader SOURCE fuzz/stream_reader.cpp SEEDS fuzz/seeds/stream_reader DEPS zq_stream)
 #       a libFuzzer target when ZQ_FUZZ=ON; in every build its seeds run as a test.
 #   zq_bench(NAME stream SOURCES bench/stream.cpp DEPS zq_stream)
@@ -61,7 +64,7 @@ function(zq_tests)
   cmake_parse_arguments(ARG "" "LABEL" "DEPS;EXTRA_LABELS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   # Sub-folders with an executable of their own.
-  list(FILTER sources EXCLUDE REGEX "/tests/(desktop|web)/")
+  list(FILTER sources EXCLUDE REGEX "/tests/(desktop|web|journeys)/")
   if(NOT sources)
     return()
   endif()
@@ -75,6 +78,23 @@ function(zq_desktop_tests)
     return()
   endif()
   zq_test_executable(${ARG_LABEL}_desktop_tests "${sources}" "desktop;${ARG_LABEL};threads" "${ARG_DEPS}")
+endfunction()
+
+function(zq_journeys)
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/journeys/*.cpp)
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    set(exe journey_${name})
+    add_executable(${exe} ${source})
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} zq_journey GTest::gtest_main)
+    zq_warnings(${exe})
+    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+    add_dependencies(${exe} zelvoquil)
+    add_test(NAME ${exe} COMMAND ${exe})
+    # Each journey has an X server of its own: journeys run side by side.
+    set_tests_properties(${exe} PROPERTIES LABELS "desktop;journeys;${ARG_LABEL}")
+  endforeach()
 endfunction()
 
 function(zq_fuzz)

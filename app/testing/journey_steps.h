@@ -1,0 +1,101 @@
+#pragma once
+
+// Steps that many journeys take through the program (testing/journey.h), as a person
+// takes them: where the controls are in their windows (as the skin's templates place
+// them), the fonts the windows draw their texts in, and the way in as the demo account.
+
+#include "testing/journey.h"
+
+// The stand-in core's demo account.
+inline constexpr char kDemoId[] = "demo";
+inline constexpr char kDemoPassword[] = "zelvo1234";
+
+// Texts as the windows draw them.
+inline const os::Font kBoxTextFont { u"돋움", 13 }; // the message box's text
+inline const os::Font kOnlineFriendFont { u"돋움", 11, os::FontStyleBold }; // a friend online in the list
+inline const os::Font kOfflineFriendFont { u"돋움", 11 };
+inline const os::Font kMenuFont { u"돋움", 11 }; // a popup menu's items
+
+// Points in the login window's client area.
+inline constexpr int kLoginIdX = 150, kLoginIdY = 183;
+inline constexpr int kLoginPasswordX = 150, kLoginPasswordY = 239;
+// Points in the main window's client area (its card, while the friend list is closed):
+// the control bar's settings and friend-list buttons, and a blank place on the card.
+inline constexpr int kMainSettingsButtonX = 106, kMainSettingsButtonY = 213;
+inline constexpr int kMainFriendListButtonX = 138, kMainFriendListButtonY = 213;
+inline constexpr int kMainBlankX = 250, kMainBlankY = 100;
+inline constexpr int kMainCardHeight = 250; // the window grows below it while the list is open
+
+class DemoJourney : public zqtest::Journey {
+protected:
+    using zqtest::Journey::Journey;
+
+    // The login window of a program just started, once it has painted itself.
+    zqtest::ShownWindow WaitForLogin()
+    {
+        zqtest::ShownWindow login = WaitForPaintedWindow("QUIL LOGIN");
+        EXPECT_TRUE(login) << "the login window after start-up";
+        return login;
+    }
+
+    // Empties the field that has the keyboard, as a person does with the keys.
+    void ClearField()
+    {
+        Key("End");
+        for (int i = 0; i < 32; ++i)
+            Key("BackSpace");
+    }
+
+    // Types the id and password into the login window and presses Return there.
+    void EnterLogin(const zqtest::ShownWindow& login, const std::string& id, const std::string& password)
+    {
+        Click(login, kLoginIdX, kLoginIdY);
+        ClearField();
+        Type(id);
+        Key("Tab");
+        ClearField();
+        Type(password);
+        Key("Return");
+    }
+
+    // Starts the program and logs in as the demo account: the main window, painted.
+    zqtest::ShownWindow StartAndLogIn()
+    {
+        StartProgram();
+        const zqtest::ShownWindow login = WaitForLogin();
+        if (!login)
+            return {};
+        EnterLogin(login, kDemoId, kDemoPassword);
+        if (!WaitForWindowGone("QUIL LOGIN"))
+            return {};
+        return WaitForPaintedWindow("ZelvoQuil");
+    }
+
+    // Clicks the item of the popup menu that shows.
+    bool ChooseFromMenu(std::u16string_view item)
+    {
+        const std::optional<zqtest::Box> at = WaitForText(Screen(), item, kMenuFont, "the menu's item");
+        if (at)
+            ClickOnScreen(at->x + at->width / 2, at->y + at->height / 2);
+        return at.has_value();
+    }
+
+    // Ends the program from the main window's menu, as a person does: its exit code.
+    int ExitFromMainMenu(const zqtest::ShownWindow& main)
+    {
+        Click(main, kMainBlankX, kMainBlankY, 3);
+        if (!ChooseFromMenu(u"ZelvoQuil 종료"))
+            return -1;
+        return WaitForProgramExit();
+    }
+
+    // Opens the main window's friend list, unless it is open, and waits until it shows
+    // the friend online.
+    bool OpenFriendList(const zqtest::ShownWindow& main, std::u16string_view onlineFriend = u"하늘")
+    {
+        const std::optional<zqtest::Box> at = WhereIs(main);
+        if (at && at->height <= kMainCardHeight)
+            Click(main, kMainFriendListButtonX, kMainFriendListButtonY);
+        return WaitForText(main, onlineFriend, kOnlineFriendFont, "an online friend in the list").has_value();
+    }
+};

@@ -1,0 +1,78 @@
+/* Hands and eyes on an X server, as a person at the desktop has them: find a top-level
+ * window by its title, move and click the pointer, drag, press keys, type any text, read
+ * the clipboard and read back the screen's pixels. Input goes through XTest, so the
+ * program under test sees what a keyboard and a mouse would give it.
+ *
+ * Used by the journeys (testing/journey.h), by the `xdrive` command (testing/xdrive.c) and
+ * by scripts/demo. One connection per caller, used on one thread. Every wait polls the
+ * server until the thing itself is there, up to the caller's ceiling. */
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct XdDisplay XdDisplay;
+
+typedef struct XdRect {
+    int x, y, width, height;
+} XdRect;
+
+/* The display of that name (NULL: $DISPLAY), or NULL when it cannot be reached. */
+XdDisplay* xd_open(const char* name);
+void xd_close(XdDisplay* d);
+/* The screen's size. */
+XdRect xd_screen(XdDisplay* d);
+
+/* The visible top-level window whose title (_NET_WM_NAME or WM_NAME) is exactly `title`,
+ * or that matches it as a shell pattern when it holds a '*' ("*님과의 대화창"), the
+ * topmost one when there are several: its client area on the screen. 0 when none. */
+unsigned long xd_find(XdDisplay* d, const char* title, XdRect* rect);
+/* Every such window, topmost first: up to `capacity` ids; returns how many show. */
+int xd_find_all(XdDisplay* d, const char* title, unsigned long* ids, int capacity);
+/* The window's client area on the screen now; 0 when it is no longer shown. */
+int xd_rect(XdDisplay* d, unsigned long window, XdRect* rect);
+/* Waits until such a window shows (its id, rect filled) or the seconds pass (0). */
+unsigned long xd_wait(XdDisplay* d, const char* title, double seconds, XdRect* rect);
+/* Waits until no such window shows (1) or the seconds pass (0). */
+int xd_wait_gone(XdDisplay* d, const char* title, double seconds);
+/* Waits until such a window shows and its area on the screen holds more than one colour:
+ * the program has put its picture there. */
+int xd_wait_painted(XdDisplay* d, const char* title, double seconds, XdRect* rect);
+/* Waits until somebody owns the selection (1): "WM_S0" once a window manager runs,
+ * "_NET_SYSTEM_TRAY_S0" once a system tray does. */
+int xd_wait_owner(XdDisplay* d, const char* selection, double seconds);
+/* The titles of the visible top-level windows, topmost first, one a line (free()). */
+char* xd_titles(XdDisplay* d);
+
+/* The pointer: moves there; presses or releases a button (1 left, 2 middle, 3 right). */
+void xd_move(XdDisplay* d, int x, int y);
+void xd_button(XdDisplay* d, unsigned button, int down);
+/* `count` clicks in a row at the point (2: a double click). */
+void xd_click(XdDisplay* d, int x, int y, unsigned button, int count);
+/* Presses at the first point, moves to the second in steps, releases there. */
+void xd_drag(XdDisplay* d, int x0, int y0, int x1, int y1, unsigned button);
+
+/* A key with modifiers, by X keysym names joined with '+': "Return", "ctrl+c",
+ * "shift+Tab", "alt+F4". 0 when a name is unknown. */
+int xd_key(XdDisplay* d, const char* combo);
+/* Types UTF-8 text; a character the keyboard map lacks (Hangul, say) is bound to a spare
+ * key for the moment it is typed, as an input method would hand it over. 0 on bad UTF-8. */
+int xd_type(XdDisplay* d, const char* utf8);
+
+/* The text the selection ("CLIPBOARD" or "PRIMARY") holds as UTF-8 (free()), or NULL
+ * when nobody owns it or its owner does not answer within the seconds. */
+char* xd_selection(XdDisplay* d, const char* selection, double seconds);
+
+/* The screen's pixels inside the rectangle (clipped to the screen) as 0xAARRGGBB with
+ * alpha 0xFF, row by row, into `pixels` (rect->width * rect->height of them). 0 when the
+ * server gives none. */
+int xd_grab(XdDisplay* d, const XdRect* rect, uint32_t* pixels);
+/* The pixels as a PNG file. */
+int xd_save_png(const char* path, const uint32_t* pixels, int width, int height);
+
+#ifdef __cplusplus
+}
+#endif
