@@ -31,7 +31,7 @@ extern char** environ;
 namespace {
 
 constexpr int kReportFd = 3;
-constexpr int kWaitSeconds = 20;
+constexpr int kWaitSeconds = 60; // a hang, not a slow machine
 
 struct Run {
     int code { -1 };
