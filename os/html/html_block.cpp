@@ -234,7 +234,8 @@ public:
     {
         auto* cr = reinterpret_cast<cairo_t*>(hdc);
         const auto& font = *reinterpret_cast<HtmlFont*>(handle);
-        PangoLayout* layout = pango_cairo_create_layout(cr);
+        // Laid out on our own context, as it was measured: the same fonts and metrics.
+        PangoLayout* layout = pango_layout_new(ThreadPangoContext());
         pango_layout_set_font_description(layout, font.description);
         pango_layout_set_text(layout, text, -1);
         SetColor(cr, color);

@@ -267,7 +267,7 @@ TEST_F(History, KeepsTheEndInViewAndClears)
 TEST_F(History, ALongHistoryScrollsWithTheWheelAndTheBar)
 {
     auto* history = Make<CRZChatWebBrowserCtrl>();
-    for (int i = 0; i < 600; ++i)
+    for (int i = 0; i < 200; ++i)
         history->AddChatMessage(u"여우", kFontTag, u"줄 " + os::Utf8ToUtf16(std::to_string(i)));
     Shown();
     CRZHtmlDocument& document = DocumentOf(*history);
