@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -130,6 +131,47 @@ TEST(HtmlBlock, TextPositionsBoxesAndLinks)
     EXPECT_EQ(U8(block.LinkAt(first.x + 2, first.y + 2)), "http://www.zelvo.invalid/a?b=1&c=2");
     EXPECT_EQ(U8(block.LinkAt(2, 4)), "");
     EXPECT_TRUE(block.RangeBoxes(3, 3).empty());
+}
+
+// Words are drawn where they were measured: the space between two Latin words stays blank
+// and no glyph reaches past the end of the text's last box (the selection's highlight).
+TEST(HtmlBlock, TextIsDrawnWhereItWasMeasured)
+{
+    const char16_t* const bodies[] = {
+        u"hello there",
+        u"<font face=\"돋움\" color=#000000 style=\"font-size:12px;\">hello there</font>",
+        u"<font face=\"돋움\" color=#000000>\"hello there\"잘 받았어요!</font>",
+        u"<b>Wide WORDS wrap</b> and then more words after them",
+    };
+    for (const char16_t* body : bodies) {
+        SCOPED_TRACE(U8(body));
+        os::HtmlBlock block(Page(body), nullptr);
+        block.Layout(300);
+        const os::Bitmap drawn = Drawn(block);
+        const std::u16string& text = block.Text();
+        const auto inkIn = [&](int left, int right) {
+            for (int x = std::max(left, 0); x < std::min(right, drawn.Width()); ++x)
+                for (int y = 0; y < drawn.Height(); ++y)
+                    if (drawn.ColorAt(x, y) != 0xFFFFFFFF)
+                        return true;
+            return false;
+        };
+        for (size_t i = 1; i + 1 < text.size(); ++i) {
+            if (text[i] != u' ' || text[i - 1] == u' ' || text[i + 1] == u' ')
+                continue;
+            const std::vector<os::RectF> space = block.RangeBoxes(i, i + 1);
+            ASSERT_EQ(space.size(), 1u);
+            // The space's box, less a pixel either side for anti-aliasing.
+            EXPECT_FALSE(inkIn(int(std::ceil(space[0].x)) + 1, int(std::floor(space[0].Right())) - 1))
+                << "ink in the space at " << i;
+        }
+        const std::vector<os::RectF> boxes = block.RangeBoxes(0, text.size());
+        ASSERT_FALSE(boxes.empty());
+        float right = 0;
+        for (const os::RectF& box : boxes)
+            right = std::max(right, box.Right());
+        EXPECT_LE(RightmostInk(drawn), int(std::ceil(right)) + 1);
+    }
 }
 
 // Pictures take their owner's size and stand for its text; unknown ones take no room.
