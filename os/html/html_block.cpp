@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <unordered_map>
 
 namespace os {
@@ -49,6 +50,9 @@ namespace {
 // A font as litehtml asks for it: a face, size and style, measured by pango.
 struct HtmlFont {
     PangoFontDescription* description { nullptr };
+    // The documents that use it now: a font stays with the thread's container, so that
+    // the next block finds its metrics and measured words ready.
+    int users { 0 };
     int ascent { 0 };
     int descent { 0 };
     bool underline { false };
@@ -64,6 +68,8 @@ struct HtmlFont {
 };
 
 constexpr size_t kMaxCachedWidths = 4096;
+// Fonts kept for the thread's next blocks, beyond those in use.
+constexpr size_t kMaxKeptFonts = 32;
 // Past this many characters, a run without a break opportunity breaks anywhere.
 constexpr size_t kLongRun = 16;
 
@@ -192,18 +198,23 @@ public:
     litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
         unsigned int decoration, litehtml::font_metrics* fm) override
     {
-        auto font = std::make_unique<HtmlFont>();
         int style = weight >= 600 ? FontStyleBold : FontStyleRegular;
         if (italic == litehtml::fontStyleItalic)
             style |= FontStyleItalic;
-        const Font face(Utf8ToUtf16(FirstFamily(faceName)), float(size), style);
-        font->description = pango_font_description_copy(face.Description());
-        font->underline = decoration & litehtml::font_decoration_underline;
-        font->strikeout = decoration & litehtml::font_decoration_linethrough;
-        PangoFontMetrics* metrics = pango_context_get_metrics(ThreadPangoContext(), font->description, nullptr);
-        font->ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(metrics));
-        font->descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(metrics));
-        pango_font_metrics_unref(metrics);
+        const FontKey key { FirstFamily(faceName), size, style, decoration };
+        std::unique_ptr<HtmlFont>& font = m_fonts[key];
+        if (!font) {
+            font = std::make_unique<HtmlFont>();
+            const Font face(Utf8ToUtf16(key.family), float(size), style);
+            font->description = pango_font_description_copy(face.Description());
+            font->underline = decoration & litehtml::font_decoration_underline;
+            font->strikeout = decoration & litehtml::font_decoration_linethrough;
+            PangoFontMetrics* metrics = pango_context_get_metrics(ThreadPangoContext(), font->description, nullptr);
+            font->ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(metrics));
+            font->descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(metrics));
+            pango_font_metrics_unref(metrics);
+        }
+        ++font->users;
         if (fm) {
             fm->ascent = font->ascent;
             fm->descent = font->descent;
@@ -211,10 +222,16 @@ public:
             fm->x_height = std::max(1, font->ascent / 2);
             fm->draw_spaces = italic == litehtml::fontStyleItalic || decoration != 0;
         }
-        return reinterpret_cast<litehtml::uint_ptr>(font.release());
+        return reinterpret_cast<litehtml::uint_ptr>(font.get());
     }
 
-    void delete_font(litehtml::uint_ptr font) override { delete reinterpret_cast<HtmlFont*>(font); }
+    void delete_font(litehtml::uint_ptr handle) override
+    {
+        --reinterpret_cast<HtmlFont*>(handle)->users;
+        // A page may name any face and size: fonts no block uses go once there are many.
+        if (m_fonts.size() > kMaxKeptFonts)
+            std::erase_if(m_fonts, [](const auto& entry) { return entry.second->users <= 0; });
+    }
 
     int text_width(const char* text, litehtml::uint_ptr handle) override
     {
@@ -403,7 +420,17 @@ public:
     }
 
 private:
+    struct FontKey {
+        std::string family;
+        int size { 0 };
+        int style { 0 };
+        unsigned decoration { 0 };
+
+        auto operator<=>(const FontKey&) const = default;
+    };
+
     litehtml::context m_context;
+    std::map<FontKey, std::unique_ptr<HtmlFont>> m_fonts;
     HtmlPictures* m_pictures { nullptr };
     cairo_t* m_cr { nullptr };
 };
