@@ -2,6 +2,7 @@
 // their information, members and messages, members who come and go with their guild
 // state, and a demo member who answers.
 #include "core/answers_rooms.h"
+#include "core/room_controls.h"
 #include "os/text/ascii.h"
 #include "protocol/channel.h"
 #include "protocol/chat_room.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace zqcore {
@@ -52,6 +54,7 @@ struct RZRoom {
     std::u16string password;
     std::vector<RZPerson> members; // the user first
     std::set<uint64_t> banned;
+    std::optional<uint32_t> forcedState; // set by a test control
 };
 
 // One line of a room or channel.
@@ -82,7 +85,7 @@ CRZChatRoomInfoExRecord RoomInfoEx(const RZRoom& room)
     info.m_roomWord6 = room.word6;
     RZCopyWide(info.m_password, room.password.c_str());
     info.m_roomValue = room.value;
-    info.m_roomWord7 = room.members.size() > 1 ? kRoomOpen : kRoomAlone;
+    info.m_roomWord7 = room.forcedState.value_or(room.members.size() > 1 ? kRoomOpen : kRoomAlone);
     return info;
 }
 
@@ -201,7 +204,42 @@ public:
         }
     }
 
+    bool SetState(uint32_t key, std::optional<uint32_t> state)
+    {
+        std::lock_guard lock(m_core.Lock());
+        RZRoom* room = FindChatRoom(key);
+        if (!room)
+            return false;
+        room->forcedState = state;
+        EnqueueState(RZRoomStage::Info, key, *room);
+        return true;
+    }
+
+    uint32_t FindGuildRoomKey(uint64_t guildSerial)
+    {
+        std::lock_guard lock(m_core.Lock());
+        for (const auto& [key, room] : m_rooms)
+            if (room.kind == RZRoomKind::ChatRoom && room.guildSerial == guildSerial)
+                return key;
+        return 0;
+    }
+
+    bool Fail(uint32_t key)
+    {
+        std::lock_guard lock(m_core.Lock());
+        if (!FindChatRoom(key))
+            return false;
+        Enqueue<CRZCRChatRoomErrorEvent>(RZScope::Room, key, key, 0);
+        return true;
+    }
+
 private:
+    RZRoom* FindChatRoom(uint32_t key)
+    {
+        auto it = m_rooms.find(key);
+        return it == m_rooms.end() || it->second.kind != RZRoomKind::ChatRoom ? nullptr : &it->second;
+    }
+
     static RZScope ScopeOf(const RZRoom& room)
     {
         return room.kind == RZRoomKind::Channel ? RZScope::Channel : RZScope::Room;
@@ -598,6 +636,24 @@ void GuildMemberChanged(CRZCoreStandIn& core, const RZWorld::Guild& guild, const
 {
     if (auto* rooms = core.FindFamily<RZRoomAnswers>())
         rooms->GuildMemberChanged(guild, member);
+}
+
+uint32_t FindGuildRoom(uint64_t guildSerial)
+{
+    auto* rooms = CRZCoreStandIn::Get().FindFamily<RZRoomAnswers>();
+    return rooms ? rooms->FindGuildRoomKey(guildSerial) : 0;
+}
+
+bool SetRoomState(uint32_t key, std::optional<uint32_t> state)
+{
+    auto* rooms = CRZCoreStandIn::Get().FindFamily<RZRoomAnswers>();
+    return rooms && rooms->SetState(key, state);
+}
+
+bool FailRoom(uint32_t key)
+{
+    auto* rooms = CRZCoreStandIn::Get().FindFamily<RZRoomAnswers>();
+    return rooms && rooms->Fail(key);
 }
 
 } // namespace zqcore

@@ -18,8 +18,10 @@ constexpr uint32_t kTower = 0x17007;
 constexpr uint32_t kSilver = 0x17010;
 // The one listed game the messenger does not support (no notes or invitations there).
 constexpr uint32_t kUnsupported = 0x17004;
-// The launcher code of the legend's first edition, which its guilds carry.
-constexpr uint32_t kLegendLauncher = 0x1000000F;
+// Clan guilds carry this launcher code in their serial whatever game they play; a farm
+// guild carries the farm's.
+constexpr uint32_t kClanLauncher = 0x10000003;
+constexpr uint32_t kFarmLauncher = 0x10000001;
 
 // The portal and every listed game of the home region, as the catalogue names them.
 std::vector<RZWorld::Game> CatalogueGames()
@@ -63,9 +65,10 @@ RZWorld MakeDemoRZWorld()
 
     // Chat rooms, channels and guilds.
     {
-        // Portal guilds carry no launcher code; the clan's game has one.
+        // Portal guilds carry no launcher code; the clan and the farm guild carry theirs.
         constexpr uint64_t kPortal = uint64_t { kRZNoLauncherCode } << 32;
-        constexpr uint64_t kClan = uint64_t { kLegendLauncher } << 32;
+        constexpr uint64_t kClan = uint64_t { kClanLauncher } << 32;
+        constexpr uint64_t kFarmGuild = uint64_t { kFarmLauncher } << 32;
         auto friendMember = [&world](const char16_t* loginId) {
             for (const RZWorldFriend& f : world.m_friends)
                 if (f.m_loginId == loginId)
@@ -80,6 +83,10 @@ RZWorld MakeDemoRZWorld()
                 { friendMember(u"jiwoo"), { u"bada", 200003, u"바다", 10, 0 } } },
             { kClan | 0x3003, kLegend, 1, u"bluewolf", u"푸른 늑대",
                 { friendMember(u"seoyeon"), { u"nuri", 200004, u"누리", 10, kLegend } } },
+            // The guild whose chat room the guild tab opens (the farm has guild chat).
+            { kFarmGuild | 0x4004, kFarm, 3, u"sprout", u"새싹 농부회",
+                { friendMember(u"haneul"), { u"bori", 200005, u"보리", 10, kFarm },
+                    { u"kongi", 200006, u"콩이", 13, 0 } } },
         };
     }
 

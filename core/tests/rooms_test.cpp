@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,45 @@ TEST_F(RoomsTest, GuildRoomIsAnnouncedHeldForItsWindowAndFollowsItsMembers)
     EXPECT_EQ(Result(CRZCRCloseFunc(key)), 1u);
     EXPECT_EQ(Result(CRZCRGetRoomInfoExFunc(key)), 0u) << "closed";
     EXPECT_EQ(Result(CRZCRCloseFunc(key)), 0u);
+}
+
+// Tests make the core tell a room's window that the room is still being set up, that
+// nobody else is in it, or that it failed.
+TEST_F(RoomsTest, TestControlsSetARoomsStateAndFailIt)
+{
+    LogIn();
+    EXPECT_EQ(zqcore::FindGuildRoom(Explorers().m_serial), 0u);
+    const uint32_t key = JoinGuildRoom(Explorers());
+    EXPECT_EQ(zqcore::FindGuildRoom(Explorers().m_serial), key);
+    RegisterRoom(key);
+    m_room.events.clear();
+    const auto state = [&] {
+        CRZCRGetRoomInfoExFunc info(key);
+        return Call(info).answer == 1 ? info.m_room.m_roomWord7 : 0xDEAD;
+    };
+    for (uint32_t wanted : { 0u, 1u, 3u, 4u }) {
+        ASSERT_TRUE(zqcore::SetRoomState(key, wanted));
+        EXPECT_EQ(state(), wanted);
+    }
+    ASSERT_TRUE(zqcore::SetRoomState(key, std::nullopt));
+    EXPECT_EQ(state(), 2u) << "its own state again: open, with others in it";
+    m_room.Pump();
+    const auto infos = m_room.Of<CRZCRChatRoomInfoExEvent>();
+    ASSERT_EQ(infos.size(), 5u) << "each change is told to the room's window";
+    EXPECT_EQ(infos[1]->m_room.m_roomWord7, 1u);
+    EXPECT_EQ(infos[1]->m_key, key);
+
+    ASSERT_TRUE(zqcore::FailRoom(key));
+    m_room.Pump();
+    const auto errors = m_room.Of<CRZCRChatRoomErrorEvent>();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->m_key, key);
+    EXPECT_EQ(state(), 2u) << "the room stays until its window closes it";
+
+    EXPECT_FALSE(zqcore::SetRoomState(key + 100, 1u));
+    EXPECT_FALSE(zqcore::FailRoom(key + 100));
+    EXPECT_EQ(Result(CRZCRCloseFunc(key)), 1u);
+    EXPECT_FALSE(zqcore::FailRoom(key)) << "closed";
 }
 
 TEST_F(RoomsTest, RoomLinesComeFromTheUserAndAMemberAnswers)

@@ -137,11 +137,16 @@ TEST(GameInfoTable, LauncherCodesAndGuildSerialsLeadToTheirGames)
         const uint64_t guildSerial = (uint64_t { c.launcher } << 32) | 0x3003;
         EXPECT_EQ(Table().GetGameCodeByLauncherCode(static_cast<uint32_t>(guildSerial >> 32)), c.game);
     }
+    // The demo world's guilds lead to their games; a clan carries the clans' code instead.
+    constexpr uint32_t kClanLauncherCode = 0x10000003;
     const RZWorld world = MakeDemoRZWorld();
     ASSERT_FALSE(world.m_guilds.empty());
-    for (const RZWorld::Guild& guild : world.m_guilds)
-        EXPECT_EQ(Table().GetGameCodeByLauncherCode(static_cast<uint32_t>(guild.m_serial >> 32)), guild.m_gameCode)
-            << U8(guild.m_name);
+    for (const RZWorld::Guild& guild : world.m_guilds) {
+        const uint32_t launcher = static_cast<uint32_t>(guild.m_serial >> 32);
+        if (launcher != kClanLauncherCode) {
+            EXPECT_EQ(Table().GetGameCodeByLauncherCode(launcher), guild.m_gameCode) << U8(guild.m_name);
+        }
+    }
 
     // The two-edition game has a launcher code per edition's server, and none otherwise.
     EXPECT_TRUE(Table().HasLauncherCode(0x1200B));

@@ -257,7 +257,7 @@ class GuildTabTest : public shelltest::ShellFixture {
 protected:
     static constexpr uint64_t kExplorers = kPortalHigh | 0x1001; // "젤보 탐험대"
     static constexpr uint64_t kAnglers = kPortalHigh | 0x1002; // "주말 낚시회"
-    static constexpr uint64_t kWolves = kLegendHigh | 0x3003; // "푸른 늑대"
+    static constexpr uint64_t kWolves = uint64_t { kClanLauncherCode } << 32 | 0x3003; // "푸른 늑대", a clan
 
     void SetUp() override
     {
