@@ -18,6 +18,7 @@
 #include "stream/stream_buffer.h"
 #include "stream/stream_writer.h"
 #include "stream/wide_text.h"
+#include "views/main/file_sending.h"
 #include "views/main/game_marks.h"
 #include "views/main/main_commands.h"
 
@@ -647,9 +648,6 @@ void CRZFriendGroupItemCtrl::DropFiles(const std::vector<std::u16string>& paths)
         ShowNotice(*failure);
         return;
     }
-    std::vector<CRZFilePathRecord> files(first.size());
-    for (size_t i = 0; i < first.size(); ++i)
-        RZCopyWide(files[i].m_path, first[i].c_str());
-    if (!files.empty())
-        CRZClient::GetInstance().RequestFileUploadSessionEx(m_record.m_key, files);
+    if (!first.empty())
+        CRZClient::GetInstance().RequestFileUploadSessionEx(m_record.m_key, ToFilePathRecords(first));
 }

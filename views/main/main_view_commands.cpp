@@ -1,8 +1,7 @@
 // The main commands: what the menus, the toasts and the panes ask the main view for.
 #include "client/client.h"
-#include "client/session.h"
-#include "os/shell/file_dialog.h"
 #include "os/text/format.h"
+#include "os/ui/window.h"
 #include "platform/category_log.h"
 #include "platform/helpers.h"
 #include "portal/toast_holder.h"
@@ -15,6 +14,7 @@
 #include "stream/records/game_records.h"
 #include "stream/records/guild_records.h"
 #include "stream/records/user_records.h"
+#include "views/main/file_sending.h"
 #include "views/main/friend_tree_items.h"
 #include "views/main/group_state_store.h"
 #include "views/main/main_commands.h"
@@ -28,8 +28,6 @@
 namespace {
 
 constexpr uint32_t kSettingsAfterLoginCloseMs = 100;
-// The state word of a transfer whose two ends are connected.
-constexpr uint32_t kSessionConnected = 3;
 
 // The statistic category of a command (0: none).
 int32_t StatCategoryOf(uint32_t command)
@@ -63,39 +61,22 @@ void OpenHelp()
         CRZWebLauncher::GetInstance().OpenUrl(url);
 }
 
-// Files for a friend: a send window already open with him comes forward (and says so
-// when its connection is gone); else the user picks the files and a transfer starts. A
-// receive window from him does not stand in the way: it cannot send.
+// Files for a friend: a send window already open with him comes forward; else the user
+// picks the files and a transfer starts.
 void SendFilesTo(const CRZUserKey& key)
 {
-    CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    if (CRZFileFrame* frame = manager.FindFileFrame(key, false, IRZFileTransferView::kSendWindow)) {
-        const os::WindowId window = frame->GetHandle();
-        os::ShowWindow(window, os::IsMinimized(window) ? os::ShowCommand::Restore : os::ShowCommand::Show);
-        os::SetForegroundWindow(window);
-        CRZSession session(0);
-        session.SetSerialKey(frame->GetView()->GetTransferKey());
-        if (session.RefreshSessionInfo() && session.GetCachedInfo().m_sessionWord11 != kSessionConnected)
-            manager.ShowModalBox(u"연결이 끊어졌으므로 파일전송을 할 수 없습니다.\r\n창을 닫으시고 재시도 해 주세요.",
-                RZMODAL_NOTICE, window, -1, -1);
+    if (BringSendWindowForward(key))
         return;
-    }
-    os::FileDialogRequest request;
-    request.owner = os::GetActiveWindow();
-    request.multiple = true;
-    const std::vector<std::u16string> paths = os::ShowFileDialog(request);
+    const std::vector<std::u16string> paths = PickFilesToSend();
     if (paths.empty())
         return;
     // The same checks as for files dropped on the friend: a path the request cannot hold
     // whole would send another file.
     if (std::optional<std::u16string> failure = CRZFriendGroupItemCtrl::CheckDroppedFiles(paths)) {
-        manager.ShowModalBox(failure->c_str(), RZMODAL_NOTICE, request.owner, -1, -1);
+        CRZWindowManager::GetInstance().ShowModalBox(failure->c_str(), RZMODAL_NOTICE, os::GetActiveWindow(), -1, -1);
         return;
     }
-    std::vector<CRZFilePathRecord> files(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i)
-        RZCopyWide(files[i].m_path, paths[i].c_str());
-    CRZClient::GetInstance().RequestFileUploadSessionEx(key, files);
+    CRZClient::GetInstance().RequestFileUploadSessionEx(key, ToFilePathRecords(paths));
 }
 
 // The toast commands take the request over: its values go to the toast's view, and the

@@ -17,6 +17,7 @@
 #include "skin/controls/list_ctrl.h"
 #include "skin/drag_drop.h"
 #include "skin/host_ctrl.h"
+#include "views/main/file_sending.h"
 #include "views/transfer/file_item_ctrl.h"
 #include "views/transfer/received_files.h"
 
@@ -467,13 +468,7 @@ void CRZSendFilePane::OnButton(const std::u16string& name)
 
 int CRZSendFilePane::CheckFile(const std::u16string& path)
 {
-    if (path.empty())
-        return 0;
-    if (std::optional<std::u16string> failure = CheckFileToSend(path)) {
-        CRZWindowManager::GetInstance().ShowModalBox(*failure, RZMODAL_NOTICE, 0, -1, -1);
-        return 0;
-    }
-    return 1;
+    return CheckFileWithNotice(path);
 }
 
 bool CRZSendFilePane::CheckConnected()
