@@ -75,23 +75,7 @@ os::CalendarTime AddDaysToDate(const os::CalendarTime& date, int days)
 
 os::Region NewsWindowRegion(int32_t w, int32_t h)
 {
-    os::Region region(0, 0, w + 1, h + 1);
-    // The shadow bands around the card.
-    region.Exclude(0, 0, w + 1, 2);
-    region.Exclude(0, h - 8, w + 1, 8);
-    region.Exclude(0, 0, 5, h + 1);
-    region.Exclude(w - 5, 0, 5, h + 1);
-    // Its rounded corners, (x, y, width, height).
-    const std::array<std::array<int32_t, 4>, 16> corners { { { 5, 2, 4, 1 }, { 5, 3, 2, 1 }, { 5, 4, 1, 1 },
-        { 5, 5, 1, 1 }, { 5, h - 12, 1, 1 }, { 5, h - 11, 1, 1 }, { 5, h - 10, 2, 1 }, { 5, h - 9, 3, 1 },
-        { w - 9, 2, 4, 1 }, { w - 7, 3, 2, 1 }, { w - 6, 4, 1, 1 }, { w - 6, 5, 1, 1 }, { w - 6, h - 12, 1, 1 },
-        { w - 6, h - 11, 1, 1 }, { w - 7, h - 10, 2, 1 }, { w - 8, h - 9, 3, 1 } } };
-    for (const auto& [x, y, width, height] : corners)
-        region.Exclude(x, y, width, height);
-    // The first rectangle reaches a pixel past the window on the right and below: the
-    // region stays within the window.
-    region.Intersect(0, 0, w, h);
-    return region;
+    return SkinCardWindowRegion(w, h, 3);
 }
 
 // ---- CRZNewsPane ----
@@ -290,12 +274,5 @@ void CRZNewsView::SetWindowRegion()
         return;
     const os::Rect client = os::GetClientRect(frame);
     m_region = NewsWindowRegion(client.Width(), client.Height());
-    std::vector<os::Rect> rects;
-    for (int i = 0; i < m_region.RectCount(); ++i) {
-        const os::RectF r = m_region.RectAt(i);
-        const int left = static_cast<int>(r.x);
-        const int top = static_cast<int>(r.y);
-        rects.push_back({ left, top, left + static_cast<int>(r.width), top + static_cast<int>(r.height) });
-    }
-    os::SetWindowRegion(frame, std::move(rects));
+    SetFrameRegion(m_region);
 }

@@ -5,6 +5,8 @@
 #include "os/ui/system.h"
 #include "skin/pane.h"
 
+#include <array>
+
 CSkinView::CSkinView() = default;
 
 CSkinView::~CSkinView()
@@ -37,6 +39,40 @@ bool CSkinView::PostCloseOnKey(const os::Message& message, bool altF4)
     if (const os::WindowId frame = os::GetParent(m_hWnd))
         os::Post(frame, os::kMsgClose);
     return true;
+}
+
+os::Region SkinCardWindowRegion(int32_t w, int32_t h, int32_t bottomStep)
+{
+    os::Region region(0, 0, w + 1, h + 1);
+    region.Exclude(0, 0, w + 1, 2);
+    region.Exclude(0, h - 8, w + 1, 8);
+    region.Exclude(0, 0, 5, h + 1);
+    region.Exclude(w - 5, 0, 5, h + 1);
+    // The card's corners, (x, y, width, height).
+    const std::array<std::array<int32_t, 4>, 16> corners { { { 5, 2, 4, 1 }, { 5, 3, 2, 1 }, { 5, 4, 1, 1 },
+        { 5, 5, 1, 1 }, { 5, h - 12, 1, 1 }, { 5, h - 11, 1, 1 }, { 5, h - 10, 2, 1 }, { 5, h - 9, bottomStep, 1 },
+        { w - 9, 2, 4, 1 }, { w - 7, 3, 2, 1 }, { w - 6, 4, 1, 1 }, { w - 6, 5, 1, 1 }, { w - 6, h - 12, 1, 1 },
+        { w - 6, h - 11, 1, 1 }, { w - 7, h - 10, 2, 1 }, { w - 5 - bottomStep, h - 9, bottomStep, 1 } } };
+    for (const auto& [x, y, width, height] : corners)
+        region.Exclude(x, y, width, height);
+    // The first rectangle reaches a pixel past the window on the right and below.
+    region.Intersect(0, 0, w, h);
+    return region;
+}
+
+void CSkinView::SetFrameRegion(const os::Region& region)
+{
+    const os::WindowId frame = os::GetParent(m_hWnd);
+    if (!frame)
+        return;
+    std::vector<os::Rect> rects;
+    for (int i = 0; i < region.RectCount(); ++i) {
+        const os::RectF r = region.RectAt(i);
+        const int left = static_cast<int>(r.x);
+        const int top = static_cast<int>(r.y);
+        rects.push_back({ left, top, left + static_cast<int>(r.width), top + static_cast<int>(r.height) });
+    }
+    os::SetWindowRegion(frame, std::move(rects));
 }
 
 void CSkinView::KeepOnScreen()

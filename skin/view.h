@@ -1,5 +1,6 @@
 #pragma once
 
+#include "os/gfx/graphics.h"
 #include "os/ui/window.h"
 #include "skin/controls/bubble_panes.h"
 #include "skin/host_ctrl.h"
@@ -7,6 +8,12 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+
+// The region of a frame drawn as a card inside bands that the region cuts away (5 pixels
+// at the sides, 2 above, 8 below), the card's corners cut in steps; the lowest step of
+// the two bottom corners is `bottomStep` pixels wide. In the frame's client coordinates,
+// within (0, 0, width, height).
+os::Region SkinCardWindowRegion(int32_t width, int32_t height, int32_t bottomStep);
 
 // The child window that fills a top-level frame and shows one control tree. It does no
 // drawing or input handling of its own: it forwards its window's messages to its host.
@@ -36,6 +43,9 @@ public:
     // Escape, and Alt+F4 when `altF4` is set, post a close to the frame; true when the
     // message was such a key.
     bool PostCloseOnKey(const os::Message& message, bool altF4);
+    // The part of the frame that shows and takes the mouse, in its client coordinates;
+    // nothing without a frame.
+    void SetFrameRegion(const os::Region& region);
 
     // The message map: true when a handler took the message, with its result. Only map
     // 0 is known.

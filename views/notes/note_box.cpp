@@ -680,6 +680,21 @@ bool CRZNoteBoxView::PreTranslateMessage(os::Message& message)
     return CSkinView::PreTranslateMessage(message);
 }
 
+os::LResult CRZNoteBoxView::OnSize(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    const os::LResult result = CSkinView::OnSize(message, wParam, lParam, handled);
+    UpdateWindowRegion();
+    return result;
+}
+
+void CRZNoteBoxView::UpdateWindowRegion()
+{
+    if (const os::WindowId frame = os::GetParent(m_hWnd)) {
+        const os::Rect client = os::GetClientRect(frame);
+        SetFrameRegion(SkinCardWindowRegion(client.Width(), client.Height(), 4));
+    }
+}
+
 template <class Work> void CRZNoteBoxView::OnOwnThread(Work work)
 {
     const os::WindowId window = m_hWnd;

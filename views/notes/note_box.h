@@ -112,9 +112,12 @@ public:
 protected:
     os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+    // Every size change cuts the frame to its card again.
+    os::LResult OnSize(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
 
 private:
     template <class Work> void OnOwnThread(Work work);
+    void UpdateWindowRegion();
 
     // The host owns the pane.
     SkinWeakPtr<CRZNoteBoxPane> m_pane;

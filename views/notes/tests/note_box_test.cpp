@@ -4,6 +4,7 @@
 #include "core/note_controls.h"
 #include "core/test_controls.h"
 #include "os/text/encoding.h"
+#include "os/ui/input.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
 #include "protocol/note_requests.h"
@@ -179,6 +180,30 @@ TEST_F(NoteBoxTest, TheReceivedBoxListsNewestFirstAndAClickedNoteIsShownAndRead)
     EXPECT_TRUE(WorldNote(zqcore::GetWorld(), 3)->m_read);
     std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
     EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "notebox_window.png"));
+    // The frame is cut to its card: the bands around it and the card's corner steps
+    // neither show nor take the mouse.
+    {
+        const os::WindowId frame = os::GetParent(view->GetHandle());
+        const os::Rect rect = os::GetWindowRect(frame);
+        const auto ours = [&](int x, int y) {
+            for (os::WindowId at = os::WindowFromPoint({ rect.left + x, rect.top + y }); at; at = os::GetParent(at))
+                if (at == frame)
+                    return true;
+            return false;
+        };
+        const int w = rect.Width();
+        const int h = rect.Height();
+        EXPECT_FALSE(ours(4, h / 2));
+        EXPECT_TRUE(ours(5, h / 2));
+        EXPECT_FALSE(ours(w / 2, 1));
+        EXPECT_TRUE(ours(w / 2, 2));
+        EXPECT_FALSE(ours(w / 2, h - 8));
+        EXPECT_TRUE(ours(w / 2, h - 9));
+        EXPECT_FALSE(ours(8, h - 9)) << "the lowest corner step is four pixels wide";
+        EXPECT_TRUE(ours(9, h - 9));
+        EXPECT_FALSE(ours(w - 9, h - 9));
+        EXPECT_TRUE(ours(w - 10, h - 9));
+    }
 
     // The same row again sends nothing; another row one read request.
     const auto processRequests = [] {
