@@ -27,6 +27,8 @@
 #include "skin/ctrl.h"
 #include "skin/resource_manager.h"
 #include "views/conversation/chat_view.h"
+#include "views/conversation/clan_chat_view.h"
+#include "views/conversation/guild_chat_view.h"
 #include "views/conversation/history_ctrls.h"
 #include "views/main/group_state_store.h"
 #include "views/main/main_window.h"
@@ -134,6 +136,8 @@ void CRZProgram::RegisterViews()
     CRZFileTransferView::Register();
     CRZInviteView::Register();
     RegisterChatWindow();
+    RegisterGuildChatWindow();
+    RegisterClanChatWindow();
 }
 
 std::unique_ptr<CRZFrameThreadManager> CRZProgram::MakeFrameThreadManager()

@@ -104,8 +104,8 @@ public:
     static constexpr RZViewKind kKind = RZViewKind::kGuildChat;
     virtual void SetChatRoom(uint32_t roomKey) = 0;
     virtual uint32_t GetChatRoomKey() = 0;
-    // The chat's game code.
-    virtual uint32_t GetGuildName() = 0;
+    // The room's game code.
+    virtual uint32_t GetGameCode() = 0;
 };
 
 class IRZClanChatView : public IRZFrameView {

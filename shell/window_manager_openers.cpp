@@ -398,7 +398,7 @@ int CRZWindowManager::CloseGuildChatsForGame(uint32_t gameCode)
     {
         CSAutoLock hold(&m_lock);
         for (CRZFrame* frame : m_lists[kGuildChatFrames]) {
-            if (static_cast<CRZGuildChatFrame*>(frame)->GetView()->GetGuildName() == gameCode)
+            if (static_cast<CRZGuildChatFrame*>(frame)->GetView()->GetGameCode() == gameCode)
                 windows.push_back(frame->GetHandle());
         }
         mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;

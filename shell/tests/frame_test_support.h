@@ -212,7 +212,7 @@ class GuildChatView final : public StandIn<IRZGuildChatView> {
 public:
     void SetChatRoom(uint32_t key) override { m_room = key; }
     uint32_t GetChatRoomKey() override { return m_room; }
-    uint32_t GetGuildName() override { return m_room.load() >> 16; } // rooms of a game: the code above
+    uint32_t GetGameCode() override { return m_room.load() >> 16; } // rooms of a game: the code above
 
 private:
     std::atomic<uint32_t> m_room { 0 };

@@ -246,6 +246,14 @@ const TemplateUse kTemplateUses[] = {
             { u"btn_close", kSkinTypeButton }, { u"btn_minimize", kSkinTypeButton }, { u"btn_report", kSkinTypeButton },
             { u"btn_sendmsg", kSkinTypeButton }, { u"btn_file", kSkinTypeButton }, { u"btn_invite", kSkinTypeButton },
             { u"btn_font", kSkinTypeButton }, { u"btn_emoticon", kSkinTypeButton }, { u"grip_nwse", kSkinTypeGrip } } },
+    // The guild chat room and the clan chat share theirs.
+    { u"guildchat_pane", kSkinTypePane,
+        { { u"guildchat_webbrowser", kSkinTypeChatWebBrowser }, { u"edit_chat", kSkinTypeChatEdit },
+            { u"txt_status", kSkinTypeText }, { u"txt_opponent", kSkinTypeText }, { u"rgn_member", kSkinTypeRect },
+            { u"member_panel", kSkinTypeMemberPanel }, { u"member_panel.txt_members", kSkinTypeText },
+            { u"btn_close", kSkinTypeButton }, { u"btn_minimize", kSkinTypeButton },
+            { u"btn_sendmsg", kSkinTypeButton }, { u"btn_font", kSkinTypeButton }, { u"btn_eraser", kSkinTypeButton },
+            { u"btn_save", kSkinTypeButton }, { u"btn_emoticon", kSkinTypeButton }, { u"grip_nwse", kSkinTypeGrip } } },
     // The settings window: its pages' controls are looked up inside the pages.
     { u"config_pane", kSkinTypePane,
         { { u"pane_default", kSkinTypeCtrl }, { u"pane_privacy", kSkinTypeCtrl }, { u"pane_block", kSkinTypeCtrl },

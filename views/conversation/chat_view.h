@@ -2,19 +2,17 @@
 
 // The chat window's view ("ChatFrame UI"): an opaque skinned view holding one
 // CRZChatPane. It receives the core's events of its chat session and turns them into
-// history rows, status refreshes and alerts, and hands the emoticon picks to the pane.
-// The window manager finds an open chat by the session key each view gives (from any
-// thread).
+// history rows, status refreshes and alerts, takes dropped files and friends, and hands
+// the emoticon picks to the pane. The window manager finds an open chat by the session
+// key each view gives (from any thread).
 
-#include "client/event_handler.h"
-#include "shell/frame_views.h"
-#include "skin/view.h"
 #include "views/conversation/chat_pane.h"
+#include "views/conversation/chat_view_base.h"
 
 #include <atomic>
 #include <cstdint>
 
-class CRZChatView final : public CRZSkinFrameView<IRZChatView, CSkinView>, public CRZChatSessionEventHandler {
+class CRZChatView final : public CRZChatFrameView<IRZChatView, CRZChatSessionEventHandler> {
 public:
     CRZChatView();
     ~CRZChatView() override;
@@ -23,9 +21,8 @@ public:
     void SetSerialKey(uint32_t serialKey) override;
     uint32_t GetSession() override { return m_serialKey.load(); }
     void SetNotifyOnFirstMessage() override { m_notifyOnFirstMessage = true; }
-    bool PreTranslateMessage(os::Message& message) override;
 
-    CRZChatPane* GetPane() const { return m_pane.Get(); }
+    CRZChatPane* GetPane() const { return static_cast<CRZChatPane*>(GetChatPane()); }
     bool IsNotifyOnFirstMessage() const { return m_notifyOnFirstMessage; }
 
     // The chat session's events.
@@ -39,8 +36,8 @@ public:
     void OnCSChatMessageReceivedEvent(CRZCSChatMessageReceivedEvent& event) override;
 
 protected:
-    bool ProcessWindowMessage(os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam,
-        os::LResult& result, uint32_t mapId) override;
+    std::u16string_view GetTemplateName() const override { return u"chat_pane"; }
+    std::unique_ptr<CRZChatPaneBase> MakePane() override { return std::make_unique<CRZChatPane>(); }
     os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
 
@@ -49,14 +46,9 @@ private:
     void Refresh(const char16_t* handler, const char16_t* eventName, uint32_t serialKey);
     // The first ordinary message of a chat opened minimised: tray, sound, toast.
     void NotifyFirstMessage(const CRZChatMessageRecord& message);
-    // Whether the window belongs to this view's frame.
-    bool IsOurs(os::WindowId window) const;
 
-    // The host owns the pane.
-    SkinWeakPtr<CRZChatPane> m_pane;
     std::atomic<uint32_t> m_serialKey { 0 };
     bool m_notifyOnFirstMessage { false };
-    bool m_dropEnterCharacter { false };
 };
 
 // Registers the chat window's view with the frames.

@@ -4,12 +4,16 @@
 #include "client/client.h"
 #include "core/session_controls.h"
 #include "core/test_controls.h"
+#include "os/base/paths.h"
+#include "os/shell/file_dialog.h"
 #include "os/shell/font_dialog.h"
 #include "os/text/encoding.h"
+#include "os/ui/drag_drop.h"
 #include "os/ui/input.h"
 #include "os/ui/window.h"
 #include "protocol/chat_session.h"
 #include "protocol/game_session.h"
+#include "protocol/session_requests.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
 #include "shell/local_settings.h"
@@ -22,13 +26,18 @@
 #include "stream/stream_buffer.h"
 #include "stream/wide_text.h"
 #include "views/conversation/chat_view.h"
+#include "views/conversation/chat_view_base.h"
 #include "views/conversation/emoticons.h"
 #include "views/conversation/history_ctrls.h"
 #include "views/conversation/input_ctrls.h"
+#include "views/conversation/tests/conversation_fixture.h"
+#include "views/main/friend_tree_items.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -38,14 +47,12 @@
 
 namespace {
 
-std::string U8(std::u16string_view text)
-{
-    return os::Utf16ToUtf8(text);
-}
+using conversationtest::kMySerial;
+using conversationtest::U8;
 
-constexpr uint64_t kMySerial = 100001;
 constexpr uint64_t kHaneulSerial = 100002;
 constexpr uint64_t kJiwooSerial = 100004;
+constexpr uint64_t kYunaSerial = 100007; // no friend of the user
 
 // A message of the partner "하늘" as the core delivers it.
 CRZCSChatMessageReceivedEvent FromHaneul(
@@ -84,57 +91,16 @@ public:
     std::vector<std::string> lines;
 };
 
-class ChatWindowTest : public shelltest::ShellFixture {
+class ChatWindowTest : public conversationtest::ConversationTest {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        m_previousPortal = SetPortalServices(&m_portal);
-        RegisterConversationControls();
-        RegisterChatWindow();
-        CRZClient& client = CRZClient::GetInstance();
-        client.ResetCaches();
-        Start();
-        const RZWorld world = zqcore::GetWorld();
-        ASSERT_EQ(client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0), 0u);
-        ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
-        CRZUserDetailRecord me;
-        client.GetMyInfo(me);
-        ASSERT_EQ(client.GetMySerial(), kMySerial);
-    }
+    IRZPortalServices& Portal() override { return m_portal; }
     void TearDown() override
     {
-        if (m_running) {
-            EXPECT_EQ(Exit(), 2);
-        }
-        CRZClient::GetInstance().LogoutMessenger();
-        CRZClient::GetInstance().LogoutAuth();
-        zqcore::WaitIdle();
-        CRZClient::GetInstance().ResetCaches();
+        ConversationTest::TearDown();
         os::SetFontDialogHandler(nullptr);
-        SetPortalServices(m_previousPortal);
-        ShellFixture::TearDown();
-        EXPECT_EQ(zqcore::OutstandingBlocks(), 0u) << "every core buffer went back";
     }
 
-    // Every posted message handled, the core's events it caused delivered and handled.
-    void Pump()
-    {
-        Settle();
-        zqcore::WaitIdle();
-        Settle();
-    }
-    void Advance(uint32_t ms)
-    {
-        ASSERT_TRUE(m_display.AdvanceTime(ms));
-        Pump();
-    }
-
-    CRZFrame* ChatFrame()
-    {
-        const std::vector<CRZFrame*> frames = Manager().FramesOf(kChatFrames);
-        return frames.empty() ? nullptr : frames.front();
-    }
+    CRZFrame* ChatFrame() { return FirstFrame(kChatFrames); }
     os::WindowId ChatWindow() { return ChatFrame() ? ChatFrame()->GetHandle() : 0; }
     // Runs on the chat window's thread with its view and pane, and waits.
     void OnChat(const std::function<void(CRZChatView&, CRZChatPane&)>& work)
@@ -177,18 +143,7 @@ protected:
     std::vector<std::string> Rows()
     {
         std::vector<std::string> rows;
-        OnChat([&](CRZChatView&, CRZChatPane& pane) {
-            CRZHtmlDocument* document = pane.GetHistory()->GetDocument();
-            ASSERT_NE(document, nullptr);
-            const CRZHtmlDocument::Table* table = document->FindTable(u"tbl");
-            ASSERT_NE(table, nullptr);
-            for (const auto& row : table->rows) {
-                std::u16string html;
-                for (const auto& cell : row.cells)
-                    html += cell.innerHtml;
-                rows.push_back(U8(html));
-            }
-        });
+        OnChat([&](CRZChatView&, CRZChatPane& pane) { rows = RowsOf(pane.GetHistory()); });
         return rows;
     }
     std::string Status()
@@ -225,34 +180,19 @@ protected:
         return text;
     }
     // The chat messages (typing notices included) the client sent, oldest first.
+    using ConversationTest::Sent;
     std::vector<CRZChatMessageRecord> Sent()
     {
         std::vector<CRZChatMessageRecord> sent;
-        for (const zqcore::RZRecordedRequest& request : zqcore::Requests()) {
-            if (request.code != CRZCSSendChatMessageFunc::kCode)
-                continue;
-            CRZCSSendChatMessageFunc func;
-            CRZStreamBuffer stream;
-            std::vector<uint8_t> frame = request.frame;
-            EXPECT_TRUE(stream.Attach(frame.data(), frame.size(), 0)) << "a framed request";
-            func.SetRequest();
-            EXPECT_TRUE(func.Deserialize(stream));
+        for (const CRZCSSendChatMessageFunc& func : ConversationTest::Sent<CRZCSSendChatMessageFunc>())
             sent.push_back(func.m_message);
-        }
         return sent;
-    }
-    size_t CountRequests(uint32_t code)
-    {
-        size_t count = 0;
-        for (const zqcore::RZRecordedRequest& request : zqcore::Requests())
-            count += request.code == code;
-        return count;
     }
     // What the window's session answers from now on: this status and these members.
     static void ScriptSession(uint32_t status, const std::vector<uint64_t>& serials)
     {
         static const std::map<uint64_t, const char16_t*> kNames { { kMySerial, u"데모" }, { kHaneulSerial, u"하늘" },
-            { kJiwooSerial, u"지우" }, { 100005, u"서연" } };
+            { kJiwooSerial, u"지우" }, { 100005, u"서연" }, { kYunaSerial, u"유나" } };
         auto info = std::make_shared<CRZGSGetSessionInfoFunc>();
         info->m_result = 1;
         info->m_info.m_sessionKind = 1;
@@ -274,32 +214,6 @@ protected:
         OnChat([](CRZChatView&, CRZChatPane& pane) { pane.CheckAndRefreshChatStatus(); });
     }
 
-    // The text of the open message box, answered with OK; "<no box>" when none opens.
-    std::string AnswerBox()
-    {
-        for (int i = 0; i < 50; ++i) {
-            for (CRZFrame* frame : Manager().FramesOf(kMessageBoxFrames)) {
-                auto* box = static_cast<CRZMessageBoxFrame*>(frame);
-                std::string text;
-                os::RunOnOwnerThread(frame->GetHandle(), [&] {
-                    if (CRZMessageBoxView* view = box->GetView())
-                        if (auto* content = dynamic_cast<CSkinTextCtrl*>(view->GetPane()->FindChild(u"txt_content"))) {
-                            std::u16string out;
-                            content->GetText(out);
-                            text = U8(out);
-                        }
-                });
-                // Answered only once it shows its text.
-                if (text.empty())
-                    break;
-                os::Post(frame->GetHandle(), os::kMsgClose, kMessageBoxAnswerOk);
-                Pump();
-                return text;
-            }
-            Advance(50);
-        }
-        return "<no box>";
-    }
     // Runs the pane's operation on its thread without waiting: it may wait for a box.
     void RunOnPane(void (CRZChatPane::*operation)())
     {
@@ -312,7 +226,6 @@ protected:
     }
 
     ToastRecorder m_portal;
-    IRZPortalServices* m_previousPortal { nullptr };
 };
 
 // A friend writes first: the window shows the partner, the message and the transcript;
@@ -360,6 +273,52 @@ TEST_F(ChatWindowTest, ShowsThePartnerSendsWithEnterAndShowsWhatTheCoreDelivers)
     EXPECT_FALSE(os::IsWindow(chatWindow));
     EXPECT_EQ(CountRequests(CRZGSWantCloseFunc::kCode), 1u);
     EXPECT_FALSE(zqcore::IsSessionOpen(key));
+}
+
+// The chat frames' corners are cut in five-pixel steps: on the screen, the pixels cut
+// neither show nor take the mouse.
+TEST(ChatWindowShape, CornersAreCutInSteps)
+{
+    const os::Region region = ChatWindowRegion(300, 400);
+    struct Case {
+        int x, y;
+        bool inside;
+    } const cases[] = {
+        { 0, 0, false },
+        { 4, 0, false },
+        { 5, 0, true },
+        { 0, 4, false },
+        { 1, 4, true },
+        { 0, 5, true },
+        { 299, 399, false },
+        { 298, 396, true },
+        { 299, 395, false },
+        { 294, 399, true },
+        { 295, 399, false },
+        { 299, 0, false },
+        { 294, 0, true },
+        { 0, 399, false },
+        { 150, 200, true },
+        { 300, 200, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(region.Contains(c.x, c.y), c.inside) << c.x << ", " << c.y;
+}
+
+TEST_F(ChatWindowTest, TheFrameIsCutToItsShape)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    const os::Rect rect = os::GetWindowRect(ChatWindow());
+    const auto ours = [&](int x, int y) {
+        for (os::WindowId at = os::WindowFromPoint({ rect.left + x, rect.top + y }); at; at = os::GetParent(at))
+            if (at == ChatWindow())
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(ours(0, 0));
+    EXPECT_FALSE(ours(rect.Width() - 1, rect.Height() - 1));
+    EXPECT_TRUE(ours(5, 0));
+    EXPECT_TRUE(ours(rect.Width() / 2, rect.Height() / 2));
 }
 
 // Keys: Enter with the right Ctrl key sends, with the left one it makes a new line and
@@ -796,6 +755,221 @@ TEST_F(ChatActionsTest, TheReportCarriesThePartnerAndTheRecentChat)
     Refresh();
     RunOnPane(&CRZChatPane::ReportUser);
     EXPECT_EQ(AnswerBox(), "온라인에 있는 유저만 신고할 수 있습니다.");
+}
+
+// Files for the partner: the user picks them and a transfer is asked for, of a friend by
+// his key and of anybody else by his name in the session's game; a file that cannot be
+// sent stops it all with its reason; a chat of three sends none.
+class ChatFilesTest : public ChatWindowTest {
+protected:
+    void SetUp() override
+    {
+        ChatWindowTest::SetUp();
+        m_folder = os::UserFolderPath(os::UserFolder::Documents) / "보낼 파일";
+        std::filesystem::create_directories(m_folder / "폴더");
+        for (const char* name : { "a.txt", "b.txt" })
+            std::ofstream(m_folder / name) << name;
+        os::SetFileDialogHandler([this](const os::FileDialogRequest& request) {
+            std::lock_guard hold(m_dialogLock);
+            m_asked.push_back(request);
+            return m_answer;
+        });
+    }
+    void TearDown() override
+    {
+        os::SetFileDialogHandler(nullptr);
+        ChatWindowTest::TearDown();
+    }
+    std::u16string Path(const char* name) { return os::Utf8ToUtf16((m_folder / name).string()); }
+    void Answer(std::vector<std::u16string> paths)
+    {
+        std::lock_guard hold(m_dialogLock);
+        m_answer = std::move(paths);
+    }
+    size_t Asked()
+    {
+        std::lock_guard hold(m_dialogLock);
+        return m_asked.size();
+    }
+    std::vector<std::string> Uploads()
+    {
+        std::vector<std::string> lines;
+        for (const auto& f : Sent<CRZRequestFileUploadSessionExFunc>()) {
+            std::string line = "key " + std::to_string(f.m_target.m_serial.GetValue()) + " "
+                + std::to_string(f.m_target.m_word3) + ":";
+            for (const CRZFilePathRecord& file : f.m_files)
+                line += " " + std::filesystem::path(U8(file.m_path)).filename().string();
+            lines.push_back(line);
+        }
+        for (const auto& f : Sent<CRZRequestSessionToOtherFunc>()) {
+            std::string line = "name " + U8(f.m_targetId) + " " + std::to_string(f.m_gameCode) + ":";
+            for (const CRZFilePathRecord& file : f.m_files)
+                line += " " + std::filesystem::path(U8(file.m_path)).filename().string();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::filesystem::path m_folder;
+    std::mutex m_dialogLock;
+    std::vector<os::FileDialogRequest> m_asked;
+    std::vector<std::u16string> m_answer;
+};
+
+TEST_F(ChatFilesTest, FilesGoToAFriendByKeyAndToAnybodyElseByName)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    struct Case {
+        const char* name;
+        std::vector<uint64_t> members; // empty: the world's own
+        std::vector<std::u16string> chosen;
+        std::string box;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        { "cancelled", {}, {}, "<no box>", {} },
+        { "a friend", {}, { Path("a.txt"), Path("b.txt") }, "<no box>", { "key 100002 65536: a.txt b.txt" } },
+        { "a folder among them", {}, { Path("a.txt"), Path("폴더") }, "폴더는 전송할 수 없습니다.", {} },
+        { "a file that is gone", {}, { Path("없음.txt"), Path("a.txt") }, "존재하지 않는 파일입니다.", {} },
+        { "no friend", { kMySerial, kYunaSerial }, { Path("a.txt") }, "<no box>", { "name 유나 0: a.txt" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.members.empty()) {
+            ScriptSession(3, c.members);
+            Refresh();
+        }
+        Answer(c.chosen);
+        const size_t asked = Asked();
+        const std::vector<std::string> before = Uploads();
+        RunOnPane(&CRZChatPane::SendFiles);
+        Pump();
+        EXPECT_EQ(AnswerBox(), c.box);
+        EXPECT_EQ(Asked(), asked + 1);
+        const std::vector<std::string> after = Uploads();
+        EXPECT_EQ(
+            std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(before.size()), after.end()), c.sent);
+    }
+}
+
+TEST_F(ChatFilesTest, AChatOfThreeSendsNoFiles)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    ScriptSession(4, { kMySerial, kHaneulSerial, kJiwooSerial });
+    Refresh();
+    Answer({ Path("a.txt") });
+    RunOnPane(&CRZChatPane::SendFiles);
+    EXPECT_EQ(AnswerBox(), "3명 이상 대화 시에는 파일을 전송할 수 없습니다.");
+    EXPECT_EQ(Asked(), 0u) << "no chooser";
+    EXPECT_TRUE(Uploads().empty());
+}
+
+// What the chat takes while something is dragged over it, and what a drop does: files only
+// in a chat of two and a connected session, at most 128 of them; a friend only when the
+// core would let him in, and he is invited only when he plays the session's game.
+TEST_F(ChatFilesTest, DropsOfFilesAndFriends)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    const SkinDataFormat files { os::kFormatFileList };
+    const SkinDataFormat friendItem { FriendItemFormat() };
+    std::vector<CRZFriendInfoRecord> candidates;
+    OnChat([&](CRZChatView&, CRZChatPane& pane) { pane.GetSession().GetInviteCandidateList(candidates); });
+    ASSERT_FALSE(candidates.empty()) << "the demo world's friends who may join";
+    const auto payload = [](const CRZUserKey& key) {
+        const auto bytes = EncodeFriendItemPayload({ 0, key });
+        return SkinDataMedium { std::vector<uint8_t>(bytes.begin(), bytes.end()) };
+    };
+    CRZUserKey stranger = candidates[0].m_key;
+    stranger.m_serial = CRZSerial64::FromValue(999999);
+
+    struct Case {
+        const char* name;
+        uint32_t status;
+        std::vector<uint64_t> members;
+        SkinDataFormat format;
+        SkinDataMedium medium;
+        bool hit;
+        bool entered;
+    };
+    const Case cases[] = {
+        { "files, two members", 3, { kMySerial, kHaneulSerial }, files, {}, true, true },
+        { "files, three members", 3, { kMySerial, kHaneulSerial, kJiwooSerial }, files, {}, false, false },
+        { "files, not connected", 4, { kMySerial, kHaneulSerial }, files, {}, false, false },
+        { "a candidate", 3, { kMySerial, kHaneulSerial, kJiwooSerial }, friendItem, payload(candidates[0].m_key), true,
+            true },
+        { "somebody else", 3, { kMySerial, kHaneulSerial }, friendItem, payload(stranger), true, false },
+        { "a friend, not connected", 5, { kMySerial, kHaneulSerial }, friendItem, payload(candidates[0].m_key), false,
+            false },
+        { "text", 3, { kMySerial, kHaneulSerial }, { os::kFormatText }, {}, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptSession(c.status, c.members);
+        Refresh();
+        OnChat([&](CRZChatView&, CRZChatPane& pane) {
+            const CSkinRect r = pane.GetRect();
+            CSkinCtrl* hit = pane.HitTestDrop(c.format, r.x + r.width / 2, r.y + r.height - 20);
+            EXPECT_EQ(hit == &pane, c.hit);
+            uint32_t effect = os::kDropCopy;
+            if (hit) {
+                EXPECT_EQ(pane.OnDragEnter(c.format, c.medium, effect) != 0, c.entered);
+            }
+        });
+    }
+
+    // 130 files dropped: the first 128 go, each checked.
+    ScriptSession(3, { kMySerial, kHaneulSerial });
+    Refresh();
+    std::vector<std::u16string> many;
+    for (int i = 0; i < 130; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        std::ofstream(m_folder / name) << i;
+        many.push_back(Path(name.c_str()));
+    }
+    OnChat([&](CRZChatView&, CRZChatPane& pane) {
+        uint32_t effect = os::kDropCopy;
+        EXPECT_EQ(pane.OnDrop(files, { os::EncodeFileList(many) }, effect), 1);
+    });
+    const std::vector<CRZRequestFileUploadSessionExFunc> uploads = Sent<CRZRequestFileUploadSessionExFunc>();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].m_target.m_serial.GetValue(), kHaneulSerial);
+    ASSERT_EQ(uploads[0].m_files.size(), 128u);
+    EXPECT_EQ(std::u16string(uploads[0].m_files[127].m_path), many[127]);
+
+    // Friends: one of the session's game is invited; one of another game, or without a
+    // serial, is not.
+    CRZUserKey otherGame = candidates[0].m_key;
+    otherGame.m_word3 += 1;
+    CRZUserKey noSerial = candidates[0].m_key;
+    noSerial.m_serial = CRZSerial64::FromValue(0);
+    uint32_t sessionGame = 0;
+    uint32_t sessionWord = 0;
+    OnChat([&](CRZChatView&, CRZChatPane& pane) { pane.GetSession().GetSessionInfoGame(sessionGame, sessionWord); });
+    CRZUserKey sameGame = candidates[0].m_key;
+    sameGame.m_word3 = sessionGame;
+    for (const CRZUserKey& key : { otherGame, noSerial, sameGame }) {
+        OnChat([&](CRZChatView&, CRZChatPane& pane) {
+            uint32_t effect = os::kDropCopy;
+            EXPECT_EQ(pane.OnDrop(friendItem, payload(key), effect), 1);
+        });
+    }
+    const std::vector<CRZGSInviteUserExFunc> invited = Sent<CRZGSInviteUserExFunc>();
+    ASSERT_EQ(invited.size(), 1u);
+    EXPECT_EQ(invited[0].m_invited, sameGame);
+}
+
+// Files dragged from the desktop onto the chat window reach the pane: they are offered to
+// the partner.
+TEST_F(ChatFilesTest, FilesDroppedOnTheWindowAreOffered)
+{
+    FriendOpensChat(u"haneul", u"하이");
+    const os::Rect rect = os::GetWindowRect(ChatWindow());
+    const os::Point middle { rect.left + rect.Width() / 2, rect.top + rect.Height() / 2 };
+    m_display.DragFiles(middle, { Path("a.txt") });
+    Settle();
+    EXPECT_TRUE(m_display.DropFiles(middle, { Path("a.txt") }));
+    Pump();
+    EXPECT_EQ(Uploads(), (std::vector<std::string> { "key 100002 65536: a.txt" }));
 }
 
 } // namespace
