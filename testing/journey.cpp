@@ -422,6 +422,8 @@ JourneyDesktop::JourneyDesktop(const Options& options, const std::filesystem::pa
         ADD_FAILURE() << "no connection to the X server " << display;
         return;
     }
+    // The journey is the only keyboard here: its taps must not repeat when the machine is slow.
+    xd_key_repeat(m_connection, 0);
     setenv("DISPLAY", display.c_str(), 1);
     Spawn({ "openbox", "--sm-disable" }, logs / "openbox.log");
     if (!xd_wait_owner(m_connection, "WM_S0", double(kJourneyWait.count()))) {
@@ -590,8 +592,8 @@ ShownWindow Journey::WaitForAnotherWindow(const std::string& title, const std::v
 {
     for (const auto end = Clock::now() + kJourneyWait;; std::this_thread::sleep_for(kPollStep)) {
         std::array<unsigned long, 16> ids {};
-        const int count = std::min(xd_find_all(m_desktop->Connection(), title.c_str(), ids.data(), int(ids.size())),
-            int(ids.size()));
+        const int count = std::min(
+            xd_find_all(m_desktop->Connection(), title.c_str(), ids.data(), int(ids.size())), int(ids.size()));
         for (int i = 0; i < count; ++i) {
             const bool known = std::any_of(
                 besides.begin(), besides.end(), [&](const ShownWindow& other) { return other.id == ids[i]; });

@@ -43,7 +43,7 @@ namespace zqtest {
 class HttpServer;
 class TempHome;
 
-constexpr std::chrono::seconds kJourneyWait { 30 };
+constexpr std::chrono::seconds kJourneyWait { 90 };
 
 // A rectangle in pixels: of a window on the screen, or of a part of a window's picture.
 struct Box {

@@ -50,9 +50,11 @@ char* xd_titles(XdDisplay* d);
 /* The pointer: moves there; presses or releases a button (1 left, 2 middle, 3 right). */
 void xd_move(XdDisplay* d, int x, int y);
 void xd_button(XdDisplay* d, unsigned button, int down);
-/* `count` clicks in a row at the point (2: a double click). */
+/* `count` clicks in a row at the point (2: a double click). Returns once the window
+ * manager has passed them on (what is typed next reaches the window after them). */
 void xd_click(XdDisplay* d, int x, int y, unsigned button, int count);
-/* Presses at the first point, moves to the second in steps, releases there. */
+/* Presses at the first point, moves to the second in steps, releases there; returns as
+ * the clicks do. */
 void xd_drag(XdDisplay* d, int x0, int y0, int x1, int y1, unsigned button);
 
 /* A key with modifiers, by X keysym names joined with '+': "Return", "ctrl+c",
@@ -61,6 +63,10 @@ int xd_key(XdDisplay* d, const char* combo);
 /* Types UTF-8 text; a character the keyboard map lacks (Hangul, say) is bound to a spare
  * key for the moment it is typed, as an input method would hand it over. 0 on bad UTF-8. */
 int xd_type(XdDisplay* d, const char* utf8);
+/* Turns the server's key repeat on or off. Each key here is pressed and released at once,
+ * but a server or a caller held up between the two (a loaded machine) lets the repeat
+ * start and type the key again: a server driven by these calls alone wants it off. */
+void xd_key_repeat(XdDisplay* d, int on);
 
 /* The text the selection ("CLIPBOARD" or "PRIMARY") holds as UTF-8 (free()), or NULL
  * when nobody owns it or its owner does not answer within the seconds. */

@@ -30,10 +30,11 @@ struct XdDisplay {
     struct SpareKey spare[kMaxSpareKeys];
     int spareCount;
     unsigned long typed;
+    Window probe; /* asks the window manager for frame extents */
 };
 
 /* The steps of a poll: a wait looks again this often until its ceiling. */
-enum { kPollMs = 50, kDragSteps = 12 };
+enum { kPollMs = 50, kDragSteps = 12, kWindowManagerSeconds = 60 };
 
 static double Now(void)
 {
@@ -304,6 +305,45 @@ void xd_button(XdDisplay* d, unsigned button, int down)
     XSync(d->display, False);
 }
 
+/* A window manager that acts on clicks (focus, raise) holds the pointer frozen from a press
+ * until it has looked at it, and only then passes the click on to the window; keys typed
+ * meanwhile are not held and overtake the click. Waits until the manager, if one runs, has
+ * handled all it was sent so far: it answers a request for a window's frame extents in turn. */
+static void WindowManagerCaughtUp(XdDisplay* d)
+{
+    Display* display = d->display;
+    if (XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) == None)
+        return;
+    if (!d->probe) {
+        d->probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+        XSelectInput(display, d->probe, PropertyChangeMask);
+    }
+    Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    XDeleteProperty(display, d->probe, extents);
+    XEvent request;
+    memset(&request, 0, sizeof request);
+    request.xclient.type = ClientMessage;
+    request.xclient.window = d->probe;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    /* A manager still starting up lets a request pass unanswered: it is asked again. */
+    double asked = 0;
+    for (double end = Now() + kWindowManagerSeconds; Now() <= end;) {
+        if (Now() - asked > 0.5) {
+            XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                &request);
+            XFlush(display);
+            asked = Now();
+        }
+        XEvent event;
+        XPending(display); /* reads what the server sent */
+        if (!XCheckTypedWindowEvent(display, d->probe, PropertyNotify, &event))
+            Pause(5);
+        else if (event.xproperty.atom == extents && event.xproperty.state == PropertyNewValue)
+            return;
+    }
+}
+
 void xd_click(XdDisplay* d, int x, int y, unsigned button, int count)
 {
     xd_move(d, x, y);
@@ -311,6 +351,7 @@ void xd_click(XdDisplay* d, int x, int y, unsigned button, int count)
         xd_button(d, button, 1);
         xd_button(d, button, 0);
     }
+    WindowManagerCaughtUp(d);
 }
 
 void xd_drag(XdDisplay* d, int x0, int y0, int x1, int y1, unsigned button)
@@ -320,6 +361,7 @@ void xd_drag(XdDisplay* d, int x0, int y0, int x1, int y1, unsigned button)
     for (int step = 1; step <= kDragSteps; ++step)
         xd_move(d, x0 + (x1 - x0) * step / kDragSteps, y0 + (y1 - y0) * step / kDragSteps);
     xd_button(d, button, 0);
+    WindowManagerCaughtUp(d);
 }
 
 static void KeyEvent(XdDisplay* d, KeyCode code, int down)
@@ -389,6 +431,14 @@ static KeySym Modifier(const char* name, size_t length)
         if (strlen(modifiers[i].name) == length && !strncmp(modifiers[i].name, name, length))
             return modifiers[i].keysym;
     return NoSymbol;
+}
+
+void xd_key_repeat(XdDisplay* d, int on)
+{
+    XKeyboardControl control;
+    control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(d->display, KBAutoRepeatMode, &control);
+    XSync(d->display, False);
 }
 
 int xd_key(XdDisplay* d, const char* combo)
