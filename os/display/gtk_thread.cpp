@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace os::gtk {
@@ -66,6 +67,31 @@ gboolean DispatchJobs(GSource*, GSourceFunc, gpointer)
         job();
     return G_SOURCE_CONTINUE;
 }
+
+// Sets an environment variable for as long as it lives, then gives back what was there.
+class WithEnvironment {
+public:
+    WithEnvironment(const char* name, const char* value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value, 1);
+    }
+    ~WithEnvironment()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    WithEnvironment(const WithEnvironment&) = delete;
+    WithEnvironment& operator=(const WithEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 GSourceFuncs g_jobFuncs { PrepareJobs, CheckJobs, DispatchJobs, nullptr, nullptr, nullptr };
 
@@ -132,6 +158,11 @@ bool StartGtkThread(std::string* error)
         runner.started = true;
         // Tests and the web view talk to the same server from other threads.
         XInitThreads();
+        // We draw with cairo into pictures of our own and need no GL. GDK would otherwise
+        // probe the server's GL visuals when it opens the display, which maps the GL
+        // libraries and their drivers (tens of megabytes, hundreds of milliseconds).
+        // GDK reads the switch while it opens the display; our children do not inherit it.
+        const WithEnvironment noGl("GDK_GL", "disable");
         runner.thread = std::thread(ThreadMain);
         runner.id = runner.thread.get_id();
         runner.changed.wait(lock, [&] { return runner.opened || !runner.error.empty(); });

@@ -114,6 +114,26 @@ std::string WithOption(const char* variable, const std::string& option)
     return options && *options ? std::string(options) + ":" + option : option;
 }
 
+// The GL libraries and drivers that a process has mapped, one path a line: the GL
+// dispatch and vendor libraries, the compiler they bring and the drivers.
+std::string GlLibrariesMapped(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string found;
+    for (std::string line; std::getline(maps, line);) {
+        const size_t slash = line.rfind('/');
+        if (slash == std::string::npos)
+            continue;
+        const std::string name = line.substr(slash + 1);
+        const bool gl = name.starts_with("libGL") || name.starts_with("libEGL") || name.starts_with("libLLVM")
+            || name.starts_with("libgallium") || name.find("_dri.so") != std::string::npos;
+        const std::string path = line.substr(line.find('/'));
+        if (gl && found.find(path) == std::string::npos)
+            found += path + "\n";
+    }
+    return found;
+}
+
 // The program with its report pipe: it writes one line there at its main window's first
 // picture after the login.
 class Program {
@@ -145,6 +165,7 @@ public:
             close(m_report);
     }
     bool Started() const { return m_pid != 0; }
+    pid_t Pid() const { return m_pid; }
     // How the desktop asks its programs to end.
     void Terminate() const
     {
@@ -186,6 +207,26 @@ private:
     pid_t m_pid { 0 };
     int m_report { -1 };
 };
+
+// The program draws everything with cairo: a start on the desktop maps no GL library.
+TEST(ProgramOnTheDesktop, StartsWithoutGl)
+{
+    if (!std::getenv("ZQ_XVFB"))
+        GTEST_SKIP() << "opens windows only on a virtual X server of its own (scripts/with-xvfb)";
+    zqtest::UseTempHomeForDesktop();
+    zqtest::TempHome home;
+    zqtest::HttpServer server;
+    server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.1\"/>" });
+    zqtest::ScopedEnv platform("ZQ_PLATFORM_URL", server.Url(""));
+    zqtest::ScopedEnv display("ZQ_DISPLAY", "desktop");
+    zqtest::ScopedEnv audio("ZQ_AUDIO", "null");
+    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
+
+    Program program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitForWindow("QUIL LOGIN"));
+    EXPECT_EQ(GlLibrariesMapped(program.Pid()), "");
+}
 
 // The user types the demo account's id and password into the login window; the main
 // window then draws the logged-in user's picture, and the end of the desktop's session

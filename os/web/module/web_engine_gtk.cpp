@@ -160,11 +160,13 @@ bool AllowedAddress(const char* uri)
 WebKitSettings* MakeSettings(bool pageScripts)
 {
     // Scripts stay on for our own calls; the page's own run only where asked for. The
-    // engine has no plugins to turn off.
+    // engine has no plugins to turn off. Pages are drawn without GL, as everything else
+    // of the program is (the display opens with GDK's GL off).
     return webkit_settings_new_with_settings("enable-javascript", TRUE, "enable-javascript-markup",
         gboolean(pageScripts), "javascript-can-open-windows-automatically", FALSE, "allow-file-access-from-file-urls",
         FALSE, "allow-universal-access-from-file-urls", FALSE, "enable-developer-extras", FALSE,
-        "enable-write-console-messages-to-stdout", FALSE, nullptr);
+        "enable-write-console-messages-to-stdout", FALSE, "hardware-acceleration-policy",
+        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
 }
 
 // Requests every view refuses, ours and those pages open alike.
