@@ -1,20 +1,29 @@
-// Starting the program, on the headless screen with the platform host on a loopback server
-// (the client is up to date). Each run is a new process in the same home; reported: the
-// median and the worst of the runs, in milliseconds.
-//   StartUpToFirstPicture: from exec until the first frame's first picture (a stand-in
-//     main view, no login).
-//   StartUpToMainWindowAfterAutoLogin: the real program, whose home holds the saved id and
-//     sealed password of the stand-in core's demo account with the automatic login on,
-//     from exec until the main window's first picture after that login; also the
-//     process's resident memory at that moment (the worst of the runs, in MB).
-//   StartUpToMainWindowOnTheDesktop: the same on the desktop display (the X server of
-//     $DISPLAY, a virtual one under scripts/bench), after one run that is not counted: the
-//     first GTK program on a new X server probes its GL visuals, which a desktop has done
-//     long before.
-//   StartUpToFilledFriendListOf1000: the same with a world of 1,000 friends in 20 groups,
-//     until the first picture once the friend list holds them.
+// Starting the program, as a user waits for it. Each run is a new process started from the
+// same home, and every run counts. Reported: medians of the runs ("_worst": the slowest),
+// in milliseconds, and of the process's resident (rss_MB) and proportional (pss_MB) memory.
+//
+// On the desktop (the X server of $DISPLAY, a virtual one under scripts/bench), seen from
+// outside, on the server (screen_watch.h), GDK's GL off as our program has it: first_ms
+// (the benchmark's time) from exec to the window's first picture, settled_ms to its last
+// change (its fade in done); the memory once it has settled.
+//   Desktop_Floor: a minimal GTK 3 window with one label, the least any program pays.
+//   Desktop_LoginWindow: the program until its login window shows.
+//   Desktop_MainWindowAfterAutoLogin/N: the program whose home holds an automatic login
+//     into a world of N friends in 20 groups, until its main window shows the user logged
+//     in; the memory once the user has opened the friend list and it shows; then how long
+//     the program takes to end when the desktop asks it to (exit_ms).
+// ZQ_BENCH_KEEP=<folder> keeps the pictures and the memory map of each first run there.
+// On the headless screen, with the platform host on a loopback server, reported by the
+// program itself (the monotonic clock at its picture, written to a pipe: picture_ms):
+//   StartUpToFirstPicture: the first frame's first picture (a stand-in main view).
+//   StartUpToMainWindowAfterAutoLogin: the real program after an automatic login into the
+//     demo world, until the main window's first picture after it.
+//   StartUpToFilledFriendListOf1000: the same with 1,000 friends in 20 groups, until the
+//     first picture once the friend list holds them.
+#include "app/bench/screen_watch.h"
 #include "core/bench/large_world.h"
 #include "core/world.h"
+#include "os/gfx/bitmap.h"
 #include "os/text/encoding.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
@@ -28,12 +37,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -42,93 +53,179 @@ extern char** environ;
 
 namespace {
 
-// A program that never reports is given up after this long.
-constexpr int kReportWaitMs = 20'000;
+using bench::MonotonicNs;
+
+// A program that never shows what we wait for is given up after this long.
+constexpr int kWaitMs = 60'000;
+// A window's picture is complete once it has not changed for this long (on a loaded
+// machine the steps of a fade can be far apart).
+constexpr int kSettleMs = 2'500;
+// The friend-list button in the control bar of the main window's picture.
+constexpr struct {
+    int x;
+    int y;
+} kListButton { 138, 213 };
 // The demo account, and the password its world is given.
 constexpr char16_t kDemoId[] = u"demo";
 constexpr char16_t kDemoPassword[] = u"zelvo1234";
+constexpr size_t kGroups = 20;
 
-int64_t MonotonicNs()
+// "Rss" and "Pss" of /proc/<pid>/smaps_rollup in kilobytes (0 when unreadable).
+struct Memory {
+    int64_t rssKb { 0 };
+    int64_t pssKb { 0 };
+};
+Memory MemoryOf(pid_t pid)
 {
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// "VmRSS" of /proc/<pid>/status in kilobytes; 0 when it cannot be read.
-int64_t ResidentKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atoll(line.c_str() + 6);
+    Memory memory;
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+        if (line.rfind("Rss:", 0) == 0)
+            memory.rssKb = std::atoll(line.c_str() + 4);
+        else if (line.rfind("Pss:", 0) == 0)
+            memory.pssKb = std::atoll(line.c_str() + 4);
     }
-    return 0;
+    return memory;
 }
 
-struct Report {
-    int64_t pictureNs { 0 }; // 0: no picture was reported
-    int64_t residentKb { 0 };
+// A started program, killed when the object goes unless it has ended.
+class Child {
+public:
+    // `reportFd`: a pipe's writing end goes to the child as that descriptor.
+    Child(const std::string& path, std::optional<int> reportFd = std::nullopt)
+    {
+        int out[2] = { -1, -1 };
+        if (reportFd && pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (reportFd) {
+            posix_spawn_file_actions_adddup2(&actions, out[1], *reportFd);
+            posix_spawn_file_actions_addclose(&actions, out[0]);
+        }
+        std::string program = path;
+        char* argv[] = { program.data(), nullptr };
+        startNs = MonotonicNs();
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+            m_pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        if (reportFd) {
+            close(out[1]);
+            m_report = out[0];
+        }
+    }
+    ~Child()
+    {
+        if (m_pid) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        if (m_report >= 0)
+            close(m_report);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    bool Alive()
+    {
+        if (!m_pid)
+            return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = 0;
+            m_exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            return false;
+        }
+        return true;
+    }
+    bool ExitedWell() const { return m_pid == 0 && m_exitedWell; }
+
+    // The monotonic nanoseconds of the line the program writes to its report pipe; 0
+    // when none came in time.
+    int64_t ReadReport()
+    {
+        std::string text;
+        char buffer[64];
+        const int64_t deadline = MonotonicNs() + int64_t { kWaitMs } * 1'000'000;
+        while (m_report >= 0 && text.find('\n') == std::string::npos) {
+            pollfd wait { m_report, POLLIN, 0 };
+            const int left = static_cast<int>(std::max<int64_t>(0, (deadline - MonotonicNs()) / 1'000'000));
+            const int ready = poll(&wait, 1, left);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready <= 0)
+                break;
+            const ssize_t n = read(m_report, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        return text.find('\n') != std::string::npos ? std::atoll(text.c_str()) : 0;
+    }
+
+    // Asks it to end as the desktop does at the end of a session; the milliseconds until
+    // it has, or nothing when it did not end well within the wait.
+    std::optional<double> Terminate()
+    {
+        const int64_t start = MonotonicNs();
+        const int process = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
+        if (process < 0 || kill(m_pid, SIGTERM) != 0)
+            return std::nullopt;
+        pollfd wait { process, POLLIN, 0 };
+        int ready = 0;
+        do
+            ready = poll(&wait, 1, kWaitMs);
+        while (ready < 0 && errno == EINTR);
+        close(process);
+        int status = 0;
+        if (ready <= 0 || waitpid(m_pid, &status, 0) != m_pid)
+            return std::nullopt;
+        m_pid = 0;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return std::nullopt;
+        return static_cast<double>(MonotonicNs() - start) / 1e6;
+    }
+
+    int64_t startNs { 0 };
+
+private:
+    pid_t m_pid { 0 };
+    int m_report { -1 };
+    bool m_exitedWell { false };
 };
 
-// Starts the program with its report pipe on the descriptor `reportFd` and reads the
-// moment of the picture it writes there. With `keepsRunning` the program is then stopped
-// at once, measured and killed; without, it must end by itself, and well.
-Report RunProgram(const char* path, int reportFd, bool keepsRunning)
-{
-    Report report;
-    int out[2];
-    if (pipe(out) != 0)
-        return report;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], reportFd);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string program = path;
-    char* argv[] = { program.data(), nullptr };
-    pid_t child = 0;
-    const bool spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[64];
-    const int64_t deadline = MonotonicNs() + int64_t { kReportWaitMs } * 1'000'000;
-    while (spawned && text.find('\n') == std::string::npos) {
-        pollfd wait { out[0], POLLIN, 0 };
-        const int left = static_cast<int>(std::max<int64_t>(0, (deadline - MonotonicNs()) / 1'000'000));
-        const int ready = poll(&wait, 1, left);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            break;
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        text.append(buffer, static_cast<size_t>(n));
+// The figures of a benchmark's runs, each reported as the median of the runs (and, for
+// times, the worst as "<name>_worst").
+class Figures {
+public:
+    void Add(const std::string& name, double value) { m_series[name].push_back(value); }
+    void AddMemory(Memory memory)
+    {
+        if (memory.rssKb > 0) {
+            Add("rss_MB", static_cast<double>(memory.rssKb) / 1024);
+            Add("pss_MB", static_cast<double>(memory.pssKb) / 1024);
+        }
     }
-    close(out[0]);
-    if (!spawned)
-        return report;
-    const bool reported = text.find('\n') != std::string::npos;
-    int status = 0;
-    if (keepsRunning || !reported) {
-        kill(child, SIGSTOP);
-        report.residentKb = ResidentKb(child);
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    } else if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return report;
+    void Report(benchmark::State& state)
+    {
+        for (auto& [name, values] : m_series) {
+            std::sort(values.begin(), values.end());
+            state.counters[name] = values[values.size() / 2];
+            if (name.ends_with("_ms"))
+                state.counters[name.substr(0, name.size() - 3) + "_worst_ms"] = values.back();
+        }
     }
-    if (reported)
-        report.pictureNs = std::atoll(text.c_str());
-    return report;
-}
 
-// The platform host and the headless screen for every run of a benchmark.
+private:
+    std::map<std::string, std::vector<double>> m_series;
+};
+
+// The platform host and the screen for every run of a benchmark.
 struct StartUpScene {
-    explicit StartUpScene(const char* displayKind = "headless")
+    explicit StartUpScene(const char* displayKind)
         : platform("ZQ_PLATFORM_URL", server.Url(""))
         , display("ZQ_DISPLAY", displayKind)
     {
@@ -143,39 +240,6 @@ struct StartUpScene {
     zqtest::ScopedEnv audio { "ZQ_AUDIO", "null" };
 };
 
-// Runs the program once per iteration and reports the median and worst times.
-void MeasureStartUps(benchmark::State& state, const char* program, int reportFd, bool keepsRunning)
-{
-    std::vector<double> samples;
-    int64_t worstKb = 0;
-    for (auto _ : state) {
-        const int64_t start = MonotonicNs();
-        const Report report = RunProgram(program, reportFd, keepsRunning);
-        if (report.pictureNs <= start) {
-            state.SkipWithError("the program showed no picture");
-            return;
-        }
-        const double seconds = static_cast<double>(report.pictureNs - start) / 1e9;
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1000);
-        worstKb = std::max(worstKb, report.residentKb);
-    }
-    std::sort(samples.begin(), samples.end());
-    if (!samples.empty()) {
-        state.counters["median_ms"] = samples[samples.size() / 2];
-        state.counters["worst_ms"] = samples.back();
-    }
-    if (worstKb > 0)
-        state.counters["rss_MB"] = static_cast<double>(worstKb) / 1024;
-}
-
-void StartUpToFirstPicture(benchmark::State& state)
-{
-    StartUpScene scene;
-    MeasureStartUps(state, ZQ_STARTUP_PROBE, STDOUT_FILENO, false);
-}
-BENCHMARK(StartUpToFirstPicture)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 // What the login window keeps when the user chose the automatic login.
 void SaveAutomaticLogin(const std::u16string& id, const std::u16string& password)
 {
@@ -189,46 +253,253 @@ void SaveAutomaticLogin(const std::u16string& id, const std::u16string& password
     SaveLocalSettings();
 }
 
-// Starts the real program against the demo world with the automatic login on.
-void MeasureAutoLogins(benchmark::State& state, const char* displayKind, bool warmUp)
+// A world file of that many friends in the scene's home, which the program loads.
+std::filesystem::path WriteLargeWorld(const StartUpScene& scene, size_t friends)
 {
-    StartUpScene scene(displayKind);
+    const std::filesystem::path file = scene.home.Path() / "world.txt";
+    std::ofstream(file) << LargeRZWorldText(friends, kGroups);
+    return file;
+}
+
+// --- on the desktop, seen on the X server ---
+
+// Whether there is an X server; its programs' settings and caches then go to a home of
+// their own (before any of ours is written there).
+bool HaveDesktop(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY")) {
+        zqtest::UseTempHomeForDesktop();
+        return true;
+    }
+    state.SkipWithError("no X server ($DISPLAY)");
+    return false;
+}
+
+// Every run starts from the home as it was before the first: what a run keeps at its end
+// (the friend list left open, say) does not change the next.
+class HomeSnapshot {
+public:
+    explicit HomeSnapshot(std::filesystem::path home)
+        : m_home(std::move(home))
+        , m_copy(m_home.string() + ".start")
+    {
+        std::filesystem::remove_all(m_copy);
+        std::filesystem::copy(m_home, m_copy, std::filesystem::copy_options::recursive);
+    }
+    ~HomeSnapshot() { std::filesystem::remove_all(m_copy); }
+    HomeSnapshot(const HomeSnapshot&) = delete;
+    HomeSnapshot& operator=(const HomeSnapshot&) = delete;
+
+    void Restore() const
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(m_home))
+            std::filesystem::remove_all(entry.path());
+        std::filesystem::copy(m_copy, m_home, std::filesystem::copy_options::recursive);
+    }
+
+private:
+    std::filesystem::path m_home;
+    std::filesystem::path m_copy;
+};
+
+struct DesktopRun {
+    std::string name; // of its picture
+    const char* program;
+    std::string title;
+    bool openList { false }; // the memory is taken with the friend list open
+    bool measureExit { false };
+    const HomeSnapshot* home { nullptr };
+};
+
+// With ZQ_BENCH_KEEP naming a folder, the desktop cases keep there what their first run
+// showed (the picture waited for, PNG) and the program's memory map at that moment
+// (/proc/<pid>/smaps), for a person to see what was measured and where the memory goes.
+const char* KeepFolder()
+{
+    const char* folder = std::getenv("ZQ_BENCH_KEEP");
+    return folder && *folder ? folder : nullptr;
+}
+
+void KeepPicture(const std::string& name, const bench::ScreenWatch::Shown& shown)
+{
+    os::Bitmap picture(shown.width, shown.height);
+    if (!KeepFolder() || picture.IsEmpty() || shown.pixels.size() != static_cast<size_t>(shown.width) * shown.height)
+        return;
+    std::copy(shown.pixels.begin(), shown.pixels.end(), picture.Pixels());
+    picture.SavePng(std::filesystem::path(KeepFolder()) / (name + ".png"));
+}
+
+void KeepMemoryMap(const std::string& name, pid_t pid)
+{
+    if (!KeepFolder())
+        return;
+    // Read as a stream: the kernel gives the file no size.
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::ofstream(std::filesystem::path(KeepFolder()) / (name + ".smaps")) << smaps.rdbuf();
+}
+
+// Runs the program once per iteration until its window has shown.
+void MeasureOnTheDesktop(benchmark::State& state, const DesktopRun& run)
+{
+    zqtest::ScopedEnv noGl("GDK_GL", "disable"); // the floor's; our program sets it itself
+    bench::ScreenWatch watch;
+    if (!watch.Connected()) {
+        state.SkipWithError("the X server offers no DAMAGE extension");
+        return;
+    }
+    Figures figures;
+    bool first = true;
+    for (auto _ : state) {
+        if (!watch.WaitUntilGone(run.title, kWaitMs)) {
+            state.SkipWithError("the last run's window stays on the screen");
+            return;
+        }
+        if (run.home)
+            run.home->Restore();
+        Child child(run.program);
+        const bench::ScreenWatch::Shown shown
+            = watch.WaitUntilShown(run.title, kSettleMs, kWaitMs, [&] { return child.Alive(); });
+        if (shown.atNs <= child.startNs) {
+            state.SkipWithError(("the window \"" + run.title + "\" never showed").c_str());
+            return;
+        }
+        // What the user waits for: the window's first picture (its fade, if any, then runs).
+        const auto since = [&](int64_t ns) { return static_cast<double>(ns - child.startNs) / 1e6; };
+        state.SetIterationTime(since(shown.firstNs) / 1000);
+        figures.Add("first_ms", since(shown.firstNs));
+        figures.Add("settled_ms", since(shown.atNs));
+        if (run.openList) {
+            // The user opens the friend list; the memory is taken once it shows.
+            watch.Click(shown.x + kListButton.x, shown.y + kListButton.y);
+            const bench::ScreenWatch::Shown list = watch.WaitUntilShown(
+                run.title, kSettleMs, kWaitMs, [&] { return child.Alive(); },
+                [&](const std::vector<uint32_t>&, int, int height) { return height > shown.height; });
+            if (!list.atNs) {
+                state.SkipWithError("the friend list never opened");
+                return;
+            }
+            if (first)
+                KeepPicture(run.name + "_list", list);
+        }
+        figures.AddMemory(MemoryOf(child.Pid()));
+        if (first) {
+            KeepPicture(run.name, shown);
+            KeepMemoryMap(run.name, child.Pid());
+            first = false;
+        }
+        if (run.measureExit) {
+            const std::optional<double> exitMs = child.Terminate();
+            if (!exitMs) {
+                state.SkipWithError("the program did not end well when asked to");
+                return;
+            }
+            figures.Add("exit_ms", *exitMs);
+        }
+    }
+    figures.Report(state);
+}
+
+void Desktop_Floor(benchmark::State& state)
+{
+    if (HaveDesktop(state))
+        MeasureOnTheDesktop(state, { "floor", ZQ_STARTUP_FLOOR, "floor" });
+}
+BENCHMARK(Desktop_Floor)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void Desktop_LoginWindow(benchmark::State& state)
+{
+    if (!HaveDesktop(state))
+        return;
+    StartUpScene scene("desktop");
+    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
+    const HomeSnapshot home(scene.home.Path());
+    MeasureOnTheDesktop(state, { "login_window", ZQ_PROGRAM, "QUIL LOGIN", false, false, &home });
+}
+BENCHMARK(Desktop_LoginWindow)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void Desktop_MainWindowAfterAutoLogin(benchmark::State& state)
+{
+    if (!HaveDesktop(state))
+        return;
+    StartUpScene scene("desktop");
+    const size_t friends = static_cast<size_t>(state.range(0));
+    zqtest::ScopedEnv world(kRZWorldFileSetting, WriteLargeWorld(scene, friends).string());
+    SaveAutomaticLogin(u"bench", u"bench");
+    const HomeSnapshot home(scene.home.Path());
+    MeasureOnTheDesktop(
+        state, { "main_window_" + std::to_string(friends), ZQ_PROGRAM, "ZelvoQuil", true, true, &home });
+}
+BENCHMARK(Desktop_MainWindowAfterAutoLogin)->Arg(1'000)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Desktop_MainWindowAfterAutoLogin)->Arg(10'000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Desktop_MainWindowAfterAutoLogin)
+    ->Arg(100'000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// --- on the headless screen, reported by the program ---
+
+// Runs the program once per iteration and reads the moment of the picture it reports.
+// With `keepsRunning` it is then measured and killed; without, it must end by itself, well.
+void MeasureReports(benchmark::State& state, const char* program, int reportFd, bool keepsRunning)
+{
+    Figures figures;
+    for (auto _ : state) {
+        Child child(program, reportFd);
+        const int64_t pictureNs = child.ReadReport();
+        if (pictureNs <= child.startNs) {
+            state.SkipWithError("the program showed no picture");
+            return;
+        }
+        Memory memory;
+        if (keepsRunning) {
+            kill(child.Pid(), SIGSTOP);
+            memory = MemoryOf(child.Pid());
+        } else {
+            while (child.Alive()) {
+                pollfd none {};
+                poll(&none, 0, 1);
+            }
+            if (!child.ExitedWell()) {
+                state.SkipWithError("the program did not end well");
+                return;
+            }
+        }
+        const double seconds = static_cast<double>(pictureNs - child.startNs) / 1e9;
+        state.SetIterationTime(seconds);
+        figures.Add("picture_ms", seconds * 1000);
+        figures.AddMemory(memory);
+    }
+    figures.Report(state);
+}
+
+void StartUpToFirstPicture(benchmark::State& state)
+{
+    StartUpScene scene("headless");
+    MeasureReports(state, ZQ_STARTUP_PROBE, STDOUT_FILENO, false);
+}
+BENCHMARK(StartUpToFirstPicture)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void StartUpToMainWindowAfterAutoLogin(benchmark::State& state)
+{
+    StartUpScene scene("headless");
     zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
     zqtest::ScopedEnv password(kRZWorldPasswordSetting, os::Utf16ToUtf8(kDemoPassword));
     constexpr int kReportFd = 3;
     zqtest::ScopedEnv report(kFirstPictureSetting, std::to_string(kReportFd));
     SaveAutomaticLogin(kDemoId, kDemoPassword);
-    if (warmUp)
-        RunProgram(ZQ_PROGRAM, kReportFd, true);
-    MeasureStartUps(state, ZQ_PROGRAM, kReportFd, true);
-}
-
-void StartUpToMainWindowAfterAutoLogin(benchmark::State& state)
-{
-    MeasureAutoLogins(state, "headless", false);
+    MeasureReports(state, ZQ_PROGRAM, kReportFd, true);
 }
 BENCHMARK(StartUpToMainWindowAfterAutoLogin)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void StartUpToMainWindowOnTheDesktop(benchmark::State& state)
-{
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no X server ($DISPLAY)");
-        return;
-    }
-    MeasureAutoLogins(state, "desktop", true);
-}
-BENCHMARK(StartUpToMainWindowOnTheDesktop)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 void StartUpToFilledFriendListOf1000(benchmark::State& state)
 {
-    StartUpScene scene;
-    const std::filesystem::path file = scene.home.Path() / "world.txt";
-    std::ofstream(file) << LargeRZWorldText(1'000, 20);
-    zqtest::ScopedEnv world(kRZWorldFileSetting, file.string());
+    StartUpScene scene("headless");
+    zqtest::ScopedEnv world(kRZWorldFileSetting, WriteLargeWorld(scene, 1'000).string());
     constexpr int kReportFd = 3;
     zqtest::ScopedEnv report(kFilledListSetting, std::to_string(kReportFd));
     SaveAutomaticLogin(u"bench", u"bench");
-    MeasureStartUps(state, ZQ_PROGRAM, kReportFd, true);
+    MeasureReports(state, ZQ_PROGRAM, kReportFd, true);
 }
 BENCHMARK(StartUpToFilledFriendListOf1000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
