@@ -31,6 +31,9 @@ std::string Utf8(std::u16string_view text)
     return Utf16ToUtf8(text);
 }
 
+// Moves asked for and not yet seen by the server that we keep to recognise.
+constexpr size_t kMaxRequestedMoves = 8;
+
 Point RootPoint(double x, double y)
 {
     return { static_cast<int>(x), static_cast<int>(y) };
@@ -301,6 +304,34 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, Mirror* mirror)
     return TRUE; // the window decides
 }
 
+// The server tells where a window is now: after our own moves, and after those of the
+// window manager (a drag with Alt, its placement, a move request of another program),
+// which os/ takes over so that clicks, hit tests and the remembered places follow.
+gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, Mirror* mirror)
+{
+    if (!mirror->shown || mirror->iconified)
+        return FALSE;
+    // GDK gives a top-level window's place in root coordinates.
+    Rect at { event->x, event->y, event->x + event->width, event->y + event->height };
+    if (mirror->layered) // its size is that of the picture it presents
+        at = { at.left, at.top, at.left + mirror->rect.Width(), at.top + mirror->rect.Height() };
+    auto& requested = mirror->requested;
+    if (auto echo = std::find(requested.begin(), requested.end(), at); echo != requested.end()) {
+        requested.erase(requested.begin(), echo + 1);
+        return FALSE;
+    }
+    if (at == mirror->rect)
+        return FALSE;
+    const Rect seen = mirror->rect;
+    mirror->rect = at;
+    // GTK keeps its own idea of where its window goes, and would put it back there.
+    gtk_window_move(GTK_WINDOW(mirror->widget), at.left, at.top);
+    gtk_window_resize(GTK_WINDOW(mirror->widget), at.Width(), at.Height());
+    const WindowId window = mirror->window;
+    ToOwner(*mirror, [window, seen, at] { detail::MovedByDesktop(window, seen, at); });
+    return FALSE;
+}
+
 gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, Mirror* mirror)
 {
     if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
@@ -361,18 +392,19 @@ bool SameLayers(const std::vector<detail::Layer>& a, const std::vector<detail::L
 }
 
 // Draws the mirror's picture now rather than on the next frame, so that a window
-// presenting often is shown as often.
+// presenting often is shown as often. It goes the way GTK draws a window, so that its
+// native children (web views) are drawn again over the new picture instead of being
+// painted over; while GTK holds the window's updates back, the frame that ends the
+// wait draws it.
 void DrawNow(Mirror& mirror)
 {
     if (!gtk_widget_get_mapped(mirror.widget))
         return;
     GdkWindow* window = gtk_widget_get_window(mirror.widget);
-    const cairo_rectangle_int_t whole { 0, 0, mirror.rect.Width(), mirror.rect.Height() };
-    cairo_region_t* region = cairo_region_create_rectangle(&whole);
-    GdkDrawingContext* context = gdk_window_begin_draw_frame(window, region);
-    Paint(mirror, gdk_drawing_context_get_cairo_context(context));
-    gdk_window_end_draw_frame(window, context);
-    cairo_region_destroy(region);
+    gdk_window_invalidate_rect(window, nullptr, TRUE);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(window, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 // The pixels that are not fully transparent: the mouse goes through the others. Rows
@@ -673,6 +705,7 @@ Mirror* MakeMirror(DesktopDisplay::Screen& screen, WindowId window, bool layered
     g_signal_connect(widget, "focus-out-event", G_CALLBACK(OnFocusOut), m);
     g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), m);
     g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), m);
+    g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfigure), m);
 
     static const GtkTargetEntry kTargets[] = { { const_cast<gchar*>(kUriList), 0, 0 } };
     gtk_drag_dest_set(widget, GtkDestDefaults(0), kTargets, 1, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
@@ -762,11 +795,16 @@ void DesktopDisplay::Screen::Sync(WindowId window)
 
     if (view.rect != mirror->rect && !view.rect.IsEmpty()) {
         mirror->rect = view.rect;
-        gtk_window_move(gtkWindow, view.rect.left, view.rect.top);
-        gtk_window_resize(gtkWindow, view.rect.Width(), view.rect.Height());
-        // At once, not on the next frame: what os/ says is where the window is.
+        if (mirror->requested.size() >= kMaxRequestedMoves)
+            mirror->requested.erase(mirror->requested.begin());
+        mirror->requested.push_back(view.rect);
+        // At once, not on the next frame: what os/ says is where the window is. Then
+        // GTK's own idea, which moves a mapped window at once too: after, so that the
+        // server never sees the new place with the old size.
         gdk_window_move_resize(gtk_widget_get_window(mirror->widget), view.rect.left, view.rect.top, view.rect.Width(),
             view.rect.Height());
+        gtk_window_move(gtkWindow, view.rect.left, view.rect.top);
+        gtk_window_resize(gtkWindow, view.rect.Width(), view.rect.Height());
     }
     // Each of these speaks to the window manager: only on a change.
     if (mirror->keepAbove != (view.band == ZBand::Topmost)) {

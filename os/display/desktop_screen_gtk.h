@@ -24,7 +24,10 @@ struct Mirror {
     bool layered { false };
     bool composing { false }; // the input method shows a composition
     guint pendingLeave { 0 }; // the idle source that looks whether the mouse left us
-    Rect rect; // screen coordinates, as last placed
+    Rect rect; // screen coordinates, as last placed or as the desktop last put it
+    // Rectangles we asked the server for that it has not confirmed yet: their configure
+    // notices are our own moves coming back, not moves from outside.
+    std::vector<Rect> requested;
     bool shown { false };
     bool iconified { false }; // as the window manager keeps it
     std::vector<detail::Layer> layers;

@@ -89,6 +89,11 @@ void AddToZOrder(WindowRecord& record);
 // The desktop activated the window (0: another program): os/ follows, with the
 // activation and focus notices. On a UI thread, since the notices are sent.
 void ActivateFromDesktop(WindowId window);
+// The desktop (its window manager, or another program) moved or sized a top-level
+// window from `seen` to `rect`: os/ takes the rectangle as its own, with the position
+// notices, unless the window moved since the desktop saw it at `seen` (its newer place
+// is on its way to the desktop and wins). On the window's thread.
+void MovedByDesktop(WindowId window, const Rect& seen, const Rect& rect);
 
 LResult CallHandler(const WindowRecord& window, uint32_t message, WParam wParam, LParam lParam);
 

@@ -237,6 +237,19 @@ void ActivateFromDesktop(WindowId window)
     SetFocus(0);
 }
 
+void MovedByDesktop(WindowId window, const Rect& seen, const Rect& rect)
+{
+    auto record = FindWindow(window);
+    if (!record || record->parent || !OnOwnerThread(*record) || record->destroying)
+        return;
+    {
+        std::lock_guard lock(g_state);
+        if (record->rect != seen || record->rect == rect || record->minimized)
+            return;
+    }
+    SetPos(*record, rect, 0, kSizeRestored);
+}
+
 LResult CallPaintHandler(const WindowRecord& window)
 {
     const int before = t_paintContexts;

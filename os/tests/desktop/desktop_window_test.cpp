@@ -21,11 +21,13 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -250,6 +252,103 @@ TEST(DesktopWindows, TheScreenShowsWhatWindowsPaintedAndPresented)
     EXPECT_EQ(screen.PixelAt(205, 155), 0xFF30'A050u); // the toast
     EXPECT_EQ(screen.PixelAt(290, 220), 0xFFFF'F4C0u); // the child, seen through the hole
     thread.Run([&] { os::DestroyWindow(pane); });
+}
+
+// Waits, with a ceiling only a hang reaches, until the condition holds on the server.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Desktop()->Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Another program (as a window manager does) moves and sizes our window: os/ takes the
+// place over, so that clicks land where the window now is; our own next move still goes
+// to the server, and neither side moves the window back.
+TEST(DesktopWindows, AMoveFromOutsideBecomesTheWindowsPlace)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow window({ 100, 100, 300, 250 });
+    Desktop()->Flush();
+    XClient x;
+    XMoveResizeWindow(x.X(), XWindowOf(window.id), 420, 300, 260, 180);
+    XSync(x.X(), False);
+    ASSERT_TRUE(Eventually([&] {
+        return os::GetWindowRect(window.id) == os::Rect { 420, 300, 680, 480 };
+    })) << "os/ follows the server";
+    EXPECT_TRUE(window.watcher.WaitFor(os::kMsgSize, [](const Watcher::Seen& s) {
+        return s.lParam == os::PackPoint(260, 180);
+    })) << "the window hears of its new size";
+
+    // A click where only the new place lies reaches the window in its own coordinates.
+    x.Click(430, 310);
+    ASSERT_TRUE(window.watcher.WaitFor(os::kMsgLButtonUp));
+    EXPECT_EQ(window.watcher.Only({ os::kMsgLButtonDown }).back().lParam, os::PackPoint(10, 10));
+    EXPECT_EQ(ServerRect(window.id), (os::Rect { 420, 300, 680, 480 })) << "not moved back";
+
+    ASSERT_TRUE(os::MoveWindow(window.id, { 50, 60, 250, 200 }));
+    EXPECT_TRUE(Eventually([&] { return ServerRect(window.id) == os::Rect { 50, 60, 250, 200 }; }));
+    EXPECT_EQ(os::GetWindowRect(window.id), (os::Rect { 50, 60, 250, 200 }));
+}
+
+// A picture painted after the window shows, on a timer or on another thread's word,
+// reaches the screen with nothing else happening, and a native child (a web view) in
+// the window stays drawn over each new picture.
+TEST(DesktopWindows, EveryNewPictureReachesTheScreenUnderNativeChildren)
+{
+    SKIP_WITHOUT_DESKTOP();
+    std::atomic<uint32_t> colour { 0xFF20'60C0 };
+    TestWindow window({ 200, 200, 400, 360 }, false, os::ZBand::Normal, [&](const Watcher::Seen& seen) {
+        if (seen.message == os::kMsgPaint) {
+            os::PaintContext paint(seen.window);
+            os::Graphics(paint.Surface()).Clear(colour.load());
+        }
+        return os::LResult(0);
+    });
+    window.thread.Run([&] { os::UpdateWindow(window.id); });
+    ASSERT_TRUE(Eventually([&] { return ScreenPicture({ 210, 210, 211, 211 }).PixelAt(0, 0) == 0xFF20'60C0; }));
+
+    // A native child over part of the window, drawing itself red.
+    GtkWidget* child = nullptr;
+    os::gtk::CallOnGtkThread([&] {
+        child = gtk_drawing_area_new();
+        gtk_widget_set_size_request(child, 80, 60);
+        g_signal_connect(child, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) {
+            cairo_set_source_rgb(cr, 0.8, 0.1, 0.1);
+            cairo_paint(cr);
+            return gboolean(TRUE);
+        }),
+            nullptr);
+        gtk_fixed_put(GTK_FIXED(os::gtk::TopLevelContainer(window.id)), child, 100, 80);
+        gtk_widget_show(child);
+    });
+    const auto childShown = [&] {
+        const uint32_t pixel = ScreenPicture({ 320, 300, 321, 301 }).PixelAt(0, 0);
+        return ((pixel >> 16) & 0xFF) > 0xB0 && ((pixel >> 8) & 0xFF) < 0x40;
+    };
+    ASSERT_TRUE(Eventually(childShown));
+
+    // The new colour comes from another thread; the window paints it when its thread is
+    // idle, and a timer paints once more.
+    colour = 0xFF30'A050;
+    os::InvalidateWindow(window.id);
+    EXPECT_TRUE(Eventually([&] { return ScreenPicture({ 210, 210, 211, 211 }).PixelAt(0, 0) == 0xFF30'A050; }));
+    EXPECT_TRUE(childShown()) << "the child is drawn over the new picture";
+    colour = 0xFFE0'C020;
+    window.thread.Run([&] { os::SetTimer(window.id, 7, 10); });
+    ASSERT_TRUE(window.watcher.WaitFor(os::kMsgTimer));
+    window.thread.Run([&] {
+        os::KillTimer(window.id, 7);
+        os::InvalidateWindow(window.id);
+    });
+    EXPECT_TRUE(Eventually([&] { return ScreenPicture({ 210, 210, 211, 211 }).PixelAt(0, 0) == 0xFFE0'C020; }));
+    EXPECT_TRUE(childShown());
+    os::gtk::CallOnGtkThread([&] { gtk_widget_destroy(child); });
 }
 
 TEST(DesktopWindows, TopmostStaysAboveAnActivatedWindow)
