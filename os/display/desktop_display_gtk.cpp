@@ -32,7 +32,7 @@ std::string Utf8(std::u16string_view text)
 }
 
 // Moves asked for and not yet seen by the server that we keep to recognise.
-constexpr size_t kMaxRequestedMoves = 8;
+constexpr size_t kMaxRequestedMoves = 32;
 
 Point RootPoint(double x, double y)
 {
@@ -364,7 +364,9 @@ void Paint(const Mirror& mirror, cairo_t* cr)
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_paint(cr);
         } else {
-            const Bitmap& picture = *layer.picture;
+            // Without a compositor a layered window shows its flattened picture.
+            const bool flat = mirror.flat && layer.picture == mirror.shaped;
+            const Bitmap& picture = flat ? *mirror.flat : *layer.picture;
             cairo_surface_t* surface = cairo_image_surface_create_for_data(
                 reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.Pixels())), CAIRO_FORMAT_ARGB32,
                 picture.Width(), picture.Height(), picture.Stride());
@@ -407,9 +409,9 @@ void DrawNow(Mirror& mirror)
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
-// The pixels that are not fully transparent: the mouse goes through the others. Rows
-// without a clear pixel, the common case, are found fast and joined into one band.
-cairo_region_t* VisibleRegion(const Bitmap& picture)
+// The pixels at least that opaque: the others are cut away or let the mouse through. Rows
+// without such a clear pixel, the common case, are found fast and joined into one band.
+cairo_region_t* VisibleRegion(const Bitmap& picture, uint32_t leastAlpha)
 {
     std::vector<cairo_rectangle_int_t> runs;
     const int width = picture.Width();
@@ -418,7 +420,7 @@ cairo_region_t* VisibleRegion(const Bitmap& picture)
         uint32_t least = 0xFF;
         for (int x = 0; x < width; ++x)
             least = std::min(least, row[x] >> 24);
-        if (least != 0) {
+        if (least >= leastAlpha) {
             cairo_rectangle_int_t* last = runs.empty() ? nullptr : &runs.back();
             if (last && last->x == 0 && last->width == width && last->y + last->height == y)
                 ++last->height;
@@ -427,12 +429,12 @@ cairo_region_t* VisibleRegion(const Bitmap& picture)
             continue;
         }
         for (int x = 0; x < width;) {
-            if ((row[x] >> 24) == 0) {
+            if ((row[x] >> 24) < leastAlpha) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < width && (row[x] >> 24) != 0)
+            while (x < width && (row[x] >> 24) >= leastAlpha)
                 ++x;
             runs.push_back({ start, y, x - start, 1 });
         }
@@ -457,16 +459,48 @@ void SetBoundingShape(GdkWindow* window, const cairo_region_t* region)
         count, ShapeSet, Unsorted);
 }
 
+// How opaque a pixel of a layered window must be to stay when no compositor blends it.
+constexpr uint32_t kOpaqueEnough = 0x80;
+
+// The picture as it shows without a compositor: its opaque-enough pixels at full
+// strength (their colour no longer darkened by their alpha), the rest clear.
+std::shared_ptr<Bitmap> Flattened(const Bitmap& picture)
+{
+    auto flat = std::make_shared<Bitmap>(picture.Width(), picture.Height());
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint32_t* from = picture.Row(y);
+        uint32_t* to = flat->Row(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint32_t pixel = from[x];
+            const uint32_t alpha = pixel >> 24;
+            if (alpha < kOpaqueEnough) {
+                to[x] = 0;
+                continue;
+            }
+            const auto full = [&](int shift) { return std::min(0xFFu, ((pixel >> shift) & 0xFF) * 0xFF / alpha); };
+            to[x] = 0xFF00'0000u | full(16) << 16 | full(8) << 8 | full(0);
+        }
+    }
+    return flat;
+}
+
 // After the window is mapped: GTK clears a toplevel's shapes when it first maps the
 // children inside it.
 void UpdateShape(Mirror& mirror, bool mapped)
 {
     const std::shared_ptr<Bitmap>& picture = mirror.layers.empty() ? nullptr : mirror.layers.front().picture;
-    if (!mirror.layered || (picture && picture == mirror.shaped && !mapped) || (!picture && mirror.shape && !mapped))
+    const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(mirror.widget));
+    const bool sameLook = composited == mirror.composited;
+    if (!mirror.layered || (picture && picture == mirror.shaped && !mapped && sameLook)
+        || (!picture && mirror.shape && !mapped && sameLook))
         return;
     mirror.shaped = picture;
+    mirror.composited = composited;
+    // Without a compositor nothing blends a soft edge or shadow with what lies behind: the
+    // window keeps only its opaque part, drawn flat, and leaves out its shadow.
+    mirror.flat = picture && !composited ? Flattened(*picture) : nullptr;
     // A layered window that has presented nothing yet shows nothing, and takes no clicks.
-    cairo_region_t* region = picture ? VisibleRegion(*picture) : cairo_region_create();
+    cairo_region_t* region = picture ? VisibleRegion(*picture, composited ? 1 : kOpaqueEnough) : cairo_region_create();
     // A new picture mostly keeps its shape; telling the server again costs it a redraw.
     if (!mapped && mirror.shape && cairo_region_equal(region, mirror.shape)) {
         cairo_region_destroy(region);
@@ -485,9 +519,16 @@ void UpdateShape(Mirror& mirror, bool mapped)
     } else {
         gdk_window_input_shape_combine_region(window, region, 0, 0);
     }
-    // Without a compositor the transparent pixels cannot be blended: cut them out.
-    if (!gdk_screen_is_composited(gtk_widget_get_screen(mirror.widget)))
+    // Without a compositor the transparent pixels cannot be blended: cut them out. With
+    // one, the whole window is its outline again.
+    if (!composited) {
         SetBoundingShape(window, region);
+    } else if (!sameLook) {
+        const cairo_rectangle_int_t whole { 0, 0, mirror.rect.Width(), mirror.rect.Height() };
+        cairo_region_t* all = cairo_region_create_rectangle(&whole);
+        SetBoundingShape(window, all);
+        cairo_region_destroy(all);
+    }
 }
 
 // An opaque window's region: its outline and where it takes the mouse. After the window
@@ -859,6 +900,17 @@ void DesktopDisplay::Screen::Sync(WindowId window)
     UpdateRegion(*mirror, view.region, mapped);
     if (pictureChanged || mapped)
         DrawNow(*mirror);
+}
+
+void DesktopDisplay::Screen::CompositingChanged()
+{
+    for (const auto& [window, mirror] : mirrors) {
+        if (!mirror->layered || !mirror->shown)
+            continue;
+        UpdateShape(*mirror, false);
+        DrawNow(*mirror);
+    }
+    gdk_display_flush(gdk_display_get_default());
 }
 
 void DesktopDisplay::Screen::Restack(bool force)

@@ -33,6 +33,8 @@ struct Mirror {
     std::vector<detail::Layer> layers;
     std::shared_ptr<Bitmap> shaped; // the picture the input shape was taken from
     cairo_region_t* shape { nullptr }; // its visible pixels
+    bool composited { false }; // whether a compositor blended it when it was shaped
+    std::shared_ptr<Bitmap> flat; // without one: the picture drawn in its place
     std::shared_ptr<const std::vector<Rect>> region; // the window region last applied
     bool keepAbove { false };
     bool acceptFocus { true };
@@ -82,6 +84,8 @@ struct DesktopDisplay::Screen {
     void DestroyMirror(WindowId window);
     void Restack(bool force);
     void FollowActivation();
+    // A compositing manager started or stopped: layered windows change their look.
+    void CompositingChanged();
     void Close();
 
     // desktop_services_gtk.cpp

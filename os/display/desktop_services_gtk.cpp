@@ -182,6 +182,8 @@ void DesktopDisplay::Screen::StartServices()
     g_signal_connect(gdkScreen, "monitors-changed", G_CALLBACK(OnMonitorsChanged), this);
     g_signal_connect(gdkScreen, "size-changed", G_CALLBACK(OnMonitorsChanged), this);
     g_signal_connect(gdkScreen, "window-manager-changed", G_CALLBACK(OnWindowManagerChanged), this);
+    g_signal_connect(gdkScreen, "composited-changed",
+        G_CALLBACK(+[](GdkScreen*, Screen* screen) { screen->CompositingChanged(); }), this);
     ReadWindowManager();
     g_signal_connect(display, "monitor-added", G_CALLBACK(OnMonitorAddedOrRemoved), this);
     g_signal_connect(display, "monitor-removed", G_CALLBACK(OnMonitorAddedOrRemoved), this);

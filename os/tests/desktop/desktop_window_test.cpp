@@ -351,6 +351,51 @@ TEST(DesktopWindows, EveryNewPictureReachesTheScreenUnderNativeChildren)
     os::gtk::CallOnGtkThread([&] { gtk_widget_destroy(child); });
 }
 
+// A layered window with a soft shadow: without a compositing manager its shadow is left
+// out (what lies below shows there) and its soft edge is drawn at full strength; while
+// another program owns the compositing manager's selection, the whole picture is the
+// window again; when that program goes, the shadow goes with it.
+TEST(DesktopWindows, LayeredShadowsShowOnlyWhileACompositorRuns)
+{
+    SKIP_WITHOUT_DESKTOP();
+    if (!desktoptest::OwnServer())
+        GTEST_SKIP() << "takes the compositing manager's selection only on a server of our own";
+    constexpr uint32_t kBelow = 0xFF20'60C0;
+    TestWindow below({ 300, 300, 600, 560 }, false, os::ZBand::Normal, [&](const Watcher::Seen& seen) {
+        if (seen.message == os::kMsgPaint) {
+            os::PaintContext paint(seen.window);
+            os::Graphics(paint.Surface()).Clear(kBelow);
+        }
+        return os::LResult(0);
+    });
+    below.thread.Run([&] { os::UpdateWindow(below.id); });
+    // An 8-pixel shadow (black at alpha 0x30), a 2-pixel soft white edge (alpha 0xC0), a
+    // light body.
+    os::Bitmap picture = Filled(200, 160, 0x3000'0000);
+    for (int y = 8; y < 152; ++y)
+        for (int x = 8; x < 192; ++x)
+            picture.Row(y)[x] = x < 10 || y < 10 || x >= 190 || y >= 150 ? 0xC0C0'C0C0 : 0xFFF0'F0F0;
+    TestWindow layered({ 350, 350, 550, 510 }, true, os::ZBand::Topmost);
+    layered.thread.Run([&] { os::UpdateLayeredWindow(layered.id, picture, { 350, 350 }); });
+    const auto pixel = [](int x, int y) { return ScreenPicture({ x, y, x + 1, y + 1 }).PixelAt(0, 0); };
+    const auto noShadow = [&] { return pixel(353, 353) == kBelow && pixel(358, 400) == 0xFFFF'FFFF; };
+
+    ASSERT_TRUE(Eventually(noShadow)) << "the shadow is left out, the soft edge is drawn flat";
+    EXPECT_EQ(pixel(400, 400), 0xFFF0'F0F0u);
+
+    XClient x;
+    ::Display* display = x.X();
+    const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
+    ASSERT_EQ(XGetSelectionOwner(display, selection), 0u) << "no compositing manager runs here";
+    const Window manager = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, selection, manager, CurrentTime);
+    XSync(display, False);
+    EXPECT_TRUE(Eventually([&] { return pixel(353, 353) != kBelow; })) << "the whole picture is the window";
+    XDestroyWindow(display, manager); // the compositing manager ends
+    XSync(display, False);
+    EXPECT_TRUE(Eventually(noShadow)) << "and the shadow goes again";
+}
+
 TEST(DesktopWindows, TopmostStaysAboveAnActivatedWindow)
 {
     SKIP_WITHOUT_DESKTOP();
