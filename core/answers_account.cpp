@@ -200,12 +200,13 @@ private:
         info.m_serial = CRZSerial64::FromValue(world.m_serial);
         RZCopyWide(info.m_userText, world.m_profileText.c_str());
         RZCopyWide(info.m_name, world.m_nickname.c_str());
+        info.m_disclosureFlags = world.m_disclosureFlags;
         // Offline until the messenger login, whatever the account shows once online.
         info.m_status = m_core.MessengerOnline() ? world.m_status : kStatusOffline;
         return true;
     }
 
-    // A new status, profile text or name; once online the client hears of it as a refresh.
+    // A new status, profile text, name or disclosure; once online the client hears of it as a refresh.
     bool ChangeMyInfo(const CRZChangeMyInfoFunc& change)
     {
         std::lock_guard lock(m_core.Lock());
@@ -221,6 +222,8 @@ private:
             world.m_profileText = change.m_text1;
         if (change.m_mask & CRZChangeMyInfoFunc::kText2Bit)
             world.m_nickname = change.m_text2;
+        if (change.m_mask & CRZChangeMyInfoFunc::kDisclosureBit)
+            world.m_disclosureFlags = change.m_disclosureFlags;
         if (m_core.MessengerOnline()) {
             CRZRefreshEvent refresh(kRefreshAll);
             m_core.Enqueue(RZScope::Messenger, 0, refresh);

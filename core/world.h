@@ -34,6 +34,9 @@ struct RZWorld {
     std::u16string m_nickname;
     std::u16string m_profileText;
     uint32_t m_status { 10 }; // what the account shows once logged in to the messenger
+    // Who may see the account's name, birthday, age, school, area and telephone: two bits
+    // each; 0 everyone, 1 friends only, 2 nobody.
+    uint32_t m_disclosureFlags { 0 };
     std::map<uint32_t, uint32_t> m_config; // the four one-byte configuration values, index 0 to 3
     std::vector<RZWorldCategory> m_categories;
     std::vector<RZWorldFriend> m_friends;

@@ -211,6 +211,33 @@ TEST_F(ConfigViewTest, TheBlockListSendsOnlyRealChanges)
     EXPECT_EQ(Requests(CRZChangeMyInfoFunc::kCode), infoChanges + 1) << "the disclosure word";
 }
 
+// The privacy page keeps what the user chose: OK sends the disclosure word, and the
+// page opened again shows it, every group with its own choice.
+TEST_F(ConfigViewTest, ThePrivacyChoicesSurviveOkAndReopening)
+{
+    LogIn();
+    const std::vector<std::pair<const char16_t*, int32_t>> chosen
+        = { { u"rg_name", 2 }, { u"rg_birthday", 1 }, { u"rg_age", 0 }, { u"rg_tel", 2 } };
+    for (int round = 0; round < 2; ++round) {
+        Open(1);
+        OnPane([&](CRZConfigPane& pane) {
+            for (const auto& [group, key] : chosen) {
+                auto* radios = static_cast<CSkinRadioGroupCtrl*>(pane.FindChild(u"pane_privacy")->FindChild(group));
+                ASSERT_NE(radios, nullptr);
+                if (round == 0) {
+                    EXPECT_EQ(radios->GetSelectedKey(), 0) << os::Utf16ToUtf8(group) << ": everyone, at first";
+                    radios->SelectByKey(key);
+                } else {
+                    EXPECT_EQ(radios->GetSelectedKey(), key) << os::Utf16ToUtf8(group) << " as chosen";
+                }
+            }
+        });
+        Press(u"btn_ok");
+        EXPECT_EQ(Answer(), 1);
+        zqcore::WaitIdle();
+    }
+}
+
 // Logged out: the tabs that need a login are disabled and show the offline page; close
 // discards.
 TEST_F(ConfigViewTest, LoggedOutTheTabsThatNeedALoginShowTheOfflinePage)
