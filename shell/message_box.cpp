@@ -73,10 +73,7 @@ void CRZMessageBoxPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t val
     CSkinPane::OnNotify(code, sender, value);
 }
 
-CRZMessageBoxView::CRZMessageBoxView()
-    : m_enterHeld((os::GetAsyncKeyState(os::kVkReturn) & 0x8001) != 0)
-{
-}
+CRZMessageBoxView::CRZMessageBoxView() { }
 
 void CRZMessageBoxView::SetContent(const char16_t* text, int32_t kind)
 {
@@ -115,13 +112,12 @@ os::LResult CRZMessageBoxView::OnDestroy(uint32_t message, os::WParam wParam, os
 
 os::LResult CRZMessageBoxView::OnKey(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
 {
-    if (wParam == os::kVkReturn) {
-        if (message == os::kMsgKeyUp) {
-            m_enterHeld = false;
-        } else if (message == os::kMsgKeyDown && !m_enterHeld) {
-            if (const os::WindowId frame = os::GetParent(m_hWnd))
-                os::Post(frame, os::kMsgClose, kMessageBoxAnswerOk);
-        }
+    // A new press answers; the repeats of an Enter held since before the box opened (the
+    // one that caused the question) do not, nor does one released before it opened.
+    constexpr os::LParam kWasDown = os::LParam { 1 } << 30;
+    if (wParam == os::kVkReturn && message == os::kMsgKeyDown && !(lParam & kWasDown)) {
+        if (const os::WindowId frame = os::GetParent(m_hWnd))
+            os::Post(frame, os::kMsgClose, kMessageBoxAnswerOk);
     }
     return CSkinAlphaView::OnKey(message, wParam, lParam, handled);
 }

@@ -50,5 +50,4 @@ protected:
 private:
     // The host owns the pane.
     SkinWeakPtr<CRZMessageBoxPane> m_pane;
-    bool m_enterHeld { false };
 };

@@ -354,9 +354,11 @@ void CSkinCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
         const size_t from = IndexOfChild(sender);
         if (from == count)
             return;
+        // Value 1 (Shift+Tab) goes backwards.
         for (size_t step = 1; step < count; ++step) {
-            CSkinCtrl* next = m_children[(from + step) % count].get();
-            if (next->m_flags & kSkinTabStop) {
+            const size_t at = value == 1 ? (from + count - step) % count : (from + step) % count;
+            CSkinCtrl* next = m_children[at].get();
+            if ((next->m_flags & kSkinTabStop) && (next->m_flags & kSkinVisible)) {
                 if (m_host)
                     m_host->SetFocusCtrl(next);
                 return;

@@ -94,8 +94,7 @@ TEST_F(MessageBoxTest, AQuestionAnswersOkOrCancelByMouseAndKeys)
             -1 },
         { "alt+f4",
             [this] {
-                Keys({ { os::kVkMenu, true }, { os::kVkF4, true }, { os::kVkF4, false },
-                    { os::kVkMenu, false } });
+                Keys({ { os::kVkMenu, true }, { os::kVkF4, true }, { os::kVkF4, false }, { os::kVkMenu, false } });
             },
             -1 },
         { "enter",
@@ -114,14 +113,14 @@ TEST_F(MessageBoxTest, AQuestionAnswersOkOrCancelByMouseAndKeys)
 }
 
 // An Enter that was down when the box opened (the one that caused the question) does not
-// answer it, nor do F4 alone or Alt with another key; Escape still does.
+// answer it, a new one does, nor do F4 alone or Alt with another key; Escape still does.
 TEST_F(MessageBoxTest, TheKeyThatOpenedTheBoxDoesNotAnswerIt)
 {
     Start();
     m_display.KeyDown(os::kVkReturn);
     Ask(u"친구 신청을 보냈습니다.", RZMODAL_NOTICE);
-    Keys({ { os::kVkReturn, true }, { os::kVkF4, true }, { os::kVkF4, false }, { os::kVkMenu, true },
-        { 'X', true }, { 'X', false }, { os::kVkMenu, false } });
+    Keys({ { os::kVkReturn, true }, { os::kVkF4, true }, { os::kVkF4, false }, { os::kVkMenu, true }, { 'X', true },
+        { 'X', false }, { os::kVkMenu, false } });
     EXPECT_TRUE(StillAsking());
     Keys({ { os::kVkReturn, false }, { os::kVkReturn, true } });
     EXPECT_EQ(Answer(), 1);
@@ -131,6 +130,12 @@ TEST_F(MessageBoxTest, TheKeyThatOpenedTheBoxDoesNotAnswerIt)
     Keys({ { os::kVkEscape, true } });
     EXPECT_EQ(Answer(), -1);
     m_display.KeyUp(os::kVkEscape);
+
+    // An Enter pressed and let go before the box opened leaves the next one to answer.
+    Keys({ { os::kVkReturn, true }, { os::kVkReturn, false } });
+    Ask(u"잘못된 그룹이름 입니다.", RZMODAL_NOTICE);
+    Keys({ { os::kVkReturn, true }, { os::kVkReturn, false } });
+    EXPECT_EQ(Answer(), 1);
 }
 
 // The box as the user sees it, a question and a notice, written under the build tree and

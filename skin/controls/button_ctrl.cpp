@@ -3,6 +3,30 @@
 #include "skin/elements/element_types.h"
 #include "skin/host_ctrl.h"
 
+namespace {
+
+// The dotted outline of the control that has the keyboard's focus.
+void DrawFocusMark(os::Graphics& graphics, const os::RectF& area)
+{
+    if (area.width < 3 || area.height < 3)
+        return;
+    const os::Pen pen { os::Brush::Hatch(os::HatchStyle::Percent50, 0xFF4B4B4B, 0), 1 };
+    graphics.DrawRectangle(pen, area);
+}
+
+// The keys every focusable button-like control shares; true when the key was one.
+bool KeyboardChoice(CSkinCtrl& control, uint32_t character, bool& chosen)
+{
+    chosen = false;
+    switch (character) {
+    case u'\t': control.Notify(kSkinNotifyNextTab, SkinShiftKeyHeld() ? 1 : 0); return true;
+    case u' ': chosen = true; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------
 // Button
 
@@ -83,6 +107,21 @@ void CSkinButtonCtrl::Draw(
     if (m_state >= kDisabled && m_state <= kToggled && m_frames[static_cast<size_t>(m_state)][0] == -1)
         return;
     CSkinAniImageCtrl::Draw(graphics, window, parent, clip);
+    if (m_focused) {
+        const CSkinRect r = GetRect();
+        DrawFocusMark(graphics, os::RectF(r.x + 2, r.y + 2, r.width - 5, r.height - 5));
+    }
+}
+
+void CSkinButtonCtrl::OnChar(uint32_t character)
+{
+    bool chosen = false;
+    if (!KeyboardChoice(*this, character, chosen) && character != u'\r') {
+        CSkinAniImageCtrl::OnChar(character);
+        return;
+    }
+    if ((chosen || character == u'\r') && m_state != kDisabled)
+        Notify(kSkinNotifyClicked, 0);
 }
 
 void CSkinButtonCtrl::OnMouseEnter()
@@ -184,10 +223,23 @@ void CSkinCheckBase::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinR
     const int32_t cell = m_visual >= 1 && m_visual <= 7 ? m_visual - 1 : 0;
     graphics.DrawImage(m_picture->Current(), os::RectF(r.x, r.y + 1, cellWidth, height),
         os::RectF(cell * cellWidth, 0, cellWidth, height));
-    if (m_host && m_host->GetActiveCtrl() == this) {
-        const os::Pen pen { os::Brush::Hatch(os::HatchStyle::Percent50, 0xFF4B4B4B, 0), 1 };
-        graphics.DrawRectangle(pen, os::RectF(r.x + cellWidth + 2, r.y, r.width - cellWidth - 3, r.height - 1));
+    if ((m_host && m_host->GetActiveCtrl() == this) || m_focused)
+        DrawFocusMark(graphics, os::RectF(r.x + cellWidth + 2, r.y, r.width - cellWidth - 3, r.height - 1));
+}
+
+void CSkinCheckBase::OnChar(uint32_t character)
+{
+    bool chosen = false;
+    if (KeyboardChoice(*this, character, chosen)) {
+        if (chosen && m_visual != kVisualDisabled)
+            OnSpace();
+        return;
     }
+    if (character == u'\r') {
+        Notify(kSkinNotifyEnter, 0);
+        return;
+    }
+    CSkinCtrl::OnChar(character);
 }
 
 CSkinCheckCtrl::CSkinCheckCtrl()
@@ -217,6 +269,14 @@ void CSkinCheckCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
         return;
     m_checked = !m_checked;
     SetVisualState(kVisualCheckedHover, 1);
+    Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(m_checked));
+}
+
+void CSkinCheckCtrl::OnSpace()
+{
+    m_checked = !m_checked;
+    SetVisualState(m_visual, 1);
+    Invalidate();
     Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(m_checked));
 }
 
@@ -253,6 +313,16 @@ void CSkinRadioCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
     SetVisualState(kVisualCheckedHover, 1);
     if (!wasChecked)
         Notify(kSkinNotifyValueChanged, 1);
+}
+
+void CSkinRadioCtrl::OnSpace()
+{
+    if (m_checked)
+        return;
+    m_checked = 1;
+    SetVisualState(m_visual, 1);
+    Invalidate();
+    Notify(kSkinNotifyValueChanged, 1);
 }
 
 // ---------------------------------------------------------------------------------

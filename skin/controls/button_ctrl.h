@@ -23,6 +23,8 @@ public:
     void OnMouseLeave() override;
     void OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y) override;
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    // With the focus: Enter and Space press the button, Tab moves the focus on.
+    void OnChar(uint32_t character) override;
 
     // 0 disables the button, 1 enables it (showing the toggled look while toggled).
     void SetState(int32_t state, int repaint);
@@ -59,6 +61,9 @@ public:
     void OnMouseEnter() override;
     void OnMouseLeave() override;
     void OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y) override;
+    // With the focus: Space chooses the control (OnSpace), Enter goes to the pane as an
+    // Enter (its default action), Tab moves the focus on.
+    void OnChar(uint32_t character) override;
 
     void SetVisualState(int32_t mouseState, int repaint);
     int32_t GetVisualState() const { return m_visual; }
@@ -69,6 +74,8 @@ protected:
         CSkinElement* element, const std::u16string& sharedImage, uint32_t checked, uint32_t disabled);
     // Whether a release now ends a press on the control.
     bool EndsPress() const { return m_visual == kVisualPressed || m_visual == kVisualCheckedPressed; }
+    // What a click does, from the keyboard.
+    virtual void OnSpace() { }
 
     int32_t m_visual { kVisualNormal };
     std::unique_ptr<os::Image> m_picture;
@@ -83,6 +90,9 @@ public:
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
     // Changes the look only; tells no one.
     void SetCheck(int checked, int repaint);
+
+protected:
+    void OnSpace() override;
 };
 
 class CSkinRadioCtrl : public CSkinCheckBase {
@@ -93,6 +103,9 @@ public:
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
     void SetCheck(int checked, int repaint, int notify);
     int32_t GetKey() const { return m_key; }
+
+protected:
+    void OnSpace() override;
 
 private:
     int32_t m_key { 0 };

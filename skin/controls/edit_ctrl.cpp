@@ -295,7 +295,7 @@ void CSkinEditBase::OnChar(uint32_t character)
     }
     switch (c) {
     case os::kVkBack: Backspace(); break;
-    case os::kVkTab: Notify(kSkinNotifyNextTab, 0); break;
+    case os::kVkTab: Notify(kSkinNotifyNextTab, SkinShiftKeyHeld() ? 1 : 0); break;
     case u'\r':
     case u'\n': OnEnter(); break;
     default:
@@ -310,8 +310,10 @@ void CSkinEditBase::OnChar(uint32_t character)
 
 void CSkinEditBase::TypeText(std::u16string_view text)
 {
-    PutText(text, Fit::Whole, false);
-    m_caretState = kSkinCaretShown;
+    // A refused character (a letter in a digits-only field) leaves a selection as it was,
+    // so that the next accepted one still replaces it.
+    if (PutText(text, Fit::Whole, false) > 0 || m_caretState != kSkinCaretSelection)
+        m_caretState = kSkinCaretShown;
 }
 
 void CSkinEditBase::Backspace()

@@ -316,6 +316,7 @@ TEST_F(EditKeys, DigitsOnlyRefusesOtherTextWhole)
         { "1|", "'a'", "1|" }, { "1|", "'2'", "12|" }, { "1|", "paste", "1|", "23a" },
         { "1|", "paste", "1234|", "234" },
         { "1|", "^A paste", "1|", "x" }, // a refused paste keeps the selection's text
+        { "10|", "^A 'a' '0'", "0|" }, // a refused letter keeps the selection for the next digit
     };
     for (const KeyCase& c : cases)
         Check(digits, c);

@@ -320,7 +320,7 @@ void CRZGroupNamePane::Submit()
 
 void CRZGroupNamePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 {
-    if (Clicked(code, sender, u"btn_ok") || (!m_rename && code == kSkinNotifyEnter && sender == m_name))
+    if (Clicked(code, sender, u"btn_ok") || (code == kSkinNotifyEnter && sender == m_name))
         Submit();
     else if (Clicked(code, sender, u"btn_cancel") || Clicked(code, sender, u"btn_close"))
         End(kExtraAnswerCancel);

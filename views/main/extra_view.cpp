@@ -3,6 +3,8 @@
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
+#include "skin/controls/button_ctrl.h"
+#include "skin/controls/edit_ctrl.h"
 #include "skin/host_ctrl.h"
 #include "views/main/extra_panes.h"
 #include "views/main/picker_panes.h"
@@ -60,7 +62,26 @@ bool CRZExtraView::PreTranslateMessage(os::Message& message)
         End(kExtraAnswerCancel);
         return true;
     }
+    // Enter presses the dialog's default button, unless the focus is on a control that
+    // takes Enter itself (a text field, which tells its pane, or a button).
+    if (message.message == os::kMsgChar && message.wParam == u'\r' && PressDefaultButton())
+        return true;
     return CSkinAlphaView::PreTranslateMessage(message);
+}
+
+bool CRZExtraView::PressDefaultButton()
+{
+    CSkinCtrl* focus = m_host.GetFocusCtrl();
+    if (dynamic_cast<CSkinEditBase*>(focus) || dynamic_cast<CSkinButtonCtrl*>(focus) || !m_pane)
+        return false;
+    for (const char16_t* name : { u"btn_ok", u"btn_confirm", u"btn_accept" }) {
+        auto* button = dynamic_cast<CSkinButtonCtrl*>(m_pane->FindChild(name));
+        if (button && button->IsShown() && button->GetState() != CSkinButtonCtrl::kDisabled) {
+            button->Notify(kSkinNotifyClicked, 0);
+            return true;
+        }
+    }
+    return false;
 }
 
 os::LResult CRZExtraView::OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)

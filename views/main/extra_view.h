@@ -51,6 +51,9 @@ public:
     void End(int32_t answer) const;
 
     bool PreTranslateMessage(os::Message& message) override;
+    // Clicks OK (or the pane's other default button) unless the focus takes Enter itself;
+    // false when nothing was pressed.
+    bool PressDefaultButton();
 
 protected:
     os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;

@@ -227,7 +227,14 @@ void CRZLoginPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
                 edit->SelectAll();
         break;
     case kSkinNotifyEnter:
-        if (BothFilled() && !m_loggingIn)
+        // Enter logs in from wherever the focus is; a field still empty takes the focus.
+        if (m_loggingIn)
+            break;
+        if (m_id && m_id->GetText().empty())
+            FocusAll(m_id);
+        else if (m_password && m_password->GetText().empty())
+            FocusAll(m_password);
+        else
             Login();
         break;
     case kSkinNotifyValueChanged:

@@ -231,28 +231,67 @@ TEST(ProgramOnTheDesktop, StartsWithoutGl)
 // The user types the demo account's id and password into the login window; the main
 // window then draws the logged-in user's picture, and the end of the desktop's session
 // ends the program well.
+// What the program needs around it on the test's own X server: a temporary home, the
+// platform's version file on a local server, the desktop display, silence, the demo
+// world, and the report pipe.
+struct ProgramSurroundings {
+    ProgramSurroundings()
+    {
+        server.Route(
+            "/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.1\"/>" });
+        std::ofstream(leakSuppressions) << os::kTextStackLeakSuppressions;
+        std::ofstream(raceSuppressions) << os::kTextStackRaceSuppressions;
+    }
+    static bool OwnServer() { return std::getenv("ZQ_XVFB") != nullptr; }
+
+    bool tempDesktopHome { (zqtest::UseTempHomeForDesktop(), true) }; // GTK's own settings and caches
+    zqtest::TempHome home;
+    zqtest::HttpServer server;
+    zqtest::ScopedEnv platform { "ZQ_PLATFORM_URL", server.Url("") };
+    zqtest::ScopedEnv display { "ZQ_DISPLAY", "desktop" };
+    zqtest::ScopedEnv audio { "ZQ_AUDIO", "null" };
+    zqtest::ScopedEnv world { kRZWorldFileSetting, std::nullopt };
+    zqtest::ScopedEnv password { kRZWorldPasswordSetting, "zelvo1234" };
+    zqtest::ScopedEnv report { kFirstPictureSetting, std::to_string(kReportFd) };
+    // Under the sanitizers the program leaves out what the tests leave out.
+    std::filesystem::path leakSuppressions { home.Path() / "leak_suppressions.txt" };
+    std::filesystem::path raceSuppressions { home.Path() / "race_suppressions.txt" };
+    zqtest::ScopedEnv leaks { "LSAN_OPTIONS", WithOption("LSAN_OPTIONS", "suppressions=" + leakSuppressions.string()) };
+    zqtest::ScopedEnv races { "TSAN_OPTIONS", WithOption("TSAN_OPTIONS", "suppressions=" + raceSuppressions.string()) };
+};
+
+// The screen's pixels in the rectangle once two shots in a row agree (animations and
+// fades are over), or the last shot at the ceiling; empty when no shot could be taken.
+std::vector<uint32_t> SettledPixels(const ScreenRect& rect, const std::string& name)
+{
+    std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
+    const std::filesystem::path shot = zqtest::BuildDir() / "skin_snapshots" / name;
+    std::unique_ptr<os::Image> screen = Screenshot(shot);
+    for (int i = 0; i < 50 && screen; ++i) {
+        std::unique_ptr<os::Image> again = Screenshot(shot);
+        if (!again || Crop(again->Current(), rect) == Crop(screen->Current(), rect))
+            break;
+        screen = std::move(again);
+    }
+    return screen ? Crop(screen->Current(), rect) : std::vector<uint32_t> {};
+}
+
+// Waits until the rectangle shows something else than `before`; what it shows then.
+std::vector<uint32_t> PixelsChangedFrom(
+    const ScreenRect& rect, const std::vector<uint32_t>& before, const std::string& name)
+{
+    std::vector<uint32_t> now = SettledPixels(rect, name);
+    for (int i = 0; i < 100 && now == before; ++i)
+        now = SettledPixels(rect, name);
+    return now;
+}
+
 TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
 {
     // Keys and clicks go to whatever the server shows: only to one started for the tests.
-    if (!std::getenv("ZQ_XVFB"))
+    if (!ProgramSurroundings::OwnServer())
         GTEST_SKIP() << "types through XTest only on a virtual X server of its own (scripts/with-xvfb)";
-    zqtest::UseTempHomeForDesktop(); // GTK's own settings and caches, in the program too
-    zqtest::TempHome home;
-    zqtest::HttpServer server;
-    server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.1\"/>" });
-    zqtest::ScopedEnv platform("ZQ_PLATFORM_URL", server.Url(""));
-    zqtest::ScopedEnv display("ZQ_DISPLAY", "desktop");
-    zqtest::ScopedEnv audio("ZQ_AUDIO", "null");
-    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
-    zqtest::ScopedEnv password(kRZWorldPasswordSetting, "zelvo1234");
-    zqtest::ScopedEnv report(kFirstPictureSetting, std::to_string(kReportFd));
-    // Under the sanitizers the program leaves out what the tests leave out.
-    const std::filesystem::path leakSuppressions = home.Path() / "leak_suppressions.txt";
-    const std::filesystem::path raceSuppressions = home.Path() / "race_suppressions.txt";
-    std::ofstream(leakSuppressions) << os::kTextStackLeakSuppressions;
-    std::ofstream(raceSuppressions) << os::kTextStackRaceSuppressions;
-    zqtest::ScopedEnv leaks("LSAN_OPTIONS", WithOption("LSAN_OPTIONS", "suppressions=" + leakSuppressions.string()));
-    zqtest::ScopedEnv races("TSAN_OPTIONS", WithOption("TSAN_OPTIONS", "suppressions=" + raceSuppressions.string()));
+    ProgramSurroundings surroundings;
 
     Program program;
     ASSERT_TRUE(program.Started());
@@ -267,17 +306,7 @@ TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
     ASSERT_TRUE(main);
 
     // The screen once the main window's picture has settled (its fade has ended).
-    std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
-    const std::filesystem::path shot = zqtest::BuildDir() / "skin_snapshots" / "main_window_desktop_login.png";
-    std::unique_ptr<os::Image> screen = Screenshot(shot);
-    for (int i = 0; i < 50 && screen; ++i) {
-        std::unique_ptr<os::Image> again = Screenshot(shot);
-        if (!again || Crop(again->Current(), *main) == Crop(screen->Current(), *main))
-            break;
-        screen = std::move(again);
-    }
-    ASSERT_NE(screen, nullptr);
-    const std::vector<uint32_t> after = Crop(screen->Current(), *main);
+    const std::vector<uint32_t> after = SettledPixels(*main, "main_window_desktop_login.png");
     ASSERT_FALSE(after.empty());
     EXPECT_NE(std::count(after.begin(), after.end(), after.front()), static_cast<std::ptrdiff_t>(after.size()))
         << "the main window shows more than one colour";
@@ -288,6 +317,37 @@ TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
     program.Terminate();
     EXPECT_EQ(program.WaitForExit(), 0);
 #endif
+}
+
+// The login window by the keyboard: Enter with the password still empty takes the focus
+// there; Tab walks on to the choices with a mark on the one that has the focus; a click
+// on a choice's label ticks it, and Enter after it still logs in.
+TEST(ProgramOnTheDesktop, TheLoginWindowWorksFromTheKeyboard)
+{
+    if (!ProgramSurroundings::OwnServer())
+        GTEST_SKIP() << "types through XTest only on a virtual X server of its own (scripts/with-xvfb)";
+    ProgramSurroundings surroundings;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    const std::optional<ScreenRect> login = WaitForWindow("QUIL LOGIN");
+    ASSERT_TRUE(login);
+    // "아이디 저장": its box and its label, as the login template places them.
+    const ScreenRect saveId { login->x + 40, login->y + 263, 100, 22 };
+    const std::vector<uint32_t> plain = SettledPixels(saveId, "login_keys_plain.png");
+    ASSERT_FALSE(plain.empty());
+
+    ASSERT_EQ(Xdrive({ "type", "demo" }).code, 0);
+    ASSERT_EQ(Xdrive({ "key", "Return" }).code, 0); // no password yet: it takes the focus
+    ASSERT_EQ(Xdrive({ "type", "zelvo1234" }).code, 0);
+    ASSERT_EQ(Xdrive({ "key", "Tab" }).code, 0);
+    const std::vector<uint32_t> marked = PixelsChangedFrom(saveId, plain, "login_keys_focus.png");
+    EXPECT_NE(marked, plain) << "the choice with the focus shows a mark";
+
+    ASSERT_EQ(Xdrive({ "click", std::to_string(login->x + 90), std::to_string(login->y + 274) }).code, 0);
+    const std::vector<uint32_t> ticked = PixelsChangedFrom(saveId, marked, "login_keys_ticked.png");
+    EXPECT_NE(ticked, marked) << "a click on the label ticks the box";
+    ASSERT_EQ(Xdrive({ "key", "Return" }).code, 0);
+    EXPECT_TRUE(program.WaitForReport()) << "Enter after the click logs in with the typed password";
 }
 
 } // namespace

@@ -371,7 +371,7 @@ TEST_F(ExtraDialogTest, GroupNamesAreTrimmedAndABlankOneIsRefused)
         EXPECT_EQ(EditText(dialog, u"edit_group"), "게임 친구") << "the group's current name";
         TypeInto(dialog, u"edit_group", u"동료");
         SaveLook(dialog, "editgroup");
-        Click(dialog, u"btn_ok");
+        Press(os::kVkReturn); // Enter renames, as OK does
         EXPECT_EQ(Finish(opener), 1);
         const auto request = Last<CRZChangeCategoryNameFunc>();
         ASSERT_NE(request, nullptr);
@@ -508,17 +508,20 @@ TEST_F(ExtraDialogTest, AbuseReportsNeedATextForAnOtherReason)
     }
 }
 
-TEST_F(ExtraDialogTest, TheAboutBoxShowsTheProgramsVersionAndClosesOnEscape)
+TEST_F(ExtraDialogTest, TheAboutBoxShowsTheProgramsVersionAndClosesOnEnterOrEscape)
 {
     LogIn();
-    PostCommand(RZCMD_ABOUT);
-    CRZExtraFrame* dialog = Dialog(RZEXTRA_ABOUT);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(os::Utf16ToUtf8(os::GetCaption(dialog->GetHandle())), "ZelvoQuil 정보창");
-    EXPECT_EQ(Text(dialog, u"txt_version"), "젤보퀼 Ver. 3.1.4.15");
-    SaveLook(dialog, "about");
-    Press(os::kVkEscape);
-    EXPECT_FALSE(AnyDialog());
+    for (const uint32_t key : { os::kVkEscape, os::kVkReturn }) {
+        PostCommand(RZCMD_ABOUT);
+        CRZExtraFrame* dialog = Dialog(RZEXTRA_ABOUT);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(os::Utf16ToUtf8(os::GetCaption(dialog->GetHandle())), "ZelvoQuil 정보창");
+        EXPECT_EQ(Text(dialog, u"txt_version"), "젤보퀼 Ver. 3.1.4.15");
+        if (key == os::kVkEscape)
+            SaveLook(dialog, "about");
+        Press(key);
+        EXPECT_FALSE(AnyDialog()) << key;
+    }
 }
 
 // A kind that has no dialog answers its caller at once instead of leaving it waiting.
