@@ -79,7 +79,32 @@ int CentredStart(int areaStart, int areaEnd, int size, int limitStart, int limit
 
 os::Rect MonitorAreaOf(const os::Rect& rect)
 {
-    return SkinAreaOrPrimaryWork(os::MonitorFromRect(rect).full);
+    return SkinAreaOrPrimaryWork(os::MonitorFromRect(rect).work);
+}
+
+os::Rect MainMonitorArea()
+{
+    CRZMainFrame* mainFrame = CRZWindowManager::GetInstance().GetMainFrame();
+    const os::WindowId main = mainFrame ? mainFrame->GetHandle() : 0;
+    return main ? MonitorAreaOf(os::GetWindowRect(main)) : PrimaryWorkArea();
+}
+
+os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area)
+{
+    const std::vector<os::WindowId> shown = os::TopLevelWindowsInZOrder();
+    const auto taken = [&](const os::Rect& place) {
+        return std::any_of(shown.begin(), shown.end(), [&](os::WindowId other) {
+            const os::Rect at = os::GetWindowRect(other);
+            return other != window && at.left == place.left && at.top == place.top;
+        });
+    };
+    // As many steps as there are windows find a free corner, or there is none to find.
+    for (size_t step = 0; step <= shown.size() && taken(rect); ++step) {
+        rect = rect.Offset(kCascadeStep, kCascadeStep);
+        if (rect.right > area.right || rect.bottom > area.bottom)
+            rect = rect.Offset(area.left - rect.left, area.top - rect.top);
+    }
+    return rect;
 }
 
 void CenterOnOwnerOrMonitor(os::WindowId window, os::WindowId owner, RZCentring fallback)
@@ -106,19 +131,17 @@ void CenterOnOwnerOrMonitor(os::WindowId window, os::WindowId owner, RZCentring 
     } else if (fallback == RZCentring::kStandard) {
         area = limit = PrimaryWorkArea();
     } else {
-        os::Rect near;
         CRZMainFrame* mainFrame = CRZWindowManager::GetInstance().GetMainFrame();
         if (fallback == RZCentring::kMainMonitor && mainFrame && mainFrame->GetHandle()) {
-            near = os::GetWindowRect(mainFrame->GetHandle());
+            area = limit = MainMonitorArea();
         } else {
             const os::Point cursor = os::GetCursorPos();
-            near = { cursor.x, cursor.y, cursor.x + 1, cursor.y + 1 };
+            area = limit = MonitorAreaOf({ cursor.x, cursor.y, cursor.x + 1, cursor.y + 1 });
         }
-        area = limit = MonitorAreaOf(near);
     }
     const int left = CentredStart(area.left, area.right, rect.Width(), limit.left, limit.right);
     const int top = CentredStart(area.top, area.bottom, rect.Height(), limit.top, limit.bottom);
-    os::MoveWindow(window, { left, top, left + rect.Width(), top + rect.Height() });
+    os::MoveWindow(window, AwayFromTwins(window, { left, top, left + rect.Width(), top + rect.Height() }, limit));
 }
 
 // --- CRZFrame ---

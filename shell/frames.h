@@ -35,9 +35,15 @@ constexpr os::WParam kMainCommandSetOnline = 109;
 constexpr os::WParam kMainCommandSetAway = 110;
 constexpr uint32_t kStatusOnline = 10;
 
-// The monitor area placements keep to: the full rectangle of the monitor nearest to the
-// rectangle, or the primary work area when no monitor is known.
+// The area placements keep to: the work area of the monitor nearest to the rectangle
+// (what panels leave), or the primary work area when no monitor is known.
 os::Rect MonitorAreaOf(const os::Rect& rect);
+// The area of the main window's monitor (the primary one while there is no main window).
+os::Rect MainMonitorArea();
+// The rectangle moved on by the cascade step while another shown top-level window of the
+// program has its top-left corner exactly there, so that no window hides another whole;
+// a step that would leave the area starts again at the area's top-left corner.
+os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area);
 
 // Where a frame class centres itself when its window is created.
 enum class RZCentring {

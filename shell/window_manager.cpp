@@ -105,7 +105,8 @@ bool ClampToWorkArea(int minWidth, int minHeight, os::Rect& rect, int fit)
     if (fit == 0) {
         if (IsInside(rect, monitor))
             return false;
-        rect = rect.Offset(-rect.left, -rect.top);
+        // Back to the area's top-left corner, where panels leave the screen's origin.
+        rect = rect.Offset(monitor.left - rect.left, monitor.top - rect.top);
         return true;
     }
     FitInside(rect, monitor);
@@ -290,6 +291,15 @@ void CRZWindowManager::RegisterChatLike(RZFrameList list, CRZFrame* frame, bool 
                 if (ReadWindowPos(note ? kNoteWindowPosValue : kChatWindowPosValue, stored)) {
                     rect = stored;
                     placement.lastStored = stored;
+                } else if (rect.left == 0 && rect.top == 0) {
+                    // Never placed before: in the middle of the main window's monitor,
+                    // not in the screen's corner.
+                    const os::Rect area = MainMonitorArea();
+                    const int width = std::max(rect.Width(), note ? kNoteMinWidth : kChatMinWidth);
+                    const int height = std::max(rect.Height(), note ? kNoteMinHeight : kChatMinHeight);
+                    const int left = area.left + std::max(0, (area.Width() - width) / 2);
+                    const int top = area.top + std::max(0, (area.Height() - height) / 2);
+                    rect = { left, top, left + width, top + height };
                 }
                 fit = 1;
             } else {
@@ -300,6 +310,7 @@ void CRZWindowManager::RegisterChatLike(RZFrameList list, CRZFrame* frame, bool 
             if (ClampToWorkArea(
                     note ? kNoteMinWidth : kChatMinWidth, note ? kNoteMinHeight : kChatMinHeight, rect, fit))
                 placement.cascade = { rect.left, rect.top };
+            rect = AwayFromTwins(window, rect, MonitorAreaOf(rect));
         }
         if (!appendAfterCloseCheck)
             m_lists[list].push_back(frame);

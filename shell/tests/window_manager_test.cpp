@@ -44,7 +44,7 @@ std::optional<os::Rect> StoredPos(const char16_t* name)
 TEST(WindowPlacement, ClampToWorkAreaEnlargesThenMovesOrFits)
 {
     os::VirtualClock clock;
-    os::HeadlessDisplay display(&clock); // one 1280 x 1024 monitor
+    os::HeadlessDisplay display(&clock); // one 1280 x 1024 monitor, a 40-pixel task bar below
     struct Case {
         os::Rect in;
         int fit;
@@ -54,8 +54,8 @@ TEST(WindowPlacement, ClampToWorkAreaEnlargesThenMovesOrFits)
     const Case cases[] = {
         { { 100, 100, 300, 200 }, 0, { 100, 100, 450, 450 }, false }, // enlarged, still inside
         { { 1000, 800, 1350, 1150 }, 0, { 0, 0, 350, 350 }, true }, // leaves the monitor: to the origin
-        { { 1000, 800, 1350, 1150 }, 1, { 930, 674, 1280, 1024 }, true }, // shifted inside
-        { { -50, -20, 1500, 1100 }, 1, { 0, 0, 1280, 1024 }, true }, // shrunk to the monitor
+        { { 1000, 800, 1350, 1150 }, 1, { 930, 634, 1280, 984 }, true }, // shifted inside the work area
+        { { -50, -20, 1500, 1100 }, 1, { 0, 0, 1280, 984 }, true }, // shrunk to the work area
     };
     for (const Case& c : cases) {
         os::Rect rect = c.in;
@@ -143,7 +143,7 @@ TEST_F(WindowManagerTest, ChatLikeWindowsCascadeAndStoreTheirPositionOnceTheLast
         CRZNoteBoxFrame box(std::make_unique<shelltest::NoteBoxView>());
         ASSERT_NE(box.Create(), 0u);
         wm.PlaceNoteBox(&box);
-        EXPECT_EQ(os::GetWindowRect(box.GetHandle()), (os::Rect { 530, 574, 1280, 1024 }));
+        EXPECT_EQ(os::GetWindowRect(box.GetHandle()), (os::Rect { 530, 534, 1280, 984 }));
         // The first takes the stored position (fitted); the next cascade.
         CRZFrame* a = open(0, { 0, 0, 350, 350 });
         EXPECT_EQ(os::GetWindowRect(a->GetHandle()), (os::Rect { 132, 132, 532, 532 }));
@@ -151,11 +151,11 @@ TEST_F(WindowManagerTest, ChatLikeWindowsCascadeAndStoreTheirPositionOnceTheLast
         EXPECT_EQ(os::GetWindowRect(b->GetHandle()), (os::Rect { 164, 164, 514, 514 }));
         wm.PlaceNoteBox(&box);
         CRZFrame* c = open(1, { 0, 0, 350, 350 });
-        EXPECT_EQ(os::GetWindowRect(c->GetHandle()), (os::Rect { 562, 606, 912, 956 }));
+        EXPECT_EQ(os::GetWindowRect(c->GetHandle()), (os::Rect { 562, 566, 912, 916 }));
         CRZFrame* d = open(2, { 0, 0, 350, 350 });
-        EXPECT_EQ(os::GetWindowRect(d->GetHandle()), (os::Rect { 594, 638, 944, 988 }));
+        EXPECT_EQ(os::GetWindowRect(d->GetHandle()), (os::Rect { 594, 598, 944, 948 }));
         CRZFrame* e = open(0, { 0, 0, 350, 350 });
-        EXPECT_EQ(os::GetWindowRect(e->GetHandle()), (os::Rect { 626, 670, 976, 1020 }));
+        EXPECT_EQ(os::GetWindowRect(e->GetHandle()), (os::Rect { 626, 630, 976, 980 }));
         CRZFrame* f = open(0, { 0, 0, 350, 350 });
         EXPECT_EQ(os::GetWindowRect(f->GetHandle()), (os::Rect { 0, 0, 350, 350 }));
         close(a, 0);
@@ -175,6 +175,40 @@ TEST_F(WindowManagerTest, ChatLikeWindowsCascadeAndStoreTheirPositionOnceTheLast
 }
 
 // A second instance's hand-over: the login view, else the settings, else the main view.
+// A chat window never placed before opens in the middle of the monitor, not in its
+// corner; windows centred on the same place (a file sent and one received, two boxes)
+// step aside rather than hide one another whole.
+TEST_F(WindowManagerTest, NoWindowOpensInTheCornerOrExactlyOverAnother)
+{
+    OnOwnThread([&] {
+        CRZChatFrame chat(std::make_unique<shelltest::ChatView>());
+        ASSERT_NE(chat.Create(), 0u);
+        os::MoveWindow(chat.GetHandle(), { 0, 0, 0, 0 });
+        Manager().RegisterChat(&chat);
+        EXPECT_EQ(os::GetWindowRect(chat.GetHandle()), (os::Rect { 465, 317, 815, 667 })) << "work area 1280 x 984";
+
+        std::vector<std::unique_ptr<CRZFileFrame>> files;
+        std::vector<os::Rect> places;
+        for (int i = 0; i < 3; ++i) {
+            files.push_back(std::make_unique<CRZFileFrame>(std::make_unique<shelltest::FileView>()));
+            const os::WindowId window = files.back()->Create();
+            ASSERT_NE(window, 0u);
+            os::MoveWindow(window, { 0, 0, 300, 200 });
+            CenterOnOwnerOrMonitor(window, chat.GetHandle(), RZCentring::kCursorMonitor);
+            os::ShowWindow(window, os::ShowCommand::ShowNoActivate);
+            places.push_back(os::GetWindowRect(window));
+        }
+        // Centred on the chat window (which is hidden: on the cursor's monitor).
+        EXPECT_EQ(places[0], (os::Rect { 490, 392, 790, 592 }));
+        EXPECT_EQ(places[1], places[0].Offset(32, 32));
+        EXPECT_EQ(places[2], places[0].Offset(64, 64));
+        for (auto& file : files)
+            os::Send(file->GetHandle(), os::kMsgClose);
+        Manager().UnregisterChat(&chat);
+        os::Send(chat.GetHandle(), os::kMsgClose);
+    });
+}
+
 TEST_F(WindowManagerTest, ASecondInstanceBringsTheLoginTheSettingsOrTheMainWindowForward)
 {
     Start();
