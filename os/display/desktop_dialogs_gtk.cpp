@@ -204,8 +204,8 @@ std::optional<FontChoice> ShowGtkFontDialog(const FontDialogRequest& request)
     return AskGtk<Answer>(
         [request](std::function<void(Answer)> reply) {
             const FontChoice& initial = request.initial;
-            GtkWidget* dialog = gtk_dialog_new_with_buttons(
-                "", nullptr, GTK_DIALOG_MODAL, "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
+            GtkWidget* dialog = gtk_dialog_new_with_buttons(Utf16ToUtf8(request.title).c_str(), nullptr,
+                GTK_DIALOG_MODAL, "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
             GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
             GtkWidget* chooser = gtk_font_chooser_widget_new();
             PangoFontDescription* font = pango_font_description_new();

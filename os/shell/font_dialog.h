@@ -26,6 +26,7 @@ struct FontChoice {
 struct FontDialogRequest {
     WindowId owner { 0 };
     FontChoice initial;
+    std::u16string title; // the chooser's window title
 };
 
 // Blocks the calling thread (which still serves what other threads send it) until the

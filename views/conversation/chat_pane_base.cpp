@@ -409,6 +409,7 @@ void CRZChatPaneBase::ShowFontDialog()
     constexpr int32_t kNormal = 400;
     os::FontDialogRequest request;
     request.owner = GetFrameWindow();
+    request.title = u"글꼴";
     request.initial.face.assign(TextOf(m_chatFont.faceName, std::size(m_chatFont.faceName)));
     request.initial.pixelSize = std::abs(m_chatFont.height);
     request.initial.bold = m_chatFont.weight >= 600;

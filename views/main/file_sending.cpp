@@ -39,6 +39,7 @@ std::vector<std::u16string> PickFilesToSend()
     os::FileDialogRequest request;
     request.owner = os::GetActiveWindow();
     request.multiple = true;
+    request.title = u"보낼 파일 선택";
     return os::ShowFileDialog(request);
 }
 

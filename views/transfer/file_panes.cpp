@@ -487,6 +487,7 @@ void CRZSendFilePane::AddFilesFromDialog()
     os::FileDialogRequest request;
     request.owner = ViewWindow();
     request.multiple = true;
+    request.title = u"보낼 파일 선택";
     const SkinWeakPtr<CRZSendFilePane> self(this);
     const std::vector<std::u16string> paths = os::ShowFileDialog(request);
     std::vector<CRZFileEventRecord> events;
