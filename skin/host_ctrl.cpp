@@ -227,7 +227,12 @@ void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
     PrepareBuffers(nullptr);
     if (!m_backGraphics)
         return;
-    control->Paint(*m_backGraphics, GetRect(), control->m_parent->GetRect(), window);
+    // The whole tree within the area, not the control alone: a control without a
+    // background of its own painted over its last picture would draw its text twice.
+    const os::Region saved = m_backGraphics->GetClip();
+    m_backGraphics->SetClip(os::Region(window.x, window.y, window.width, window.height));
+    Paint(*m_backGraphics, GetRect(), GetRect(), window);
+    m_backGraphics->SetClip(saved);
 
     // Drawing on the window takes what is waiting to be painted; it is asked for again.
     const os::Rect pending = os::GetUpdateRect(view);

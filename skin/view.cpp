@@ -99,6 +99,10 @@ os::LResult CSkinView::OnMessage(os::WindowId window, uint32_t message, os::WPar
 {
     if (message == os::kMsgCreate)
         m_hWnd = window;
+    // A tooltip of a window that goes while the mouse is over it would stay behind: no
+    // leave comes any more.
+    if (message == os::kMsgDestroy && m_host.GetWindowKind() == kSkinWindowLayered && m_host.GetHoverCtrl())
+        HideSkinBubble();
     os::LResult result = 0;
     const bool handled = ProcessWindowMessage(window, message, wParam, lParam, result, 0);
     if (message == os::kMsgNcDestroy)
