@@ -11,6 +11,8 @@
 #include "shell/window_manager.h"
 #include "skin/host_ctrl.h"
 
+#include <algorithm>
+
 #include <malloc.h>
 
 namespace {
@@ -87,6 +89,27 @@ os::Rect MainMonitorArea()
     CRZMainFrame* mainFrame = CRZWindowManager::GetInstance().GetMainFrame();
     const os::WindowId main = mainFrame ? mainFrame->GetHandle() : 0;
     return main ? MonitorAreaOf(os::GetWindowRect(main)) : PrimaryWorkArea();
+}
+
+os::Rect BesideMainWindow(int width, int height)
+{
+    CRZMainFrame* mainFrame = CRZWindowManager::GetInstance().GetMainFrame();
+    const os::WindowId main = mainFrame ? mainFrame->GetHandle() : 0;
+    const os::Rect area = MainMonitorArea();
+    const auto middle = [&](int start, int end, int size) { return start + std::max(0, (end - start - size) / 2); };
+    int left = middle(area.left, area.right, width);
+    int top = middle(area.top, area.bottom, height);
+    if (!main || !os::IsWindowVisible(main))
+        return { left, top, left + width, top + height };
+    const os::Rect at = os::GetWindowRect(main);
+    if (at.right + width <= area.right)
+        left = at.right;
+    else if (at.left - width >= area.left)
+        left = at.left - width;
+    else
+        return { left, top, left + width, top + height };
+    top = std::clamp(at.top, area.top, std::max(area.top, area.bottom - height));
+    return { left, top, left + width, top + height };
 }
 
 os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area)

@@ -40,6 +40,10 @@ constexpr uint32_t kStatusOnline = 10;
 os::Rect MonitorAreaOf(const os::Rect& rect);
 // The area of the main window's monitor (the primary one while there is no main window).
 os::Rect MainMonitorArea();
+// Where a window of the size opens next to the main window: right of it when it fits the
+// main window's work area, else left of it, level with its top; in the middle of the area
+// when neither side has room or the main window is not shown.
+os::Rect BesideMainWindow(int width, int height);
 // The rectangle moved on by the cascade step while another shown top-level window of the
 // program has its top-left corner exactly there, so that no window hides another whole;
 // a step that would leave the area starts again at the area's top-left corner.

@@ -292,14 +292,9 @@ void CRZWindowManager::RegisterChatLike(RZFrameList list, CRZFrame* frame, bool 
                     rect = stored;
                     placement.lastStored = stored;
                 } else if (rect.left == 0 && rect.top == 0) {
-                    // Never placed before: in the middle of the main window's monitor,
-                    // not in the screen's corner.
-                    const os::Rect area = MainMonitorArea();
-                    const int width = std::max(rect.Width(), note ? kNoteMinWidth : kChatMinWidth);
-                    const int height = std::max(rect.Height(), note ? kNoteMinHeight : kChatMinHeight);
-                    const int left = area.left + std::max(0, (area.Width() - width) / 2);
-                    const int top = area.top + std::max(0, (area.Height() - height) / 2);
-                    rect = { left, top, left + width, top + height };
+                    // Never placed before: beside the main window, not in the screen's corner.
+                    rect = BesideMainWindow(std::max(rect.Width(), note ? kNoteMinWidth : kChatMinWidth),
+                        std::max(rect.Height(), note ? kNoteMinHeight : kChatMinHeight));
                 }
                 fit = 1;
             } else {

@@ -174,10 +174,9 @@ TEST_F(WindowManagerTest, ChatLikeWindowsCascadeAndStoreTheirPositionOnceTheLast
     });
 }
 
-// A second instance's hand-over: the login view, else the settings, else the main view.
-// A chat window never placed before opens in the middle of the monitor, not in its
-// corner; windows centred on the same place (a file sent and one received, two boxes)
-// step aside rather than hide one another whole.
+// A chat window never placed before, with no main window shown, opens in the middle of
+// the monitor, not in its corner; windows centred on the same place (a file sent and one
+// received, two boxes) step aside rather than hide one another whole.
 TEST_F(WindowManagerTest, NoWindowOpensInTheCornerOrExactlyOverAnother)
 {
     OnOwnThread([&] {
@@ -209,6 +208,35 @@ TEST_F(WindowManagerTest, NoWindowOpensInTheCornerOrExactlyOverAnother)
     });
 }
 
+// A chat or note window never placed before opens beside the main window: right of it
+// when there is room in the work area (1280 x 984), else left of it, level with its top
+// as far as the area allows; in the middle when neither side has room.
+TEST_F(WindowManagerTest, AWindowNeverPlacedOpensBesideTheMainWindow)
+{
+    Start();
+    const os::WindowId main = MainWindow();
+    ASSERT_NE(main, 0u);
+    struct Case {
+        os::Rect main;
+        os::Rect beside;
+    };
+    const Case cases[] = {
+        { { 100, 100, 400, 600 }, { 400, 100, 750, 450 } }, // right
+        { { 900, 50, 1200, 550 }, { 550, 50, 900, 400 } }, // left: no room right
+        { { 100, 700, 400, 980 }, { 400, 634, 750, 984 } }, // right, raised into the area
+        { { 300, 100, 1000, 600 }, { 465, 317, 815, 667 } }, // no room either side: the middle
+    };
+    for (const Case& c : cases) {
+        os::Rect beside;
+        os::RunOnOwnerThread(main, [&] {
+            os::MoveWindow(main, c.main);
+            beside = BesideMainWindow(350, 350);
+        });
+        EXPECT_EQ(beside, c.beside) << "main window at " << c.main.left << "," << c.main.top;
+    }
+}
+
+// A second instance's hand-over: the login view, else the settings, else the main view.
 TEST_F(WindowManagerTest, ASecondInstanceBringsTheLoginTheSettingsOrTheMainWindowForward)
 {
     Start();
