@@ -311,6 +311,10 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, Mirror* mirror)
 {
     if (!mirror->shown || mirror->iconified)
         return FALSE;
+    // Under a window manager our window sits in its frame: only the manager's own
+    // (synthetic) notices tell where on the screen it is.
+    if (!event->send_event && mirror->screen->managedScreen)
+        return FALSE;
     // GDK gives a top-level window's place in root coordinates.
     Rect at { event->x, event->y, event->x + event->width, event->y + event->height };
     if (mirror->layered) // its size is that of the picture it presents
@@ -322,7 +326,8 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, Mirror* mirror)
     }
     if (at == mirror->rect)
         return FALSE;
-    const Rect seen = mirror->rect;
+    const Rect seen = mirror->leftBehind.value_or(mirror->rect);
+    mirror->leftBehind = seen;
     mirror->rect = at;
     // GTK keeps its own idea of where its window goes, and would put it back there.
     gtk_window_move(GTK_WINDOW(mirror->widget), at.left, at.top);
@@ -834,7 +839,11 @@ void DesktopDisplay::Screen::Sync(WindowId window)
     if (view.minimized && !managed)
         show = false; // nobody to keep it as an icon
 
-    if (view.rect != mirror->rect && !view.rect.IsEmpty()) {
+    // Until os/ has taken over a move of the desktop's, it still has the old place: no
+    // move of ours to send back.
+    if (mirror->leftBehind && view.rect != *mirror->leftBehind)
+        mirror->leftBehind.reset();
+    if (view.rect != mirror->rect && !view.rect.IsEmpty() && !mirror->leftBehind) {
         mirror->rect = view.rect;
         if (mirror->requested.size() >= kMaxRequestedMoves)
             mirror->requested.erase(mirror->requested.begin());

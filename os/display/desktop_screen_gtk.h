@@ -28,6 +28,9 @@ struct Mirror {
     // Rectangles we asked the server for that it has not confirmed yet: their configure
     // notices are our own moves coming back, not moves from outside.
     std::vector<Rect> requested;
+    // Where os/ still had the window when the desktop moved it, until os/ takes the move
+    // over: not a move of our own to send back.
+    std::optional<Rect> leftBehind;
     bool shown { false };
     bool iconified { false }; // as the window manager keeps it
     std::vector<detail::Layer> layers;
