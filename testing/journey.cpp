@@ -747,12 +747,18 @@ Picture Journey::Settled(const ShownWindow& window)
     return last;
 }
 
+std::filesystem::path Journey::NextPicturePath(const std::string& name)
+{
+    std::string number = std::to_string(++m_shots);
+    if (number.size() < 2)
+        number.insert(0, 1, '0');
+    return m_pictures / (number + "-" + name + ".png");
+}
+
 Picture Journey::Shot(const ShownWindow& window, const std::string& name)
 {
     Picture picture = Settled(window);
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d-", ++m_shots);
-    if (picture.IsEmpty() || !picture.Save(m_pictures / (number + name + ".png")))
+    if (picture.IsEmpty() || !picture.Save(NextPicturePath(name)))
         ADD_FAILURE() << "no picture of " << window.title << " for " << name;
     return picture;
 }
@@ -789,9 +795,7 @@ bool Journey::WaitForChange(const ShownWindow& window, const Picture& before, co
 
 std::filesystem::path Journey::SaveScreen(const std::string& name)
 {
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d-", ++m_shots);
-    const std::filesystem::path path = m_pictures / (number + name + ".png");
+    const std::filesystem::path path = NextPicturePath(name);
     LookAtScreen().Save(path);
     return path;
 }

@@ -231,6 +231,8 @@ protected:
 private:
     // A failure of the journey, with a picture of the screen and the windows shown.
     void Fail(const std::string& what);
+    // Where the next picture goes, numbered in the order taken: "07-name.png".
+    std::filesystem::path NextPicturePath(const std::string& name);
 
     JourneyDesktop::Options m_options;
     std::unique_ptr<TempHome> m_home;
