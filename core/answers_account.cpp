@@ -45,14 +45,14 @@ CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f)
     RZCopyWide(record.m_loginId, f.m_loginId.c_str());
     record.m_serial = CRZSerial64::FromValue(f.m_serial);
     record.m_status = f.m_status;
-    // The friend as an entry of the account's portal list: the list's owner key, then the
+    // The friend as an entry of one of the account's lists: the list's owner key, then the
     // friend's own identity in it. The key stays the same whatever the friend plays, so
     // that a status change finds the entry it updates.
     record.m_key.m_serial = record.m_serial;
-    record.m_key.m_word1 = kRZPortalGameCode;
-    record.m_key.m_word2 = kRZPortalCharacterKey;
-    record.m_key.m_word3 = kRZPortalGameCode;
-    record.m_key.m_word4 = kRZPortalCharacterKey;
+    record.m_key.m_word1 = f.m_ownerGameCode;
+    record.m_key.m_word2 = f.m_ownerCharacter;
+    record.m_key.m_word3 = f.m_ownerGameCode;
+    record.m_key.m_word4 = f.m_characterKey;
     RZCopyWide(record.m_nickname, f.m_nickname.c_str());
     // The in-game flag of an online friend who plays.
     record.m_friendByte2 = f.m_gameCode && f.m_gameCode != kRZPortalGameCode && IsOnlineStatus(f.m_status) ? 1 : 0;
@@ -201,6 +201,7 @@ private:
         RZCopyWide(info.m_userText, world.m_profileText.c_str());
         RZCopyWide(info.m_name, world.m_nickname.c_str());
         info.m_disclosureFlags = world.m_disclosureFlags;
+        info.m_age = world.m_age;
         // Offline until the messenger login, whatever the account shows once online.
         info.m_status = m_core.MessengerOnline() ? world.m_status : kStatusOffline;
         return true;
@@ -264,8 +265,8 @@ private:
             CRZCategoryFriendsRecord record;
             record.m_categoryId = c.m_id;
             // Words 2 and 3: the owner key of the list the group belongs to.
-            record.m_categoryWord2 = kRZPortalGameCode;
-            record.m_categoryWord3 = kRZPortalCharacterKey;
+            record.m_categoryWord2 = c.m_ownerGameCode;
+            record.m_categoryWord3 = c.m_ownerCharacter;
             RZCopyWide(record.m_name, c.m_name.c_str());
             FillCategoryBytes(world, record);
             for (const RZWorldFriend& f : world.m_friends)
@@ -273,6 +274,10 @@ private:
                     record.m_friends.push_back(FriendRecord(world, f));
             list.m_categories.push_back(std::move(record));
         }
+        // The friends in no category: each list's default group.
+        for (const RZWorldFriend& f : world.m_friends)
+            if (f.m_categoryId == 0)
+                list.m_friends.push_back(FriendRecord(world, f));
         return true;
     }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -151,11 +152,25 @@ private:
         Add<CRZTessikWritePlayLogFunc>(table, &RZGameAnswers::WritePlayLog);
     }
 
-    // Launching: accepted for a game of the world, never run.
+    // Launching: accepted for a game of the world, never run; an accepted start goes to the
+    // launch log when one is named.
     template <class Request> bool Launch(Request& r)
     {
         r.m_result = FindGame(m_core.World(), r.m_gameCode) ? 1 : 0;
+        if (r.m_result)
+            LogLaunch(r.m_gameCode, WideText(r.m_argument, std::size(r.m_argument)));
         return true;
+    }
+
+    static void LogLaunch(uint32_t gameCode, const std::u16string& argument)
+    {
+        const char* path = std::getenv(kRZLaunchLogSetting);
+        if (!path || !*path)
+            return;
+        if (FILE* log = std::fopen(path, "a")) {
+            std::fprintf(log, "%X %s\n", gameCode, os::Utf16ToUtf8(argument).c_str());
+            std::fclose(log);
+        }
     }
 
     bool IsQRTInstalled(CRZIsQRTInstalledFunc& r)

@@ -186,23 +186,34 @@ private:
         const auto bytes = world.m_categoryBytes.find(id);
         return bytes == world.m_categoryBytes.end() ? 0 : bytes->second.first;
     }
-    static bool TakesFriends(RZWorld& world, uint32_t id)
+    static bool SameList(const RZWorldCategory& c, uint32_t ownerGameCode, uint32_t ownerCharacter)
     {
-        return FindCategory(world, id) && !(CategoryFlags(world, id) & kCategoryNoFriends);
+        return c.m_ownerGameCode == ownerGameCode && c.m_ownerCharacter == ownerCharacter;
     }
-    static bool NameInUse(const RZWorld& world, const std::u16string& name, uint32_t except)
+    // A category of the friend's own list that takes friends.
+    static bool TakesFriend(RZWorld& world, uint32_t id, const RZWorldFriend& f)
     {
-        return std::any_of(world.m_categories.begin(), world.m_categories.end(),
-            [&](const RZWorldCategory& c) { return c.m_id != except && c.m_name == name; });
+        const RZWorldCategory* c = FindCategory(world, id);
+        return c && SameList(*c, f.m_ownerGameCode, f.m_ownerCharacter)
+            && !(CategoryFlags(world, id) & kCategoryNoFriends);
+    }
+    static bool NameInUse(const RZWorld& world, const RZWorldCategory& named, uint32_t except)
+    {
+        return std::any_of(world.m_categories.begin(), world.m_categories.end(), [&](const RZWorldCategory& c) {
+            return c.m_id != except && c.m_name == named.m_name
+                && SameList(c, named.m_ownerGameCode, named.m_ownerCharacter);
+        });
     }
 
     // A new friend goes into the first category, where the friend list shows it.
     void AddFriend(RZWorld& world, const RZPerson& person)
     {
-        if (world.m_categories.empty())
-            return;
-        world.m_friends.push_back({ person.m_loginId, person.m_serial, person.m_nickname,
-            world.m_categories.front().m_id, person.m_status, 0 });
+        for (const RZWorldCategory& c : world.m_categories)
+            if (SameList(c, kRZPortalGameCode, kRZPortalCharacterKey)) {
+                world.m_friends.push_back(
+                    { person.m_loginId, person.m_serial, person.m_nickname, c.m_id, person.m_status, 0 });
+                return;
+            }
     }
 
     // Asking a user who is no friend yet: the user shows as unconfirmed until the answer
@@ -274,7 +285,7 @@ private:
     bool AddFriendToCategory(CRZAddFriendToCategoryFunc& request, RZWorld& world)
     {
         RZWorldFriend* f = FindFriend(world, request.m_key.m_serial.GetValue());
-        if (!f || !TakesFriends(world, request.m_category))
+        if (!f || !TakesFriend(world, request.m_category, *f))
             return false;
         f->m_categoryId = request.m_category;
         FriendsChanged();
@@ -284,7 +295,7 @@ private:
     bool MoveFriendCategory(CRZMoveFriendCategoryFunc& request, RZWorld& world)
     {
         RZWorldFriend* f = FindFriend(world, request.m_key.m_serial.GetValue());
-        if (!f || f->m_categoryId != request.m_fromCategory || !TakesFriends(world, request.m_toCategory))
+        if (!f || f->m_categoryId != request.m_fromCategory || !TakesFriend(world, request.m_toCategory, *f))
             return false;
         f->m_categoryId = request.m_toCategory;
         FriendsChanged();
@@ -306,30 +317,44 @@ private:
         return true;
     }
 
+    // A category of the list the request names (the portal's without a game code).
     bool AddCategory(CRZAddCategoryFunc& request, RZWorld& world)
     {
-        const std::u16string name = Trimmed(WideText(request.m_name, std::size(request.m_name)));
-        if (name.empty() || NameInUse(world, name, 0))
+        RZWorldCategory added { 0, Trimmed(WideText(request.m_name, std::size(request.m_name))) };
+        if (request.m_word1 != 0) {
+            added.m_ownerGameCode = request.m_word1;
+            added.m_ownerCharacter = request.m_word2;
+        }
+        if (added.m_name.empty() || NameInUse(world, added, 0))
             return false;
-        uint32_t id = 1;
-        for (const RZWorldCategory& c : world.m_categories)
-            id = std::max(id, c.m_id + 1);
-        world.m_categories.push_back({ id, name });
+        // The lowest id no category has.
+        added.m_id = 1;
+        while (FindCategory(world, added.m_id))
+            ++added.m_id;
+        world.m_categories.push_back(std::move(added));
         FriendsChanged();
         return true;
     }
 
-    // The friends of a deleted category move to the first one left; the last category stays.
+    // The friends of a deleted category move to the first one left of its list; the
+    // list's last category stays.
     bool DeleteCategory(CRZDeleteCategoryFunc& request, RZWorld& world)
     {
-        if (!FindCategory(world, request.m_category) || world.m_categories.size() < 2
-            || (CategoryFlags(world, request.m_category) & kCategoryNoDelete))
+        const RZWorldCategory* deleted = FindCategory(world, request.m_category);
+        if (!deleted || (CategoryFlags(world, request.m_category) & kCategoryNoDelete))
             return false;
+        const RZWorldCategory* heir = nullptr;
+        for (const RZWorldCategory& c : world.m_categories)
+            if (!heir && c.m_id != deleted->m_id && SameList(c, deleted->m_ownerGameCode, deleted->m_ownerCharacter))
+                heir = &c;
+        if (!heir)
+            return false;
+        const uint32_t heirId = heir->m_id;
         std::erase_if(world.m_categories, [&](const RZWorldCategory& c) { return c.m_id == request.m_category; });
         world.m_categoryBytes.erase(request.m_category);
         for (RZWorldFriend& f : world.m_friends)
             if (f.m_categoryId == request.m_category)
-                f.m_categoryId = world.m_categories.front().m_id;
+                f.m_categoryId = heirId;
         FriendsChanged();
         return true;
     }
@@ -337,11 +362,14 @@ private:
     bool ChangeCategoryName(CRZChangeCategoryNameFunc& request, RZWorld& world)
     {
         RZWorldCategory* c = FindCategory(world, request.m_category);
-        const std::u16string name = Trimmed(WideText(request.m_name, std::size(request.m_name)));
-        if (!c || name.empty() || (CategoryFlags(world, c->m_id) & kCategoryNoRename)
-            || NameInUse(world, name, c->m_id))
+        if (!c)
             return false;
-        c->m_name = name;
+        RZWorldCategory renamed = *c;
+        renamed.m_name = Trimmed(WideText(request.m_name, std::size(request.m_name)));
+        if (renamed.m_name.empty() || (CategoryFlags(world, c->m_id) & kCategoryNoRename)
+            || NameInUse(world, renamed, c->m_id))
+            return false;
+        c->m_name = std::move(renamed.m_name);
         FriendsChanged();
         return true;
     }

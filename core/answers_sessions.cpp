@@ -497,9 +497,15 @@ private:
                 auto& list = static_cast<CRZGSGetInviteCandidateListFunc&>(r).m_list;
                 if (s.kind != RZSessionChat)
                     return true;
-                for (const RZWorldFriend& f : m_core.World().m_friends)
+                // The online friends of the chat's list who are not in it yet.
+                RZWorld& world = m_core.World();
+                const RZWorldFriend* first = s.friends.empty() ? nullptr : FindFriend(world, s.friends.front());
+                for (const RZWorldFriend& f : world.m_friends)
                     if (IsOnlineStatus(f.m_status)
-                        && std::find(s.friends.begin(), s.friends.end(), f.m_serial) == s.friends.end())
+                        && std::find(s.friends.begin(), s.friends.end(), f.m_serial) == s.friends.end()
+                        && (!first
+                            || (f.m_ownerGameCode == first->m_ownerGameCode
+                                && f.m_ownerCharacter == first->m_ownerCharacter)))
                         list.push_back(FriendRecord(f));
                 return true;
             });

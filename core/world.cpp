@@ -51,6 +51,9 @@ RZWorld MakeDemoRZWorld()
     world.m_nickname = u"데모";
     world.m_profileText = u"반갑습니다";
     world.m_status = 10;
+    // Younger than some games allow: the tower asks for 19 years (the platform's game
+    // information says so), and the age check refuses it.
+    world.m_age = 17;
     world.m_config = { { 0, 1 }, { 1, 0 }, { 2, 1 }, { 3, 0 } };
     world.m_categories = { { 1, u"친구" }, { 2, u"게임 친구" } };
     world.m_friends = {
@@ -60,6 +63,20 @@ RZWorld MakeDemoRZWorld()
         { u"seoyeon", 100005, u"서연", 2, 11, kLegend },
         { u"dohyun", 100006, u"도현", 1, 13, 0 },
     };
+    // The friends of the account's characters: the farmer's, in no group, and the legend's
+    // swordsman's, two of them in a group and two in the game now.
+    constexpr uint32_t kLegendGroup = 101;
+    world.m_categories.push_back({ kLegendGroup, u"길드 동료", kLegend, 1 });
+    const auto gameFriend = [&world](const char16_t* loginId, uint64_t serial, const char16_t* name, uint32_t category,
+                                uint32_t status, uint32_t playing, uint32_t game, uint32_t character) {
+        world.m_friends.push_back({ loginId, serial, name, category, status, playing, game, 1, character });
+    };
+    gameFriend(u"sunny", 100011, u"햇살농부", 0, 10, 0, kFarm, 3);
+    gameFriend(u"harvest", 100012, u"풍년이", 0, 13, 0, kFarm, 1);
+    gameFriend(u"cheolsu", 100013, u"바람검사", kLegendGroup, 10, kLegend, kLegend, 7);
+    gameFriend(u"younghee", 100014, u"달빛도사", kLegendGroup, 13, 0, kLegend, 2);
+    gameFriend(u"gildong", 100015, u"구름전사", 0, 10, kLegend, kLegend, 5);
+    gameFriend(u"mirae", 100016, u"새벽궁수", 0, 12, 0, kLegend, 4);
 
     // Sessions: files and chats.
 

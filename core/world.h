@@ -13,18 +13,27 @@
 // messenger's own friend list, its friend groups, notes and chats belong to this key.
 constexpr uint32_t kRZPortalGameCode = 0x10000;
 constexpr uint32_t kRZPortalCharacterKey = 1;
+// A friend of one of the account's identities: the portal's (the messenger's own list) or
+// one of its game characters, named by the owner key (game code, character number). The
+// friend appears there as his own character of that game.
 struct RZWorldFriend {
     std::u16string m_loginId;
     uint64_t m_serial { 0 };
     std::u16string m_nickname;
-    uint32_t m_categoryId { 0 };
+    uint32_t m_categoryId { 0 }; // 0: in no category (the list's default group)
     uint32_t m_status { 13 }; // 10 online, 11 busy, 12 away, 13 offline
     uint32_t m_gameCode { 0 }; // the game the friend is in, 0 for none
+    uint32_t m_ownerGameCode { kRZPortalGameCode };
+    uint32_t m_ownerCharacter { kRZPortalCharacterKey };
+    uint32_t m_characterKey { kRZPortalCharacterKey }; // his own character in the owner's game
 };
 
+// A friend group of one identity's list.
 struct RZWorldCategory {
     uint32_t m_id { 0 };
     std::u16string m_name;
+    uint32_t m_ownerGameCode { kRZPortalGameCode };
+    uint32_t m_ownerCharacter { kRZPortalCharacterKey };
 };
 
 struct RZWorld {
@@ -37,6 +46,7 @@ struct RZWorld {
     // Who may see the account's name, birthday, age, school, area and telephone: two bits
     // each; 0 everyone, 1 friends only, 2 nobody.
     uint32_t m_disclosureFlags { 0 };
+    uint32_t m_age { 0 }; // in years, as the account's details tell it
     std::map<uint32_t, uint32_t> m_config; // the four one-byte configuration values, index 0 to 3
     std::vector<RZWorldCategory> m_categories;
     std::vector<RZWorldFriend> m_friends;
@@ -153,6 +163,10 @@ struct RZWorld {
 constexpr const char* kRZWorldPasswordSetting = "ZQ_CORE_PASSWORD";
 // The environment setting naming a world file to load instead of the demo world.
 constexpr const char* kRZWorldFileSetting = "ZQ_CORE_WORLD";
+// The environment setting naming a file to which every game start the core accepts is
+// appended as one UTF-8 line: the game code in hexadecimal, a blank, the start argument.
+// The stand-in never starts a program; this is how a watcher outside the process sees it.
+constexpr const char* kRZLaunchLogSetting = "ZQ_CORE_LAUNCH_LOG";
 
 // The built-in demo world; its password comes from kRZWorldPasswordSetting when set.
 RZWorld MakeDemoRZWorld();
@@ -162,6 +176,7 @@ RZWorld MakeDemoRZWorld();
 //   password <text>
 //   profile <text...>
 //   status <code>
+//   age <years>
 //   config <index> <value>
 //   category <id> <name...>
 //   friend <category id> <login id> <serial> <status> <game code> <nickname...>

@@ -142,6 +142,11 @@ bool ReadStatus(LineReader& r, WorldReader& reader)
     return r.Number(reader.world.m_status);
 }
 
+bool ReadAge(LineReader& r, WorldReader& reader)
+{
+    return r.Number(reader.world.m_age);
+}
+
 bool ReadConfig(LineReader& r, WorldReader& reader)
 {
     uint32_t index = 0, value = 0;
@@ -414,6 +419,7 @@ constexpr Statement kStatements[] = {
     { "password", "password <text>", ReadPassword },
     { "profile", "profile <text>", ReadProfile },
     { "status", "status <code>", ReadStatus },
+    { "age", "age <years>", ReadAge },
     { "config", "config <index> <value>", ReadConfig },
     { "category", "category <id> <name>", ReadCategory },
     { "friend", "friend <category id> <login id> <serial> <status> <game code> <nickname>", ReadFriend },

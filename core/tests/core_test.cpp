@@ -113,6 +113,7 @@ TEST_F(CoreTest, StatusChangesReachTheClientAsRefreshAndFriendEvents)
     EXPECT_EQ(after.m_info.m_status, 11u);
     EXPECT_EQ(std::u16string(after.m_info.m_name), u"새 이름");
     EXPECT_EQ(std::u16string(after.m_info.m_loginId), world.m_loginId);
+    EXPECT_EQ(after.m_info.m_age, world.m_age);
 }
 
 TEST_F(CoreTest, FriendListAndConfigurationComeFromTheWorld)
@@ -123,24 +124,38 @@ TEST_F(CoreTest, FriendListAndConfigurationComeFromTheWorld)
     ASSERT_EQ(Call(list).answer, 1);
     ASSERT_EQ(list.m_categories.size(), world.m_categories.size());
     size_t friends = 0;
-    // The messenger's list belongs to the portal identity: the friend tree shows a group or
-    // a friend only when its owner key is the one it builds for.
-    for (const CRZCategoryFriendsRecord& c : list.m_categories) {
-        EXPECT_EQ(c.m_categoryWord2, kRZPortalGameCode);
-        EXPECT_EQ(c.m_categoryWord3, kRZPortalCharacterKey);
-        for (const CRZFriendInfoRecord& f : c.m_friends) {
-            ++friends;
-            EXPECT_EQ(f.m_key.m_serial, f.m_serial);
-            EXPECT_EQ(f.m_key.m_word1, kRZPortalGameCode);
-            EXPECT_EQ(f.m_key.m_word2, kRZPortalCharacterKey);
-            const auto it = std::find_if(world.m_friends.begin(), world.m_friends.end(),
-                [&](const RZWorldFriend& w) { return w.m_serial == f.m_serial.GetValue(); });
-            ASSERT_NE(it, world.m_friends.end());
-            EXPECT_EQ(it->m_categoryId, c.m_categoryId);
-            EXPECT_EQ(std::u16string(f.m_nickname), it->m_nickname);
-        }
+    // Each group and friend carries the owner key of the list it belongs to: the friend
+    // tree shows a group or a friend only when its owner key is the one it builds for.
+    // The messenger's own list is the portal identity's; the account's characters have
+    // lists of their own, and friends in no group stand outside the groups.
+    const auto worldFriend = [&](const CRZFriendInfoRecord& f) {
+        return std::find_if(world.m_friends.begin(), world.m_friends.end(),
+            [&](const RZWorldFriend& w) { return w.m_serial == f.m_serial.GetValue(); });
+    };
+    const auto check = [&](const CRZFriendInfoRecord& f, uint32_t category) {
+        ++friends;
+        const auto it = worldFriend(f);
+        ASSERT_NE(it, world.m_friends.end());
+        EXPECT_EQ(f.m_key.m_serial, f.m_serial);
+        EXPECT_EQ(f.m_key.m_word1, it->m_ownerGameCode);
+        EXPECT_EQ(f.m_key.m_word2, it->m_ownerCharacter);
+        EXPECT_EQ(f.m_key.m_word3, it->m_ownerGameCode);
+        EXPECT_EQ(f.m_key.m_word4, it->m_characterKey);
+        EXPECT_EQ(it->m_categoryId, category);
+        EXPECT_EQ(std::u16string(f.m_nickname), it->m_nickname);
+    };
+    for (size_t i = 0; i < list.m_categories.size(); ++i) {
+        const CRZCategoryFriendsRecord& c = list.m_categories[i];
+        EXPECT_EQ(c.m_categoryId, world.m_categories[i].m_id);
+        EXPECT_EQ(c.m_categoryWord2, world.m_categories[i].m_ownerGameCode);
+        EXPECT_EQ(c.m_categoryWord3, world.m_categories[i].m_ownerCharacter);
+        for (const CRZFriendInfoRecord& f : c.m_friends)
+            check(f, c.m_categoryId);
     }
+    for (const CRZFriendInfoRecord& f : list.m_friends)
+        check(f, 0);
     EXPECT_EQ(friends, world.m_friends.size());
+    EXPECT_EQ(list.m_categories[0].m_categoryWord2, kRZPortalGameCode) << "the messenger's own groups first";
 
     CRZChangeConfigFunc change(0, 5, 0, 0, nullptr); // only the second value travels
     ASSERT_EQ(Call(change).answer, 1);
@@ -302,6 +317,7 @@ TEST(CoreWorldFile, ReplacesTheDemoWorld)
                              "account kim 7 김철수\n"
                              "password s3cret pass\n"
                              "status 11\n"
+                             "age 24\n"
                              "config 4 0x10\n"
                              "category 1 친구들\n"
                              "friend 1 lee 8 10 0x10002 이영희  \n",
@@ -311,6 +327,7 @@ TEST(CoreWorldFile, ReplacesTheDemoWorld)
     EXPECT_EQ(world.m_nickname, u"김철수");
     EXPECT_EQ(world.m_password, u"s3cret pass");
     EXPECT_EQ(world.m_status, 11u);
+    EXPECT_EQ(world.m_age, 24u);
     EXPECT_EQ(world.m_config.at(4), 0x10u);
     ASSERT_EQ(world.m_friends.size(), 1u);
     EXPECT_EQ(world.m_friends[0].m_nickname, u"이영희");

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -447,6 +448,26 @@ TEST_F(GamesTest, LaunchesStatisticsAndPassportsAreOnlyAnswered)
     EXPECT_EQ(Ask(guest), 1u);
     CRZIsGuestIDPassportFunc member(u"member:1234");
     EXPECT_EQ(Ask(member), 0u);
+}
+
+// The stand-in starts nothing: an accepted start is appended to the launch log when one
+// is named, with its argument; a refused one is not.
+TEST_F(GamesTest, AcceptedStartsGoToTheLaunchLog)
+{
+    zqtest::TempHome home;
+    const fs::path log = home.Path() / "launches.txt";
+    zqtest::ScopedEnv setting(kRZLaunchLogSetting, log.string());
+    CRZExecuteQRTLauncherFunc legend(0x1200B, 1, u"+server_name 청룡", 0, u"", 0);
+    EXPECT_EQ(Ask(legend), 1u);
+    CRZExecuteLauncherFunc unknown(0x19999, 2, u"x", 0);
+    EXPECT_EQ(Ask(unknown), 0u);
+    CRZExecuteLauncherFunc farm(0x12101, 2, u"-invite 42", 0);
+    EXPECT_EQ(Ask(farm), 1u);
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string> { "1200B +server_name 청룡", "12101 -invite 42" }));
 }
 
 TEST(GamesWorld, FileStatementsBuildGamesAndRefuseWhatCannotBeCarried)

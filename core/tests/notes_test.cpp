@@ -107,6 +107,12 @@ protected:
                         *category = c.m_categoryId;
                     return f;
                 }
+        for (const CRZFriendInfoRecord& f : list.m_friends)
+            if (loginId == f.m_loginId) {
+                if (category)
+                    *category = 0;
+                return f;
+            }
         return {};
     }
     CRZUserKey KeyOf(const std::u16string& loginId) { return ListedFriend(loginId).m_key; }
@@ -447,6 +453,59 @@ TEST_F(NotesTest, CategoriesAreAddedRenamedConfiguredAndDeleted)
     EXPECT_EQ(Result(unknown), 0u);
 }
 
+// A character's list has groups of its own: a group added for the game belongs to its
+// list, takes that list's friends (from another group or from none) and no one of
+// another list; deleting it is refused while it is the list's last group.
+TEST_F(NotesTest, AGameListsGroupsTakeOnlyItsOwnFriends)
+{
+    constexpr uint32_t kLegend = 0x1200B;
+    LogIn();
+    CRZAddCategoryFunc add(kLegend, 1, u"사냥 친구", 0, 1);
+    ASSERT_EQ(Result(add), 1u);
+    CRZAddCategoryFunc samePortalName(kPortal, 1, u"사냥 친구", 0, 1);
+    EXPECT_EQ(Result(samePortalName), 1u) << "another list may have a group of that name";
+    CRZGetFriendListFunc list(0, 0);
+    ASSERT_EQ(Call(list).answer, 1);
+    const CRZCategoryFriendsRecord* hunting = nullptr;
+    for (const CRZCategoryFriendsRecord& c : list.m_categories)
+        if (std::u16string(c.m_name) == u"사냥 친구" && c.m_categoryWord2 == kLegend)
+            hunting = &c;
+    ASSERT_NE(hunting, nullptr);
+    EXPECT_EQ(hunting->m_categoryWord3, 1u);
+    const uint32_t id = hunting->m_categoryId;
+
+    const auto move = [&](const char16_t* loginId, uint32_t to) {
+        uint32_t from = 0;
+        const CRZUserKey key = ListedFriend(loginId, &from).m_key;
+        if (from == 0) {
+            CRZAddFriendToCategoryFunc into;
+            into.m_key = key;
+            into.m_category = to;
+            return Result(into);
+        }
+        CRZMoveFriendCategoryFunc moved;
+        moved.m_key = key;
+        moved.m_fromCategory = from;
+        moved.m_toCategory = to;
+        return Result(moved);
+    };
+    EXPECT_EQ(move(u"cheolsu", id), 1u) << "from the legend's other group";
+    EXPECT_EQ(move(u"gildong", id), 1u) << "from no group";
+    EXPECT_EQ(move(u"haneul", id), 0u) << "a friend of the portal's list";
+    EXPECT_EQ(move(u"cheolsu", 1), 0u) << "into the portal's group";
+    uint32_t now = 0;
+    ListedFriend(u"gildong", &now);
+    EXPECT_EQ(now, id);
+
+    // Its list keeps one group: the other legend group can go, this one then cannot.
+    CRZDeleteCategoryFunc deleteOther(101, 0);
+    ASSERT_EQ(Result(deleteOther), 1u);
+    ListedFriend(u"younghee", &now);
+    EXPECT_EQ(now, id) << "the deleted group's friends moved to the list's group left";
+    CRZDeleteCategoryFunc deleteLast(id, 0);
+    EXPECT_EQ(Result(deleteLast), 0u);
+}
+
 TEST_F(NotesTest, FriendRequestsGoBothWays)
 {
     LogIn();
@@ -507,7 +566,7 @@ TEST_F(NotesTest, UserInformationAndSearchesAnswerThroughEvents)
         std::vector<std::u16string> ids;
     } searches[] = {
         { u"YUNA", { u"yuna" } },
-        { u"수", { u"minsu" } },
+        { u"민", { u"minsu" } },
         { u"zzz", {} },
     };
     for (const auto& s : searches) {

@@ -232,12 +232,12 @@ TEST_F(InviteTest, AcceptingAGameStartsItThroughTheLauncher)
 // game does not start.
 TEST_F(InviteTest, AUserTooYoungForTheGameGoesToItsHomePage)
 {
-    // The game information file gives the farm game an age limit of 12; the demo user's age is 0.
+    // The game information file gives the farm game an age limit of 19; the demo user is 17.
     const uint32_t farm = 0x12101;
     m_platform.Route("/zelvoquil/gameinfo.xml",
         zqtest::HttpReply { 200, {},
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<ZelvoQuil><gameinfo gamecode=\"" + std::to_string(farm)
-                + "\" agelimit=\"12\"/></ZelvoQuil>" });
+                + "\" agelimit=\"19\"/></ZelvoQuil>" });
 
     LogIn();
     Manager().OpenInviteNote(Invitation(2, 0, farm, u"-invite 42"));
@@ -247,7 +247,7 @@ TEST_F(InviteTest, AUserTooYoungForTheGameGoesToItsHomePage)
     Click(view, u"btn_invite_ok");
     EXPECT_EQ(AnswerBox(),
         os::Utf16ToUtf8(os::Format(
-            u"%s은(는) %d세 미만 유저는 플레이 할 수 없습니다.\n\n홈페이지로 이동합니다.", GetGameFullName(farm), 12)));
+            u"%s은(는) %d세 미만 유저는 플레이 할 수 없습니다.\n\n홈페이지로 이동합니다.", GetGameFullName(farm), 19)));
     // The box belongs to the main window, which it disables until the invitation's thread
     // has its answer.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
