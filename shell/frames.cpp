@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "os/base/clock.h"
+#include "os/gfx/image.h"
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/system.h"
@@ -9,6 +10,7 @@
 #include "shell/message_box.h"
 #include "shell/options.h"
 #include "shell/window_manager.h"
+#include "skin/controls/image_ctrl.h"
 #include "skin/host_ctrl.h"
 
 #include <algorithm>
@@ -20,7 +22,7 @@ namespace {
 using Stored = RZFrameClass::Stored;
 using Hook = RZFrameClass::Hook;
 
-// caption, layered, remembers, stored, centring, closesWithCode, fillsOnSize, idleHandler, hook
+// caption, layered, remembers, stored, centring, closesWithCode, fillsOnSize, idleHandler, hook[, icons]
 constexpr RZFrameClass kMainFrameClass { u"ZelvoQuil", true, false, Stored::kNone, RZCentring::kStandard, false, true,
     true, Hook::kNone };
 constexpr RZFrameClass kLoginFrameClass { u"QUIL LOGIN", true, false, Stored::kNone, RZCentring::kMainMonitor, false,
@@ -28,11 +30,11 @@ constexpr RZFrameClass kLoginFrameClass { u"QUIL LOGIN", true, false, Stored::kN
 constexpr RZFrameClass kNoteBoxFrameClass { u"쪽지함", false, true, Stored::kNoteBoxRect, RZCentring::kStandard, false,
     true, false, Hook::kNoteBox };
 constexpr RZFrameClass kChatFrameClass { u"대화창", false, true, Stored::kChatRect, RZCentring::kNone, false, true,
-    true, Hook::kNone };
+    true, Hook::kNone, RZFrameClass::Icons::kChat };
 constexpr RZFrameClass kGuildChatFrameClass { u"길드 대화창", false, true, Stored::kChatRect, RZCentring::kNone, false,
-    true, true, Hook::kNone };
+    true, true, Hook::kNone, RZFrameClass::Icons::kChat };
 constexpr RZFrameClass kClanChatFrameClass { u"길드 대화창", false, true, Stored::kChatRect, RZCentring::kNone, false,
-    true, true, Hook::kNone };
+    true, true, Hook::kNone, RZFrameClass::Icons::kChat };
 constexpr RZFrameClass kNoteFrameClass { nullptr, false, true, Stored::kNoteWindowRect, RZCentring::kNone, false, true,
     false, Hook::kNone };
 constexpr RZFrameClass kFileFrameClass { u"파일전송", true, false, Stored::kNone, RZCentring::kCursorMonitor, false,
@@ -51,9 +53,9 @@ constexpr RZFrameClass kNewsFrameClass { u"젤보퀼 소식", false, false, Stor
 constexpr RZFrameClass kHtmlPopupFrameClass { nullptr, false, false, Stored::kNone, RZCentring::kNone, false, true,
     false, Hook::kNone };
 constexpr RZFrameClass kPopupMenuFrameClass { nullptr, true, false, Stored::kNone, RZCentring::kNone, false, false,
-    false, Hook::kNone };
+    false, Hook::kNone, RZFrameClass::Icons::kNone };
 constexpr RZFrameClass kBubbleFrameClass { nullptr, true, false, Stored::kNone, RZCentring::kNone, false, false, false,
-    Hook::kNone };
+    Hook::kNone, RZFrameClass::Icons::kNone };
 
 bool IsInside(const os::Rect& inner, const os::Rect& outer)
 {
@@ -77,7 +79,25 @@ int CentredStart(int areaStart, int areaEnd, int size, int limitStart, int limit
     return start;
 }
 
+// A copy of a shared picture of the skin package; null when the package lacks it.
+std::shared_ptr<const os::Bitmap> SharedPicture(const char16_t* name)
+{
+    CSkinImageCtrl* image = FindSharedImage(name);
+    if (!image || !image->GetImage())
+        return nullptr;
+    return std::make_shared<const os::Bitmap>(image->GetImage()->Current().Clone());
+}
+
 } // namespace
+
+void SetFrameIcons(os::WindowId window, RZFrameClass::Icons icons)
+{
+    if (icons == RZFrameClass::Icons::kNone)
+        return;
+    const RZFrameIconNames& names = icons == RZFrameClass::Icons::kChat ? kChatIconNames : kProgramIconNames;
+    os::SetWindowIcon(window, os::IconSize::Small, SharedPicture(names.small));
+    os::SetWindowIcon(window, os::IconSize::Big, SharedPicture(names.big));
+}
 
 os::Rect MonitorAreaOf(const os::Rect& rect)
 {
@@ -246,6 +266,7 @@ int CRZFrame::OnCreate()
     if (!CreateView())
         return -1;
     const os::WindowId frame = GetHandle();
+    SetFrameIcons(frame, m_class.icons);
     if (m_class.caption)
         os::SetCaption(frame, m_class.caption);
     if (m_class.centring != RZCentring::kNone)
@@ -347,6 +368,7 @@ int CRZMainFrame::OnCreate()
     if (!CreateView())
         return -1;
     const os::WindowId frame = GetHandle();
+    SetFrameIcons(frame, m_class.icons);
     CenterOnOwnerOrMonitor(frame, 0, RZCentring::kStandard);
     os::SetCaption(frame, m_class.caption);
     OnViewIdle();

@@ -76,7 +76,21 @@ struct RZFrameClass {
     bool fillsOnSize; // the view follows the frame's size
     bool idleHandler;
     Hook hook; // registers in WM_CREATE, forgets itself in WM_DESTROY
+    // The window's icons: the program's, the conversations', or none (the auxiliary frames).
+    enum class Icons { kNone, kProgram, kChat };
+    Icons icons { Icons::kProgram };
 };
+
+// The skin's shared pictures of the frames' icons, small and big.
+struct RZFrameIconNames {
+    const char16_t* small;
+    const char16_t* big;
+};
+constexpr RZFrameIconNames kProgramIconNames { u"img_program_icon_small", u"img_program_icon" };
+constexpr RZFrameIconNames kChatIconNames { u"img_chat_icon_small", u"img_chat_icon" };
+// Gives the window the icons of its frame class from the skin package (a picture the
+// package lacks stays unset).
+void SetFrameIcons(os::WindowId window, RZFrameClass::Icons icons);
 
 // A top-level frame. The view is built before the window (the frame thread hands it the
 // request first); Create makes the window and the view's window.

@@ -50,7 +50,8 @@ struct WindowView {
     ZBand band { ZBand::Normal };
     WindowId owner { 0 };
     std::u16string caption;
-    std::shared_ptr<const Bitmap> icon;
+    std::shared_ptr<const Bitmap> smallIcon;
+    std::shared_ptr<const Bitmap> bigIcon;
     bool flashing { false };
     std::vector<detail::Layer> layers;
     std::shared_ptr<const std::vector<Rect>> region;
@@ -73,7 +74,8 @@ WindowView ReadWindow(WindowId window)
     view.owner = record->owner;
     view.caption = record->caption;
     view.flashing = record->flashing;
-    view.icon = record->icon;
+    view.smallIcon = record->smallIcon;
+    view.bigIcon = record->bigIcon;
     view.region = record->region;
     detail::CollectLayersLocked(window, { 0, 0 }, { INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2 }, view.layers);
     return view;
@@ -876,12 +878,16 @@ void DesktopDisplay::Screen::Sync(WindowId window)
         gtk_window_set_transient_for(gtkWindow, owner ? GTK_WINDOW(owner->widget) : nullptr);
         gtk_window_set_skip_taskbar_hint(gtkWindow, view.owner != 0);
     }
-    if (view.icon != mirror->icon) {
-        mirror->icon = view.icon;
-        GdkPixbuf* pixbuf = view.icon ? PixbufFromBitmap(*view.icon) : nullptr;
-        gtk_window_set_icon(gtkWindow, pixbuf);
-        if (pixbuf)
-            g_object_unref(pixbuf);
+    if (view.smallIcon != mirror->smallIcon || view.bigIcon != mirror->bigIcon) {
+        mirror->smallIcon = view.smallIcon;
+        mirror->bigIcon = view.bigIcon;
+        // The desktop picks the size it shows from the list.
+        GList* icons = nullptr;
+        for (const std::shared_ptr<const Bitmap>& icon : { view.bigIcon, view.smallIcon })
+            if (icon && !icon->IsEmpty())
+                icons = g_list_append(icons, PixbufFromBitmap(*icon));
+        gtk_window_set_icon_list(gtkWindow, icons);
+        g_list_free_full(icons, g_object_unref);
     }
     const bool pictureChanged = !SameLayers(mirror->layers, view.layers);
     mirror->layers = view.layers;

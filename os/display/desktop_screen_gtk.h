@@ -41,7 +41,8 @@ struct Mirror {
     std::shared_ptr<const std::vector<Rect>> region; // the window region last applied
     bool keepAbove { false };
     bool acceptFocus { true };
-    std::shared_ptr<const Bitmap> icon;
+    std::shared_ptr<const Bitmap> smallIcon;
+    std::shared_ptr<const Bitmap> bigIcon;
     WindowId owner { 0 };
     // Files another program drags over the window: the drag, its paths once asked for,
     // the leave that waits to see whether a drop follows, and the drop under way.

@@ -7,6 +7,7 @@
 #include "os/gfx/bitmap.h"
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
+#include "os/ui/system.h"
 #include "os/ui/window_registry.h"
 
 #include <gdk/gdkx.h>
@@ -238,6 +239,7 @@ void DesktopDisplay::Screen::ReadMonitors(bool notify)
         found.front().primary = true;
     std::stable_partition(found.begin(), found.end(), [](const MonitorInfo& m) { return m.primary; });
     bool screens = false, work = false;
+    const std::vector<MonitorInfo> seen = found;
     {
         std::lock_guard hold(lock);
         screens = found.size() != monitors.size();
@@ -250,7 +252,7 @@ void DesktopDisplay::Screen::ReadMonitors(bool notify)
     if (!notify)
         return;
     if (screens)
-        PostToTopLevels(kMsgDisplayChange, 0);
+        PostDisplayChange(seen);
     if (screens || work)
         PostToTopLevels(kMsgSettingChange, kSettingWorkArea);
 }

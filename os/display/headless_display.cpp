@@ -4,6 +4,7 @@
 #include "os/base/process.h"
 #include "os/display/layers.h"
 #include "os/ui/message_queue.h"
+#include "os/ui/system.h"
 #include "os/ui/thread_queue.h"
 #include "os/ui/window_registry.h"
 
@@ -77,8 +78,13 @@ HeadlessDisplay::~HeadlessDisplay()
 
 void HeadlessDisplay::SetMonitors(std::vector<MonitorInfo> monitors)
 {
-    std::lock_guard lock(m_lock);
-    m_monitors = std::move(monitors);
+    {
+        std::lock_guard lock(m_lock);
+        if (monitors == m_monitors)
+            return;
+        m_monitors = std::move(monitors);
+    }
+    PostDisplayChange(Monitors());
 }
 
 std::vector<MonitorInfo> HeadlessDisplay::Monitors()

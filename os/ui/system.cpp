@@ -1,6 +1,9 @@
 #include "os/ui/system.h"
 
 #include "os/display/display.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/messages.h"
+#include "os/ui/window_registry.h"
 
 #include <atomic>
 #include <climits>
@@ -30,6 +33,19 @@ long long DistanceSquared(const Rect& rect, Point point)
 std::vector<MonitorInfo> GetMonitors()
 {
     return CurrentDisplay().Monitors();
+}
+
+void PostDisplayChange(const std::vector<MonitorInfo>& monitors)
+{
+    constexpr WParam kColourDepth = 32;
+    Rect primary;
+    for (const MonitorInfo& monitor : monitors)
+        if (monitor.primary || primary.IsEmpty())
+            primary = monitor.full;
+    const LParam size = static_cast<LParam>(
+        (static_cast<uint32_t>(primary.Height()) & 0xFFFF) << 16 | (static_cast<uint32_t>(primary.Width()) & 0xFFFF));
+    for (WindowId window : detail::OrderedTopLevels())
+        Post(window, kMsgDisplayChange, kColourDepth, size);
 }
 
 MonitorInfo MonitorFromPoint(Point point)

@@ -20,6 +20,10 @@ struct MonitorInfo {
 };
 
 std::vector<MonitorInfo> GetMonitors(); // the primary one first
+// The displays call this when monitors were added, removed or changed: every top-level
+// window hears kMsgDisplayChange with the colour depth (32) in wParam and the primary
+// monitor's size in lParam (width in the low word, height in the high word).
+void PostDisplayChange(const std::vector<MonitorInfo>& monitors);
 // The monitor holding the point, else the nearest one.
 MonitorInfo MonitorFromPoint(Point point);
 // The monitor sharing the most area with the rectangle, else the nearest one.

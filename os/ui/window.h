@@ -134,13 +134,15 @@ bool IsWindowEnabled(WindowId window);
 
 bool SetCaption(WindowId window, std::u16string caption);
 std::u16string GetCaption(WindowId window);
-// The picture the desktop shows for a top-level window (task bar, switcher); null: none.
-bool SetWindowIcon(WindowId window, std::shared_ptr<const Bitmap> icon);
+// The pictures the desktop shows for a top-level window: the small one (its title and
+// lists) and the big one (task bar, switcher); null: none.
+enum class IconSize { Small, Big };
+bool SetWindowIcon(WindowId window, IconSize size, std::shared_ptr<const Bitmap> icon);
 // Asks for the user's attention (the desktop flashes the window's taskbar entry) until
 // the window comes to the foreground.
 bool FlashWindow(WindowId window);
 bool IsFlashing(WindowId window);
-std::shared_ptr<const Bitmap> GetWindowIcon(WindowId window);
+std::shared_ptr<const Bitmap> GetWindowIcon(WindowId window, IconSize size);
 
 // One window is active at a time, across threads: it is the foreground window. The
 // one losing it receives kMsgActivate(kInactive, new) first, then the new one

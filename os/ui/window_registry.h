@@ -39,7 +39,8 @@ struct WindowRecord {
     ZBand band { ZBand::Normal };
     WindowId keptAbove { 0 }; // the window it stays above (KeepAbove)
     std::u16string caption;
-    std::shared_ptr<const Bitmap> icon;
+    std::shared_ptr<const Bitmap> smallIcon;
+    std::shared_ptr<const Bitmap> bigIcon;
     bool flashing { false }; // asks for attention until it comes to the foreground
     Rect restoreRect; // where a maximised window goes back to
     Rect dirty; // client coordinates, empty when valid

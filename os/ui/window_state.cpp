@@ -570,24 +570,26 @@ std::u16string GetCaption(WindowId window)
     return record ? record->caption : std::u16string();
 }
 
-bool SetWindowIcon(WindowId window, std::shared_ptr<const Bitmap> icon)
+bool SetWindowIcon(WindowId window, IconSize size, std::shared_ptr<const Bitmap> icon)
 {
     auto record = detail::FindWindow(window);
     if (!record)
         return false;
     {
         std::lock_guard lock(g_state);
-        record->icon = std::move(icon);
+        (size == IconSize::Small ? record->smallIcon : record->bigIcon) = std::move(icon);
     }
     detail::WindowChanged(window);
     return true;
 }
 
-std::shared_ptr<const Bitmap> GetWindowIcon(WindowId window)
+std::shared_ptr<const Bitmap> GetWindowIcon(WindowId window, IconSize size)
 {
     std::lock_guard lock(g_state);
     auto record = detail::FindWindow(window);
-    return record ? record->icon : nullptr;
+    if (!record)
+        return nullptr;
+    return size == IconSize::Small ? record->smallIcon : record->bigIcon;
 }
 
 bool SetForegroundWindow(WindowId window)

@@ -4,7 +4,10 @@
 #include "client/client.h"
 #include "shell/tests/frame_test_support.h"
 
+#include "os/gfx/bitmap.h"
 #include "os/text/encoding.h"
+#include "os/ui/window.h"
+#include "shell/local_settings.h"
 
 #include <condition_variable>
 #include <set>
@@ -301,6 +304,55 @@ TEST_F(FrameThreads, TheMainWindowComesUpOnItsMonitorHidesOnCloseAndStoresItsPla
     os::Rect stored;
     GetLocalRect(stored, kLocalRectMain);
     EXPECT_EQ(stored, (os::Rect { 300, 200, 560, 800 }));
+}
+
+// A monitor added while the program runs widens the area the main window's place is kept
+// in: a place that only the new screen reaches is stored at exit.
+TEST_F(FrameThreads, AMonitorChangeWidensTheAreaTheMainWindowsPlaceIsKeptIn)
+{
+    Start();
+    const os::WindowId main = MainWindow();
+    os::MoveWindow(main, { 300, 200, 560, 800 });
+    m_display.SetMonitors({ { { 0, 0, 1280, 1024 }, { 0, 0, 1280, 984 }, true },
+        { { 1280, 0, 3840, 1440 }, { 1280, 0, 3840, 1440 }, false } });
+    Settle();
+    os::MoveWindow(main, { 5000, 100, 5260, 700 }); // beyond the reach of the first screen alone
+    os::RunOnOwnerThread(main, [] { CRZWindowManager::GetInstance().ConfirmExit(false); });
+    m_run.Join();
+    m_running = false;
+    os::Rect stored;
+    GetLocalRect(stored, kLocalRectMain);
+    EXPECT_EQ(stored, (os::Rect { 5000, 100, 5260, 700 }));
+}
+
+// Every frame shows the package's icons, a small and a big one: the program's, and the
+// conversation windows their own.
+TEST_F(FrameThreads, FramesShowTheIconsOfThePackage)
+{
+    Start();
+    Manager().OpenChat(21, false);
+    Manager().OpenNoteBox();
+    Settle();
+    ASSERT_EQ(Windows(kChatFrames).size(), 1u);
+    ASSERT_NE(Manager().GetNoteBoxFrame(), nullptr);
+    const os::WindowId main = MainWindow();
+    const os::WindowId chat = Windows(kChatFrames).front();
+    const os::WindowId noteBox = Manager().GetNoteBoxFrame()->GetHandle();
+    // The colour of a window's icon of that size at the middle of its left edge (the tile's).
+    const auto middle = [](os::WindowId window, os::IconSize size) -> uint32_t {
+        std::shared_ptr<const os::Bitmap> icon = os::GetWindowIcon(window, size);
+        if (!icon || icon->IsEmpty())
+            return 0;
+        EXPECT_EQ(icon->Width(), size == os::IconSize::Small ? 16 : 48);
+        return icon->PixelAt(icon->Width() / 12, icon->Height() / 2);
+    };
+    for (os::IconSize size : { os::IconSize::Small, os::IconSize::Big }) {
+        SCOPED_TRACE(size == os::IconSize::Small ? "small" : "big");
+        EXPECT_NE(middle(main, size), 0u);
+        EXPECT_EQ(middle(noteBox, size), middle(main, size));
+        EXPECT_NE(middle(chat, size), 0u);
+        EXPECT_NE(middle(chat, size), middle(main, size)) << "the conversations' own";
+    }
 }
 
 // With automatic away on, an online user idle for longer than the away minutes goes away
