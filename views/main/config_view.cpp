@@ -186,13 +186,17 @@ void CRZConfigPane::Load()
         default: break;
         }
     });
-    if (IsLoggedIn()) {
+    // The lists and the disclosure are the user's on the server: loaded whenever there
+    // is a login (also while it is still under way), and written back only when loaded.
+    if (!IsLoggedOut()) {
         FillLists();
+        m_listsLoaded = true;
         CRZUserDetailRecord me;
         CRZClient::GetInstance().GetMyInfo(me);
         for (const DisclosureField& field : kDisclosure)
             if (auto* group = Find<CSkinRadioGroupCtrl>(m_pages[kPrivacyTab], field.group))
                 group->SelectByKey(static_cast<int32_t>((me.m_disclosureFlags >> field.shift) & 3));
+        m_disclosureLoaded = true;
     }
     ShowChatHistoryControls();
     ShowAwayControls();
@@ -328,18 +332,23 @@ void CRZConfigPane::Apply()
         os::Post(mainFrame->GetHandle(), WM_RZ_MAINCOMMAND, RZCMD_REFRESH_FRIENDS, 0);
     if (GetOptionFlag(kOptionListUpward) != listUpward && mainFrame)
         mainFrame->SetListUpward(GetOptionFlag(kOptionListUpward));
-    if (!IsLoggedIn())
+    if (IsLoggedOut())
         return;
+    // What the window never loaded (it opened before the login) stays as the server has it.
     CRZClient& client = CRZClient::GetInstance();
-    for (CRZBlockItemCtrl* row : Rows(m_allow))
-        if (!Contains(m_initiallyAllowed, row->GetRecord().m_key))
-            client.BlockFriend(row->GetRecord().m_key, 0);
-    for (CRZBlockItemCtrl* row : Rows(m_block))
-        if (!Contains(m_initiallyBlocked, row->GetRecord().m_key))
-            client.BlockFriend(row->GetRecord().m_key, 1);
-    CRZUserDetailRecord me;
-    client.GetMyInfo(me);
-    client.ChangeMyInfoFlags(ComposeDisclosure(me.m_disclosureFlags));
+    if (m_listsLoaded) {
+        for (CRZBlockItemCtrl* row : Rows(m_allow))
+            if (!Contains(m_initiallyAllowed, row->GetRecord().m_key))
+                client.BlockFriend(row->GetRecord().m_key, 0);
+        for (CRZBlockItemCtrl* row : Rows(m_block))
+            if (!Contains(m_initiallyBlocked, row->GetRecord().m_key))
+                client.BlockFriend(row->GetRecord().m_key, 1);
+    }
+    if (m_disclosureLoaded) {
+        CRZUserDetailRecord me;
+        client.GetMyInfo(me);
+        client.ChangeMyInfoFlags(ComposeDisclosure(me.m_disclosureFlags));
+    }
 }
 
 void CRZConfigPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)

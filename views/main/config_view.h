@@ -63,6 +63,9 @@ private:
     std::vector<CRZUserKey> m_initiallyAllowed;
     std::vector<CRZUserKey> m_initiallyBlocked;
     int m_loginState { kLoggedOut };
+    // What OK may write back: only what the window loaded.
+    bool m_listsLoaded { false };
+    bool m_disclosureLoaded { false };
 };
 
 class CRZConfigView final : public CRZSkinFrameView<IRZConfigView, CSkinAlphaView> {

@@ -5,6 +5,7 @@
 #include "os/text/encoding.h"
 #include "protocol/friend_requests.h"
 #include "protocol/my_info_requests.h"
+#include "shell/app_utilities.h"
 #include "shell/frames.h"
 #include "shell/options.h"
 #include "skin/controls/button_ctrl.h"
@@ -176,7 +177,10 @@ TEST_F(ConfigViewTest, TheBlockListSendsOnlyRealChanges)
         Press(button);
     };
     OnPane([&](CRZConfigPane& pane) {
-        EXPECT_EQ(Names(pane.GetAllowList()), (std::vector<std::string> { "도현", "민수", "서연", "지우", "하늘" }));
+        // Every list's friends: the messenger's and those of the user's characters.
+        EXPECT_EQ(Names(pane.GetAllowList()),
+            (std::vector<std::string> { "구름전사", "달빛도사", "도현", "민수", "바람검사", "새벽궁수", "서연", "지우",
+                "풍년이", "하늘", "햇살농부" }));
         EXPECT_TRUE(Names(pane.GetBlockList()).empty());
     });
     move(u"민수", u"pane_block.btn_addtoblock");
@@ -184,7 +188,7 @@ TEST_F(ConfigViewTest, TheBlockListSendsOnlyRealChanges)
     move(u"하늘", u"pane_block.btn_addtoblock");
     OnPane([&](CRZConfigPane& pane) {
         EXPECT_EQ(Names(pane.GetBlockList()), (std::vector<std::string> { "하늘" }));
-        EXPECT_EQ(Names(pane.GetAllowList()).size(), 4u);
+        EXPECT_EQ(Names(pane.GetAllowList()).size(), 10u);
         EXPECT_FALSE(pane.GetBlockList()->HasActiveItem()) << "the moved rows are cleared";
         pane.GetAllowList()->GetItem(1)->SetActive(1);
     });
@@ -236,6 +240,33 @@ TEST_F(ConfigViewTest, ThePrivacyChoicesSurviveOkAndReopening)
         EXPECT_EQ(Answer(), 1);
         zqcore::WaitIdle();
     }
+}
+
+// Opened before the login, the window loaded neither the lists nor the user's disclosure:
+// OK after the login writes back none of them (the six fields stay as the server has
+// them), only the options.
+TEST_F(ConfigViewTest, OkAfterALoginWritesBackNothingTheWindowDidNotLoad)
+{
+    Start();
+    Open(5);
+    OnPane([&](CRZConfigPane& pane) { EXPECT_EQ(pane.GetLoginState(), CRZConfigPane::kLoggedOut); });
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+    ASSERT_TRUE(IsLoggedIn());
+    OnPane([&](CRZConfigPane& pane) {
+        auto* check = static_cast<CSkinCheckCtrl*>(pane.FindChild(u"pane_alarm")->FindChild(u"chk_gift_sound"));
+        check->SetCheck(check->GetCheck() ? 0 : 1, 1);
+    });
+    const bool gift = GetOptionFlag(18);
+    zqcore::WaitIdle();
+    const size_t infoChanges = Requests(CRZChangeMyInfoFunc::kCode);
+    const size_t blocks = Requests(CRZBlockFriendFunc::kCode);
+    Press(u"btn_ok");
+    EXPECT_EQ(Answer(), 1);
+    zqcore::WaitIdle();
+    EXPECT_EQ(GetOptionFlag(18), !gift) << "the options are applied";
+    EXPECT_EQ(Requests(CRZChangeMyInfoFunc::kCode), infoChanges) << "no disclosure word";
+    EXPECT_EQ(Requests(CRZBlockFriendFunc::kCode), blocks);
 }
 
 // Logged out: the tabs that need a login are disabled and show the offline page; close
