@@ -113,16 +113,21 @@ std::u16string GetDomainArgument(std::u16string_view commandLine)
     return std::u16string(rest.substr(0, end));
 }
 
-std::u16string GetDomainArgument()
+std::u16string GetProcessCommandLine()
 {
-    // The arguments joined by blanks make the single command line the argument is read from.
+    // The arguments joined by blanks make the single command line.
     std::string line;
     for (const std::string& arg : os::CommandLineArgs()) {
         if (!line.empty())
             line += ' ';
         line += arg;
     }
-    return GetDomainArgument(os::Utf8ToUtf16(line));
+    return os::Utf8ToUtf16(line);
+}
+
+std::u16string GetDomainArgument()
+{
+    return GetDomainArgument(GetProcessCommandLine());
 }
 
 char16_t* SafeWcsCopy(char16_t* dest, const char16_t* source, size_t size)

@@ -28,6 +28,8 @@ uint32_t SendStatInfo(int32_t statisticId, int32_t gameCode, int32_t value, int3
 // blank; empty when there is none. The second form searches the given line.
 std::u16string GetDomainArgument();
 std::u16string GetDomainArgument(std::u16string_view commandLine);
+// The process's arguments joined by blanks into one command line.
+std::u16string GetProcessCommandLine();
 
 // Copy at most size - 1 units and terminate. Size 0 writes nothing at all (there is no
 // room even for the terminator); a null source copies as empty. Return the destination.

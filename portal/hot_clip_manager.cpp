@@ -61,6 +61,7 @@ void CRZHotClipManager::Load()
     {
         CSAutoLock hold(&m_lock);
         m_loaded = false;
+        m_listRead = false;
         m_currentIndex = -1;
         m_current.reset();
     }
@@ -71,6 +72,12 @@ bool CRZHotClipManager::HasHotClip() const
 {
     CSAutoLock hold(&m_lock);
     return m_loaded;
+}
+
+bool CRZHotClipManager::HasReadList() const
+{
+    CSAutoLock hold(&m_lock);
+    return m_listRead;
 }
 
 std::u16string CRZHotClipManager::ReadCurrent(std::u16string CRZHotClipInfo::*field) const
@@ -107,6 +114,7 @@ void CRZHotClipManager::Reset()
     m_current.reset();
     m_currentIndex = -1;
     m_loaded = false;
+    m_listRead = false;
 }
 
 void CRZHotClipManager::WaitForLoad()
@@ -130,6 +138,7 @@ int CRZHotClipManager::Run()
     m_eligible.clear();
     if (!parsed)
         return 0;
+    m_listRead = true;
     const int index = PickPromotion(m_records, audience, now, seed, m_eligible);
     if (index < 0)
         return 0;

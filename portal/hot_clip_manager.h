@@ -43,6 +43,8 @@ public:
     // returns at once. The loaded flag is set once a clip was chosen.
     void Load();
     bool HasHotClip() const;
+    // The last load read the portal's list, whether or not a clip suited the user.
+    bool HasReadList() const;
     // The current clip's texts; empty without one.
     std::u16string GetLinkUrl() const;
     std::u16string GetImageUrl() const;
@@ -52,6 +54,8 @@ public:
     void Reset();
     // Returns once the running download, if any, has ended.
     void WaitForLoad();
+    // A download runs.
+    bool IsLoading() const { return IsRunning(); }
 
     // The list's clips in document order; false when the document is refused.
     static bool ParseList(std::string_view bytes, std::vector<CRZHotClipInfo>& records);
@@ -70,6 +74,7 @@ private:
 
     mutable CSLock m_lock; // guards what follows
     bool m_loaded { false };
+    bool m_listRead { false };
     int32_t m_currentIndex { -1 };
     std::optional<CRZHotClipInfo> m_current; // a copy: a later load never changes it under a reader
     std::vector<CRZHotClipInfo> m_records;

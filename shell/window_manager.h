@@ -207,7 +207,9 @@ public:
     int ShowAbout();
     bool AskSelectCharacter(uintptr_t data, os::WindowId parent);
     bool AskSelectReceivers(uintptr_t word1, uintptr_t word2, uintptr_t data, uintptr_t t1, os::WindowId parent);
-    int32_t AskSelectServer(uintptr_t value, os::WindowId parent);
+    // The server picker of a game: its answer (-1 cancelled), and in `server` (when given)
+    // the code of the server the user chose.
+    int32_t AskSelectServer(uintptr_t value, os::WindowId parent, int32_t* server = nullptr);
 
     // Toasts and news.
     // Queues a game toast (the name line, lines 1 to 3, the game's and the event's

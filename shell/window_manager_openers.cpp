@@ -515,10 +515,11 @@ bool CRZWindowManager::AskSelectReceivers(
     return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request)) == 1;
 }
 
-int32_t CRZWindowManager::AskSelectServer(uintptr_t value, os::WindowId parent)
+int32_t CRZWindowManager::AskSelectServer(uintptr_t value, os::WindowId parent, int32_t* server)
 {
     auto request = ExtraRequest(RZEXTRA_SELECTSERVER);
     request->trailing[2] = value;
+    request->trailing[3] = reinterpret_cast<uintptr_t>(server);
     return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request));
 }
 

@@ -378,6 +378,9 @@ protected:
         zqcore::Reset();
         ResetOptionDefaults();
         ClearLocalSettings();
+        // The user last looked at the portal: the main window stays on its list after a
+        // login (a test of the game selector chooses otherwise).
+        SetLocalInt(kLocalIntLastGame, 0x10000);
         CRZCategoryLog::GetInstance().SetType(2);
         CRZWindowManager::GetInstance().Reset();
         TheJournal().Clear();

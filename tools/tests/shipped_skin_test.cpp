@@ -82,7 +82,8 @@ const TemplateUse kTemplateUses[] = {
             { u"img_num2", kSkinTypeAniImage }, { u"img_num3", kSkinTypeAniImage }, { u"img_num_k", kSkinTypeAniImage },
             { u"img_num_tk", kSkinTypeAniImage }, { u"txt_IPAddress", kSkinTypeText },
             { u"txt_version", kSkinTypeText }, { u"anc_top_offset", kSkinTypeGuide }, { u"img_frame", kSkinTypeImage },
-            { u"txt_panel", kSkinTypeInfoPanel } } },
+            // The game selector keeps the base control's type.
+            { u"txt_panel", kSkinTypeInfoPanel }, { u"game_select", kSkinTypeCtrl } } },
     { u"news_pane", kSkinTypePane,
         { { u"btn_minimize", kSkinTypeButton }, { u"btn_close", kSkinTypeButton },
             { u"chk_no_remind", kSkinTypeCheck } } },

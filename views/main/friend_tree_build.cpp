@@ -147,8 +147,10 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
                 for (const CRZFriendInfoRecord& f : c.m_friends)
                     if (shown(f))
                         place(group, f, c.m_categoryId);
-                if (group)
+                if (group) {
+                    group->SetMemberCount(c.m_friends.size());
                     groups.push_back(group);
+                }
             }
             for (CRZFriendGroupHeaderCtrl* group : groups) {
                 group->Sort(0, 1, 0);

@@ -292,7 +292,7 @@ void CRZFriendGroupHeaderCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu
     AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_GROUP_RENAME, u"그룹 이름 바꾸기", u"icon_null",
         noCategory || (m_categoryFlags & kCategoryNoRename), group);
     AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_GROUP_DELETE, u"그룹 삭제", u"icon_null",
-        noCategory || GetItemCount() > 0 || (m_categoryFlags & kCategoryNoDelete), group);
+        noCategory || GetMemberCount() > 0 || (m_categoryFlags & kCategoryNoDelete), group);
     AddMenuItem(*menu, CSkinMenuItemCtrl::kSeparator, 0, nullptr);
     AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_GROUP_ADD, u"그룹 추가하기", u"icon_null", false, group);
     AddMenuItem(*menu, CSkinMenuItemCtrl::kSeparator, 0, nullptr);

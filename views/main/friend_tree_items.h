@@ -13,6 +13,7 @@
 #include "stream/value_types.h"
 #include "views/main/group_state_store.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -127,6 +128,10 @@ public:
     uint32_t GetOwnerGameCode() const { return m_ownerGameCode; }
     uint32_t GetOwnerCharacterKey() const { return m_ownerCharacterKey; }
     const std::u16string& GetCountText() const { return m_countText; }
+    // How many friends the group holds, those the tree leaves out (offline, hidden) too;
+    // a group with any cannot be deleted.
+    void SetMemberCount(size_t count) { m_memberCount = count; }
+    size_t GetMemberCount() const { return std::max(m_memberCount, GetItemCount()); }
     bool IsDropHighlighted() const { return m_dropHighlight; }
     CRZFriendGroupItemCtrl* GetFriendItem(size_t index) const;
     // The key of this group in the group-state store (the user's own serial from the client).
@@ -146,6 +151,7 @@ private:
     uint32_t m_ownerGameCode { 0 };
     uint32_t m_ownerCharacterKey { 0 };
     std::u16string m_countText;
+    size_t m_memberCount { 0 };
     uint32_t m_groupType { kGroupCategory };
     bool m_cutPending { true };
     bool m_dropHighlight { false };

@@ -11,12 +11,14 @@
 #include "platform/helpers.h"
 #include "platform/system_info.h"
 #include "portal/game_descriptor.h"
+#include "portal/game_select_ctrl.h"
 #include "portal/info_panel_ctrl.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
 #include "shell/options.h"
 #include "shell/sound_manager.h"
 #include "shell/url_table.h"
+#include "shell/version_files.h"
 #include "shell/web_launcher.h"
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
@@ -81,6 +83,17 @@ enum : int32_t {
     kStatMinimise = 35,
     kStatRightClick = 36,
 };
+
+// The server dialog's answer that starts the game on the server the user chose.
+constexpr int32_t kServerDialogFixedServer = 2;
+
+// The start argument that names a server of the game: "+server_name" and the server's
+// name; empty for a server the game does not have.
+std::u16string LaunchServerArgument(uint32_t gameCode, int32_t server)
+{
+    const std::u16string& name = CRZGameDescriptorRegistry::GetInstance().GetServerName(gameCode, server);
+    return name.empty() ? std::u16string() : u"+server_name " + name;
+}
 
 void Stat(int32_t category, int32_t gameCode = kStatGameCode)
 {
@@ -186,6 +199,7 @@ void CRZMainPane::OnAttach(CSkinElement* element)
         m_friendList->ShowList(false, false);
     if (auto* panel = dynamic_cast<CRZInfoPanelCtrl*>(FindChild(u"txt_panel")))
         panel->SetGameCodeSource([this] { return GetCurrentGameCode(); });
+    m_selector = dynamic_cast<CRZGameSelectCtrl*>(FindChild(u"game_select"));
     ResetGameSelector(true);
     StartLoginTimers();
     Refresh(true, true);
@@ -308,7 +322,16 @@ void CRZMainPane::StartLoginTimers()
     }
     m_loginTick = os::TickCount();
     SetTimer(kTimerRefresh, kRefreshDelayMs, 1);
+    // The games of the selector, then the one the user looked at last.
     ResetGameSelector(true);
+    if (m_selector) {
+        std::vector<CRZGameCodeRecord> games;
+        CRZGameDescriptorRegistry::GetInstance().GetSelectorGames(games);
+        for (const CRZGameCodeRecord& game : games)
+            m_selector->AddGame(game.m_gameCode);
+        ShowNeighbourGames();
+        m_selector->SelectSavedGame();
+    }
 }
 
 // --- the look of each state ---
@@ -332,8 +355,7 @@ void CRZMainPane::SetGameHomeText(uint32_t gameCode)
 
 uint32_t CRZMainPane::GetCurrentGameCode() const
 {
-    // Without a game selector the portal is the game shown.
-    return kPortalGameCode;
+    return m_selector ? m_selector->GetCurrentGameCode() : kPortalGameCode;
 }
 
 void CRZMainPane::GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey) const
@@ -342,9 +364,32 @@ void CRZMainPane::GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey)
     characterKey = m_selectedCharacter;
 }
 
-void CRZMainPane::ResetGameSelector(bool)
+void CRZMainPane::ResetGameSelector(bool toPortal)
 {
-    m_selectedGame = GetCurrentGameCode();
+    if (m_selector) {
+        if (toPortal)
+            m_selector->Reset();
+        else
+            m_selector->ReturnToPortal();
+    }
+    ShowNeighbourGames();
+}
+
+void CRZMainPane::ShowNeighbourGames()
+{
+    CSkinCtrl* bar = FindChild(u"control_panel");
+    if (!m_selector || !bar)
+        return;
+    if (CSkinCtrl* left = bar->FindChild(u"btn_left"))
+        left->SetTooltipText(m_selector->GetPrevGameName().c_str());
+    if (CSkinCtrl* right = bar->FindChild(u"btn_right"))
+        right->SetTooltipText(m_selector->GetNextGameName().c_str());
+}
+
+void CRZMainPane::MoveGameSelector(bool backward)
+{
+    if (m_selector)
+        m_selector->Move(backward, !GetOptionFlag(kOptionNoAnimation));
 }
 
 void CRZMainPane::ForgetChoices()
@@ -471,6 +516,13 @@ void CRZMainPane::ShowServerAddress()
     }
 }
 
+void CRZMainPane::LoginWithDomainArgument(std::u16string_view commandLine)
+{
+    const std::u16string ticket = GetDomainArgument(commandLine);
+    if (!ticket.empty())
+        CRZClient::GetInstance().LoginAuthWithTicket(ticket.c_str(), 0);
+}
+
 void CRZMainPane::ShowNotices(uint32_t gameCode, const char16_t* status)
 {
     auto* panel = dynamic_cast<CRZInfoPanelCtrl*>(FindChild(u"txt_panel"));
@@ -492,6 +544,8 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
     const uint32_t status = CRZClient::GetInstance().GetMyStatus();
     auto* play = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_play"));
     auto* login = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_login"));
+    if (m_selector)
+        m_selector->SetGreyed(IsLoggedOut());
     if (IsLoggedOut()) {
         for (const char16_t* name :
             { u"btn_msg", u"img_vert_msg", u"btn_info", u"btn_clan", u"img_vert_clan", u"btn_play" })
@@ -750,13 +804,26 @@ void CRZMainPane::Play()
         }
         return;
     }
+    // Too young for the game: its home page instead.
+    const int32_t ageLimit = GetGameAgeLimit(code);
+    if (ageLimit > 0 && client.GetMyAge() < static_cast<uint32_t>(ageLimit)) {
+        if (manager.ShowModalBox(
+                os::Format(u"%s은(는) %d세 미만 유저는 플레이 할 수 없습니다.\n\n홈페이지로 이동합니다.",
+                    GetGameFullName(code), ageLimit),
+                RZMODAL_NOTICE, mainWindow, -1, -1)
+            != 0)
+            CRZWebLauncher::GetInstance().OpenServiceUrl(2, code, 0, 1, nullptr);
+        return;
+    }
     const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
     std::u16string argument;
     if (games.AsksServerBeforeLaunch(code)) {
-        const int32_t answer = manager.AskSelectServer(code, mainWindow);
+        int32_t server = -1;
+        const int32_t answer = manager.AskSelectServer(code, mainWindow, &server);
         if (answer == -1)
             return;
-        (void)answer; // the server dialog puts the chosen server into the argument itself
+        if (answer == kServerDialogFixedServer)
+            argument = LaunchServerArgument(code, server);
     }
     if (games.HasGuildChat(code))
         manager.CloseGuildChatsForGame(code);
@@ -770,6 +837,12 @@ void CRZMainPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     if (code == kSkinNotifySizeChanged && sender && sender == m_friendList) {
         FitToFriendList();
+        return;
+    }
+    if (code == CRZGameSelectCtrl::kGameSelectChanged && sender && sender == m_selector) {
+        // Another game: the window turns to it.
+        ShowNeighbourGames();
+        Refresh(true, true);
         return;
     }
     if (code == kSkinNotifyHideDone) {
@@ -809,6 +882,7 @@ void CRZMainPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
         OpenLogin();
     } else if (is(u"btn_left") || is(u"btn_right")) {
         Stat(kStatSelectorButtons);
+        MoveGameSelector(is(u"btn_left"));
         manager.HideBubble();
     } else if (is(u"btn_config")) {
         Stat(kStatSettings);
@@ -860,7 +934,10 @@ void CRZMainPane::OnKeyDown(uint32_t virtualKey, uint32_t repeat, uint32_t scanC
         HideWithAnimation(true);
         return;
     case os::kVkLeft:
-    case os::kVkRight: Stat(kStatSelectorKeys); return;
+    case os::kVkRight:
+        Stat(kStatSelectorKeys);
+        MoveGameSelector(virtualKey == os::kVkLeft);
+        return;
     case os::kVkUp: CRZWindowManager::GetInstance().ShowSettings(0); return;
     default: break;
     }

@@ -15,9 +15,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CRZFriendListPane;
+class CRZGameSelectCtrl;
 class CRZMainAlphaView;
 class CRZMyStatusCtrl;
 
@@ -77,6 +79,9 @@ public:
     void UpdateNoteButton();
     void ShowServerAddress();
     void ResetGameSelector(bool toPortal);
+    // The sign-on of a start with "-domain:" on the command line: the value after it
+    // authenticates (as a ticket); nothing without one.
+    void LoginWithDomainArgument(std::u16string_view commandLine);
     // One friend's new record (friend event): his stored copy follows and the friend
     // list shows the change; the online count follows.
     void OnFriendGameEvent(const CRZFriendInfoRecord& record);
@@ -95,8 +100,10 @@ public:
     int GetTrayAnimationMode() const { return m_animMode; }
     bool IsTrayAnimating() const { return m_animTimer != 0; }
 
-    // Accessors for the main view.
+    // Accessors for the main view. The current game is the game selector's (the portal
+    // without one).
     uint32_t GetCurrentGameCode() const;
+    CRZGameSelectCtrl* GetGameSelector() const { return m_selector; }
     void GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey) const;
     int32_t GetFriendListHeight() const;
     int32_t GetControlPanelHeight() const;
@@ -125,6 +132,10 @@ private:
     void AnnounceFriendChange(
         const CRZFriendInfoRecord& before, const CRZFriendInfoRecord& after, std::set<int>& fired);
     void OpenLogin();
+    // One game on or back in the selector, animated unless the no-animation option is on.
+    void MoveGameSelector(bool backward);
+    // The previous and next games' names on the control bar's "btn_left" and "btn_right".
+    void ShowNeighbourGames();
     void Play();
     void OpenGameHome();
     void ShowInfo();
@@ -154,6 +165,8 @@ private:
     bool m_showFriendListAfterLogin { false };
     // A child of the pane, built from "friendlist".
     CRZFriendListPane* m_friendList { nullptr };
+    // A child of the pane ("game_select"), null when the template has none.
+    CRZGameSelectCtrl* m_selector { nullptr };
     uint32_t m_animTimer { 0 };
     int m_animFrame { 0 };
     int m_animMode { 0 };

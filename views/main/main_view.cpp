@@ -11,6 +11,8 @@
 #include "platform/report_uploader.h"
 #include "portal/ad_toast_manager.h"
 #include "portal/game_descriptor.h"
+#include "portal/hot_clip_manager.h"
+#include "portal/news_view.h"
 #include "portal/toast_show_manager.h"
 #include "protocol/chat_room.h"
 #include "protocol/game_log.h"
@@ -18,14 +20,17 @@
 #include "protocol/messenger_events.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
+#include "shell/local_settings.h"
 #include "shell/options.h"
 #include "shell/process_objects.h"
 #include "shell/sound_manager.h"
+#include "shell/version_files.h"
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/host_ctrl.h"
 #include "stream/wide_text.h"
 #include "views/main/friend_list_pane.h"
+#include "views/main/friend_tree_items.h"
 #include "views/main/login_view.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
@@ -36,6 +41,7 @@
 #include <iterator>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -56,6 +62,15 @@ constexpr int kOptionLevelUpSound = 16;
 constexpr int kLevelUpSound = 6;
 // A stored advertising date this far ahead is not believed.
 constexpr int64_t kAdDateTrustMs = 8LL * 24 * 60 * 60 * 1000;
+// The usage snapshot's statistics.
+enum : int32_t {
+    kStatOption = 90,
+    kStatMainPosition = 91,
+    kStatListHeight = 92,
+    kStatSortMode = 93,
+};
+// How often the news after a login looks whether the hot clips have come.
+constexpr uint32_t kNewsWaitMs = 500;
 
 int64_t MonotonicNs()
 {
@@ -113,7 +128,13 @@ os::LResult CRZMainAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::
     CRZCategoryLog::GetInstance().SetDumpCallback(this);
     if (m_pane)
         return 0;
-    m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZMainPane>(this), u"main_pane");
+    // Files and dragged friends dropped on the window reach the friend list's items.
+    m_host.GetDropTarget().Register(m_hWnd);
+    m_host.GetDropTarget().AddFormat(os::kFormatFileList);
+    m_host.GetDropTarget().AddFormat(FriendItemFormat());
+    auto pane = std::make_unique<CRZMainPane>(this);
+    pane->LoginWithDomainArgument(GetProcessCommandLine());
+    m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::move(pane), u"main_pane");
     FillFrame();
     if (CRZMainPane* pane = m_pane.Get()) {
         m_host.StartShowAnimation(pane, kSkinAnimFadeIn, 7, 0);
@@ -129,6 +150,7 @@ os::LResult CRZMainAlphaView::OnDestroy(uint32_t message, os::WParam wParam, os:
 {
     CRZClient::GetInstance().ResetCallback(static_cast<uint32_t>(m_hWnd));
     CRZCategoryLog::GetInstance().SetDumpCallback(nullptr);
+    m_host.GetDropTarget().Revoke();
     // Nothing is posted to a window that is going.
     CRZToastShowManager::GetInstance().Stop();
     if (CRZMainPane* pane = m_pane.Get())
@@ -196,6 +218,14 @@ bool CRZMainAlphaView::ProcessWindowMessage(
 
 os::LResult CRZMainAlphaView::OnTimer(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
 {
+    if (wParam == kNewsTimer) {
+        // The news once the hot clips have come (or failed to).
+        if (CRZHotClipManager::GetInstance().IsLoading())
+            return 0;
+        os::KillTimer(m_hWnd, kNewsTimer);
+        OpenNewsAfterLogin();
+        return 0;
+    }
     if (wParam == kTrayClickTimer) {
         os::KillTimer(m_hWnd, kTrayClickTimer);
         if (m_trayPressed) {
@@ -349,6 +379,8 @@ void CRZMainAlphaView::OnAuthLoginSucceeded()
             pane->UpdateNoteButton();
         }
         CRZToastShowManager::GetInstance().Start();
+        CRZHotClipManager::GetInstance().Load();
+        m_newsPending = true;
         client.LoginMessenger(0x7FFFFFFF);
         m_viewState = kStatusOnlineWord;
         m_loginKey = client.GetMySerialHigh();
@@ -442,8 +474,11 @@ void CRZMainAlphaView::OnMessengerReplyEvent(CRZMessengerReplyEvent& event)
     if (!text) {
         // Success, or a code without a text: a success while logged in, or an unknown code
         // while logging in, shows nothing; while logged out the login failed.
-        if (!IsLoggedOut())
+        if (!IsLoggedOut()) {
+            if ((code == 0 || code == 1) && m_newsPending)
+                os::SetTimer(m_hWnd, kNewsTimer, kNewsWaitMs);
             return;
+        }
         text = u"로그인에 실패했습니다.";
     }
     if (CRZMainPane* pane = m_pane.Get())
@@ -457,8 +492,11 @@ void CRZMainAlphaView::OnMessengerReplyEvent(CRZMessengerReplyEvent& event)
     if (answer == 0)
         return;
     if (code == kMessengerLoginNewVersion) {
+        // The new client comes from the portal's download page; nothing is run here.
         manager.CloseLogin(false);
         manager.ConfirmExit(true);
+        if (CheckQRTInstalled())
+            StartPatch();
         return;
     }
     if ((login = manager.GetLoginFrame()))
@@ -641,6 +679,39 @@ void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
     if (soundOption >= 0 && GetOptionFlag(soundOption))
         if (CRZSoundManager* sounds = CRZSoundManager::GetInstance())
             sounds->PlayByIndex(3);
+}
+
+void CRZMainAlphaView::OnAttendanceEventEvent(CRZAttendanceEventEvent& event)
+{
+    if (event.m_attendanceWord == CRZAttendanceEventEvent::kStatisticsOn)
+        SendUsageSnapshot();
+}
+
+void CRZMainAlphaView::SendUsageSnapshot()
+{
+    SetStatInfoEnabled(1);
+    os::Rect main;
+    GetLocalRect(main, kLocalRectMain);
+    SendStatInfo(kStatMainPosition, kStatGameCode, main.left, main.top);
+    SendStatInfo(kStatListHeight, kStatGameCode, GetLocalValue(), 0);
+    SendStatInfo(kStatSortMode, kStatGameCode, GetLocalInt(kLocalIntSortMode), 0);
+    for (int i = 0; i < kOptionFlagCount; ++i)
+        SendStatInfo(kStatOption, kStatGameCode, i, GetOptionFlag(i) ? 1 : 0);
+    for (int i = 0; i < kOptionIntCount; ++i)
+        SendStatInfo(kStatOption, kStatGameCode, kOptionFlagCount + i, GetOptionInt(i));
+}
+
+void CRZMainAlphaView::OpenNewsAfterLogin()
+{
+    if (!std::exchange(m_newsPending, false) || !IsLoggedIn())
+        return;
+    // Usually the hot clip chosen at login; when none suits the user, the event site's
+    // page. A portal that could not be reached shows nothing.
+    CRZWindowManager& manager = CRZWindowManager::GetInstance();
+    if (!CRZHotClipManager::GetInstance().HasReadList())
+        return;
+    if (!manager.OpenNewsPopup(CRZMainPane::kPortalGameCode, 0, nullptr))
+        manager.OpenNewsPopup(CRZMainPane::kPortalGameCode, 0, NewsEventPopupUrl().c_str());
 }
 
 void CRZMainAlphaView::OnLogReportSyncEvent(CRZLogReportSyncEvent& event)

@@ -29,6 +29,8 @@ class CRZMainAlphaView final : public CRZSkinFrameView<IRZMainView, CSkinAlphaVi
                                public CRZCategoryLogDumpCallback {
 public:
     static constexpr uint32_t kTrayClickTimer = 100;
+    // Waits after the messenger login for the hot clips before the news shows.
+    static constexpr uint32_t kNewsTimer = 101;
 
     CRZMainAlphaView();
     ~CRZMainAlphaView() override;
@@ -74,6 +76,9 @@ public:
     void OnNotifyEvent(CRZNotifyEvent& event) override;
     void OnCustomNotifyEvent(CRZCustomNotifyEvent& event) override;
     void OnNoteInfoEvent(CRZNoteInfoEvent& event) override;
+    // An attendance of 0x10000 switches the usage statistics on and sends a snapshot of
+    // the settings.
+    void OnAttendanceEventEvent(CRZAttendanceEventEvent& event) override;
     void OnLogReportSyncEvent(CRZLogReportSyncEvent& event) override;
     void OnCRChatRoomCreatedExEvent(CRZCRChatRoomCreatedExEvent& event) override;
     void OnGSSessionCreatedEvent(CRZGSSessionCreatedEvent& event) override;
@@ -102,6 +107,9 @@ private:
     os::WindowId MainFrameWindow() const;
     void RequestLogoutPage();
     void CheckAdToasts();
+    void SendUsageSnapshot();
+    // Once per authentication, after the messenger login: the news popup.
+    void OpenNewsAfterLogin();
 
     // Main commands (main_view_commands.cpp).
     void ProcessMyStatusCommand(uint32_t command);
@@ -118,5 +126,7 @@ private:
     bool m_loggedIn { false };
     bool m_firstPictureTold { false };
     bool m_filledListTold { false };
+    // The news popup is still to open after this authentication's messenger login.
+    bool m_newsPending { false };
     CRZLogoutPage m_logoutPage;
 };

@@ -1,5 +1,6 @@
 #include "views/main/main_window.h"
 
+#include "portal/game_select_ctrl.h"
 #include "shell/frame_views.h"
 #include "skin/elements/element.h"
 #include "views/main/config_view.h"
@@ -14,6 +15,8 @@ void RegisterMainWindow()
     CRZFrameViews::Register<IRZLoginView>([] { return std::make_unique<CRZLoginView>(); });
     CRZFrameViews::Register<IRZExtraView>([] { return std::make_unique<CRZExtraView>(); });
     CRZFrameViews::Register<IRZConfigView>([] { return std::make_unique<CRZConfigView>(); });
+    // The game selector and the notice panel of the main pane.
+    RegisterPortalControls();
     RegisterSkinControl(
         kSkinTypeMyStatus, []() -> std::unique_ptr<CSkinCtrl> { return std::make_unique<CRZMyStatusCtrl>(); });
 }

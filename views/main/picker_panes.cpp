@@ -325,8 +325,7 @@ void CRZSelectReceiverPane::Setup(bool onlineOnly, std::vector<std::u16string>* 
                     m_selected->AddItem(std::move(item));
             }
     }
-    if (m_list)
-        m_list->clear();
+    // The caller's list stays as it is until OK replaces it.
     SortSelected();
 }
 
@@ -642,8 +641,7 @@ void CRZSelectReceiverPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t
         DeleteAll();
     } else if (name == u"btn_ok") {
         if (m_list)
-            for (std::u16string& receiver : GetReceivers())
-                m_list->push_back(std::move(receiver));
+            *m_list = GetReceivers();
         CloseWith(GetFrameWindow(), kPickerConfirmed);
     } else if (name == u"btn_close" || name == u"btn_cancel") {
         CloseWith(GetFrameWindow(), kPickerCancelled);
@@ -836,9 +834,18 @@ void CRZSelectServerPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t v
     if (name == u"btn_close")
         CloseWith(GetFrameWindow(), kPickerCancelled);
     else if (m_gameCode == kEditionGame && name == u"btn_edition1")
-        CloseWith(GetFrameWindow(), 2);
+        ChooseEdition(0, 2);
     else if (m_gameCode == kEditionGame && name == u"btn_edition2")
-        CloseWith(GetFrameWindow(), 1);
+        ChooseEdition(1, 1);
+}
+
+void CRZSelectServerPane::ChooseEdition(size_t serverIndex, int32_t answer)
+{
+    std::vector<int32_t> servers;
+    CRZGameDescriptorRegistry::GetInstance().GetServerCodes(m_gameCode, servers);
+    if (m_server)
+        *m_server = serverIndex < servers.size() ? servers[serverIndex] : -1;
+    CloseWith(GetFrameWindow(), answer);
 }
 
 // ---------------------------------------------------------------------------------
@@ -886,5 +893,6 @@ std::unique_ptr<CSkinPane> BuildSelectServerPane(CRZExtraView& view)
     view.UseTemplate(name);
     auto pane = std::make_unique<CRZSelectServerPane>();
     pane->SetGameCode(gameCode);
+    pane->SetResultServer(reinterpret_cast<int32_t*>(view.Request().trailing[3]));
     return pane;
 }

@@ -108,8 +108,8 @@ public:
     void SetServerName(std::u16string name) { m_serverName = std::move(name); }
     // Before the template is built: Setup runs with these once it is.
     void Prepare(bool onlineOnly, std::vector<std::u16string>* list);
-    // After: fills both tabs and lists the caller's texts (the first ten), then empties
-    // `list`, which receives the receivers on OK.
+    // After: fills both tabs and lists the caller's texts (the first ten); OK replaces
+    // `list` with the receivers listed then, a cancel leaves it as it was.
     void Setup(bool onlineOnly, std::vector<std::u16string>* list);
 
     // What the user does, as the buttons and the edit do it.
@@ -208,7 +208,8 @@ private:
 };
 
 // The server picker (kind 11): for the one game that asks for an edition before it starts,
-// its two edition buttons answer 2 (the first edition) and 1 (the second).
+// its two edition buttons answer 2 (the first edition) and 1 (the second), and hand back
+// the edition's server: the game's first and second server.
 class CRZSelectServerPane : public CSkinPane {
 public:
     static constexpr uint32_t kEditionGame = 0x1200B;
@@ -219,18 +220,25 @@ public:
 
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
     void SetGameCode(uint32_t gameCode) { m_gameCode = gameCode; }
+    // Where the chosen server's code goes (the caller's; may be null).
+    void SetResultServer(int32_t* server) { m_server = server; }
 
     // The game's server template; null for a game without one.
     static const char16_t* TemplateOf(uint32_t gameCode);
 
 private:
+    // Closes with the answer after handing back the game's server at that place.
+    void ChooseEdition(size_t serverIndex, int32_t answer);
+
     uint32_t m_gameCode { 0 };
+    int32_t* m_server { nullptr };
 };
 
 // The extra view's builders of the picker kinds (5, 10, 9 and 11): each pane set up from
 // the view's request (game code and character key in words 1 and 2, the online-only flag
 // in t1, the caller's result in t4: a std::vector<CRZFriendInfoRecord>, a
-// std::vector<std::u16string> or a CRZUserRefRecord; the server picker's game code in t3).
+// std::vector<std::u16string> or a CRZUserRefRecord; the server picker's game code in t3
+// and its chosen server, an int32_t, in t4).
 // The server picker's template is the game's; a game without one gets no pane.
 std::unique_ptr<CSkinPane> BuildSelectFriendPane(CRZExtraView& view);
 std::unique_ptr<CSkinPane> BuildSelectReceiverPane(CRZExtraView& view);

@@ -2,11 +2,13 @@
 // tabs and the online count, on the headless display against the demo world.
 #include "core/test_controls.h"
 #include "protocol/friend_requests.h"
+#include "protocol/session_requests.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/drag_offset.h"
+#include "skin/popup_menu.h"
 #include "stream/stream_writer.h"
 #include "testing/test_support.h"
 #include "views/main/friend_list_pane.h"
@@ -16,6 +18,8 @@
 #include "views/main/tests/main_window_fixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 namespace {
 
@@ -314,6 +318,95 @@ TEST_F(FriendListTest, TheDemoFriendsShowInTheirGroups)
         (std::vector<std::string> {
             "게임 친구 (2)", "  서연(바쁨)", "  지우", "친구 (2)", "  민수(자리비움)", "  하늘" }));
     EXPECT_EQ(OnlineCount(), 4u);
+}
+
+// The main window takes drops: a friend dragged with the mouse onto another group moves
+// there, and files dropped on an online friend start a sending to him.
+TEST_F(FriendListTest, AFriendDraggedOntoAGroupMovesThereAndDroppedFilesGoToAFriend)
+{
+    LogIn();
+    OnList([&](CRZMainPane& pane, CRZFriendListPane&) { pane.ShowFriendList(true, false); });
+    Settle();
+    // The screen point of a friend's line or of a group's title.
+    const auto at = [&](const std::u16string& name) {
+        os::Point point {};
+        OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
+            CSkinStackCtrl* stack = list.GetFriendStack();
+            for (size_t g = 0; g < stack->GetItemCount(); ++g) {
+                auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g));
+                CSkinCtrl* found = header->GetTitle() == name ? header : nullptr;
+                for (size_t i = 0; !found && i < header->GetItemCount(); ++i)
+                    if (header->GetFriendItem(i)->GetItemName() == name)
+                        found = header->GetFriendItem(i);
+                if (found) {
+                    const CSkinRect r = found->GetRect();
+                    point = os::ClientToScreen(pane.GetHost()->GetWindowHandle(), { r.x + 40, r.y + 8 });
+                }
+            }
+        });
+        return point;
+    };
+    const os::Point from = at(u"하늘");
+    const os::Point to = at(u"게임 친구");
+    ASSERT_NE(from.x, 0);
+    ASSERT_NE(to.x, 0);
+    // Step by step, as a hand moves: the drag takes the pointer once it has started.
+    m_display.MouseDown(from);
+    Settle();
+    for (const os::Point& point : { os::Point { from.x + 4, from.y + 6 }, os::Point { to.x, to.y + 2 }, to }) {
+        m_display.MouseMove(point);
+        Settle();
+    }
+    m_display.MouseUp(to);
+    Settle();
+    Deliver();
+    EXPECT_NE(zqcore::LastRequest(CRZMoveFriendCategoryFunc::kCode), nullptr);
+    EXPECT_EQ(Tree(),
+        (std::vector<std::string> {
+            "게임 친구 (3/3)", "  서연(바쁨)", "  지우", "  하늘", "친구 (1/2)", "  민수(자리비움)", "  도현" }));
+
+    const std::filesystem::path file = m_home.Path() / "photo.png";
+    std::ofstream(file) << "png";
+    EXPECT_TRUE(m_display.DropFiles(at(u"지우"), { os::Utf8ToUtf16(file.string()) }));
+    Settle();
+    auto sent = zqcore::LastRequest(CRZRequestFileUploadSessionExFunc::kCode);
+    auto* request = dynamic_cast<CRZRequestFileUploadSessionExFunc*>(sent.get());
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->m_target, Record(u"지우").m_key);
+}
+
+// A group whose friends are all offline shows empty while offline friends are hidden, yet
+// it holds them: only a group without friends offers its deletion.
+TEST_F(FriendListTest, OnlyAGroupWithoutFriendsOffersItsDeletion)
+{
+    RZWorld world = zqcore::GetWorld();
+    world.m_categories.push_back({ 3, u"옛 친구" });
+    world.m_categories.push_back({ 4, u"빈 그룹" });
+    for (RZWorldFriend& f : world.m_friends)
+        if (f.m_loginId == u"dohyun")
+            f.m_categoryId = 3;
+    zqcore::SetWorld(world);
+    SetOptionFlag(kOptionShowOffline, 0);
+    LogIn();
+    EXPECT_EQ(Tree(),
+        (std::vector<std::string> { "게임 친구 (2)", "  서연(바쁨)", "  지우", "빈 그룹 (0)", "옛 친구 (0)", "친구 (2)",
+            "  민수(자리비움)", "  하늘" }));
+    std::map<std::string, bool> deletable;
+    OnList([&](CRZMainPane&, CRZFriendListPane& list) {
+        CSkinStackCtrl* stack = list.GetFriendStack();
+        for (size_t g = 0; g < stack->GetItemCount(); ++g) {
+            auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g));
+            CSkinPopupMenu menu;
+            header->OnMenuPopup(kFriendGroupMenu, &menu);
+            for (CSkinMenuItemCtrl* item : menu.Items())
+                if (item->GetId() == RZCMD_GROUP_DELETE)
+                    deletable[os::Utf16ToUtf8(header->GetTitle())] = !item->IsDisabled();
+            menu.Destroy();
+        }
+    });
+    EXPECT_EQ(deletable,
+        (std::map<std::string, bool> {
+            { "게임 친구", false }, { "빈 그룹", true }, { "옛 친구", false }, { "친구", false } }));
 }
 
 // A friend who comes online, goes away, starts a game and leaves it, or goes offline

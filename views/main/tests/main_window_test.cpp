@@ -6,8 +6,17 @@
 #include "os/shell/file_dialog.h"
 #include "os/shell/launch.h"
 #include "os/text/encoding.h"
+#include "os/ui/input.h"
 #include "os/ui/message_queue.h"
+#include "platform/helpers.h"
+#include "platform/install_locations.h"
+#include "portal/hot_clip_manager.h"
+#include "portal/portal_services.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_log.h"
+#include "protocol/login_requests.h"
+#include "protocol/messenger_events.h"
+#include "protocol/my_info_requests.h"
 #include "protocol/session_requests.h"
 #include "shell/frames.h"
 #include "shell/local_settings.h"
@@ -17,6 +26,7 @@
 #include "shell/portal_services.h"
 #include "shell/tests/frame_test_support.h"
 #include "shell/url_table.h"
+#include "shell/version_files.h"
 #include "shell/web_launcher.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/edit_ctrl.h"
@@ -26,6 +36,7 @@
 #include "stream/records/user_records.h"
 #include "stream/stream_writer.h"
 #include "stream/wide_text.h"
+#include "testing/http_server.h"
 #include "testing/test_support.h"
 #include "views/main/login_view.h"
 #include "views/main/main_commands.h"
@@ -42,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace {
@@ -699,6 +711,170 @@ TEST_F(MainCommandTest, EveryMainCommandReachesItsEffect)
     std::ranges::set_difference(Threads(), threadsBefore, std::back_inserter(left));
     std::erase_if(left, [](const std::string& thread) { return thread.ends_with(zqcore::kRZEventThreadName); });
     EXPECT_TRUE(left.empty()) << "threads left: " << ::testing::PrintToString(left);
+}
+
+// After the messenger login the news show once: the hot clip chosen at the login, or the
+// event site's page when no clip suits the user; nothing when the portal could not be
+// reached. A later success of the messenger login (a reconnection) shows nothing more.
+TEST_F(MainWindowTest, TheNewsShowOnceAfterTheLogin)
+{
+    zqtest::ScopedEnv eventPage("ZQ_EVENT_POPUP_URL", "http://event.zelvo.invalid/quil/eventpopup.aspx");
+    zqtest::HttpServer web;
+    const auto list = [](const std::string& clip) {
+        return zqtest::HttpReply { .body = "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip " + clip
+                + " dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
+                  "</zelvoquil>" };
+    };
+    struct Case {
+        const char* what;
+        std::optional<zqtest::HttpReply> list; // none: the portal cannot be reached
+        const char* page; // the news' page; null: no news
+    };
+    const Case cases[] = {
+        { "the portal cannot be reached", std::nullopt, nullptr },
+        { "a clip for the user", list("strLinkUrl=\"http://www.zelvo.invalid/clip/7\""),
+            "http://www.zelvo.invalid/clip/7" },
+        { "no clip for the user", list("strLinkUrl=\"http://www.zelvo.invalid/clip/8\" age_range_from=\"40\""),
+            "http://event.zelvo.invalid/quil/eventpopup.aspx" },
+    };
+    const auto news = [] {
+        std::vector<std::string> lines;
+        for (const std::string& line : shelltest::TheJournal().Lines())
+            if (line.starts_with("news "))
+                lines.push_back(line);
+        return lines;
+    };
+    // The window manager finds the hot clip through the portal's services.
+    CRZPortalServices portal;
+    IRZPortalServices* previousPortal = SetPortalServices(&portal);
+    struct Restore {
+        IRZPortalServices* previous;
+        ~Restore() { SetPortalServices(previous); }
+    } restore { previousPortal };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<zqtest::ScopedEnv> host;
+        if (c.list) {
+            web.Route("/quil/app/QuilHotClipPromotionPanelForApp.aspx", *c.list);
+            host.emplace("ZQ_WEB_URL", web.HostPort());
+        }
+        const size_t before = news().size();
+        if (!WaitForLogin())
+            PostCommand(RZCMD_LOGIN);
+        SubmitLogin(kDemoId, kDemoPassword);
+        ASSERT_EQ(LoginView(), nullptr);
+        CRZHotClipManager::GetInstance().WaitForLoad();
+        for (int i = 0; i < 20 && news().size() == before; ++i) {
+            m_display.AdvanceTime(100);
+            Settle();
+        }
+        zqcore::InjectEvent(CRZMessengerReplyEvent(0));
+        zqcore::WaitIdle();
+        m_display.AdvanceTime(2000);
+        Settle();
+        const std::vector<std::string> lines = news();
+        ASSERT_EQ(lines.size(), before + (c.page ? 1 : 0));
+        if (c.page) {
+            EXPECT_TRUE(lines.back().starts_with(std::string("news 65536 0 ") + c.page)) << lines.back();
+        }
+        PostCommand(RZCMD_LOGOUT);
+    }
+}
+
+// An attendance of 0x10000 switches the usage statistics on and sends the snapshot of the
+// settings (the window's place, the list's height, the sort mode, every option); from then
+// on the buttons' statistics go to the core too. Another attendance word does nothing.
+TEST_F(MainWindowTest, TheAttendanceSwitchesTheStatisticsOnWithASnapshotOfTheSettings)
+{
+    struct StatisticsOff {
+        ~StatisticsOff() { SetStatInfoEnabled(0); }
+    } off;
+    SetLocalRect(kLocalRectMain, 120, 80, 400, 330);
+    Start();
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+    const auto statistics = [] {
+        size_t count = 0;
+        for (const zqcore::RZRecordedRequest& request : zqcore::Requests())
+            count += request.code == CRZSetStatInfoFunc::kCode ? 1 : 0;
+        return count;
+    };
+    const auto space = [&] {
+        os::Post(MainView()->GetHandle(), os::kMsgKeyDown, os::kVkSpace, 1);
+        Settle();
+        zqcore::WaitIdle();
+    };
+    space();
+    EXPECT_EQ(statistics(), 0u) << "switched off at start-up";
+    zqcore::InjectEvent(CRZAttendanceEventEvent(1, 0));
+    zqcore::WaitIdle();
+    Settle();
+    EXPECT_EQ(statistics(), 0u);
+
+    zqcore::InjectEvent(CRZAttendanceEventEvent(CRZAttendanceEventEvent::kStatisticsOn, 0));
+    zqcore::WaitIdle();
+    Settle();
+    zqcore::WaitIdle();
+    EXPECT_EQ(statistics(), 3u + kOptionFlagCount + kOptionIntCount);
+    const std::unique_ptr<CRZFunc> last = zqcore::LastRequest(CRZSetStatInfoFunc::kCode);
+    const auto* lastOption = dynamic_cast<const CRZSetStatInfoFunc*>(last.get());
+    ASSERT_NE(lastOption, nullptr);
+    // Category, game code (twice), value, second value.
+    EXPECT_EQ(lastOption->m_words[0], 90u) << "the options' category";
+    EXPECT_EQ(lastOption->m_words[1], 0x10002u);
+    EXPECT_EQ(lastOption->m_words[3], static_cast<uint32_t>(kOptionFlagCount + kOptionIntCount - 1));
+    EXPECT_EQ(lastOption->m_words[4], 30000u) << "the last int option's value";
+    space();
+    EXPECT_EQ(statistics(), 4u + kOptionFlagCount + kOptionIntCount) << "the list key's statistic";
+}
+
+// A start with "-domain:" signs on with its value as a ticket; a start without one asks
+// nothing.
+TEST_F(MainWindowTest, ADomainArgumentSignsOnWithItsValue)
+{
+    Start();
+    const size_t before = zqcore::Requests().size();
+    OnMain([] {
+        CRZMainPane pane;
+        pane.LoginWithDomainArgument(u"zelvoquil -x");
+    });
+    EXPECT_EQ(zqcore::Requests().size(), before);
+    OnMain([] {
+        CRZMainPane pane;
+        pane.LoginWithDomainArgument(u"zelvoquil -domain:T0K3N -x");
+    });
+    const std::unique_ptr<CRZFunc> request = zqcore::LastRequest(CRZLoginAuthFunc::kCode);
+    const auto* login = dynamic_cast<const CRZLoginAuthFunc*>(request.get());
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->m_loginMode, 1u) << "a ticket";
+    EXPECT_EQ(os::Utf16ToUtf8(login->m_loginText), "T0K3N");
+}
+
+// The messenger's "new version" answer, confirmed, ends the program and, the game manager
+// being installed, opens the portal's download page in the browser; nothing is downloaded
+// or run.
+TEST_F(MainWindowTest, ANewVersionAnswerEndsTheProgramAndOpensTheDownloadPage)
+{
+    BrowserRecorder browser;
+    std::u16string shared;
+    ASSERT_TRUE(GetSharedFolder(shared, true));
+    for (const std::filesystem::path& manager :
+        { std::filesystem::path(shared) / "QRT.exe", std::filesystem::path(shared) / "QRT" / "QRT.exe" }) {
+        std::filesystem::create_directories(manager.parent_path());
+        std::ofstream(manager) << "installed";
+    }
+    Start();
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+    zqcore::InjectEvent(CRZMessengerReplyEvent(-5));
+    zqcore::WaitIdle();
+    EXPECT_EQ(AnswerBox(), "새로운 버전이 존재합니다.\n\n 패치를 시작합니다.");
+    m_run.Join();
+    m_running = false;
+    const std::vector<std::string> pages = browser.Spawned();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], os::Utf16ToUtf8(PlatformUrl(kClientDownloadPath)));
 }
 
 } // namespace

@@ -332,7 +332,7 @@ TEST_F(PickersTest, ReceiverPickerKeepsTenReceiversAtMost)
         ASSERT_EQ(listed.size(), 10u);
         EXPECT_EQ(listed.front(), u"친구03");
         EXPECT_EQ(listed.back(), u"친구12");
-        EXPECT_TRUE(receivers.empty()) << "the caller's list is emptied";
+        EXPECT_EQ(receivers.size(), 12u) << "the caller's list stays as it is until OK";
         EXPECT_FALSE(Shown(&pane, u"txt_servername")) << "the portal has no servers";
         EXPECT_EQ(pane.FindChild(u"edit_nickname")->GetRect().x, pane.GetRect().x + 26);
         EXPECT_EQ(os::Utf16ToUtf8([&] {
@@ -409,7 +409,8 @@ TEST_F(PickersTest, ReceiverPickerKeepsTenReceiversAtMost)
     OnPane<CRZSelectReceiverPane>([&](CRZSelectReceiverPane& pane) { EXPECT_TRUE(pane.GetReceivers().empty()); });
     ClickOn(u"btn_close");
     EXPECT_EQ(Answer(), 0);
-    EXPECT_TRUE(receivers.empty()) << "the caller's list was emptied when the dialog opened";
+    ASSERT_EQ(receivers.size(), 10u) << "a cancel leaves the caller's list as it was";
+    EXPECT_EQ(receivers.front(), u"새친구");
 }
 
 // A game with guilds and servers: the guild tab waits for the guilds' online members and
@@ -584,21 +585,31 @@ TEST_F(PickersTest, CharacterPickerTakesAGameAndOneOfItsCharacters)
     EXPECT_EQ(Answer(), 0) << "closed with 0";
 }
 
-// The legend asks for one of its editions: the first answers 2, the second 1; other
-// games have no server dialog.
-TEST_F(PickersTest, ServerPickerAnswersTheEdition)
+// The legend asks for one of its editions: the first answers 2, the second 1, and each
+// hands back its server (the legend's first and second); other games have no server
+// dialog.
+TEST_F(PickersTest, ServerPickerAnswersTheEditionAndItsServer)
 {
     LogIn();
-    for (const auto& [button, answer] : { std::pair { u"btn_edition1", 2 }, std::pair { u"btn_edition2", 1 } }) {
-        Open([&] { return Manager().AskSelectServer(kLegend, MainWindow()); });
-        if (answer == 2)
+    struct Edition {
+        const char16_t* button;
+        int answer;
+        int32_t server;
+    };
+    for (const Edition& edition : { Edition { u"btn_edition1", 2, 1 }, Edition { u"btn_edition2", 1, 0x0B } }) {
+        int32_t server = -1;
+        Open([&] { return Manager().AskSelectServer(kLegend, MainWindow(), &server); });
+        if (edition.answer == 2)
             SaveShot("selectserver_legend_pane.png");
-        ClickOn(button);
-        EXPECT_EQ(Answer(), answer);
+        ClickOn(edition.button);
+        EXPECT_EQ(Answer(), edition.answer);
+        EXPECT_EQ(server, edition.server);
     }
-    Open([&] { return Manager().AskSelectServer(kLegend, MainWindow()); });
+    int32_t server = -1;
+    Open([&] { return Manager().AskSelectServer(kLegend, MainWindow(), &server); });
     ClickOn(u"btn_close");
     EXPECT_EQ(Answer(), -1);
+    EXPECT_EQ(server, -1) << "no server chosen";
 
     // A game without a server dialog answers at once.
     auto answer = std::make_shared<std::promise<int>>();

@@ -10,6 +10,7 @@
 #include "portal/ad_toast.h"
 #include "portal/game_descriptor.h"
 #include "portal/game_toast.h"
+#include "portal/hot_clip_manager.h"
 #include "portal/portal_services.h"
 #include "portal/toast_holder.h"
 #include "portal/toast_show_manager.h"
@@ -323,6 +324,9 @@ TEST_F(ToastWindowTest, AnAdvertisingToastSlidesInLogsItsCloseAndOpensItsPage)
     web.RouteOthers([](const zqtest::HttpRecord&) { return zqtest::HttpReply {}; });
     zqtest::ScopedEnv host("ZQ_WEB_URL", web.HostPort());
     LogIn();
+    // The login asked the same host for its hot clips.
+    CRZHotClipManager::GetInstance().WaitForLoad();
+    const size_t before = web.Requests().size();
     const os::WindowId foreground = os::GetForegroundWindow();
     const os::Rect work = Work();
 
@@ -353,9 +357,9 @@ TEST_F(ToastWindowTest, AnAdvertisingToastSlidesInLogsItsCloseAndOpensItsPage)
     Settle();
     EXPECT_TRUE(Toasts().empty());
     EXPECT_EQ(Manager().OpenAdToasts().load(), 0);
-    ASSERT_TRUE(web.WaitForRequests(1));
-    EXPECT_EQ(web.Requests()[0].path, "/quil/viviroz/addlog_3.aspx");
-    EXPECT_EQ(web.Requests()[0].query, "ST=zelvo&PS=quil&BN=promo7%26x%3D1") << "one value, whatever it holds";
+    ASSERT_TRUE(web.WaitForRequests(before + 1));
+    EXPECT_EQ(web.Requests()[before].path, "/quil/viviroz/addlog_3.aspx");
+    EXPECT_EQ(web.Requests()[before].query, "ST=zelvo&PS=quil&BN=promo7%26x%3D1") << "one value, whatever it holds";
 
     // An event promotion without a close-log parameter: its own button; a click on the
     // picture while it still slides in opens the page.
@@ -377,7 +381,7 @@ TEST_F(ToastWindowTest, AnAdvertisingToastSlidesInLogsItsCloseAndOpensItsPage)
     EXPECT_TRUE(Toasts().empty());
     ASSERT_EQ(Spawned().size(), 1u);
     EXPECT_NE(Spawned()[0].find("web.example/event"), std::string::npos) << Spawned()[0];
-    EXPECT_EQ(web.Requests().size(), 1u) << "no log without a parameter";
+    EXPECT_EQ(web.Requests().size(), before + 1) << "no log without a parameter";
 
     // Left alone, one slides out after eight seconds.
     request = std::make_unique<RZAdToastRequest>();
