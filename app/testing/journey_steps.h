@@ -20,11 +20,18 @@ inline const os::Font kMenuFont { u"돋움", 11 }; // a popup menu's items
 inline constexpr int kLoginIdX = 150, kLoginIdY = 183;
 inline constexpr int kLoginPasswordX = 150, kLoginPasswordY = 239;
 // Points in the main window's client area (its card, while the friend list is closed):
-// the control bar's settings and friend-list buttons, and a blank place on the card.
-inline constexpr int kMainSettingsButtonX = 106, kMainSettingsButtonY = 213;
-inline constexpr int kMainFriendListButtonX = 138, kMainFriendListButtonY = 213;
+// the control bar's previous-game, next-game, settings and friend-list buttons, the play
+// button, and a blank place on the card.
+inline constexpr int kMainPreviousGameX = 42, kMainPreviousGameY = 234;
+inline constexpr int kMainNextGameX = 74, kMainNextGameY = 234;
+inline constexpr int kMainSettingsButtonX = 106, kMainSettingsButtonY = 234;
+inline constexpr int kMainFriendListButtonX = 138, kMainFriendListButtonY = 234;
+inline constexpr int kMainPlayX = 140, kMainPlayY = 182;
 inline constexpr int kMainBlankX = 250, kMainBlankY = 100;
-inline constexpr int kMainCardHeight = 250; // the window grows below it while the list is open
+inline constexpr int kMainCardHeight = 270; // the window grows below it while the list is open
+// The main window's link to the chosen game's home page ("젤보 메인페이지", "바람 홈페이지"),
+// which tells the game the window shows.
+inline const os::Font kGameHomeFont { u"돋움", 12 };
 
 class DemoJourney : public zqtest::Journey {
 protected:
@@ -87,6 +94,14 @@ protected:
         if (!ChooseFromMenu(u"ZelvoQuil 종료"))
             return -1;
         return WaitForProgramExit();
+    }
+
+    // Turns the main window to the portal's own list (after the first login it shows the
+    // first game, the farm): the previous-game arrow, once.
+    bool TurnToPortal(const zqtest::ShownWindow& main)
+    {
+        Click(main, kMainPreviousGameX, kMainPreviousGameY);
+        return WaitForText(main, u"젤보 메인페이지", kGameHomeFont, "the portal's home link").has_value();
     }
 
     // Opens the main window's friend list, unless it is open, and waits until it shows

@@ -37,10 +37,15 @@ TEST_F(DemoJourney, FirstStart)
     ASSERT_TRUE(main);
     Shot(main, "main-window");
 
-    // The friend list slides out with the friends who are online, their names in bold.
-    EXPECT_TRUE(OpenFriendList(main, u"하늘"));
-    EXPECT_TRUE(WaitForText(main, u"지우", kOnlineFriendFont, "the friend in a game in the list"));
+    // The first login shows the first game, the farm: the friend list slides out with the
+    // farmer's friend online, his name in bold.
+    EXPECT_TRUE(OpenFriendList(main, u"햇살농부"));
     Shot(main, "friend-list");
+    // The portal's own list: the friends who are online, one of them in a game.
+    EXPECT_TRUE(TurnToPortal(main));
+    EXPECT_TRUE(WaitForText(main, u"하늘", kOnlineFriendFont, "a friend online in the list"));
+    EXPECT_TRUE(WaitForText(main, u"지우", kOnlineFriendFont, "the friend in a game in the list"));
+    Shot(main, "portal-friend-list");
 }
 
 } // namespace
