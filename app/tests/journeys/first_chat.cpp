@@ -14,6 +14,7 @@ TEST_F(DemoJourney, TheFirstChatWindowOpensBesideTheMainWindow)
 {
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);
+    ASSERT_TRUE(TurnToPortal(main)); // the first login shows the farm
     ASSERT_TRUE(OpenFriendList(main));
     const std::optional<zqtest::Box> friendAt = WaitForText(main, u"지우", kOnlineFriendFont, "the friend in the list");
     ASSERT_TRUE(friendAt);
