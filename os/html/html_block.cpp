@@ -57,17 +57,29 @@ struct HtmlFont {
     int descent { 0 };
     bool underline { false };
     bool strikeout { false };
-    // Widths of the words measured with it: chat rows repeat the same few words.
-    std::unordered_map<std::string, int> widths;
+    // The words measured with it, shaped once for measuring and drawing: chat rows repeat
+    // the same few words (and every Hangul syllable is a word of its own).
+    struct Word {
+        PangoLayout* layout { nullptr };
+        int width { 0 };
+    };
+    std::unordered_map<std::string, Word> words;
 
     ~HtmlFont()
     {
+        ForgetWords();
         if (description)
             pango_font_description_free(description);
     }
+    void ForgetWords()
+    {
+        for (auto& [text, word] : words)
+            g_object_unref(word.layout);
+        words.clear();
+    }
 };
 
-constexpr size_t kMaxCachedWidths = 4096;
+constexpr size_t kMaxCachedWords = 2048;
 // Fonts kept for the thread's next blocks, beyond those in use.
 constexpr size_t kMaxKeptFonts = 32;
 // Past this many characters, a run without a break opportunity breaks anywhere.
@@ -184,15 +196,20 @@ public:
         return m_pictures && src ? m_pictures->Picture(Utf8ToUtf16(src)) : nullptr;
     }
 
-    int WidthOf(HtmlFont& font, const char* text, int length)
+    // The word shaped in the font on our own context, as it is measured and drawn.
+    const HtmlFont::Word& WordOf(HtmlFont& font, const char* text)
     {
+        const auto found = font.words.find(text);
+        if (found != font.words.end())
+            return found->second;
+        if (font.words.size() >= kMaxCachedWords)
+            font.ForgetWords();
         PangoLayout* layout = pango_layout_new(ThreadPangoContext());
         pango_layout_set_font_description(layout, font.description);
-        pango_layout_set_text(layout, text, length);
+        pango_layout_set_text(layout, text, -1);
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
-        g_object_unref(layout);
-        return PANGO_PIXELS_CEIL(logical.width);
+        return font.words.emplace(text, HtmlFont::Word { layout, PANGO_PIXELS_CEIL(logical.width) }).first->second;
     }
 
     litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
@@ -235,31 +252,20 @@ public:
 
     int text_width(const char* text, litehtml::uint_ptr handle) override
     {
-        auto& font = *reinterpret_cast<HtmlFont*>(handle);
-        const auto found = font.widths.find(text);
-        if (found != font.widths.end())
-            return found->second;
-        if (font.widths.size() >= kMaxCachedWidths)
-            font.widths.clear();
-        const int width = WidthOf(font, text, -1);
-        font.widths.emplace(text, width);
-        return width;
+        return WordOf(*reinterpret_cast<HtmlFont*>(handle), text).width;
     }
 
     void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr handle, litehtml::web_color color,
         const litehtml::position& pos) override
     {
         auto* cr = reinterpret_cast<cairo_t*>(hdc);
-        const auto& font = *reinterpret_cast<HtmlFont*>(handle);
-        // Laid out on our own context, as it was measured: the same fonts and metrics.
-        PangoLayout* layout = pango_layout_new(ThreadPangoContext());
-        pango_layout_set_font_description(layout, font.description);
-        pango_layout_set_text(layout, text, -1);
+        auto& font = *reinterpret_cast<HtmlFont*>(handle);
+        // The glyphs as they were measured: the same fonts and metrics.
+        PangoLayout* layout = WordOf(font, text).layout;
         SetColor(cr, color);
         const double baseline = pos.bottom() - font.descent;
         cairo_move_to(cr, pos.x, baseline);
         pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
-        g_object_unref(layout);
         if (font.underline)
             cairo_rectangle(cr, pos.x, baseline + 1, pos.width, 1);
         if (font.strikeout)

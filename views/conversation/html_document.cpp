@@ -204,6 +204,7 @@ void CRZHtmlDocument::SetInnerHtml(std::u16string_view id, std::u16string_view h
                     cell.innerHtml = html;
                     if (t == 0) {
                         m_rows[r] = { RowMarkup(m_tables[t].rows[r].cells[0]) };
+                        m_firstUnmeasured = std::min(m_firstUnmeasured, r);
                         m_cache.erase(r);
                         m_uses.remove(r);
                         RowsChanged(r);
@@ -231,6 +232,7 @@ void CRZHtmlDocument::SetOuterHtml(std::u16string_view id, std::u16string_view h
 void CRZHtmlDocument::Clear()
 {
     m_rows.clear();
+    m_firstUnmeasured = 0;
     m_cache.clear();
     m_uses.clear();
     m_anchor = m_focus = {};
@@ -255,31 +257,41 @@ void CRZHtmlDocument::SetViewSize(int32_t width, int32_t height)
     m_viewHeight = std::max(height, 0);
 }
 
-os::HtmlBlock& CRZHtmlDocument::BlockOf(size_t row)
+CRZHtmlDocument::Layout& CRZHtmlDocument::LayoutOf(size_t row)
 {
     const int32_t width = TextWidth();
     auto found = m_cache.find(row);
     if (found == m_cache.end()) {
         m_uses.push_front(row);
-        found = m_cache.emplace(row, CacheEntry { nullptr, nullptr, m_uses.begin() }).first;
+        found = m_cache.emplace(row, CacheEntry { nullptr, m_uses.begin() }).first;
     } else {
         m_uses.splice(m_uses.begin(), m_uses, found->second.use);
     }
-    CacheEntry& entry = found->second;
-    if (!entry.block)
-        entry.block = std::make_unique<os::HtmlBlock>(m_rows[row].markup, static_cast<os::HtmlPictures*>(this));
-    if (entry.block->Width() != width) {
-        entry.block->Layout(width);
-        entry.picture.reset();
+    std::shared_ptr<Layout>& layout = found->second.layout;
+    if (!layout) {
+        const std::u16string& markup = m_rows[row].markup;
+        for (const auto& [other, entry] : m_cache)
+            if (entry.layout && m_rows[other].markup == markup) {
+                layout = entry.layout;
+                break;
+            }
+    }
+    if (!layout)
+        layout = std::make_shared<Layout>(
+            Layout { std::make_unique<os::HtmlBlock>(m_rows[row].markup, static_cast<os::HtmlPictures*>(this)), {} });
+    os::HtmlBlock& block = *layout->block;
+    if (block.Width() != width) {
+        block.Layout(width);
+        layout->picture.reset();
     }
     RowState& state = m_rows[row];
-    if (state.width != width || state.height != entry.block->Height()) {
-        if (state.height != entry.block->Height())
+    if (state.width != width || state.height != block.Height()) {
+        if (state.height != block.Height())
             RowsChanged(row + 1);
         state.width = width;
-        state.height = entry.block->Height();
+        state.height = block.Height();
     }
-    return *entry.block;
+    return *layout;
 }
 
 void CRZHtmlDocument::Measure(size_t row)
@@ -294,9 +306,11 @@ void CRZHtmlDocument::Update()
     constexpr size_t kShortHistory = 256;
     const auto measure = [&] {
         const int32_t width = TextWidth();
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i].width < 0 || (m_rows[i].width != width && m_rows.size() <= kShortHistory))
+        const bool all = m_rows.size() <= kShortHistory;
+        for (size_t i = all ? 0 : m_firstUnmeasured; i < m_rows.size(); ++i)
+            if (m_rows[i].width < 0 || (m_rows[i].width != width && all))
                 Measure(i);
+        m_firstUnmeasured = m_rows.size();
     };
     measure();
     if (m_viewHeight > 0 && m_barWidth > 0) {
@@ -405,19 +419,28 @@ void CRZHtmlDocument::Draw(os::Graphics& graphics, int32_t x, int32_t y, const o
     const RZHtmlTextPos from = std::min(m_anchor, m_focus);
     const RZHtmlTextPos to = std::max(m_anchor, m_focus);
     const int32_t width = TextWidth();
+    std::vector<const Layout*> shown;
     for (size_t row = first; row < end; ++row) {
-        os::HtmlBlock& block = BlockOf(row);
+        Layout& layout = LayoutOf(row);
+        shown.push_back(&layout);
+        const os::HtmlBlock& block = *layout.block;
         const float rowX = float(x + m_margin);
         const float rowY = float(y + m_tops[row] - top);
-        CacheEntry& entry = m_cache[row];
         if (block.Height() <= kMaxRowPicture) {
-            if (!entry.picture) {
-                entry.picture = std::make_unique<os::Bitmap>(width, std::max(block.Height(), 1));
-                os::Graphics picture(*entry.picture);
-                block.Draw(picture, 0, 0, os::RectF(0, 0, width, block.Height()));
+            std::unique_ptr<os::Bitmap>& picture = layout.picture;
+            if (!picture || picture->Width() != width || picture->Height() != std::max(block.Height(), 1)) {
+                // On the page's background, so that it is copied as it stands.
+                picture = std::make_unique<os::Bitmap>(width, std::max(block.Height(), 1));
+                os::Graphics canvas(*picture);
+                canvas.Clear(m_background);
+                block.Draw(canvas, 0, 0, os::RectF(0, 0, width, block.Height()));
             }
-            cairo_set_source_surface(cr, entry.picture->Surface(), rowX, rowY);
-            cairo_paint(cr);
+            cairo_save(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_surface(cr, picture->Surface(), rowX, rowY);
+            cairo_rectangle(cr, rowX, rowY, picture->Width(), picture->Height());
+            cairo_fill(cr);
+            cairo_restore(cr);
         } else {
             block.Draw(graphics, rowX, rowY, os::RectF(clip.x - rowX, clip.y - rowY, clip.width, clip.height));
         }
@@ -435,8 +458,8 @@ void CRZHtmlDocument::Draw(os::Graphics& graphics, int32_t x, int32_t y, const o
     graphics.Target().MarkDirty();
     // Pictures are kept for the rows in view only; the others keep their layout.
     for (auto& [row, entry] : m_cache)
-        if (row < first || row >= end)
-            entry.picture.reset();
+        if ((row < first || row >= end) && std::find(shown.begin(), shown.end(), entry.layout.get()) == shown.end())
+            entry.layout->picture.reset();
     Evict();
 }
 

@@ -136,9 +136,14 @@ private:
         int32_t width { -1 }; // laid out at this width; -1 never
         int32_t height { 0 };
     };
-    struct CacheEntry {
+    // A laid-out row and its picture, shared by the kept rows of the same markup (the
+    // line naming the sender repeats with every message).
+    struct Layout {
         std::unique_ptr<os::HtmlBlock> block;
         std::unique_ptr<os::Bitmap> picture;
+    };
+    struct CacheEntry {
+        std::shared_ptr<Layout> layout;
         std::list<size_t>::iterator use;
     };
 
@@ -150,8 +155,9 @@ private:
     std::u16string RowMarkup(const Cell& cell) const;
     void RowsChanged(size_t from);
     void Clear();
-    // The block of a row laid out at the text width, kept among the cached ones.
-    os::HtmlBlock& BlockOf(size_t row);
+    // The layout of a row at the text width, kept among the cached ones.
+    Layout& LayoutOf(size_t row);
+    os::HtmlBlock& BlockOf(size_t row) { return *LayoutOf(row).block; }
     void Measure(size_t row);
     // Every row never measured, measured; the scroll bar decided.
     void Update();
@@ -164,6 +170,7 @@ private:
     std::u16string m_page;
     std::vector<Table> m_tables;
     std::vector<RowState> m_rows; // the rows of the first table
+    size_t m_firstUnmeasured { 0 }; // rows from here on may never have been measured
     std::vector<int64_t> m_tops; // each row's top in the content, from the body's top
     size_t m_topsValid { 0 };
     std::u16string m_face;

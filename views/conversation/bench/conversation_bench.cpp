@@ -31,6 +31,7 @@
 
 namespace {
 
+// Every message differs from the others (no two rows share a layout).
 std::u16string Message(int i)
 {
     static const std::u16string kTexts[] = {
@@ -38,7 +39,10 @@ std::u16string Message(int i)
         u"see http://www.zelvo.invalid/board/view.aspx?no=1234&page=2 for the rules",
         u"  들여쓴 줄\r\n둘째 줄 <b>굵게</b> & 끝",
     };
-    return kTexts[i % 3];
+    std::u16string text = kTexts[i % 3] + u" ";
+    for (const char c : std::to_string(i))
+        text += char16_t(c);
+    return text;
 }
 
 const std::u16string kFontTag = u"<font face=\"돋움\" color=#000000 style=\"font-size:12px;\">";

@@ -3,6 +3,7 @@
 #include "client/core_api.h"
 #include "core/test_controls.h"
 #include "os/gfx/bitmap.h"
+#include "os/gfx/graphics.h"
 #include "os/gfx/image.h"
 #include "os/shell/launch.h"
 #include "os/shell/popup_menu.h"
@@ -173,6 +174,48 @@ TEST_F(History, EveryMessageIsTwoRowsAndEveryNoticeOneFramedRow)
     history->Destroy();
 }
 
+// Rows of the same markup share one layout and picture: drawn as rows that do not share,
+// at every width the page takes, as a page first drawn at that width.
+TEST(HtmlDocument, RowsOfTheSameMarkupAreDrawnAsOthersAtEveryWidth)
+{
+    const auto page = [](bool share) {
+        auto document = std::make_unique<CRZHtmlDocument>(CRZChatWebBrowserCtrl::kPage);
+        for (int i = 0; i < 14; ++i)
+            // Another markup for the same row: these rows share nothing.
+            document->AppendRow(u"tbl",
+                (share          ? u"<b>"
+                        : i % 2 ? u"<b >"
+                                : u"<b  >")
+                    + std::u16string(u"같은 말을 또 하고 또 합니다 끝</b>"),
+                { .paddingLeft = u"10px" });
+        document->SetScrollBarWidth(12);
+        document->SelectRows(3, 2);
+        return document;
+    };
+    const auto draw = [](CRZHtmlDocument& document, int width) {
+        document.SetViewSize(width, 200);
+        os::Bitmap picture(width, 200);
+        os::Graphics graphics(picture);
+        document.Draw(graphics, 0, 0, os::RectF(0, 0, float(width), 200));
+        return picture;
+    };
+    const auto differ = [](const os::Bitmap& a, const os::Bitmap& b) {
+        int count = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                count += a.ColorAt(x, y) != b.ColorAt(x, y);
+        return count;
+    };
+    const std::unique_ptr<CRZHtmlDocument> shared = page(true);
+    const std::unique_ptr<CRZHtmlDocument> apart = page(false);
+    for (const int width : { 380, 150, 380 }) {
+        SCOPED_TRACE(width);
+        const os::Bitmap expected = draw(*page(false), width);
+        EXPECT_EQ(differ(draw(*shared, width), expected), 0);
+        EXPECT_EQ(differ(draw(*apart, width), expected), 0);
+    }
+}
+
 // What a user sees: the sender in the header's blue, the text in the sender's colour, the
 // emoticon's own picture from the package, the notice's framed cell; peer markup as text.
 TEST_F(History, TheRowsShowAsTheUserSeesThem)
@@ -181,7 +224,8 @@ TEST_F(History, TheRowsShowAsTheUserSeesThem)
     history->AddChatMessage(u"여우", kFontTag, u"안녕 /하하 <b>굵게</b>");
     history->AddNotice(u"알림입니다");
     history->AddChatMessage(u"하늘@젤보", kRZDefaultFontTag,
-        u"긴 줄은 낱말 사이가 아니어도 창의 너비에서 줄을 바꿉니다: 가나다라마바사아자차카타파하가나다라마바사아자차카타파하 "
+        u"긴 줄은 낱말 사이가 아니어도 창의 너비에서 줄을 바꿉니다: "
+        u"가나다라마바사아자차카타파하가나다라마바사아자차카타파하 "
         u"http://www.zelvo.invalid/board/view.aspx?no=1234&page=2&sort=new /비행기");
     const os::Bitmap shown = Shown();
     // For review: the history as a user sees it.
