@@ -17,8 +17,9 @@ namespace {
 constexpr std::u16string_view kFontSize = u"12px";
 // CELLPADDING of the page's table.
 constexpr std::u16string_view kCellPadding = u"2px";
-// How many rows keep their laid-out document (those in view and the last ones used).
-constexpr size_t kCachedRows = 96;
+// How many rows keep their laid-out document besides those in view (the last ones used):
+// a laid-out row costs tens of kilobytes, ten chats of a thousand rows would hold much.
+constexpr size_t kSpareRows = 16;
 // A row taller than this is drawn straight into the window, without a picture of its own.
 constexpr int32_t kMaxRowPicture = 2048;
 constexpr os::Argb kSelection = 0x603875D7;
@@ -376,7 +377,7 @@ size_t CRZHtmlDocument::RowAtY(int64_t y) const
 
 void CRZHtmlDocument::Evict()
 {
-    while (m_cache.size() > kCachedRows) {
+    while (m_cache.size() > m_shownRows + kSpareRows) {
         m_cache.erase(m_uses.back());
         m_uses.pop_back();
     }
@@ -419,6 +420,7 @@ void CRZHtmlDocument::Draw(os::Graphics& graphics, int32_t x, int32_t y, const o
     const RZHtmlTextPos from = std::min(m_anchor, m_focus);
     const RZHtmlTextPos to = std::max(m_anchor, m_focus);
     const int32_t width = TextWidth();
+    m_shownRows = end - first;
     std::vector<const Layout*> shown;
     for (size_t row = first; row < end; ++row) {
         Layout& layout = LayoutOf(row);

@@ -187,6 +187,7 @@ private:
     RZHtmlTextPos m_focus;
     uint64_t m_generation { 0 }; // bumped when the rows are replaced
     std::unordered_map<size_t, CacheEntry> m_cache;
+    size_t m_shownRows { 0 }; // rows in view when last drawn
     std::list<size_t> m_uses; // most recent first
     std::unordered_map<int, std::unique_ptr<os::Bitmap>> m_pictures;
 };
