@@ -37,6 +37,13 @@ constexpr char16_t kReadSizeField[] = u"(function () {"
                                       u"  return value;"
                                       u"})()";
 
+// What the dialog shows when its page cannot be loaded.
+constexpr char16_t kFailurePage[] = u"<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                    u"<title>페이지를 열 수 없습니다</title></head>"
+                                    u"<body style=\"font-family: sans-serif; font-size: 13px; color: #1F2933;"
+                                    u" margin: 24px;\"><p><b>페이지를 열 수 없습니다.</b></p>"
+                                    u"<p>인터넷 연결을 확인한 뒤 잠시 후 다시 열어 주세요.</p></body></html>";
+
 std::u16string TextOf(const char16_t* text, size_t capacity)
 {
     return std::u16string(text, std::find(text, text + capacity, u'\0'));
@@ -279,7 +286,14 @@ void CRZHtmlPopupView::OnLoadFinished(const std::u16string&, bool succeeded)
         m_answer = nullptr;
         answer(static_cast<int32_t>(Dialog()));
     }
-    if (!succeeded) {
+    if (!succeeded && !m_showingFailure) {
+        // A blank page would leave the user guessing: say what happened. The dialog keeps
+        // its size, its close box and Escape.
+        m_showingFailure = true;
+        m_web->LoadHtml(kFailurePage);
+        return;
+    }
+    if (!succeeded || m_showingFailure) {
         OnPageSettled();
         return;
     }

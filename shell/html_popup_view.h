@@ -75,6 +75,7 @@ private:
     std::u16string m_url;
     bool m_scroll { false };
     bool m_openOutside { true };
+    bool m_showingFailure { false }; // the page could not be had: our short word shows instead
     std::function<void(int32_t)> m_answer; // the waiting caller of a synchronous popup
     os::WindowId m_window { 0 };
     std::unique_ptr<os::WebView> m_web;

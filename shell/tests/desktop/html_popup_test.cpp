@@ -10,6 +10,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // The HTML popup on the headless display: its page is a real web view (which needs an X
 // server), served by a loopback server.
@@ -20,7 +23,7 @@ using namespace shelltest;
 
 // A bound for a broken run, never reached by a good one. It is real time: the fixture's
 // clock is virtual, and os/ waits would follow that one.
-constexpr std::chrono::seconds kWait { 20 };
+constexpr std::chrono::seconds kWait { 60 }; // only a hang runs out: web views are slow on a loaded machine
 
 class Signal {
 public:
@@ -243,6 +246,46 @@ TEST_F(HtmlPopup, ItsCaptionMovesTheDialogAndItsBoxClosesIt)
     Events().closed.Reset();
     const os::Rect box = CRZHtmlPopupView::CloseBoxRect(os::GetClientRect(dialog));
     m_display.Click(os::ClientToScreen(dialog, { box.left + 5, box.top + 5 }));
+    EXPECT_TRUE(Events().closed.Wait());
+    Settle();
+    EXPECT_TRUE(Windows(kHtmlPopupFrames).empty());
+}
+
+// A page that cannot be had leaves no blank dialog: a short word says so, and Escape
+// still closes the dialog.
+TEST_F(HtmlPopup, APageThatCannotLoadSaysSoAndEscapeCloses)
+{
+    Events().settled.Reset();
+    Events().titled.Reset();
+    // A port of the loopback nobody listens on (the engine refuses to dial well-known
+    // ones such as 1 at all): one the system just gave out and took back.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    close(probe);
+    const std::u16string url
+        = os::Utf8ToUtf16("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/profile");
+    Manager().ShowHtmlPopup(u"Caller's caption", url.c_str(), 400, 300, 0, 0);
+    ASSERT_TRUE(Events().titled.Wait());
+    ASSERT_TRUE(Events().settled.Wait());
+    Settle();
+    os::WindowId dialog = 0;
+    {
+        std::lock_guard lock(Events().lock);
+        dialog = Events().dialog;
+    }
+    ASSERT_NE(dialog, 0u);
+    EXPECT_EQ(os::GetCaption(dialog), u"페이지를 열 수 없습니다");
+
+    Events().closed.Reset();
+    os::SetForegroundWindow(dialog);
+    Settle();
+    m_display.KeyDown(os::kVkEscape);
+    m_display.KeyUp(os::kVkEscape);
     EXPECT_TRUE(Events().closed.Wait());
     Settle();
     EXPECT_TRUE(Windows(kHtmlPopupFrames).empty());
