@@ -4,6 +4,8 @@
 #include "protocol/friend_requests.h"
 #include "stream/wide_text.h"
 
+#include <utility>
+
 using rzclient::Call;
 
 int CRZClient::GetFriendList(
@@ -18,8 +20,8 @@ int CRZClient::GetFriendListByKey(uint32_t word1, uint32_t word2, std::vector<CR
     CRZGetFriendListFunc request(word1, word2);
     if (!Call(request))
         return 0;
-    categories = request.m_categories;
-    friends = request.m_friends;
+    categories = std::move(request.m_categories);
+    friends = std::move(request.m_friends);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "stream/wide_text.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace zqcore {
 
@@ -261,6 +262,10 @@ private:
         const RZWorld& world = m_core.World();
         list.m_categories.clear();
         list.m_friends.clear();
+        // Each category's friends in one pass over the friends, however many categories.
+        std::unordered_map<uint32_t, std::vector<const RZWorldFriend*>> members;
+        for (const RZWorldFriend& f : world.m_friends)
+            members[f.m_categoryId].push_back(&f);
         for (const RZWorldCategory& c : world.m_categories) {
             CRZCategoryFriendsRecord record;
             record.m_categoryId = c.m_id;
@@ -269,9 +274,11 @@ private:
             record.m_categoryWord3 = c.m_ownerCharacter;
             RZCopyWide(record.m_name, c.m_name.c_str());
             FillCategoryBytes(world, record);
-            for (const RZWorldFriend& f : world.m_friends)
-                if (f.m_categoryId == c.m_id)
-                    record.m_friends.push_back(FriendRecord(world, f));
+            if (const auto found = members.find(c.m_id); found != members.end()) {
+                record.m_friends.reserve(found->second.size());
+                for (const RZWorldFriend* f : found->second)
+                    record.m_friends.push_back(FriendRecord(world, *f));
+            }
             list.m_categories.push_back(std::move(record));
         }
         // The friends in no category: each list's default group.

@@ -67,10 +67,11 @@ std::shared_ptr<CSkinCtrl*> CSkinCtrl::WeakLink()
 
 size_t CSkinCtrl::IndexOfChild(const CSkinCtrl* child) const
 {
-    size_t at = 0;
-    while (at < m_children.size() && m_children[at].get() != child)
-        ++at;
-    return at;
+    // From the end: a parent destroys its children from the last one.
+    for (size_t at = m_children.size(); at-- > 0;)
+        if (m_children[at].get() == child)
+            return at;
+    return m_children.size();
 }
 
 void CSkinCtrl::GetChildRows(int32_t, int32_t, size_t& first, size_t& end) const
@@ -520,13 +521,14 @@ std::unique_ptr<CSkinCtrl> CSkinCtrl::Destroy()
     if (m_host)
         m_host->ReleaseCtrl(this);
     std::unique_ptr<CSkinCtrl> self = m_parent ? m_parent->RemoveChild(this) : nullptr;
+    // The last child first: each leaves its parent at no cost, however many there are.
     while (!m_children.empty()) {
-        CSkinCtrl* child = m_children.front().get();
+        CSkinCtrl* child = m_children.back().get();
         std::unique_ptr<CSkinCtrl> gone = child->Destroy();
         // A subclass that does not leave through RemoveChild must not loop forever.
-        if (!m_children.empty() && m_children.front().get() == child) {
-            gone = std::move(m_children.front());
-            m_children.erase(m_children.begin());
+        if (!m_children.empty() && m_children.back().get() == child) {
+            gone = std::move(m_children.back());
+            m_children.pop_back();
         }
     }
     return self;

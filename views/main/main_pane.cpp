@@ -139,6 +139,17 @@ bool SameFriend(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
         && std::u16string_view(a.m_friendText1) == std::u16string_view(b.m_friendText1);
 }
 
+// Everything a friend's record holds.
+bool SameRecord(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
+{
+    return SameFriend(a, b) && a.m_serial.GetValue() == b.m_serial.GetValue() && a.m_userWord2 == b.m_userWord2
+        && a.m_userWord3 == b.m_userWord3 && a.m_userShort == b.m_userShort && a.m_friendByte == b.m_friendByte
+        && a.m_friendDate == b.m_friendDate && std::u16string_view(a.m_loginId) == std::u16string_view(b.m_loginId)
+        && std::u16string_view(a.m_userText) == std::u16string_view(b.m_userText)
+        && std::u16string_view(a.m_friendText2) == std::u16string_view(b.m_friendText2)
+        && std::u16string_view(a.m_friendText3) == std::u16string_view(b.m_friendText3);
+}
+
 bool SameFriendData(const std::vector<CRZFriendInfoRecord>& a, const std::vector<CRZFriendInfoRecord>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameFriend);
@@ -582,6 +593,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
                 rebuildList = true;
             m_categories = std::move(categories);
             m_friends = std::move(friends);
+            IndexFriends();
             std::vector<CRZVirtualUserRecord> characters;
             GetMyCharacters(characters, current);
             const CRZVirtualUserRecord* chosen = nullptr;
@@ -708,6 +720,19 @@ void CRZMainPane::AnnounceFriendChange(
         announce(kGameStartToast, GetGameStartImage(game));
 }
 
+void CRZMainPane::IndexFriends()
+{
+    m_friendIndex.clear();
+    for (CRZFriendInfoRecord& stored : m_friends)
+        m_friendIndex.emplace_back(PlacedKeyOf(stored.m_key), &stored);
+    for (CRZCategoryFriendsRecord& group : m_categories)
+        for (CRZFriendInfoRecord& stored : group.m_friends)
+            m_friendIndex.emplace_back(PlacedKeyOf(stored.m_key), &stored);
+    // Stable: a friend's copies keep the order in which they were met.
+    std::stable_sort(
+        m_friendIndex.begin(), m_friendIndex.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
 void CRZMainPane::OnFriendGameEvent(const CRZFriendInfoRecord& event)
 {
     const CSkinRedrawBatch batch(GetHost());
@@ -718,22 +743,23 @@ void CRZMainPane::OnFriendGameEvent(const CRZFriendInfoRecord& event)
     // The stored copies (outside every group and in each group holding him) follow; the
     // change counts when his in-game flag, online state or game text differ. Each copy
     // announces what changed, each toast at most once.
+    // A record that changes nothing (the core repeats every online friend after the login)
+    // leaves the copies and the tree, which follows them, as they are.
+    const auto [first, last] = std::equal_range(m_friendIndex.begin(), m_friendIndex.end(),
+        std::pair<RZPlacedFriendKey, CRZFriendInfoRecord*> { PlacedKeyOf(record.m_key), nullptr },
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (first != last && std::all_of(first, last, [&](const auto& held) { return SameRecord(*held.second, record); }))
+        return;
     bool changed = false;
     std::set<int> fired;
-    const auto follow = [&](CRZFriendInfoRecord& stored) {
-        if (!(stored.m_key == record.m_key))
-            return;
+    for (auto held = first; held != last; ++held) {
+        CRZFriendInfoRecord& stored = *held->second;
         AnnounceFriendChange(stored, record, fired);
         changed = changed || stored.m_friendByte2 != record.m_friendByte2
             || online(stored.m_status) != online(record.m_status)
             || std::u16string_view(stored.m_friendText1) != std::u16string_view(record.m_friendText1);
         stored = record;
-    };
-    for (CRZFriendInfoRecord& stored : m_friends)
-        follow(stored);
-    for (CRZCategoryFriendsRecord& group : m_categories)
-        for (CRZFriendInfoRecord& stored : group.m_friends)
-            follow(stored);
+    }
     if (m_friendList)
         SetOnlineCount(m_friendList->RefreshFriend(record, changed));
     Invalidate();

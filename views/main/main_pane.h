@@ -9,6 +9,7 @@
 #include "skin/pane.h"
 #include "stream/records/category_records.h"
 #include "stream/records/user_records.h"
+#include "views/main/friend_list_pane.h"
 
 #include <cstdint>
 #include <map>
@@ -131,6 +132,8 @@ private:
     // kinds this event has given already.
     void AnnounceFriendChange(
         const CRZFriendInfoRecord& before, const CRZFriendInfoRecord& after, std::set<int>& fired);
+    // m_friendIndex, after the stored copies were replaced.
+    void IndexFriends();
     void OpenLogin();
     // One game on or back in the selector, animated unless the no-animation option is on.
     void MoveGameSelector(bool backward);
@@ -174,5 +177,7 @@ private:
     std::map<uint32_t, uint64_t> m_guildPerGame;
     std::vector<CRZCategoryFriendsRecord> m_categories;
     std::vector<CRZFriendInfoRecord> m_friends;
+    // Each stored copy of a friend (in m_friends and the categories) by his key, sorted.
+    std::vector<std::pair<RZPlacedFriendKey, CRZFriendInfoRecord*>> m_friendIndex;
     std::map<uint32_t, std::shared_ptr<const os::Bitmap>> m_trayPictures;
 };
