@@ -11,6 +11,7 @@
 #include "protocol/my_info_requests.h"
 #include "protocol/note_requests.h"
 #include "protocol/user_info_requests.h"
+#include "stream/system_time.h"
 #include "stream/wide_text.h"
 
 #include <algorithm>
@@ -43,15 +44,8 @@ bool Arrived(const RZWorld::Note& note)
 
 RZSystemTime NoteTime(int64_t unixMs)
 {
-    const os::CalendarTime t = os::ToCalendar(unixMs);
-    RZSystemTime time;
-    time.year = static_cast<uint16_t>(t.year);
-    time.month = static_cast<uint16_t>(t.month);
-    time.dayOfWeek = static_cast<uint16_t>(t.dayOfWeek);
-    time.day = static_cast<uint16_t>(t.day);
-    time.hour = static_cast<uint16_t>(t.hour);
-    time.minute = static_cast<uint16_t>(t.minute);
-    time.second = static_cast<uint16_t>(t.second);
+    RZSystemTime time = ToSystemTime(os::ToCalendar(unixMs));
+    time.milliseconds = 0; // notes are stamped to the second
     return time;
 }
 

@@ -1,11 +1,16 @@
 #include "views/notes/note_actions.h"
 
 #include "client/client.h"
+#include "os/base/clock.h"
 #include "shell/app_utilities.h"
 #include "shell/url_table.h"
 #include "shell/web_launcher.h"
 #include "shell/window_manager.h"
+#include "stream/system_time.h"
 
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -87,4 +92,16 @@ std::u16string TrimBlanks(std::u16string_view text)
 int32_t NoteBox(const std::u16string& text, int32_t kind, os::WindowId owner)
 {
     return CRZWindowManager::GetInstance().ShowModalBox(text, kind, owner, -1, -1);
+}
+
+RZSystemTime NoteLocalTime(const RZSystemTime& utc)
+{
+    // A stamp that is no time of the calendar is shown as it came.
+    const std::optional<int64_t> at = os::FromCalendar(ToCalendarTime(utc));
+    if (!at)
+        return utc;
+    const os::CalendarTime local = os::ToCalendar(*at, os::CurrentClock().LocalOffsetMinutes(*at));
+    if (local.year < 0 || local.year > std::numeric_limits<uint16_t>::max())
+        return utc;
+    return ToSystemTime(local);
 }

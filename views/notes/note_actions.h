@@ -25,5 +25,8 @@ void OpenNoteGuildHome(const CRZNoteInfo2Record& note);
 // Blanks as the note windows trim them: spaces, tabs and line breaks.
 bool IsNoteBlank(char16_t c);
 std::u16string TrimBlanks(std::u16string_view text);
+// A note's time as the user's clock reads it: the core stamps notes in UTC, and every
+// time the note windows show is local, as the chat windows' are.
+RZSystemTime NoteLocalTime(const RZSystemTime& utc);
 // A message box of a note window: its answer.
 int32_t NoteBox(const std::u16string& text, int32_t kind, os::WindowId owner);

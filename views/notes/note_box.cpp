@@ -370,7 +370,7 @@ void CRZNoteBoxPane::ShowNote()
     }
     const CRZNoteInfo2Record& note = m_shown;
     const bool sent = note.m_sentByte == 1;
-    const RZSystemTime& t = note.m_noteTime;
+    const RZSystemTime t = NoteLocalTime(note.m_noteTime);
     from->SetText(os::Format(u"보낸 사람 : %s", FormatNoteSender(note)).c_str(), 0);
     to->SetText(os::Format(u"받는 사람 : %s", FormatReceiverList(note)).c_str(), 0);
     time->SetText(os::Format(u"%s : %04d-%02d-%02d %02d:%02d:%02d", sent ? u"보낸 시간" : u"받은 시간", int { t.year },

@@ -5,6 +5,7 @@
 #include "shell/app_utilities.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/label_ctrl.h"
+#include "views/notes/note_actions.h"
 
 #include <tuple>
 
@@ -57,13 +58,14 @@ void CRZNoteItemCtrl::OnAttach(CSkinElement* element)
     for (size_t i = 0; i < std::size(names); ++i)
         m_columns[i] = dynamic_cast<CSkinTextCtrl*>(FindChild(names[i]));
 
-    const os::CalendarTime now = os::UtcTime();
+    // "Today" and the note's time both as the user's clock reads them.
+    const os::CalendarTime now = os::LocalTime();
     RZSystemTime today;
     today.year = static_cast<uint16_t>(now.year);
     today.month = static_cast<uint16_t>(now.month);
     today.day = static_cast<uint16_t>(now.day);
     if (m_columns[0])
-        m_columns[0]->SetText(FormatDate(m_note.m_noteTime, today).c_str(), 0);
+        m_columns[0]->SetText(FormatDate(NoteLocalTime(m_note.m_noteTime), today).c_str(), 0);
     if (m_columns[1])
         m_columns[1]->SetText((m_sentBox == 1 ? FormatReceiverList(m_note) : FormatNoteSender(m_note)).c_str(), 0);
     if (m_columns[2])

@@ -81,7 +81,7 @@ void CRZRecvNotePane::ShowNote(const CRZNoteInfo2Record& note)
     if (!from || !to || !body || !caption)
         return;
 
-    const RZSystemTime& t = m_note.m_noteTime;
+    const RZSystemTime t = NoteLocalTime(m_note.m_noteTime);
     from->SetText(FormatNoteSender(m_note).c_str(), 0);
     to->SetText((FormatReceiverList(m_note)
                     + os::Format(u" (%02d-%02d %02d:%02d:%02d)", int { t.month }, int { t.day }, int { t.hour },

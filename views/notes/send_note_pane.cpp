@@ -103,7 +103,7 @@ void CRZSendNotePane::SetupForward(const CRZNoteInfo2Record& note)
     auto* caption = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_caption"));
     if (!m_edit || !caption)
         return;
-    const RZSystemTime& t = note.m_noteTime;
+    const RZSystemTime t = NoteLocalTime(note.m_noteTime);
     const std::u16string time = os::Format(u"%02d-%02d %02d:%02d:%02d", int { t.month }, int { t.day }, int { t.hour },
         int { t.minute }, int { t.second });
     const std::u16string block

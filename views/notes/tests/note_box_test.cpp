@@ -172,7 +172,7 @@ TEST_F(NoteBoxTest, TheReceivedBoxListsNewestFirstAndAClickedNoteIsShownAndRead)
     look = LookOf(view);
     EXPECT_EQ(look.from, "보낸 사람 : 지우@젤보");
     EXPECT_EQ(look.to, "받는 사람 : 데모@젤보");
-    EXPECT_EQ(look.time, "받은 시간 : 2025-12-27 12:05:00");
+    EXPECT_EQ(look.time, "받은 시간 : 2025-12-27 21:05:00") << "stamped 12:05 UTC, shown on the user's clock";
     EXPECT_EQ(look.type, "(일반 쪽지)");
     EXPECT_EQ(look.bold, (std::vector<uint32_t> { 4 })) << "the clicked row looks read at once";
     EXPECT_EQ(look.buttons,

@@ -216,7 +216,8 @@ TEST_F(NoteComposeTest, AForwardQuotesTheNoteBelowTheCaretAndALongResendIsCut)
     EXPECT_EQ(look.caret, 0);
     EXPECT_EQ(look.text.rfind(u"\r\n-----------------------------------------------\r\n보낸 사람 : 하늘@젤보", 0), 0u)
         << os::Utf16ToUtf8(look.text);
-    EXPECT_NE(look.text.find(u"받은 시각 : 12-20 10:30:00\r\n\r\n지난번 게임"), std::u16string::npos);
+    // Stamped 10:30 UTC, quoted on the user's clock (UTC+9).
+    EXPECT_NE(look.text.find(u"받은 시각 : 12-20 19:30:00\r\n\r\n지난번 게임"), std::u16string::npos);
     EXPECT_EQ(look.lengthShown, std::to_string(look.length) + "/600");
     os::Post(os::GetParent(view->GetHandle()), os::kMsgClose);
     ASSERT_TRUE(Eventually([this] { return ComposeViews().empty(); }));

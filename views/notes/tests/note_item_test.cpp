@@ -10,6 +10,7 @@
 #include "skin/elements/element_types.h"
 #include "skin/resource_manager.h"
 #include "skin/tests/skin_window_fixture.h"
+#include "stream/system_time.h"
 #include "testing/test_support.h"
 #include "views/notes/note_item.h"
 
@@ -159,17 +160,59 @@ TEST(NoteItemDate, ANoteOfTodayShowsItsTimeAnyOtherItsDate)
         EXPECT_EQ(os::Utf16ToUtf8(CRZNoteItemCtrl::FormatDate(c.sent, today)), c.shown) << c.shown;
 }
 
+// The core stamps notes in UTC; the row shows them, and decides what "today" is, by the
+// user's clock, as the chat windows do.
+TEST_F(NoteItemTest, TheDateColumnReadsTheUsersClock)
+{
+    auto at = [](int year, int month, int day, int hour, int minute, int offsetMinutes) {
+        os::CalendarTime t;
+        t.year = year;
+        t.month = month;
+        t.day = day;
+        t.hour = hour;
+        t.minute = minute;
+        return *os::FromCalendar(t, offsetMinutes);
+    };
+    const auto utc = [](int64_t unixMs) { return ToSystemTime(os::ToCalendar(unixMs)); };
+    constexpr int kSeoul = 9 * 60;
+    constexpr int kNewYork = -5 * 60;
+    const struct {
+        const char* what;
+        int offset;
+        int64_t now;
+        int64_t sent;
+        const char* shown;
+    } cases[] = {
+        { "23:30 tonight", kSeoul, at(2026, 3, 9, 23, 50, kSeoul), at(2026, 3, 9, 23, 30, kSeoul), "23:30:00" },
+        { "23:30 last night, just after midnight", kSeoul, at(2026, 3, 10, 0, 10, kSeoul),
+            at(2026, 3, 9, 23, 30, kSeoul), "26-03-09" },
+        { "five past midnight, today", kSeoul, at(2026, 3, 10, 8, 0, kSeoul), at(2026, 3, 10, 0, 5, kSeoul),
+            "00:05:00" },
+        { "an evening west of UTC", kNewYork, at(2026, 3, 9, 20, 0, kNewYork), at(2026, 3, 9, 19, 30, kNewYork),
+            "19:30:00" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_screen.screen.clock.SetLocalOffsetMinutes(c.offset);
+        m_screen.screen.clock.SetUnixMs(c.now);
+        CRZNoteItemCtrl* item = Add(Note(1, utc(c.sent), true, false, u"밤 인사"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(Text(item->FindChild(u"column1")), c.shown);
+    }
+}
+
 TEST_F(NoteItemTest, TheRowShowsDateNameAndTextOnOneLineUnderTheColumns)
 {
-    const os::CalendarTime now = os::UtcTime();
-    const RZSystemTime today = Time(now.year, now.month, now.day, 14, 5, 9);
+    // Noon in Seoul of the day the clock reads, 03:05:09 in UTC.
+    const os::CalendarTime now = os::LocalTime();
+    const RZSystemTime today = Time(now.year, now.month, now.day, 3, 5, 9);
     CRZNoteItemCtrl* received = Add(Note(1, today, false, false, u"첫 줄\n둘째 줄\r\n셋째"));
     CRZNoteItemCtrl* sent = Add(Note(2, Time(2009, 12, 31, 1, 2, 3), true, true, u"보낸 쪽지"), 1);
     ASSERT_NE(received, nullptr);
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(received->GetHeight(), 22);
 
-    EXPECT_EQ(Text(received->FindChild(u"column1")), "14:05:09");
+    EXPECT_EQ(Text(received->FindChild(u"column1")), "12:05:09");
     EXPECT_EQ(Text(received->FindChild(u"column2")), os::Utf16ToUtf8(FormatNoteSender(received->GetNote())));
     // Line feeds become blanks; carriage returns stay.
     EXPECT_EQ(Text(received->FindChild(u"column3")), "첫 줄 둘째 줄\r 셋째");

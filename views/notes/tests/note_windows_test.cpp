@@ -5,6 +5,7 @@
 #include "client/client.h"
 #include "core/note_controls.h"
 #include "core/test_controls.h"
+#include "os/base/clock.h"
 #include "os/text/encoding.h"
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
@@ -19,6 +20,7 @@
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/label_ctrl.h"
 #include "skin/popup_menu.h"
+#include "stream/system_time.h"
 #include "stream/wide_text.h"
 #include "testing/test_support.h"
 #include "views/conversation/history_ctrls.h"
@@ -235,11 +237,12 @@ TEST_F(NoteWindowTest, AnArrivingNoteOpensShowsItsNoteAndIsMarkedRead)
     CRZNoteInfo2Record note;
     OnNote(view, [&](CRZRecvNotePane& pane) { note = pane.GetNote(); });
     EXPECT_EQ(look.from, os::Utf16ToUtf8(FormatNoteSender(note)));
-    const RZSystemTime& t = note.m_noteTime;
+    // The core stamps the note in UTC; the window shows it on the user's clock (UTC+9 here).
+    ASSERT_EQ(m_clock.LocalOffsetMinutes(0), 9 * 60);
+    const os::CalendarTime t = os::ToCalendar(os::FromCalendar(ToCalendarTime(note.m_noteTime)).value_or(0), 9 * 60);
     EXPECT_EQ(look.to,
         os::Utf16ToUtf8(FormatReceiverList(note)
-            + os::Format(u" (%02d-%02d %02d:%02d:%02d)", int { t.month }, int { t.day }, int { t.hour },
-                int { t.minute }, int { t.second })));
+            + os::Format(u" (%02d-%02d %02d:%02d:%02d)", t.month, t.day, t.hour, t.minute, t.second)));
     // The text is escaped for the page and shows as it was written.
     EXPECT_EQ(look.body, "안녕 <데모>!\n내일 봐 & 잘 자");
     EXPECT_EQ(look.shown,
