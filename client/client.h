@@ -263,11 +263,12 @@ public:
     // A copy of the reply's list, or an empty list after a failed call.
     CRZGuildListRecord& GetMyGuildListEx(CRZGuildListRecord& guilds);
 
-    // Notes. GetNoteBox returns an empty list after a failed call; SendNoteMsg reports
-    // nothing (the outcome arrives as note events).
+    // Notes. GetNoteBox returns an empty list after a failed call; SendNoteMsg gives
+    // the core's result (1: the core took the note for its receivers; the note itself then
+    // arrives as note events).
     std::vector<CRZNoteInfoRecord> GetNoteBox(uint32_t box, uint32_t word);
     uint32_t GetNoteBox2(uint32_t box, uint32_t word, std::vector<CRZNoteInfo2Record>& notes);
-    void SendNoteMsg(uint32_t word1, uint32_t word2, uint32_t flag, const char16_t* receivers, const char16_t* text,
+    uint32_t SendNoteMsg(uint32_t word1, uint32_t word2, uint32_t flag, const char16_t* receivers, const char16_t* text,
         const char16_t* text2, const char16_t* text3, uint32_t senderLow, uint32_t senderHigh);
     uint32_t ProcessNoteRead(uint32_t noteSerial);
     uint32_t ProcessNoteSave(uint32_t noteSerial);

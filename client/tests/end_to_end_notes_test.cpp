@@ -97,7 +97,7 @@ TEST_F(EndToEndNotes, NoteBoxSendReceiveAndRejectedUsers)
     EXPECT_GT(unread, 0u);
 
     // A note as the compose window sends it: a batch of nicknames, each with ';'.
-    client.SendNoteMsg(1, 0, 0, u"지우;", u"주말 모임 갈게요!", nullptr, nullptr, 0, 0);
+    EXPECT_EQ(client.SendNoteMsg(1, 0, 0, u"지우;", u"주말 모임 갈게요!", nullptr, nullptr, 0, 0), 1u);
     PumpPostedEvents();
     EXPECT_EQ(window.refreshKinds, std::vector<uint32_t>({ 4 }));
     const std::vector<CRZNoteInfo2Record> sentTab = Tab(1);
@@ -105,6 +105,10 @@ TEST_F(EndToEndNotes, NoteBoxSendReceiveAndRejectedUsers)
     EXPECT_EQ(std::u16string(sentTab.back().m_noteText), u"주말 모임 갈게요!");
     ASSERT_EQ(sentTab.back().m_receivers.size(), 1u);
     EXPECT_EQ(std::u16string(sentTab.back().m_receivers[0].m_loginId), u"jiwoo");
+    // A batch the core cannot deliver is refused, and the caller hears of it.
+    EXPECT_EQ(client.SendNoteMsg(1, 0, 0, u"지우;없는사람;", u"누구?", nullptr, nullptr, 0, 0), 0u);
+    PumpPostedEvents();
+    EXPECT_EQ(Tab(1).size(), sent + 1);
 
     // The friend is online and answers by note.
     clock.Advance(1500);

@@ -19,6 +19,10 @@ namespace {
 constexpr char16_t kForwardFormat[] = u"\r\n-----------------------------------------------\r\n보낸 사람 : %s\r\n받은 "
                                       u"사람 : %s\r\n받은 시각 : %s\r\n\r\n%s";
 constexpr uint32_t kGeneralNote = 1;
+constexpr char16_t kSenderUnusable[] = u"보내는 사람 정보가 올바르지 않습니다.\n[보내는 사람]을 다시 선택하세요.";
+constexpr char16_t kWindowUnusable[] = u"쪽지 창을 불러오지 못해 쪽지를 보낼 수 없습니다.";
+constexpr char16_t kTooLongFormat[] = u"쪽지는 %d자까지 보낼 수 있습니다.\n앞의 %d자만 보낼까요?";
+constexpr char16_t kNotSentFormat[] = u"다음 받는 사람에게 쪽지를 보내지 못했습니다.\n%s";
 
 } // namespace
 
@@ -149,16 +153,33 @@ int32_t CRZSendNotePane::Box(const char16_t* text)
     return NoteBox(text, RZMODAL_NOTICE, GetFrameWindow());
 }
 
+std::u16string CRZSendNotePane::EntriesOf(const std::vector<std::u16string>& names) const
+{
+    const std::u16string game = GetGameShortName(m_sender.m_serial.GetLow());
+    std::u16string text;
+    for (const std::u16string& name : names)
+        text += name + u"@" + game + u";";
+    return text;
+}
+
 int CRZSendNotePane::Send()
 {
     if (!m_senderChosen) {
         Box(u"[보내는 사람]을 먼저 선택하세요");
         return 0;
     }
+    // Whatever stops the note, the window stays with what the user wrote, and says why.
     const uint32_t gameCode = m_sender.m_serial.GetLow();
     const uint32_t characterKey = m_sender.m_serial.GetHigh();
-    if (!gameCode || !characterKey || !m_edit || !FindChild(u"txt_toid"))
-        return 1;
+    if (!gameCode || !characterKey) {
+        Box(kSenderUnusable);
+        return 0;
+    }
+    auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid"));
+    if (!m_edit || !to) {
+        Box(kWindowUnusable);
+        return 0;
+    }
     const std::u16string receivers = ReceiversText();
     if (receivers + u";" == std::u16string(kReceiversHint) + u";") {
         Box(u"[받는 사람]을 선택하세요.");
@@ -172,31 +193,49 @@ int CRZSendNotePane::Send()
             m_host->SetFocusCtrl(m_edit);
         return 0;
     }
-    const int32_t limit = m_edit->GetLimit();
-    if (limit > 0 && text.size() > static_cast<size_t>(limit))
-        text.resize(static_cast<size_t>(limit));
-    CRZClient& client = CRZClient::GetInstance();
-    std::u16string batch;
-    size_t inBatch = 0;
-    size_t count = 0;
-    const auto sendBatch = [&] {
-        client.SendNoteMsg(kGeneralNote, 0, 0, batch.c_str(), text.c_str(), nullptr, nullptr, gameCode, characterKey);
-        batch.clear();
-        inBatch = 0;
-    };
-    for (const std::u16string& name : ParseReceivers(receivers)) {
-        batch += name + u";";
-        ++count;
-        if (++inBatch == kBatch)
-            sendBatch();
-    }
-    if (count == 0) {
+    const std::vector<std::u16string> names = ParseReceivers(receivers);
+    if (names.empty()) {
         Box(u"받는 사람이 없습니다.");
         return 0;
     }
+    // A text past the limit goes only cut, and only once the user has seen where.
+    const int32_t limit = m_edit->GetLimit();
+    if (limit > 0 && text.size() > static_cast<size_t>(limit)) {
+        const SkinWeakPtr<CRZSendNotePane> self(this);
+        const int32_t answer = NoteBox(os::Format(kTooLongFormat, limit, limit), RZMODAL_QUESTION, GetFrameWindow());
+        if (!self || answer != 1)
+            return 0;
+        text.resize(static_cast<size_t>(limit));
+        m_edit->SetText(text);
+    }
+    CRZClient& client = CRZClient::GetInstance();
+    std::vector<std::u16string> failed;
+    std::vector<std::u16string> batch;
+    const auto sendBatch = [&] {
+        std::u16string list;
+        for (const std::u16string& name : batch)
+            list += name + u";";
+        if (!client.SendNoteMsg(
+                kGeneralNote, 0, 0, list.c_str(), text.c_str(), nullptr, nullptr, gameCode, characterKey))
+            failed.insert(failed.end(), batch.begin(), batch.end());
+        batch.clear();
+    };
+    for (const std::u16string& name : names) {
+        batch.push_back(name);
+        if (batch.size() == kBatch)
+            sendBatch();
+    }
     if (!batch.empty())
         sendBatch();
-    return 1;
+    if (failed.empty())
+        return 1;
+    // The window stays for those the core refused: sending again goes to them alone.
+    to->SetText(EntriesOf(failed).c_str(), 1);
+    std::u16string list;
+    for (const std::u16string& name : failed)
+        list += (list.empty() ? u"" : u", ") + name;
+    Box(os::Format(kNotSentFormat, list).c_str());
+    return 0;
 }
 
 void CRZSendNotePane::PickSender()
@@ -231,12 +270,8 @@ void CRZSendNotePane::PickReceivers()
     if (!CRZWindowManager::GetInstance().AskSelectReceivers(
             gameCode, m_sender.m_serial.GetHigh(), reinterpret_cast<uintptr_t>(&names), 0, GetFrameWindow()))
         return;
-    const std::u16string game = GetGameShortName(gameCode);
-    std::u16string text;
-    for (const std::u16string& name : names)
-        text += name + u"@" + game + u";";
     if (auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid")))
-        to->SetText(text.c_str(), 1);
+        to->SetText(EntriesOf(names).c_str(), 1);
     CSkinCtrl* content = FindChild(u"edit_content");
     if (content && (content->GetFlags() & kSkinInitialFocus) && m_host)
         m_host->SetFocusCtrl(content);

@@ -37,7 +37,9 @@ public:
     void SetupResend(const CRZNoteInfo2Record& note);
     void SetupForward(const CRZNoteInfo2Record& note);
 
-    // 1 when the window may close (the note went, or there is nothing to send it with).
+    // 1 when the note went to every receiver and the window may close. Anything else keeps
+    // the window and its text and tells the user why; receivers the core refused stay as
+    // the receivers, so that sending again reaches only them.
     int Send();
     void PickSender();
     void PickReceivers();
@@ -55,6 +57,8 @@ private:
     void Close();
     int32_t Box(const char16_t* text);
     std::u16string ReceiversText() const;
+    // The receivers text for the names: "name@game;" each, in the sender's game.
+    std::u16string EntriesOf(const std::vector<std::u16string>& names) const;
     void ShowLength();
 
     CRZNoteEditCtrl* m_edit { nullptr };

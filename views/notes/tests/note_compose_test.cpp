@@ -4,9 +4,12 @@
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
+#include "protocol/login_requests.h"
 #include "protocol/note_requests.h"
 #include "shell/frames.h"
+#include "shell/message_box.h"
 #include "skin/controls/label_ctrl.h"
+#include "stream/wide_text.h"
 #include "testing/test_support.h"
 #include "views/conversation/input_ctrls.h"
 #include "views/notes/note_view.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,6 +131,28 @@ protected:
             count += request.code == CRZSendNoteMsgFunc::kCode;
         return count;
     }
+    // "친구<first>@젤보;" up to "친구<last>@젤보;": names the demo world does not know.
+    static std::u16string Friends(int first, int last)
+    {
+        std::u16string text;
+        for (int i = first; i <= last; ++i)
+            text += u"친구" + os::Utf8ToUtf16(std::to_string(i)) + u"@젤보;";
+        return text;
+    }
+    // The core's answer that it took a note.
+    static std::shared_ptr<CRZFunc> Taken()
+    {
+        auto reply = std::make_shared<CRZSendNoteMsgFunc>();
+        reply->m_result = 1;
+        return reply;
+    }
+    // From now on the core takes every note, whoever it is for.
+    void TakeEverySend()
+    {
+        zqcore::RZScript script;
+        script.reply = Taken();
+        zqcore::Script(CRZSendNoteMsgFunc::kCode, script);
+    }
     CRZNoteInfo2Record WorldNote(uint32_t serial)
     {
         std::vector<CRZNoteInfo2Record> notes;
@@ -190,18 +216,74 @@ TEST_F(NoteComposeTest, ReceiversGoInBatchesOfTenAndThePlaceholderIsRefused)
     EXPECT_EQ(AnswerBox(), "[받는 사람]을 선택하세요.");
     EXPECT_EQ(SendCount(), 0u);
 
-    std::u16string many;
-    for (int i = 1; i <= 25; ++i)
-        many += u"친구" + os::Utf8ToUtf16(std::to_string(i)) + u"@젤보;";
-    SetReceivers(view, many);
+    TakeEverySend();
+    SetReceivers(view, Friends(1, 25));
     Click(view, u"btn_sendnote");
     EXPECT_EQ(SendCount(), 3u) << "10, 10 and 5";
     std::unique_ptr<CRZSendNoteMsgFunc> last = LastSend();
     const std::u16string lastBatch = std::u16string(last->m_note.m_receivers);
     EXPECT_EQ(lastBatch, u"친구21;친구22;친구23;친구24;친구25;");
+    EXPECT_TRUE(Eventually([this] { return ComposeViews().empty(); })) << "every batch went";
 }
 
-TEST_F(NoteComposeTest, AForwardQuotesTheNoteBelowTheCaretAndALongResendIsCut)
+// The core refuses a batch: the user hears which receivers did not get the note, and the
+// window stays with them alone, so that sending again reaches only them.
+TEST_F(NoteComposeTest, ReceiversTheCoreRefusedStayWithTheWindow)
+{
+    LogIn();
+    OnMain([this] { Manager().OpenSendNote(0x10000, 1, u""); });
+    CRZNoteView* view = WaitForCompose();
+    ASSERT_NE(view, nullptr);
+    SetNoteText(view, u"모임 공지");
+    SetReceivers(view, Friends(1, 12));
+    // The first batch is taken; the world knows none of the second's names.
+    zqcore::RZScript once;
+    once.reply = Taken();
+    once.times = 1;
+    zqcore::Script(CRZSendNoteMsgFunc::kCode, once);
+    Click(view, u"btn_sendnote");
+    EXPECT_EQ(AnswerBox(), "다음 받는 사람에게 쪽지를 보내지 못했습니다.\n친구11, 친구12");
+    EXPECT_EQ(SendCount(), 2u);
+    ASSERT_EQ(ComposeViews().size(), 1u) << "the window stays";
+    ComposeLook look = LookOf(view);
+    EXPECT_EQ(look.to, "친구11@젤보;친구12@젤보;");
+    EXPECT_EQ(look.text, u"모임 공지");
+
+    TakeEverySend();
+    Click(view, u"btn_sendnote");
+    EXPECT_EQ(SendCount(), 3u);
+    EXPECT_EQ(std::u16string(LastSend()->m_note.m_receivers), u"친구11;친구12;");
+    EXPECT_TRUE(Eventually([this] { return ComposeViews().empty(); }));
+}
+
+// A sender the note cannot go from (a game code or character key of 0) is refused with a
+// box that says so; the window and the text stay.
+TEST_F(NoteComposeTest, ASenderWithoutAGameKeepsTheNote)
+{
+    LogIn();
+    auto characters = std::make_shared<CRZGetMyVirtualUserListFunc>();
+    characters->m_result = 1;
+    CRZVirtualUserRecord character;
+    character.m_characterWord1 = 0; // no game
+    character.m_characterWord2 = 1;
+    RZCopyWide(character.m_characterName, u"데모");
+    characters->m_virtualUsers = { character };
+    zqcore::RZScript script;
+    script.reply = characters;
+    zqcore::Script(CRZGetMyVirtualUserListFunc::kCode, script);
+    OnMain([this] { Manager().OpenSendNote(0, 1, u"하늘"); });
+    CRZNoteView* view = WaitForCompose();
+    ASSERT_NE(view, nullptr);
+    zqcore::Script(CRZGetMyVirtualUserListFunc::kCode, {});
+    SetNoteText(view, u"안 사라지는 쪽지");
+    Click(view, u"btn_sendnote");
+    EXPECT_EQ(AnswerBox(), "보내는 사람 정보가 올바르지 않습니다.\n[보내는 사람]을 다시 선택하세요.");
+    EXPECT_EQ(SendCount(), 0u);
+    ASSERT_EQ(ComposeViews().size(), 1u);
+    EXPECT_EQ(LookOf(view).text, u"안 사라지는 쪽지");
+}
+
+TEST_F(NoteComposeTest, AForwardQuotesTheNoteBelowTheCaretAndALongResendAsksBeforeCutting)
 {
     LogIn();
     const CRZNoteInfo2Record received = WorldNote(1);
@@ -222,24 +304,38 @@ TEST_F(NoteComposeTest, AForwardQuotesTheNoteBelowTheCaretAndALongResendIsCut)
     os::Post(os::GetParent(view->GetHandle()), os::kMsgClose);
     ASSERT_TRUE(Eventually([this] { return ComposeViews().empty(); }));
 
-    // A sent note again: to the same receivers, its whole text shown, 300 characters sent.
+    // A sent note again: to the same receivers, its whole text shown with its length over
+    // the limit. Nothing is cut unseen: sending asks first, and a "no" keeps it all.
     CRZNoteInfo2Record sent = WorldNote(2);
-    const std::u16string longText(350, u'가');
+    const std::u16string longText = std::u16string(300, u'가') + std::u16string(50, u'나');
     longText.copy(sent.m_noteText, longText.size());
     sent.m_noteText[longText.size()] = 0;
     OnMain([&] { Manager().OpenNote(sent); });
     view = WaitForCompose();
     ASSERT_NE(view, nullptr);
+    m_display.AdvanceTime(1000);
+    Settle();
     look = LookOf(view);
     EXPECT_EQ(look.frameCaption, "보낸 쪽지");
     EXPECT_EQ(look.caption, "쪽지 보내기");
     EXPECT_EQ(look.to, "민수@젤보");
     EXPECT_EQ(look.text, longText);
+    EXPECT_EQ(look.lengthShown, "350/300");
     Click(view, u"btn_sendnote");
+    EXPECT_EQ(AnswerBox(kMessageBoxAnswerCancel), "쪽지는 300자까지 보낼 수 있습니다.\n앞의 300자만 보낼까요?");
+    EXPECT_EQ(SendCount(), 0u);
+    ASSERT_EQ(ComposeViews().size(), 1u);
+    EXPECT_EQ(LookOf(view).text, longText) << "the whole text stays";
+
+    // A "yes" cuts the text where the limit stands, in the window too, and sends that.
+    Click(view, u"btn_sendnote");
+    EXPECT_EQ(AnswerBox(), "쪽지는 300자까지 보낼 수 있습니다.\n앞의 300자만 보낼까요?");
+    ASSERT_TRUE(Eventually([this] { return SendCount() == 1; })) << "sent once the box was answered";
     std::unique_ptr<CRZSendNoteMsgFunc> request = LastSend();
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(std::u16string(request->m_note.m_receivers), u"민수;");
-    EXPECT_EQ(std::u16string(request->m_note.m_noteText), longText.substr(0, 300));
+    EXPECT_EQ(std::u16string(request->m_note.m_noteText), std::u16string(300, u'가'));
+    EXPECT_TRUE(Eventually([this] { return ComposeViews().empty(); }));
 }
 
 } // namespace
