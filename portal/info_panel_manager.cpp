@@ -169,6 +169,12 @@ bool CRZInfoPanelUpdateThread::Parse(std::string_view bytes, RZInfoPanelCategori
     for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string_view::npos; start = end + 1) {
         const std::string_view raw = bytes.substr(start, end - start);
         const std::string_view line = TrimEnd(raw);
+        // The separator ends a notice file wherever it stands: a count larger than the
+        // entries that follow never turns it, or the next file's lines, into entries.
+        if (state != kMarker && line == kSeparatorLine) {
+            state = kMarker;
+            continue;
+        }
         switch (state) {
         case kMarker:
             if (DecimalLine(line) != 1) {
@@ -178,12 +184,8 @@ bool CRZInfoPanelUpdateThread::Parse(std::string_view bytes, RZInfoPanelCategori
             state = kCategory;
             break;
         case kCategory:
-            if (line == kSeparatorLine) {
-                state = kMarker;
-            } else {
-                category = static_cast<uint32_t>(DecimalLine(line));
-                state = kCount;
-            }
+            category = static_cast<uint32_t>(DecimalLine(line));
+            state = kCount;
             break;
         case kCount:
             // A count below 1 announces no entries: the next line is a category again.
