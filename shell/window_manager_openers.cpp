@@ -12,6 +12,7 @@
 #include "platform/helpers.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_thread_manager.h"
+#include "shell/invitation_kind.h"
 #include "shell/options.h"
 #include "shell/portal_services.h"
 #include "shell/url_table.h"
@@ -221,6 +222,9 @@ int CRZWindowManager::OpenForwardNote(const CRZNoteInfo2Record& note)
 
 int CRZWindowManager::OpenInviteNote(const CRZNoteInfo2Record& note)
 {
+    // A note that invites to nothing has no window: there would be nothing to accept.
+    if (InvitationKindOf(note) == RZInvitationKind::None)
+        return 0;
     PostOpenFrame(RZFRAME_INVITENOTE, ToFrameParam(NoteRequest<RZNoteRequest>(note)));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
 #include "shell/frames.h"
+#include "shell/invitation_kind.h"
 #include "shell/version_files.h"
 #include "shell/web_launcher.h"
 #include "shell/window_manager.h"
@@ -18,19 +19,9 @@
 
 namespace {
 
-constexpr uint32_t kNoteGameInvite = 2;
-constexpr uint32_t kNoteGuildChatInvite = 5;
-constexpr uint32_t kNoteGuildNotice = 7;
-constexpr uint32_t kGuildWarInvite = 5; // the sub-type of a guild notice
 constexpr int kShowSteps = 10;
 // The web launcher's kind of a game's home page.
 constexpr int kGameHomePage = 2;
-
-bool IsGameInvitation(const CRZNoteInfo2Record& note)
-{
-    return note.m_noteWord2 == kNoteGameInvite
-        || (note.m_noteWord2 == kNoteGuildNotice && note.m_noteWord3 == kGuildWarInvite);
-}
 
 // The value after the key, searched from `at`; a value that does not run to the end
 // ends at the next "&", where the next search starts. Nothing when either is missing.
@@ -127,13 +118,16 @@ void CRZInvitePane::OnDestroy()
 std::u16string CRZInvitePane::InvitationText(const CRZNoteInfo2Record& note)
 {
     const char16_t* sender = note.m_sender.GetNickname();
-    if (note.m_noteWord2 == kNoteGameInvite)
+    switch (InvitationKindOf(note)) {
+    case RZInvitationKind::Game:
         return os::Format(u"%s 님이 %s 게임에 초대하셨습니다.\n초대에 응하시겠습니까?", sender,
             GetGameFullName(note.m_sender.m_serial.GetLow()));
-    if (note.m_noteWord2 == kNoteGuildChatInvite)
+    case RZInvitationKind::GuildChatRoom:
         return os::Format(u"%s 님이 길드 채팅방에 초대하셨습니다.\n초대에 응하시겠습니까?", sender);
-    if (note.m_noteWord2 == kNoteGuildNotice && note.m_noteWord3 == kGuildWarInvite)
+    case RZInvitationKind::GuildWar:
         return os::Format(u"%s 님이 길드전에 초대하셨습니다.\n초대에 응하시겠습니까?", sender);
+    case RZInvitationKind::None: break;
+    }
     return {};
 }
 
@@ -142,6 +136,10 @@ void CRZInvitePane::SetInvitation(const CRZNoteInfo2Record& note)
     m_note = note;
     if (auto* content = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_content")))
         content->SetText(InvitationText(note).c_str(), 0);
+    // A note that invites to nothing we know has nothing to accept: it can only be declined.
+    if (InvitationKindOf(note) == RZInvitationKind::None)
+        if (CSkinCtrl* accept = FindChild(u"btn_invite_ok"))
+            accept->SetFlag(kSkinVisible, 0);
     m_remaining = kCountdownSeconds;
     if (m_timer)
         KillTimer(m_timer);
@@ -198,9 +196,11 @@ void CRZInvitePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 
 void CRZInvitePane::Accept()
 {
-    if (IsGameInvitation(m_note)) {
-        AcceptGame();
-        return;
+    switch (InvitationKindOf(m_note)) {
+    case RZInvitationKind::Game:
+    case RZInvitationKind::GuildWar: AcceptGame(); return;
+    case RZInvitationKind::GuildChatRoom: break;
+    case RZInvitationKind::None: return; // nothing to join or start
     }
     // A guild chat room: its window opens once the core reports the room.
     const std::u16string arguments(m_note.m_noteText2, RZWideLength(m_note.m_noteText2, std::size(m_note.m_noteText2)));

@@ -43,7 +43,8 @@ public:
     // The template's own OK and cancel give way to accept and decline.
     void OnAttach(CSkinElement* element) override;
     void OnDestroy() override;
-    // Shows the invitation and starts the countdown.
+    // Shows the invitation and starts the countdown; a note that invites to nothing can
+    // only be declined.
     void SetInvitation(const CRZNoteInfo2Record& note);
     void OnTimer(uint32_t timerId, uint32_t userValue) override;
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;

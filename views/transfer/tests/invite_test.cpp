@@ -7,6 +7,7 @@
 #include "protocol/session_requests.h"
 #include "protocol/utility_requests.h"
 #include "shell/app_utilities.h"
+#include "shell/frame_requests.h"
 #include "stream/wide_text.h"
 #include "testing/http_server.h"
 #include "views/transfer/invite_view.h"
@@ -178,11 +179,9 @@ TEST_F(InviteTest, AcceptingAGuildChatRoomJoinsIt)
     Click(view, u"btn_invite_cancel");
     ASSERT_EQ(WaitForInvite(), nullptr);
 
-    // A guild notice of another kind reads as a chat room invitation too, with no text.
-    Manager().OpenInviteNote(Invitation(7, 3, 0x10000, u"cs=123456789AB&rs=17&pw=비밀&ip=10.0.0.5&port=7000"));
+    Manager().OpenInviteNote(Invitation(5, 0, 0x10000, u"cs=123456789AB&rs=17&pw=비밀&ip=10.0.0.5&port=7000"));
     view = WaitForInvite();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(LookOf(view).text, "");
     Click(view, u"btn_invite_ok");
     EXPECT_EQ(WaitForInvite(), nullptr);
     std::unique_ptr<CRZFunc> request = zqcore::LastRequest(CRZJoinToChatRoomExFunc::kCode);
@@ -193,6 +192,44 @@ TEST_F(InviteTest, AcceptingAGuildChatRoomJoinsIt)
     EXPECT_EQ(std::u16string(join.m_room.m_password), u"비밀");
     EXPECT_EQ(std::u16string(join.m_address), u"10.0.0.5");
     EXPECT_EQ(join.m_port, 7000);
+}
+
+// Only the kinds of invitation we know open a window: a guild notice of another kind (or
+// any other note) opens none. A window that got one all the same shows nothing to accept,
+// and joins no room and starts no game, even with a room's arguments.
+TEST_F(InviteTest, ANoteOfAnotherKindIsNoInvitation)
+{
+    LogIn();
+    const struct {
+        uint32_t type, subType;
+    } others[] = { { 7, 3 }, { 1, 0 }, { 3, 5 } };
+    const char16_t* room = u"cs=123456789AB&rs=17&pw=비밀&ip=10.0.0.5&port=7000";
+    for (const auto& o : others) {
+        SCOPED_TRACE(std::to_string(o.type) + "/" + std::to_string(o.subType));
+        EXPECT_EQ(Manager().OpenInviteNote(Invitation(o.type, o.subType, 0x12101, room)), 0);
+        EXPECT_EQ(WaitForInvite(), nullptr);
+    }
+
+    const size_t before = zqcore::Requests().size();
+    auto request = std::make_unique<RZNoteRequest>();
+    request->note = Invitation(7, 3, 0x12101, room);
+    ASSERT_TRUE(PostOpenFrame(RZFRAME_INVITENOTE, ToFrameParam(std::move(request))));
+    CRZInviteView* view = WaitForInvite();
+    ASSERT_NE(view, nullptr);
+    const Look look = LookOf(view);
+    EXPECT_EQ(look.text, "");
+    EXPECT_FALSE(look.accept) << "nothing to accept";
+    EXPECT_TRUE(look.decline);
+    Click(view, u"btn_invite_ok"); // as a stale click would
+    ASSERT_NE(WaitForInvite(), nullptr) << "refused: the window stays";
+    for (size_t i = before; i < zqcore::Requests().size(); ++i) {
+        const uint32_t code = zqcore::Requests()[i].code;
+        EXPECT_NE(code, CRZJoinToChatRoomExFunc::kCode);
+        EXPECT_NE(code, CRZExecuteLauncherFunc::kCode);
+        EXPECT_NE(code, CRZSetSessionValueFunc::kCode);
+    }
+    Click(view, u"btn_invite_cancel");
+    EXPECT_EQ(WaitForInvite(), nullptr);
 }
 
 // Accepting a game hands the invitation to the game's launcher, when the game takes
