@@ -328,9 +328,11 @@ private:
             uint64_t serial = 0;
             {
                 std::lock_guard lock(m_core.Lock());
+                // The user is named by his login id (the friend list) or by the name the
+                // chat shows him under (a chat's partner who is no friend of the list).
                 const std::u16string id = WideText(other.m_targetId, std::size(other.m_targetId));
                 for (const RZWorldFriend& f : m_core.World().m_friends)
-                    if (os::AsciiEqualNoCase(f.m_loginId, id.c_str()))
+                    if (os::AsciiEqualNoCase(f.m_loginId, id.c_str()) || os::AsciiEqualNoCase(f.m_nickname, id.c_str()))
                         serial = f.m_serial;
             }
             return OpenWith(other.m_kind, { serial }, r, &other.m_files);

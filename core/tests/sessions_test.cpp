@@ -238,6 +238,10 @@ TEST_F(SessionsTest, SessionsOpenOnlyWithOnlineFriendsWhileOnline)
     m_recorder.Pump();
     EXPECT_TRUE(m_recorder.events.empty());
 
+    // A user named by the name a chat shows him under is found as by his login id.
+    CRZRequestSessionToOtherFunc byName(1, 1, 0, 0, Friend(u"haneul").m_nickname.c_str(), 0, 0);
+    ASSERT_EQ(Call(byName).answer, 1);
+    EXPECT_EQ(byName.GetResult(), 1u);
     // A friend known by login id, in any case.
     CRZRequestSessionToOtherFunc byId(1, 1, 0, 0, u"HaNeul", 0, 0);
     ASSERT_EQ(Call(byId).answer, 1);
