@@ -36,14 +36,14 @@ protected:
     // Hangul name comes last, after the tenth row's top).
     bool PickLastInHome()
     {
-        const ShownWindow chooser = WaitForPaintedWindow("");
+        const ShownWindow chooser = WaitForPaintedWindow("보낼 파일 선택");
         if (!chooser)
             return false;
         Click(chooser, 57, 59);
         WaitForPaint(chooser);
         Shot(chooser, "chooser-home");
         DoubleClick(chooser, 228, 290);
-        return WaitForWindowGone("");
+        return WaitForWindowGone("보낼 파일 선택");
     }
 };
 
