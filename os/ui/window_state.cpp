@@ -719,16 +719,17 @@ PaintContext::~PaintContext()
 
 bool UpdateLayeredWindow(WindowId window, const Bitmap& picture, Point position)
 {
+    // The call may run on the window's thread: it holds its own copy and reads nothing of the caller's.
     auto copy = std::make_shared<Bitmap>(picture.Clone());
-    return OnOwner(window, [&](detail::WindowRecord& record) {
+    const Rect place { position.x, position.y, position.x + picture.Width(), position.y + picture.Height() };
+    return OnOwner(window, [copy, place](detail::WindowRecord& record) {
         if (!record.layered)
             return false;
         {
             std::lock_guard lock(g_state);
             record.surface = copy;
         }
-        return SetPos(record, { position.x, position.y, position.x + picture.Width(), position.y + picture.Height() },
-            0, kSizeRestored);
+        return SetPos(record, place, 0, kSizeRestored);
     });
 }
 
