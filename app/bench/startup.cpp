@@ -64,7 +64,7 @@ constexpr int kSettleMs = 2'500;
 constexpr struct {
     int x;
     int y;
-} kListButton { 138, 213 };
+} kListButton { 138, 234 };
 // The demo account, and the password its world is given.
 constexpr char16_t kDemoId[] = u"demo";
 constexpr char16_t kDemoPassword[] = u"zelvo1234";
