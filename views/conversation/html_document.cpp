@@ -143,8 +143,7 @@ CRZHtmlDocument::CRZHtmlDocument(std::u16string_view page)
     }
     m_tables = TablesOf(page);
     if (!m_tables.empty())
-        for (const Row& row : m_tables[0].rows)
-            m_rows.push_back({ RowMarkup(row.cells.empty() ? Cell {} : row.cells[0]) });
+        m_rows.resize(m_tables[0].rows.size());
     m_tops.assign(1, m_margin);
 }
 
@@ -161,6 +160,13 @@ const CRZHtmlDocument::Table* CRZHtmlDocument::FindTable(std::u16string_view id)
 CRZHtmlDocument::Table* CRZHtmlDocument::FindTableOf(std::u16string_view id)
 {
     return const_cast<Table*>(FindTable(id));
+}
+
+const CRZHtmlDocument::Cell& CRZHtmlDocument::CellOf(size_t row) const
+{
+    static const Cell kEmpty;
+    const Row& it = m_tables[0].rows[row];
+    return it.cells.empty() ? kEmpty : it.cells[0];
 }
 
 std::u16string CRZHtmlDocument::RowMarkup(const Cell& cell) const
@@ -192,7 +198,7 @@ void CRZHtmlDocument::AppendRow(std::u16string_view tableId, std::u16string_view
         return;
     Cell cell { {}, std::u16string(cellHtml), style };
     if (table == &m_tables[0])
-        m_rows.push_back({ RowMarkup(cell) });
+        m_rows.emplace_back();
     table->rows.push_back({ {}, { std::move(cell) } });
 }
 
@@ -204,7 +210,7 @@ void CRZHtmlDocument::SetInnerHtml(std::u16string_view id, std::u16string_view h
                 if (cell.id == id) {
                     cell.innerHtml = html;
                     if (t == 0) {
-                        m_rows[r] = { RowMarkup(m_tables[t].rows[r].cells[0]) };
+                        m_rows[r] = {};
                         m_firstUnmeasured = std::min(m_firstUnmeasured, r);
                         m_cache.erase(r);
                         m_uses.remove(r);
@@ -225,8 +231,7 @@ void CRZHtmlDocument::SetOuterHtml(std::u16string_view id, std::u16string_view h
     *table = std::move(replacement[0]);
     if (table == &m_tables[0]) {
         Clear();
-        for (const Row& row : table->rows)
-            m_rows.push_back({ RowMarkup(row.cells.empty() ? Cell {} : row.cells[0]) });
+        m_rows.resize(table->rows.size());
     }
 }
 
@@ -270,16 +275,19 @@ CRZHtmlDocument::Layout& CRZHtmlDocument::LayoutOf(size_t row)
     }
     std::shared_ptr<Layout>& layout = found->second.layout;
     if (!layout) {
-        const std::u16string& markup = m_rows[row].markup;
+        const Cell& cell = CellOf(row);
         for (const auto& [other, entry] : m_cache)
-            if (entry.layout && m_rows[other].markup == markup) {
-                layout = entry.layout;
-                break;
+            if (entry.layout && other != row) {
+                const Cell& kept = CellOf(other);
+                if (kept.innerHtml == cell.innerHtml && kept.style == cell.style) {
+                    layout = entry.layout;
+                    break;
+                }
             }
+        if (!layout)
+            layout = std::make_shared<Layout>(
+                Layout { std::make_unique<os::HtmlBlock>(RowMarkup(cell), static_cast<os::HtmlPictures*>(this)), {} });
     }
-    if (!layout)
-        layout = std::make_shared<Layout>(
-            Layout { std::make_unique<os::HtmlBlock>(m_rows[row].markup, static_cast<os::HtmlPictures*>(this)), {} });
     os::HtmlBlock& block = *layout->block;
     if (block.Width() != width) {
         block.Layout(width);

@@ -131,12 +131,13 @@ public:
     size_t CachedRowCount() const { return m_cache.size(); }
 
 private:
+    // A row of the first table as laid out; its document is made from its cell only when
+    // it is laid out, so that a row out of view costs its cell and these.
     struct RowState {
-        std::u16string markup; // the row's whole document
         int32_t width { -1 }; // laid out at this width; -1 never
         int32_t height { 0 };
     };
-    // A laid-out row and its picture, shared by the kept rows of the same markup (the
+    // A laid-out row and its picture, shared by the kept rows of the same cell (the
     // line naming the sender repeats with every message).
     struct Layout {
         std::unique_ptr<os::HtmlBlock> block;
@@ -152,6 +153,8 @@ private:
     std::u16string PictureText(std::u16string_view src) override;
 
     Table* FindTableOf(std::u16string_view id);
+    // The row's cell, an empty one for a row without cells.
+    const Cell& CellOf(size_t row) const;
     std::u16string RowMarkup(const Cell& cell) const;
     void RowsChanged(size_t from);
     void Clear();

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -108,6 +109,17 @@ int64_t ResidentBytes()
     return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
 }
 
+// A line of /proc/self/status in bytes ("RssAnon", "RssFile").
+int64_t StatusBytes(std::string_view key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(key) && line.size() > key.size() && line[key.size()] == ':')
+            return std::stoll(line.substr(key.size() + 1)) * 1024;
+    return 0;
+}
+
 void BM_AddChatMessageAt10000Rows(benchmark::State& state)
 {
     Scene scene;
@@ -153,11 +165,18 @@ void BM_HistoryMemory(benchmark::State& state)
     for (auto _ : state) {
         Scene scene;
         const int64_t before = ResidentBytes();
+        const int64_t anonBefore = StatusBytes("RssAnon");
+        const int64_t fileBefore = StatusBytes("RssFile");
         scene.Add(0);
         state.counters["one_empty_mb"] = double(ResidentBytes() - before) / (1 << 20);
         for (int i = 0; i < 10; ++i)
             scene.Add(1'000);
         state.counters["ten_of_1000_mb"] = double(ResidentBytes() - before) / (1 << 20);
+        // Of which the heap and the like, and pages of files (the fonts' first glyphs,
+        // libraries' code first run), which a program that showed its main window
+        // has partly paid for already.
+        state.counters["ten_anon_mb"] = double(StatusBytes("RssAnon") - anonBefore) / (1 << 20);
+        state.counters["ten_file_mb"] = double(StatusBytes("RssFile") - fileBefore) / (1 << 20);
     }
 }
 BENCHMARK(BM_HistoryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
