@@ -763,6 +763,18 @@ Picture Journey::Shot(const ShownWindow& window, const std::string& name)
     return picture;
 }
 
+bool Journey::WaitUntil(const std::string& what, const std::function<bool()>& test)
+{
+    for (const auto end = Clock::now() + kJourneyWait;; std::this_thread::sleep_for(kPollStep)) {
+        if (test())
+            return true;
+        if (Clock::now() > end) {
+            Fail(what);
+            return false;
+        }
+    }
+}
+
 bool Journey::WaitFor(
     const ShownWindow& window, const std::string& what, const std::function<bool(const Picture&)>& test)
 {
