@@ -4,6 +4,8 @@
  *   xdrive painted TITLE SECONDS   the same once the window shows more than one colour
  *   xdrive gone TITLE SECONDS      succeeds once no window of that title shows
  *   xdrive titles                  prints the titles of the windows shown, topmost first
+ *   xdrive owner SELECTION SECONDS succeeds once the selection has an owner (WM_S0: a window manager)
+ *   xdrive repeat on|off           turns the server's key repeat on or off
  *   xdrive type TEXT               types UTF-8 text
  *   xdrive key COMBO               presses and releases a key: Return, ctrl+c, shift+Tab
  *   xdrive click X Y [BUTTON [COUNT]]  clicks at the screen point (COUNT 2: a double click)
@@ -61,6 +63,11 @@ int main(int argc, char** argv)
         char* titles = xd_titles(d);
         fputs(titles, stdout);
         free(titles);
+        status = 0;
+    } else if (!strcmp(command, "owner") && argc == 4) {
+        status = xd_wait_owner(d, argv[2], atof(argv[3])) ? 0 : 1;
+    } else if (!strcmp(command, "repeat") && argc == 3 && (!strcmp(argv[2], "on") || !strcmp(argv[2], "off"))) {
+        xd_key_repeat(d, !strcmp(argv[2], "on"));
         status = 0;
     } else if (!strcmp(command, "type") && argc == 3) {
         status = xd_type(d, argv[2]) ? 0 : 1;
