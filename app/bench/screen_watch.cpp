@@ -228,14 +228,33 @@ ScreenWatch::Shown ScreenWatch::WaitUntilShown(
     return shown;
 }
 
-void ScreenWatch::Click(int x, int y)
+void ScreenWatch::Click(int x, int y, int count)
 {
     if (!m_display)
         return;
     XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    for (int i = 0; i < count; ++i) {
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    }
     XFlush(m_display);
+}
+
+bool ScreenWatch::Close(const std::string& title)
+{
+    const unsigned long window = m_display ? FindWindow(title) : 0;
+    if (!window)
+        return false;
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XFlush(m_display);
+    return true;
 }
 
 bool ScreenWatch::WaitUntilGone(const std::string& title, int ceilingMs)

@@ -46,8 +46,11 @@ public:
     using Check = std::function<bool(const std::vector<uint32_t>& pixels, int width, int height)>;
     Shown WaitUntilShown(const std::string& title, int settleMs, int ceilingMs, const std::function<bool()>& alive,
         const Check& done = {});
-    // A click of the left button at the screen point, as a person makes it.
-    void Click(int x, int y);
+    // A click of the left button at the screen point, as a person makes it (`count` 2: a
+    // double click).
+    void Click(int x, int y, int count = 1);
+    // Asks the window of that title to close, as a window manager's close button does.
+    bool Close(const std::string& title);
     // Until no viewable window of that title is left (the last run's), at most `ceilingMs`.
     bool WaitUntilGone(const std::string& title, int ceilingMs);
 

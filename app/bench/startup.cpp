@@ -12,6 +12,11 @@
 //     into a world of N friends in 20 groups, until its main window shows the user logged
 //     in; the memory once the user has opened the friend list and it shows; then how long
 //     the program takes to end when the desktop asks it to (exit_ms).
+//   Desktop_ChatWindowFromDoubleClick: the program after an automatic login into the demo
+//     world, turned to the portal's list with the list open; a double click on the friend
+//     online until his chat window's first picture (first_ms, the benchmark's time;
+//     first_settled_ms its last change), the memory that window added (chat_rss_MB,
+//     chat_pss_MB), then the window closed and opened again in the same run (again_ms).
 // ZQ_BENCH_KEEP=<folder> keeps the pictures and the memory map of each first run there.
 // On the headless screen, with the platform host on a loopback server, reported by the
 // program itself (the monotonic clock at its picture, written to a pipe: picture_ms):
@@ -21,6 +26,7 @@
 //   StartUpToFilledFriendListOf1000: the same with 1,000 friends in 20 groups, until the
 //     first picture once the friend list holds them.
 #include "app/bench/screen_watch.h"
+#include "app/testing/journey_steps.h"
 #include "core/bench/large_world.h"
 #include "core/world.h"
 #include "os/gfx/bitmap.h"
@@ -60,14 +66,6 @@ constexpr int kWaitMs = 60'000;
 // A window's picture is complete once it has not changed for this long (on a loaded
 // machine the steps of a fade can be far apart).
 constexpr int kSettleMs = 2'500;
-// The friend-list button in the control bar of the main window's picture.
-constexpr struct {
-    int x;
-    int y;
-} kListButton { 138, 234 };
-// The demo account, and the password its world is given.
-constexpr char16_t kDemoId[] = u"demo";
-constexpr char16_t kDemoPassword[] = u"zelvo1234";
 constexpr size_t kGroups = 20;
 
 // "Rss" and "Pss" of /proc/<pid>/smaps_rollup in kilobytes (0 when unreadable).
@@ -370,7 +368,7 @@ void MeasureOnTheDesktop(benchmark::State& state, const DesktopRun& run)
         figures.Add("settled_ms", since(shown.atNs));
         if (run.openList) {
             // The user opens the friend list; the memory is taken once it shows.
-            watch.Click(shown.x + kListButton.x, shown.y + kListButton.y);
+            watch.Click(shown.x + kMainFriendListButtonX, shown.y + kMainFriendListButtonY);
             const bench::ScreenWatch::Shown list = watch.WaitUntilShown(
                 run.title, kSettleMs, kWaitMs, [&] { return child.Alive(); },
                 [&](const std::vector<uint32_t>&, int, int height) { return height > shown.height; });
@@ -437,6 +435,109 @@ BENCHMARK(Desktop_MainWindowAfterAutoLogin)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// --- a chat window, seen on the X server ---
+
+// Until the window shows what `found` looks for in its picture; where it showed it.
+std::optional<zqtest::Box> WaitToSee(bench::ScreenWatch& watch, const std::string& title, Child& child,
+    const std::function<std::optional<zqtest::Box>(const zqtest::Picture&)>& found,
+    const std::function<bool(int width, int height)>& size = {})
+{
+    std::optional<zqtest::Box> at;
+    const bench::ScreenWatch::Shown shown = watch.WaitUntilShown(
+        title, kSettleMs, kWaitMs, [&] { return child.Alive(); },
+        [&](const std::vector<uint32_t>& pixels, int width, int height) {
+            if (size && !size(width, height))
+                return false;
+            os::Bitmap bitmap(width, height);
+            std::copy(pixels.begin(), pixels.end(), bitmap.Pixels());
+            at = found(zqtest::Picture(std::move(bitmap)));
+            return at.has_value();
+        });
+    if (!shown.atNs || !at)
+        return std::nullopt;
+    return zqtest::Box { shown.x + at->x, shown.y + at->y, at->width, at->height };
+}
+
+void Desktop_ChatWindowFromDoubleClick(benchmark::State& state)
+{
+    if (!HaveDesktop(state))
+        return;
+    StartUpScene scene("desktop");
+    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
+    zqtest::ScopedEnv password(kRZWorldPasswordSetting, kDemoPassword);
+    SaveAutomaticLogin(os::Utf8ToUtf16(kDemoId), os::Utf8ToUtf16(kDemoPassword));
+    const HomeSnapshot home(scene.home.Path());
+    bench::ScreenWatch watch;
+    if (!watch.Connected()) {
+        state.SkipWithError("the X server offers no DAMAGE extension");
+        return;
+    }
+    const std::string kMain = "ZelvoQuil";
+    const std::string kChat = "지우@젤보님과의 대화창";
+    // The chat window is followed until it has not changed for this long.
+    constexpr int kChatSettleMs = 1'000;
+    Figures figures;
+    for (auto _ : state) {
+        if (!watch.WaitUntilGone(kMain, kWaitMs)) {
+            state.SkipWithError("the last run's window stays on the screen");
+            return;
+        }
+        home.Restore();
+        Child child(ZQ_PROGRAM);
+        const bench::ScreenWatch::Shown main
+            = watch.WaitUntilShown(kMain, kSettleMs, kWaitMs, [&] { return child.Alive(); });
+        if (!main.atNs) {
+            state.SkipWithError("the main window never showed");
+            return;
+        }
+        // The first login shows the farm: back to the portal's own list, and open it.
+        watch.Click(main.x + kMainPreviousGameX, main.y + kMainPreviousGameY);
+        if (!WaitToSee(watch, kMain, child,
+                [](const zqtest::Picture& p) { return p.Find(u"젤보 메인페이지", kGameHomeFont); })) {
+            state.SkipWithError("the portal never showed");
+            return;
+        }
+        watch.Click(main.x + kMainFriendListButtonX, main.y + kMainFriendListButtonY);
+        const std::optional<zqtest::Box> friendAt = WaitToSee(
+            watch, kMain, child, [](const zqtest::Picture& p) { return p.Find(u"지우", kOnlineFriendFont); },
+            [&](int, int height) { return height > main.height; });
+        if (!friendAt) {
+            state.SkipWithError("the friend never showed in the list");
+            return;
+        }
+        const Memory before = MemoryOf(child.Pid());
+
+        // What the user waits for: from the double click to the chat window's first picture.
+        const auto open = [&](const char* name) {
+            const int64_t clickNs = MonotonicNs();
+            watch.Click(friendAt->x + friendAt->width / 2, friendAt->y + friendAt->height / 2, 2);
+            const bench::ScreenWatch::Shown chat
+                = watch.WaitUntilShown(kChat, kChatSettleMs, kWaitMs, [&] { return child.Alive(); });
+            if (!chat.atNs)
+                return false;
+            figures.Add(std::string(name) + "_ms", static_cast<double>(chat.firstNs - clickNs) / 1e6);
+            figures.Add(std::string(name) + "_settled_ms", static_cast<double>(chat.atNs - clickNs) / 1e6);
+            if (std::string_view(name) == "first")
+                state.SetIterationTime(static_cast<double>(chat.firstNs - clickNs) / 1e9);
+            return true;
+        };
+        if (!open("first")) {
+            state.SkipWithError("the chat window never showed");
+            return;
+        }
+        const Memory with = MemoryOf(child.Pid());
+        figures.Add("chat_rss_MB", static_cast<double>(with.rssKb - before.rssKb) / 1024);
+        figures.Add("chat_pss_MB", static_cast<double>(with.pssKb - before.pssKb) / 1024);
+        // Closed and opened again in the same run.
+        if (!watch.Close(kChat) || !watch.WaitUntilGone(kChat, kWaitMs) || !open("again")) {
+            state.SkipWithError("the chat window did not open again");
+            return;
+        }
+    }
+    figures.Report(state);
+}
+BENCHMARK(Desktop_ChatWindowFromDoubleClick)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // --- on the headless screen, reported by the program ---
 
 // Runs the program once per iteration and reads the moment of the picture it reports.
@@ -484,10 +585,10 @@ void StartUpToMainWindowAfterAutoLogin(benchmark::State& state)
 {
     StartUpScene scene("headless");
     zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
-    zqtest::ScopedEnv password(kRZWorldPasswordSetting, os::Utf16ToUtf8(kDemoPassword));
+    zqtest::ScopedEnv password(kRZWorldPasswordSetting, kDemoPassword);
     constexpr int kReportFd = 3;
     zqtest::ScopedEnv report(kFirstPictureSetting, std::to_string(kReportFd));
-    SaveAutomaticLogin(kDemoId, kDemoPassword);
+    SaveAutomaticLogin(os::Utf8ToUtf16(kDemoId), os::Utf8ToUtf16(kDemoPassword));
     MeasureReports(state, ZQ_PROGRAM, kReportFd, true);
 }
 BENCHMARK(StartUpToMainWindowAfterAutoLogin)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
