@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace {
 
 using namespace uitest;
@@ -190,11 +192,13 @@ TEST_F(InputTest, KeysTextAndKeyState)
     display.KeyDown(os::kVkShift);
     display.KeyDown('A');
     display.KeyDown('A'); // held: a repeat
-    EXPECT_EQ(os::GetKeyState('A'), static_cast<int16_t>(0x8000 | (1 - toggled)));
     EXPECT_EQ(os::GetAsyncKeyState('A'), static_cast<int16_t>(0x8001));
     EXPECT_EQ(os::GetAsyncKeyState('A'), static_cast<int16_t>(0x8000)); // asked already
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(os::GetKeyState('A'), static_cast<int16_t>(0x8000 | (1 - toggled)));
     display.KeyUp('A');
     display.KeyUp(os::kVkShift);
+    ASSERT_TRUE(display.Settle());
     EXPECT_EQ(os::GetKeyState('A'), 1 - toggled); // toggled once, not down
     clock.Advance(70);
     display.Type(u"a한");
@@ -210,6 +214,44 @@ TEST_F(InputTest, KeysTextAndKeyState)
     EXPECT_EQ(seen[5].wParam, os::WParam(u'a'));
     EXPECT_EQ(seen[6].wParam, os::WParam(u'한'));
     EXPECT_TRUE(Only(left.Seen(), { os::kMsgKeyDown, os::kMsgChar }).empty());
+}
+
+// A handler asks about the modifiers of the key it handles: they stand as they stood when
+// the key was pressed, though the user let go of them while its message waited in the queue
+// of a busy thread. The devices' own state moves on at once.
+TEST_F(InputTest, AKeyHandlerSeesTheModifiersOfItsKey)
+{
+    std::promise<void> busy;
+    std::promise<void> free;
+    std::shared_future<void> freed = free.get_future().share();
+    std::vector<int16_t> controlWithA;
+    Recorder keys([&](const os::Message& m) -> os::LResult {
+        if (m.message == os::kMsgUser) {
+            busy.set_value();
+            freed.wait();
+        } else if (m.message == os::kMsgKeyDown && m.wParam == 'A') {
+            controlWithA.push_back(os::GetKeyState(os::kVkControl));
+        }
+        return 0;
+    });
+    os::WindowId edit = 0;
+    os::RunOnOwnerThread(l, [&] { edit = os::CreateWindow(keys, { .parent = l, .visible = true }); });
+    os::SetFocus(edit);
+    os::Post(edit, os::kMsgUser);
+    busy.get_future().wait();
+
+    display.KeyDown(os::kVkControl);
+    display.KeyDown('A');
+    display.KeyUp('A');
+    display.KeyUp(os::kVkControl);
+    EXPECT_GE(os::GetAsyncKeyState(os::kVkControl), 0) << "the key is up on the keyboard";
+    free.set_value();
+    ASSERT_TRUE(display.Settle());
+
+    ASSERT_EQ(controlWithA.size(), 1u);
+    EXPECT_LT(controlWithA[0], 0) << "Ctrl was held with the A";
+    EXPECT_GE(os::GetKeyState(os::kVkControl), 0) << "and is up once its release was taken";
+    os::RunOnOwnerThread(l, [&] { os::DestroyWindow(edit); });
 }
 
 TEST_F(InputTest, ImeCompositionArrivesStartComposeCommitEnd)

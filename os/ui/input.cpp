@@ -5,6 +5,7 @@
 #include "os/ui/drag_drop.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/system.h"
+#include "os/ui/thread_queue.h"
 #include "os/ui/window_registry.h"
 
 #include <array>
@@ -31,7 +32,11 @@ struct LastClick {
 
 struct InputState {
     std::mutex lock;
+    // Keys as the devices stand now (GetAsyncKeyState), and as of the last key message a
+    // window took (GetKeyState): a handler asks about the modifiers of the key it handles,
+    // which may have been released since, its message having waited in the queue.
     std::array<KeyState, 256> keys {};
+    std::array<KeyState, 256> handled {};
     WindowId capture { 0 };
     WindowId hover { 0 };
     std::set<WindowId> trackingLeave;
@@ -46,6 +51,14 @@ InputState& State()
 {
     static InputState state;
     return state;
+}
+
+// A press toggles the key (caps lock counts its presses so).
+void Press(KeyState& key, bool down)
+{
+    if (down && !key.down)
+        key.toggled = !key.toggled;
+    key.down = down;
 }
 
 uint32_t ButtonKey(MouseButton button)
@@ -183,7 +196,7 @@ bool TrackMouseLeave(WindowId window)
 int16_t GetKeyState(uint32_t key)
 {
     std::lock_guard lock(State().lock);
-    const KeyState& k = State().keys[key & 0xFF];
+    const KeyState& k = State().handled[key & 0xFF];
     return static_cast<int16_t>((k.down ? 0x8000 : 0) | (k.toggled ? 1 : 0));
 }
 
@@ -295,6 +308,7 @@ void MouseButtonEvent(MouseButton button, bool down, Point screen)
         if (down && !key.down)
             key.pressedSinceAsked = true;
         key.down = down;
+        Press(state.handled[ButtonKey(button)], down); // no key message carries the buttons
         state.cursor = screen;
         const uint32_t now = TickCount();
         state.lastInput = now;
@@ -339,17 +353,17 @@ void Key(uint32_t key, bool down)
         std::lock_guard lock(State().lock);
         KeyState& k = State().keys[key & 0xFF];
         wasDown = k.down;
-        if (down && !wasDown) {
-            k.toggled = !k.toggled;
+        if (down && !wasDown)
             k.pressedSinceAsked = true;
-        }
-        k.down = down;
+        Press(k, down);
         State().lastInput = TickCount();
     }
     // Repeat count 1; bit 30: the key was down before; bit 31: it is being released.
     const LParam lParam = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : static_cast<LParam>(0x8000'0000u));
-    if (const WindowId target = KeyTarget())
-        Post(target, down ? kMsgKeyDown : kMsgKeyUp, key, lParam);
+    const Message message { KeyTarget(), down ? kMsgKeyDown : kMsgKeyUp, key, lParam, 0 };
+    // A key no window takes counts at once.
+    if (!message.window || !Post(message.window, message.message, message.wParam, message.lParam))
+        detail::KeyMessageTaken(message);
 }
 
 void Text(std::u16string_view text)
@@ -451,5 +465,17 @@ bool DropFiles(Point screen, const std::vector<std::u16string>& paths)
 }
 
 } // namespace input
+
+namespace detail {
+
+void KeyMessageTaken(const Message& message)
+{
+    if (message.message != kMsgKeyDown && message.message != kMsgKeyUp)
+        return;
+    std::lock_guard lock(State().lock);
+    Press(State().handled[message.wParam & 0xFF], message.message == kMsgKeyDown);
+}
+
+} // namespace detail
 
 } // namespace os

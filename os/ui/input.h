@@ -57,9 +57,10 @@ WindowId GetCapture();
 // Asks for one kMsgMouseLeave when the mouse next leaves the window.
 bool TrackMouseLeave(WindowId window);
 
-// Key state: bit 0x8000 while down, bit 1 toggled by each press (caps lock). The
-// asynchronous form has bit 1 set when the key was pressed since the last time it
-// was asked about.
+// Key state: bit 0x8000 while down, bit 1 toggled by each press (caps lock), as it stood
+// when the key message last taken from a queue was pressed (so a key's handler sees the
+// modifiers held with it). The asynchronous form is the keyboard's state now, with bit 1
+// set when the key was pressed since the last time it was asked about.
 int16_t GetKeyState(uint32_t key);
 int16_t GetAsyncKeyState(uint32_t key);
 

@@ -252,6 +252,8 @@ bool MessageQueue::Next(Message& out, bool remove, bool waitWhenEmpty)
     if (found || waitWhenEmpty)
         m_waiting = !found;
     lock.unlock();
+    if (found && remove)
+        KeyMessageTaken(out);
     if (startsWaiting)
         NoteActivity();
     return found;
@@ -461,6 +463,7 @@ std::shared_ptr<MessageQueue> QueueOfThread(uint32_t threadId)
 void DropMessages(const std::vector<Message>& messages)
 {
     for (const Message& message : messages) {
+        KeyMessageTaken(message);
         if (message.message == kMsgRunPosted) {
             delete reinterpret_cast<std::function<void()>*>(message.lParam);
             continue;

@@ -156,4 +156,8 @@ void WaitServingSends(Waitable& done);
 // Calls the drop hook for each message (outside every lock).
 void DropMessages(const std::vector<Message>& messages);
 
+// A key message taken from a queue, or dropped untaken, moves the key state that
+// GetKeyState reports (input.cpp).
+void KeyMessageTaken(const Message& message);
+
 } // namespace os::detail
