@@ -147,14 +147,23 @@ void Play(CSkinEditBase& edit, os::HeadlessDisplay& display, std::string_view sc
             if (token == k.name)
                 key = &k;
         ASSERT_NE(key, nullptr) << token;
+        // A key's handler sees the modifiers whose messages were taken before its own, so the
+        // presses and releases are taken (by the window holding the focus, if any) around the
+        // key, which is handed to the edit directly.
         for (uint32_t modifier : held)
             display.KeyDown(modifier);
+        if (!held.empty()) {
+            ASSERT_TRUE(display.Settle());
+        }
         if (key->typed)
             edit.OnChar(key->code);
         else
             edit.OnKeyDown(key->code, 1, 0, 0, 0);
         for (uint32_t modifier : held)
             display.KeyUp(modifier);
+        if (!held.empty()) {
+            ASSERT_TRUE(display.Settle());
+        }
     }
 }
 
