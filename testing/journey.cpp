@@ -292,6 +292,15 @@ Glyphs Draw(std::u16string_view text, const os::Font& font)
             else if (alpha == 0)
                 glyphs.clear.emplace_back(x - left, y - top);
         }
+    // The text's own colour shows best where it covers the most: that point leads the ink,
+    // which the search reads the colour from (light grey text on white has little to spare).
+    const auto coverage = [&](const std::pair<int, int>& at) {
+        return glyphs.coverage[size_t(at.second) * size_t(glyphs.width) + size_t(at.first)];
+    };
+    const auto fullest = std::max_element(
+        glyphs.ink.begin(), glyphs.ink.end(), [&](const auto& a, const auto& b) { return coverage(a) < coverage(b); });
+    if (fullest != glyphs.ink.end())
+        std::iter_swap(glyphs.ink.begin(), fullest);
     return glyphs;
 }
 
