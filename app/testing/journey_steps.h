@@ -105,12 +105,16 @@ protected:
     }
 
     // Opens the main window's friend list, unless it is open, and waits until it shows
-    // the friend online.
+    // the friend online and has stopped sliding open: a row clicked while it slides is
+    // not where it was seen.
     bool OpenFriendList(const zqtest::ShownWindow& main, std::u16string_view onlineFriend = u"하늘")
     {
         const std::optional<zqtest::Box> at = WhereIs(main);
         if (at && at->height <= kMainCardHeight)
             Click(main, kMainFriendListButtonX, kMainFriendListButtonY);
-        return WaitForText(main, onlineFriend, kOnlineFriendFont, "an online friend in the list").has_value();
+        if (!WaitForText(main, onlineFriend, kOnlineFriendFont, "an online friend in the list"))
+            return false;
+        Settled(main);
+        return true;
     }
 };
