@@ -505,6 +505,10 @@ void Journey::SetUp()
     std::ofstream(leaks) << os::kTextStackLeakSuppressions;
     std::ofstream(races) << os::kTextStackRaceSuppressions;
     setenv("LSAN_OPTIONS", WithOption("LSAN_OPTIONS", "suppressions=" + leaks.string()).c_str(), 1);
+    // The leak check at the exit reads every thread's dynamic TLS as the runtime recorded it;
+    // with the web engine's threads that record holds stale blocks and the check itself
+    // crashes (exit code 1). Without the record it still scans the threads' static TLS.
+    setenv("ASAN_OPTIONS", WithOption("ASAN_OPTIONS", "intercept_tls_get_addr=0").c_str(), 1);
     setenv("TSAN_OPTIONS", WithOption("TSAN_OPTIONS", "suppressions=" + races.string()).c_str(), 1);
     const std::filesystem::path undefined = SourceDir() / "testing" / "ubsan_suppressions.txt";
     setenv("UBSAN_OPTIONS", WithOption("UBSAN_OPTIONS", "suppressions=" + undefined.string()).c_str(), 1);

@@ -1,7 +1,10 @@
 // The tray and the way out: the main window hidden to the system tray and brought back
 // from its icon, a logout, and the exit from the menu, which ends the program with exit
-// code 0 and leaves no process of ours (web engine helpers included) behind.
+// code 0 and leaves no process of ours behind: the news the portal offers after the login
+// stay open in their web view until the exit, so that the web engine's helpers run.
 #include "app/testing/journey_steps.h"
+#include "testing/http_server.h"
+#include "testing/test_support.h"
 
 namespace {
 
@@ -13,6 +16,8 @@ using zqtest::ShownWindow;
 // login button takes the place of while logged out.
 constexpr int kCloseFromRight = 36, kCloseY = 34;
 const Box kPlayOrLoginButton { 24, 164, 232, 34 };
+// The news popup's minimise button.
+constexpr int kNewsMinimizeFromRight = 50, kNewsMinimizeY = 17;
 
 class TrayJourney : public DemoJourney {
 protected:
@@ -20,12 +25,35 @@ protected:
         : DemoJourney(zqtest::JourneyDesktop::Options { .tray = true })
     {
     }
+
+    // The web host offers one hot clip, whose page the news popup shows after the login.
+    void SetUp() override
+    {
+        DemoJourney::SetUp();
+        zqtest::HttpServer& server = PortalServer();
+        server.Route("/news.html",
+            zqtest::HttpReply { 200, { { "Content-Type", "text/html; charset=utf-8" } },
+                "<!DOCTYPE html><title>news</title><p>이번 주 소식</p>" });
+        server.Route("/quil/app/QuilHotClipPromotionPanelForApp.aspx",
+            zqtest::HttpReply { 200, {},
+                "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip strLinkUrl=\"" + server.Url("/news.html")
+                    + "\" dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
+                      "</zelvoquil>" });
+        m_web.emplace("ZQ_WEB_URL", server.HostPort());
+    }
+
+    std::optional<zqtest::ScopedEnv> m_web;
 };
 
 TEST_F(TrayJourney, HiddenToTheTrayAndBackThenLoggedOutAndExited)
 {
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);
+    // The news show over the main window: minimised, they keep their page until the exit.
+    const ShownWindow news = WaitForPaintedWindow("젤보퀼 소식");
+    ASSERT_TRUE(news) << "the news after the login";
+    Click(news, news.rect.width - kNewsMinimizeFromRight, kNewsMinimizeY);
+    ASSERT_TRUE(WaitForWindowGone("젤보퀼 소식"));
     // The tray shows our icon (the tray's own background is grey).
     const ShownWindow tray = WaitForWindow("panel");
     ASSERT_TRUE(tray);
