@@ -138,7 +138,9 @@ os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area)
     const auto taken = [&](const os::Rect& place) {
         return std::any_of(shown.begin(), shown.end(), [&](os::WindowId other) {
             const os::Rect at = os::GetWindowRect(other);
-            return other != window && at.left == place.left && at.top == place.top;
+            const bool sameCorner = at.left == place.left && at.top == place.top;
+            const bool covered = !at.IsEmpty() && place.Intersect(at) == at;
+            return other != window && (sameCorner || covered);
         });
     };
     // As many steps as there are windows find a free corner, or there is none to find.

@@ -45,8 +45,9 @@ os::Rect MainMonitorArea();
 // when neither side has room or the main window is not shown.
 os::Rect BesideMainWindow(int width, int height);
 // The rectangle moved on by the cascade step while another shown top-level window of the
-// program has its top-left corner exactly there, so that no window hides another whole;
-// a step that would leave the area starts again at the area's top-left corner.
+// program has its top-left corner exactly there or lies wholly inside it, so that no window
+// hides another whole; a step that would leave the area starts again at the area's
+// top-left corner.
 os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area);
 
 // Where a frame class centres itself when its window is created.

@@ -201,6 +201,13 @@ TEST_F(WindowManagerTest, NoWindowOpensInTheCornerOrExactlyOverAnother)
         EXPECT_EQ(places[0], (os::Rect { 490, 392, 790, 592 }));
         EXPECT_EQ(places[1], places[0].Offset(32, 32));
         EXPECT_EQ(places[2], places[0].Offset(64, 64));
+        // A taller one centred there would hold each of them whole: it steps past them all.
+        files.push_back(std::make_unique<CRZFileFrame>(std::make_unique<shelltest::FileView>()));
+        const os::WindowId taller = files.back()->Create();
+        ASSERT_NE(taller, 0u);
+        os::MoveWindow(taller, { 0, 0, 300, 230 });
+        CenterOnOwnerOrMonitor(taller, chat.GetHandle(), RZCentring::kCursorMonitor);
+        EXPECT_EQ(os::GetWindowRect(taller), (os::Rect { 490, 377, 790, 607 }).Offset(96, 96));
         for (auto& file : files)
             os::Send(file->GetHandle(), os::kMsgClose);
         Manager().UnregisterChat(&chat);
