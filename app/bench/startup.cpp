@@ -15,7 +15,8 @@
 //   Desktop_ChatWindowFromDoubleClick: the program after an automatic login into the demo
 //     world, turned to the portal's list with the list open; a double click on the friend
 //     online until his chat window's first picture (first_ms, the benchmark's time;
-//     first_settled_ms its last change), the memory that window added (chat_rss_MB,
+//     first_settled_ms its last change; first_cpu_ms the processor time the program
+//     spent until then), the memory that window added (chat_rss_MB,
 //     chat_pss_MB), then the window closed and opened again in the same run (again_ms).
 // ZQ_BENCH_KEEP=<folder> keeps the pictures and the memory map of each first run there.
 // On the headless screen, with the platform host on a loopback server, reported by the
@@ -84,6 +85,21 @@ Memory MemoryOf(pid_t pid)
             memory.pssKb = std::atoll(line.c_str() + 4);
     }
     return memory;
+}
+
+// The processor time all the process's threads have run, in nanoseconds (those that have
+// ended are not counted).
+int64_t CpuNsOf(pid_t pid)
+{
+    int64_t total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        int64_t ran = 0;
+        if (schedstat >> ran)
+            total += ran;
+    }
+    return total;
 }
 
 // A started program, killed when the object goes unless it has ended.
@@ -509,12 +525,16 @@ void Desktop_ChatWindowFromDoubleClick(benchmark::State& state)
 
         // What the user waits for: from the double click to the chat window's first picture.
         const auto open = [&](const char* name) {
+            const int64_t cpuNs = CpuNsOf(child.Pid());
             const int64_t clickNs = MonotonicNs();
             watch.Click(friendAt->x + friendAt->width / 2, friendAt->y + friendAt->height / 2, 2);
             const bench::ScreenWatch::Shown chat
                 = watch.WaitUntilShown(kChat, kChatSettleMs, kWaitMs, [&] { return child.Alive(); });
             if (!chat.atNs)
                 return false;
+            // The processor time the program spent on it (less at the mercy of a loaded
+            // machine than the time waited), until the window has settled.
+            figures.Add(std::string(name) + "_cpu_ms", static_cast<double>(CpuNsOf(child.Pid()) - cpuNs) / 1e6);
             figures.Add(std::string(name) + "_ms", static_cast<double>(chat.firstNs - clickNs) / 1e6);
             figures.Add(std::string(name) + "_settled_ms", static_cast<double>(chat.atNs - clickNs) / 1e6);
             if (std::string_view(name) == "first")

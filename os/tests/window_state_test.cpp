@@ -262,6 +262,46 @@ TEST(WindowPaint, InvalidRectanglesCollectAndUpdatePaintsAtOnce)
     });
 }
 
+// Each paint draws its invalid part only; the rest of the window keeps what the paints
+// before drew there, however the pictures behind the window are kept between paints.
+TEST(WindowPaint, APaintKeepsWhatThePaintsBeforeDrewOutsideItsPart)
+{
+    os::HeadlessDisplay display;
+    OnThread([&] {
+        os::Argb colour = 0;
+        Recorder recorder([&](const os::Message& m) -> os::LResult {
+            if (m.message == os::kMsgPaint) {
+                os::PaintContext paint(m.window);
+                const os::Rect& dirty = paint.Dirty();
+                os::Graphics(paint.Surface())
+                    .FillRectangle(os::Brush(colour),
+                        os::RectF(float(dirty.left), float(dirty.top), float(dirty.Width()), float(dirty.Height())));
+            }
+            return 0;
+        });
+        const os::WindowId w = os::CreateWindow(recorder, { .rect = { 0, 0, 100, 50 }, .visible = true });
+        const struct {
+            os::Rect part;
+            os::Argb colour;
+        } paints[] = {
+            { { 0, 0, 100, 50 }, 0xFFFF0000 },
+            { { 0, 0, 25, 50 }, 0xFF00FF00 },
+            { { 75, 0, 100, 50 }, 0xFF0000FF },
+            { { 25, 0, 50, 50 }, 0xFFFFFF00 },
+        };
+        for (const auto& p : paints) {
+            colour = p.colour;
+            os::InvalidateRect(w, p.part);
+            ASSERT_TRUE(os::UpdateWindow(w));
+        }
+        const os::Bitmap screen = display.Snapshot();
+        EXPECT_EQ(screen.ColorAt(10, 10), 0xFF00FF00u);
+        EXPECT_EQ(screen.ColorAt(30, 10), 0xFFFFFF00u);
+        EXPECT_EQ(screen.ColorAt(60, 40), 0xFFFF0000u);
+        EXPECT_EQ(screen.ColorAt(90, 10), 0xFF0000FFu);
+    });
+}
+
 TEST(WindowRegion, PixelsOutsideTheRegionAreNeitherShownNorHit)
 {
     os::HeadlessDisplay display;

@@ -45,6 +45,9 @@ struct WindowRecord {
     Rect restoreRect; // where a maximised window goes back to
     Rect dirty; // client coordinates, empty when valid
     std::shared_ptr<Bitmap> surface; // what it painted, or what a layered window presents
+    // The picture before the last paint, kept for the next paint to draw into once the
+    // compositor no longer reads it (a window's size of pixels, not made anew each time).
+    std::shared_ptr<Bitmap> spare;
     // The part of a top-level window that shows and takes the mouse, in window
     // coordinates; null: all of it.
     std::shared_ptr<const std::vector<Rect>> region;

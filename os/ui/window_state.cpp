@@ -10,6 +10,7 @@
 #include "os/ui/window_registry.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace os {
 
@@ -688,18 +689,33 @@ PaintContext::PaintContext(WindowId window)
     ++t_paintContexts;
     auto record = detail::FindWindow(window);
     std::shared_ptr<Bitmap> old;
+    std::shared_ptr<Bitmap> spare;
     int width = 0, height = 0;
     if (record) {
         std::lock_guard lock(g_state);
         m_dirty = record->dirty;
         record->dirty = {};
         old = record->surface;
+        spare = std::move(record->spare);
         width = record->rect.Width();
         height = record->rect.Height();
     }
     if (m_dirty.IsEmpty())
         m_dirty = { 0, 0, width, height };
-    // A copy: the compositor may be reading the one presented.
+    // A copy: the compositor may be reading the one presented. The picture before it is
+    // drawn into again when nobody else holds it any more (it is never presented again,
+    // so nobody takes it anew) and everything is of one size.
+    const auto sized = [&](const std::shared_ptr<Bitmap>& bitmap) {
+        return bitmap && bitmap->Width() == width && bitmap->Height() == height;
+    };
+    if (sized(spare) && sized(old) && spare.use_count() == 1 && !spare->IsEmpty()) {
+        // What the last holder did with it happened before it let go.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        m_surface = std::move(spare);
+        std::copy_n(old->Pixels(), size_t(width) * size_t(height), m_surface->Pixels());
+        m_surface->MarkDirty();
+        return;
+    }
     m_surface = std::make_shared<Bitmap>(width, height);
     if (old && !m_surface->IsEmpty()) {
         Graphics graphics(*m_surface);
@@ -711,8 +727,10 @@ PaintContext::~PaintContext()
 {
     if (auto record = detail::FindWindow(m_window)) {
         std::lock_guard lock(g_state);
-        if (!record->layered)
+        if (!record->layered && record->surface != m_surface) {
+            record->spare = std::move(record->surface);
             record->surface = std::move(m_surface);
+        }
     }
     detail::WindowChanged(m_window);
 }
