@@ -2,6 +2,7 @@
 
 #include "stream/fixed_string.h"
 #include "stream/object_block.h"
+#include "stream/text_field.h"
 #include "stream/value_types.h"
 #include "stream/wide_text.h"
 
@@ -167,6 +168,22 @@ public:
             ReadUnits(
                 static_cast<uint32_t>(N), [&text]() { return text.GetBuffer(); }, [&text]() { text.Clear(); });
     }
+    // A text held at its real length: the same on the wire as a fixed N-unit buffer.
+    template <size_t N> void Text(CRZTextField<N>& text)
+    {
+        if (m_writer) {
+            m_writer->WriteWString(text.Get(), text.Length());
+            return;
+        }
+        const uint8_t* units;
+        uint32_t count;
+        switch (m_reader->ReadTextUnits(units, count)) {
+        case CRZStreamReader::TextRead::Empty: text.Clear(); break;
+        case CRZStreamReader::TextRead::Units: StoreUnits(text, static_cast<uint32_t>(N), units, count); break;
+        case CRZStreamReader::TextRead::NoStream:
+        case CRZStreamReader::TextRead::Missing: break;
+        }
+    }
     // A text no fixed buffer holds: read whole.
     void Text(std::u16string& text);
     // A text slot that this program does not keep: written empty, read into a scratch
@@ -305,6 +322,14 @@ private:
         }
     }
     static void StoreUnits(char16_t* buffer, uint32_t capacity, const uint8_t* units, uint32_t count);
+    template <size_t N>
+    static void StoreUnits(CRZTextField<N>& text, uint32_t capacity, const uint8_t* units, uint32_t count)
+    {
+        // The units are not aligned in the stream: copied out first, as into a fixed buffer.
+        char16_t buffer[N];
+        StoreUnits(buffer, capacity, units, count);
+        text.Assign(buffer);
+    }
 
     CRZStreamWriter* m_writer { nullptr };
     CRZObjectReader* m_reader { nullptr };

@@ -22,8 +22,7 @@ protected:
             if (auto* myInfo = dynamic_cast<CRZGetMyInfoFunc*>(&reply)) {
                 myInfo->m_info.m_serial = CRZSerial64(static_cast<uint32_t>(serial >> 32), static_cast<uint32_t>(serial));
                 myInfo->m_info.m_status = status;
-                std::u16string id = u"demo";
-                std::copy(id.begin(), id.end(), myInfo->m_info.m_loginId);
+                myInfo->m_info.m_loginId = u"demo";
             }
         });
     }

@@ -31,7 +31,8 @@ public:
     void Transfer(CRZArchive& ar) override;
 };
 
-// 'ui' level 1: a user.
+// 'ui' level 1: a user. The 'ui' family is what the friend list holds by the thousand:
+// its texts are held at their real length (text_field.h).
 class CRZUserInfoRecord : public CRZSerializable {
 public:
     CRZUserInfoRecord()
@@ -42,10 +43,10 @@ public:
 
     uint64_t GetSerial() const { return m_serial.GetValue(); }
 
-    char16_t m_loginId[32] {};
+    CRZTextField<32> m_loginId;
     CRZSerial64 m_serial;
     uint32_t m_userWord1 { 0 };
-    char16_t m_userText[64] {};
+    CRZTextField<64> m_userText;
     uint32_t m_status { 0 }; // 10 online, 11 busy, 12 away, 13 and 14 offline
     uint32_t m_userWord2 { 0 };
     uint32_t m_userWord3 { 0 };
@@ -77,12 +78,12 @@ public:
     }
 
     CRZUserKey m_key;
-    char16_t m_nickname[32] {};
-    char16_t m_friendText1[256] {};
+    CRZTextField<32> m_nickname;
+    CRZTextField<256> m_friendText1;
     uint32_t m_friendByte2 { 0 };
     uint32_t m_friendWord { 0 };
-    char16_t m_friendText2[1000] {};
-    char16_t m_friendText3[32] {};
+    CRZTextField<1000> m_friendText2;
+    CRZTextField<32> m_friendText3;
 };
 
 // 'ui' level 2: a user's detailed information (the client's own information among them).

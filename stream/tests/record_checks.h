@@ -90,6 +90,12 @@ public:
         text[N - 1] = 0;
         ++m_seed;
     }
+    template <size_t N> void operator()(CRZTextField<N>& text)
+    {
+        char16_t full[N];
+        (*this)(full);
+        text = full;
+    }
     template <class... T> void All(T&... members) { ((*this)(members), ...); }
 
 private:

@@ -135,6 +135,33 @@ TEST(UserRecords, LevelsOfOneTagCopyWhatTheyShare)
     EXPECT_EQ(assigned.GetKey16(), source.GetKey16());
 }
 
+TEST(UserRecords, FriendTextsAreCutAsFixedBuffersAndCopiedApart)
+{
+    // A login id of 40 units on the wire keeps its first 31, as a 32-unit buffer would.
+    std::string forty;
+    for (int i = 0; i < 40; ++i)
+        forty += "6E 00 ";
+    Attached in(Frame("01 01 69 75 6D 00 00 00  A1 00 " + forty + Z(8) + Z(4) + "00 " + Z(12) + Z(2)));
+    CRZUserInfoRecord user;
+    RZCopyWide(user.m_userText, u"before");
+    EXPECT_EQ(user.Deserialize(in.stream), 1);
+    EXPECT_EQ(std::u16string(user.m_loginId), std::u16string(31, u'n'));
+    EXPECT_EQ(std::u16string(user.m_userText), u"") << "an empty text on the wire empties the field";
+
+    // Set by hand: cut the same way, up to the first terminator; a copy owns its texts.
+    CRZFriendInfoRecord a;
+    a.m_nickname = std::u16string(40, u'가').c_str();
+    a.m_friendText3.Assign(std::u16string_view(u"ab\0cd", 5));
+    CRZFriendInfoRecord b = a;
+    a.m_nickname = u"changed";
+    a.m_friendText3 = nullptr;
+    EXPECT_EQ(b.m_nickname.View(), std::u16string(31, u'가'));
+    EXPECT_EQ(b.m_friendText3.View(), u"ab");
+    EXPECT_EQ(std::u16string(a.m_friendText3), u"");
+    CRZFriendInfoRecord c = b;
+    EXPECT_EQ(WrittenHex(c), WrittenHex(b)) << "a copy writes the same bytes";
+}
+
 TEST(UserRecords, ReferencesCutTheirTexts)
 {
     const std::u16string forty(40, u'm');

@@ -256,8 +256,7 @@ void CRZChatPane::SendFiles()
         friends.insert(friends.end(), category.m_friends.begin(), category.m_friends.end());
     const std::u16string_view name = ChatMemberName(partner);
     const bool isFriend = std::any_of(friends.begin(), friends.end(), [&](const CRZFriendInfoRecord& f) {
-        return f.m_key.m_word3 == partner.m_memberWord1
-            && os::AsciiEqualNoCase(TextOf(f.m_nickname, std::size(f.m_nickname)), name);
+        return f.m_key.m_word3 == partner.m_memberWord1 && os::AsciiEqualNoCase(f.m_nickname.View(), name);
     });
     if (isFriend) {
         client.RequestFileUploadSessionEx(key, files);

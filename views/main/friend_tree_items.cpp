@@ -433,7 +433,7 @@ void CRZFriendGroupItemCtrl::Refresh()
         text += u"(등록 대기중)";
     if (m_record.m_userWord1 & kFriendBlocked)
         text += u"(차단됨)";
-    SetItemName(TextOf(m_record.m_nickname));
+    SetItemName(m_record.m_nickname.String());
     SetStatus(std::move(text));
     m_badge = badge ? SharedSkinImage(badge) : nullptr;
 
