@@ -267,6 +267,15 @@ void SaveAutomaticLogin(const std::u16string& id, const std::u16string& password
     SaveLocalSettings();
 }
 
+// The portal as the game chosen last: its friend list is the one that holds the world's
+// friends (a first login shows the farm).
+void RememberThePortal()
+{
+    LoadLocalSettings();
+    SetLocalInt(kLocalIntLastGame, static_cast<int32_t>(kRZPortalGameCode));
+    SaveLocalSettings();
+}
+
 // A world file of that many friends in the scene's home, which the program loads.
 std::filesystem::path WriteLargeWorld(const StartUpScene& scene, size_t friends)
 {
@@ -439,6 +448,7 @@ void Desktop_MainWindowAfterAutoLogin(benchmark::State& state)
     const size_t friends = static_cast<size_t>(state.range(0));
     zqtest::ScopedEnv world(kRZWorldFileSetting, WriteLargeWorld(scene, friends).string());
     SaveAutomaticLogin(u"bench", u"bench");
+    RememberThePortal();
     const HomeSnapshot home(scene.home.Path());
     MeasureOnTheDesktop(
         state, { "main_window_" + std::to_string(friends), ZQ_PROGRAM, "ZelvoQuil", true, true, &home });
@@ -620,6 +630,7 @@ void StartUpToFilledFriendListOf1000(benchmark::State& state)
     constexpr int kReportFd = 3;
     zqtest::ScopedEnv report(kFilledListSetting, std::to_string(kReportFd));
     SaveAutomaticLogin(u"bench", u"bench");
+    RememberThePortal();
     MeasureReports(state, ZQ_PROGRAM, kReportFd, true);
 }
 BENCHMARK(StartUpToFilledFriendListOf1000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
