@@ -1,6 +1,5 @@
 #include "portal/ad_toast.h"
 
-#include "client/client.h"
 #include "os/base/clock.h"
 #include "os/gfx/graphics.h"
 #include "os/gfx/image.h"
@@ -12,13 +11,6 @@
 #include "skin/host_ctrl.h"
 
 #include <algorithm>
-
-namespace {
-
-constexpr uint32_t kUrlFlags = 0x10000;
-constexpr size_t kMaxUrlUnits = 1024;
-
-} // namespace
 
 CRZAdToastPane::CRZAdToastPane()
     : CRZToastPane(RZToastStack::kAd)
@@ -92,16 +84,18 @@ void CRZAdToastPane::DrawOverlay(os::Graphics& graphics, const CSkinRect&, const
 
 void CRZAdToastPane::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
 {
-    char16_t url[kMaxUrlUnits] {};
-    if (!m_content.link.empty() && CRZClient::GetInstance().GetUrlExByUrl(m_content.link.c_str(), 0, 0, kUrlFlags, url))
-        CRZWebLauncher::GetInstance().OpenUrl(url);
+    if (!m_content.link.empty())
+        if (const std::u16string url = CompletePortalLink(m_content.link); !url.empty())
+            CRZWebLauncher::GetInstance().OpenUrl(url.c_str());
     PostClose();
 }
 
 void CRZAdToastPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 {
     CSkinPane::OnNotify(code, sender, value);
-    if (code != kSkinNotifyClicked || !sender || sender->GetName() != u"btn_close")
+    // An event promotion shows its own close button in place of the ordinary one.
+    if (code != kSkinNotifyClicked || !sender
+        || (sender->GetName() != u"btn_close" && sender->GetName() != u"btn_close_event"))
         return;
     if (!m_content.closeLogParameter.empty())
         CRZWebLog::GetInstance().Hit(WebLogUrl(kWebLogClosePath, m_content.closeLogParameter));

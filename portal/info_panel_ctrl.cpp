@@ -24,8 +24,6 @@ constexpr float kMeasureExtent = 1000;
 // panel keeps clear at its right edge.
 constexpr int32_t kMinGap = 16;
 constexpr int32_t kRightMargin = 11;
-constexpr uint32_t kCompleteUrlFlags = 0x10000;
-constexpr size_t kCompletedUnits = 1024;
 
 // The scroll accelerates: the step grows with the offset it starts from.
 int32_t ScrollStep(int32_t offset)
@@ -246,15 +244,9 @@ void CRZInfoPanelCtrl::OnClick()
 {
     if (m_shown.link.empty())
         return;
-    std::u16string address = m_shown.link;
-    // The core completes a page with the user's login: only the portal's own pages get
-    // it, a notice's link to any other site opens as it is.
-    if (IsLoggedIn(CRZClient::GetInstance().GetMyStatus()) && IsPortalAddress(address, PortalDomain())) {
-        std::array<char16_t, kCompletedUnits> completed {};
-        if (!CRZClient::GetInstance().GetUrlExByUrl(address.c_str(), 0, 0, kCompleteUrlFlags, completed))
-            return;
-        address = completed.data();
-    }
+    // Logged in, the portal's own pages open with the user's login.
+    const std::u16string address
+        = IsLoggedIn(CRZClient::GetInstance().GetMyStatus()) ? CompletePortalLink(m_shown.link) : m_shown.link;
     if (!address.empty())
         CRZWebLauncher::GetInstance().OpenUrl(address.c_str());
 }

@@ -10,6 +10,7 @@
 #include "shell/url_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <mutex>
 
@@ -171,4 +172,14 @@ std::u16string PortalDomain()
 {
     const char* value = std::getenv("ZQ_PORTAL_DOMAIN");
     return os::Utf8ToUtf16(value && *value ? value : "zelvo.invalid");
+}
+
+std::u16string CompletePortalLink(std::u16string_view url)
+{
+    if (!IsPortalAddress(url, PortalDomain()))
+        return std::u16string(url);
+    std::array<char16_t, CRZWebLauncher::kMaxCompletedLength + 1> completed {};
+    if (!CRZClient::GetInstance().GetUrlExByUrl(std::u16string(url).c_str(), 0, 0, kUrlFlags, completed))
+        return {};
+    return completed.data();
 }

@@ -70,3 +70,8 @@ int FindBrowserWindowOfProcess(uint32_t processId);
 bool IsPortalAddress(std::u16string_view url, std::u16string_view portalDomain);
 // The portal's own domain: the setting ZQ_PORTAL_DOMAIN, else "zelvo.invalid".
 std::u16string PortalDomain();
+// The address a link of the portal's content (a notice, a promotion) opens at: a page of
+// the portal completed by the core with the user's login, any other address as it is,
+// so that the login never goes to another site. Empty when the core cannot complete a
+// page of the portal.
+std::u16string CompletePortalLink(std::u16string_view url);

@@ -16,6 +16,7 @@
 #include "shell/options.h"
 #include "shell/portal_services.h"
 #include "shell/url_table.h"
+#include "shell/web_launcher.h"
 #include "shell/window_manager.h"
 #include "stream/wide_text.h"
 
@@ -600,18 +601,21 @@ int CRZWindowManager::OpenNewsPopup(int32_t value1, int32_t value2, const char16
         page = portal->GetHotClipLinkUrl();
     else
         return 0;
-    char16_t completed[kMaxUrlUnits] {};
-    if (!CRZClient::GetInstance().GetUrlExByUrl(page.c_str(), 0, 0, kUrlFlags, completed))
+    // Only the portal's own pages carry the user's login.
+    const std::u16string completed = CompletePortalLink(page);
+    if (completed.empty())
         return 1;
     const std::u16string image = portal ? portal->GetHotClipImageUrl() : std::u16string();
     if (!image.empty()) {
+        // Each address is one value of the clip page's query, whatever it holds.
         std::u16string address = CRZRegionTable::GetInstance().GetPlatformBaseUrl()
-            + os::Format(u"/zelvoquil/HTML/quilhotclip.html?img==%s&&url==%s", image, std::u16string(completed));
+            + os::Format(u"/zelvoquil/HTML/quilhotclip.html?img==%s&&url==%s", os::PercentEncode(image),
+                os::PercentEncode(completed));
         RZCopyWide(request->url, address.c_str());
         request->closeLog = portal->GetHotClipCloseLog();
         request->pauseLog = portal->GetHotClipPauseLog();
     } else {
-        RZCopyWide(request->url, completed);
+        RZCopyWide(request->url, completed.c_str());
     }
     PostOpenFrame(RZFRAME_NEWS, ToFrameParam(std::move(request)));
     return 1;

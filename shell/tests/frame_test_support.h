@@ -332,9 +332,9 @@ class StandInPortal final : public IRZPortalServices {
 public:
     void EnqueueGameToast(std::unique_ptr<RZGameToastItem>) override { }
     void EnqueueAdToast(std::unique_ptr<RZAdToastItem>) override { }
-    bool HasHotClip() override { return false; }
-    std::u16string GetHotClipLinkUrl() override { return {}; }
-    std::u16string GetHotClipImageUrl() override { return {}; }
+    bool HasHotClip() override { return !hotClipLink.empty(); }
+    std::u16string GetHotClipLinkUrl() override { return hotClipLink; }
+    std::u16string GetHotClipImageUrl() override { return hotClipImage; }
     std::u16string GetHotClipCloseLog() override { return {}; }
     std::u16string GetHotClipPauseLog() override { return {}; }
     std::shared_ptr<const RZUrlInfo> BuildProfileUrl(
@@ -350,6 +350,10 @@ public:
     bool HasGuild(uint32_t) override { return true; }
     int32_t GetServerCodeFromQualifiedName(uint32_t, std::u16string_view) override { return -1; }
     std::u16string StripServerPrefix(uint32_t, std::u16string_view name) override { return std::u16string(name); }
+
+    // The hot clip the news popup shows: none while the link is empty.
+    std::u16string hotClipLink;
+    std::u16string hotClipImage;
 };
 
 inline void RegisterStandIns()

@@ -1,10 +1,12 @@
 // The window manager: placement and saved positions, the hand-over of a second instance,
 // the bubble and the popup menus, the openers and the modal box.
 #include "client/event_handler.h"
+#include "client/region_table.h"
 #include "os/registry/registry.h"
 #include "os/text/encoding.h"
 #include "os/ui/registered_messages.h"
 #include "os/ui/system.h"
+#include "protocol/utility_requests.h"
 #include "shell/portal_services.h"
 #include "shell/process_objects.h"
 #include "shell/tests/frame_test_support.h"
@@ -442,6 +444,53 @@ TEST_F(WindowManagerTest, TheNewsPopupWaitsForItsPauseDate)
     std::u16string pause;
     GetOptionString(pause, kOptionNewsPauseDate);
     EXPECT_EQ(pause, u"");
+}
+
+// The news popup's hot clip: only a link of the portal's own goes to the core, which
+// completes it with the user's login; the picture's and the link's addresses reach the
+// clip page each as one query value.
+TEST_F(WindowManagerTest, AHotClipCompletesOnlyThePortalsLinksAndCarriesThemAsValues)
+{
+    shelltest::StandInPortal portal;
+    IRZPortalServices* previous = SetPortalServices(&portal);
+    Start();
+    const std::string clipPage
+        = os::Utf16ToUtf8(CRZRegionTable::GetInstance().GetPlatformBaseUrl()) + "/zelvoquil/HTML/quilhotclip.html";
+    const struct {
+        const char16_t* link;
+        const char16_t* image;
+        bool completed;
+        std::string shown;
+    } cases[] = {
+        { u"http://www.zelvo.invalid/event/sale.aspx?id=7&go=1", u"http://img.zelvo.invalid/clip 1.png", true,
+            clipPage
+                + "?img==http%3A%2F%2Fimg.zelvo.invalid%2Fclip%201.png"
+                  "&&url==http%3A%2F%2Fwww.zelvo.invalid%2Fevent%2Fsale.aspx%3Fid%3D7%26go%3D1" },
+        { u"http://shop.example/sale?id=7&url==x", u"http://img.zelvo.invalid/a.png", false,
+            clipPage
+                + "?img==http%3A%2F%2Fimg.zelvo.invalid%2Fa.png&&url==http%3A%2F%2Fshop.example%2Fsale%3Fid%3D7%26url%"
+                  "3D%3Dx" },
+        { u"http://shop.example/sale", u"", false, "http://shop.example/sale" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(os::Utf16ToUtf8(c.link));
+        portal.hotClipLink = c.link;
+        portal.hotClipImage = c.image;
+        TheJournal().Clear();
+        const size_t before = zqcore::Requests().size();
+        EXPECT_EQ(Manager().OpenNewsPopup(1, 2, nullptr), 1);
+        Settle();
+        size_t completions = 0;
+        const std::vector<zqcore::RZRecordedRequest> requests = zqcore::Requests();
+        for (size_t i = before; i < requests.size(); ++i)
+            completions += requests[i].code == CRZGetUrlExFunc::kCode;
+        EXPECT_EQ(completions, c.completed ? 1u : 0u);
+        EXPECT_TRUE(TheJournal().Saw("news 1 2 " + c.shown)) << ::testing::PrintToString(TheJournal().Lines());
+        for (CRZFrame* frame : Manager().FramesOf(kNewsFrames))
+            os::Post(frame->GetHandle(), os::kMsgClose);
+        Settle();
+    }
+    SetPortalServices(previous);
 }
 
 // A guild member's page carries the name as one query value, whatever characters it has.

@@ -16,11 +16,13 @@
 #include "portal/toast_show_manager.h"
 #include "protocol/messenger_events.h"
 #include "protocol/session_requests.h"
+#include "protocol/utility_requests.h"
 #include "shell/app_utilities.h"
 #include "shell/options.h"
 #include "shell/url_table.h"
 #include "shell/web_launcher.h"
 #include "skin/controls/label_ctrl.h"
+#include "skin/host_ctrl.h"
 #include "testing/http_server.h"
 #include "testing/test_support.h"
 #include "views/main/tests/main_window_fixture.h"
@@ -30,6 +32,7 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -167,6 +170,22 @@ protected:
         return { rect.left + 60, rect.top + 70 };
     }
     std::vector<std::string> Spawned() { return m_browser->Spawned(); }
+    // A click as the user makes it, on the middle of the advertising toast's button.
+    void ClickButton(os::WindowId toast, const char16_t* name)
+    {
+        std::optional<os::Point> at;
+        OnAdPane(toast, [&](CRZAdToastPane& pane) {
+            CSkinCtrl* button = pane.FindChild(name);
+            const CSkinHostCtrl* host = pane.GetHost();
+            if (button && host && host->GetWindowHandle()) {
+                const CSkinRect r = button->GetRect();
+                at = os::ClientToScreen(host->GetWindowHandle(), { r.x + r.width / 2, r.y + r.height / 2 });
+            }
+        });
+        ASSERT_TRUE(at.has_value()) << os::Utf16ToUtf8(name);
+        m_display.Click(*at);
+        Settle();
+    }
 
     std::unique_ptr<BrowserRecorder> m_browser;
 };
@@ -361,27 +380,57 @@ TEST_F(ToastWindowTest, AnAdvertisingToastSlidesInLogsItsCloseAndOpensItsPage)
     EXPECT_EQ(web.Requests()[before].path, "/quil/viviroz/addlog_3.aspx");
     EXPECT_EQ(web.Requests()[before].query, "ST=zelvo&PS=quil&BN=promo7%26x%3D1") << "one value, whatever it holds";
 
-    // An event promotion without a close-log parameter: its own button; a click on the
-    // picture while it still slides in opens the page.
+    // An event promotion shows its own close button, which closes it and logs that too.
     request = std::make_unique<RZAdToastRequest>();
     request->kind = 2;
     request->image = Picture(236, 172, 0xFF2E9E5B);
     request->link = u"http://web.example/event";
+    request->closeLogParameter = u"event9";
     CRZToastShowManager::GetInstance().Enqueue(std::move(request));
     ASSERT_TRUE(WaitForToasts(1));
     toast = Toasts().front();
-    Run(150);
+    Run(330);
     OnAdPane(toast, [&](CRZAdToastPane& pane) {
         EXPECT_FALSE(Shown(&pane, u"btn_close"));
         EXPECT_TRUE(Shown(&pane, u"btn_close_event"));
     });
-    const os::Rect sliding = os::GetWindowRect(toast);
-    m_display.Click({ sliding.left + 100, sliding.bottom - 30 });
-    Settle();
-    EXPECT_TRUE(Toasts().empty());
-    ASSERT_EQ(Spawned().size(), 1u);
-    EXPECT_NE(Spawned()[0].find("web.example/event"), std::string::npos) << Spawned()[0];
-    EXPECT_EQ(web.Requests().size(), before + 1) << "no log without a parameter";
+    ClickButton(toast, u"btn_close_event");
+    EXPECT_TRUE(WaitUntil([this] { return Toasts().empty(); })) << "its close button closed it";
+    ASSERT_TRUE(web.WaitForRequests(before + 2));
+    EXPECT_EQ(web.Requests()[before + 1].query, "ST=zelvo&PS=quil&BN=event9");
+
+    // A click on the picture, even while it still slides in, opens the promotion's page.
+    // Only the portal's own pages are completed by the core with the user's login: a
+    // promotion of another site opens as it is, and the core never sees its address.
+    const struct {
+        const char16_t* link;
+        bool completed;
+    } links[] = { { u"http://web.example/event?id=3", false }, { u"http://www.zelvo.invalid/event?id=3", true } };
+    for (const auto& l : links) {
+        SCOPED_TRACE(os::Utf16ToUtf8(l.link));
+        request = std::make_unique<RZAdToastRequest>();
+        request->kind = 2;
+        request->image = Picture(236, 172, 0xFF2E9E5B);
+        request->link = l.link;
+        const size_t spawned = Spawned().size();
+        const size_t coreBefore = zqcore::Requests().size();
+        CRZToastShowManager::GetInstance().Enqueue(std::move(request));
+        ASSERT_TRUE(WaitForToasts(1));
+        toast = Toasts().front();
+        Run(150);
+        const os::Rect sliding = os::GetWindowRect(toast);
+        m_display.Click({ sliding.left + 100, sliding.bottom - 30 });
+        Settle();
+        EXPECT_TRUE(Toasts().empty());
+        ASSERT_EQ(Spawned().size(), spawned + 1);
+        EXPECT_NE(Spawned().back().find(os::Utf16ToUtf8(l.link).substr(7)), std::string::npos) << Spawned().back();
+        size_t completions = 0;
+        const std::vector<zqcore::RZRecordedRequest> requests = zqcore::Requests();
+        for (size_t i = coreBefore; i < requests.size(); ++i)
+            completions += requests[i].code == CRZGetUrlExFunc::kCode;
+        EXPECT_EQ(completions, l.completed ? 1u : 0u);
+    }
+    EXPECT_EQ(web.Requests().size(), before + 2) << "no log without a parameter";
 
     // Left alone, one slides out after eight seconds.
     request = std::make_unique<RZAdToastRequest>();
