@@ -5,6 +5,7 @@
 #include "os/gfx/graphics.h"
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
+#include "os/ui/system.h"
 #include "platform/app_util.h"
 #include "shell/frame_requests.h"
 #include "shell/frames.h"
@@ -210,6 +211,15 @@ void CRZHtmlPopupView::Place()
     os::SetZBand(dialog, GetOptionFlag(kOptionTopWindow) ? os::ZBand::Topmost : os::ZBand::Normal);
 }
 
+os::Point CRZHtmlPopupView::FrameSize() const
+{
+    const os::WindowId dialog = Dialog();
+    const os::Rect outer = os::GetWindowRect(dialog);
+    const os::Rect client = os::GetClientRect(dialog);
+    // What the system adds around the client area (nothing where windows are ours alone).
+    return { outer.Width() - client.Width() + kFrameWidth, outer.Height() - client.Height() + kFrameHeight };
+}
+
 void CRZHtmlPopupView::ResizeClient(int32_t width, int32_t height)
 {
     const os::WindowId dialog = Dialog();
@@ -219,13 +229,49 @@ void CRZHtmlPopupView::ResizeClient(int32_t width, int32_t height)
     if (page.Width() == width && page.Height() == height)
         return;
     const os::Rect outer = os::GetWindowRect(dialog);
-    const os::Rect client = os::GetClientRect(dialog);
-    // What the system adds around the client area (nothing where windows are ours alone).
-    const int32_t frameWidth = outer.Width() - client.Width() + kFrameWidth;
-    const int32_t frameHeight = outer.Height() - client.Height() + kFrameHeight;
-    os::MoveWindow(
-        dialog, { outer.left, outer.top, outer.left + width + frameWidth, outer.top + height + frameHeight });
+    const os::Point frame = FrameSize();
+    os::MoveWindow(dialog, { outer.left, outer.top, outer.left + width + frame.x, outer.top + height + frame.y });
     os::InvalidateWindow(dialog);
+}
+
+os::Rect CRZHtmlPopupView::FitPageRequest(const os::Rect& outer, os::Point frame, std::optional<int32_t> width,
+    std::optional<int32_t> height, const os::Rect& work)
+{
+    // One axis: the size asked for (or the one it has), no larger than the area, and a
+    // start that keeps the place while the window fits.
+    const auto fit = [](int32_t start, int32_t size, int32_t areaStart, int32_t areaEnd) {
+        size = std::min(size, std::max(areaEnd - areaStart, 0));
+        start = std::max(std::min(start, areaEnd - size), areaStart);
+        return std::make_pair(start, size);
+    };
+    const auto [left, outerWidth]
+        = fit(outer.left, width && *width > 0 ? *width + frame.x : outer.Width(), work.left, work.right);
+    const auto [top, outerHeight]
+        = fit(outer.top, height && *height > 0 ? *height + frame.y : outer.Height(), work.top, work.bottom);
+    return { left, top, left + outerWidth, top + outerHeight };
+}
+
+void CRZHtmlPopupView::ResizeForPage(std::optional<int32_t> width, std::optional<int32_t> height)
+{
+    const os::WindowId dialog = Dialog();
+    if (!dialog)
+        return;
+    const os::Rect outer = os::GetWindowRect(dialog);
+    const os::Rect fitted = FitPageRequest(outer, FrameSize(), width, height, os::MonitorFromRect(outer).work);
+    if (fitted == outer)
+        return;
+    os::MoveWindow(dialog, fitted);
+    os::InvalidateWindow(dialog);
+}
+
+void CRZHtmlPopupView::OnWindowSetWidth(int width)
+{
+    ResizeForPage(width, std::nullopt);
+}
+
+void CRZHtmlPopupView::OnWindowSetHeight(int height)
+{
+    ResizeForPage(std::nullopt, height);
 }
 
 bool CRZHtmlPopupView::ParseSize(std::u16string_view value, int32_t& width, int32_t& height)

@@ -5,9 +5,9 @@
 // dialog's own frame around the page: a thin border and a caption strip that shows the
 // dialog's name, moves the dialog when dragged and closes it from its box. The page steers its
 // dialog: its title becomes the caption, a hidden field "popup_size" ("width,height") sizes
-// the page's area once it has loaded, and a script that closes its window closes the
-// dialog. Links that would open a new window open in the user's browser instead, at the
-// address the core completes, so that the user stays logged in.
+// the page's area once it has loaded, the page's own resize requests size it within the
+// work area, and a script that closes its window closes the dialog. Links that would open a new window open in the
+// user's browser instead, at the address the core completes, so that the user stays logged in.
 
 #include "os/web/web_view.h"
 #include "shell/frame_views.h"
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CRZHtmlPopupView : public IRZHtmlPopupView, public os::WindowHandler, public os::WebViewClient {
@@ -50,6 +51,12 @@ public:
     void ResizeClient(int32_t width, int32_t height);
     // The size a "popup_size" value asks for: width and height, each non-zero, else none.
     static bool ParseSize(std::u16string_view value, int32_t& width, int32_t& height);
+    // Where the dialog (now at `outer`, its frame around the page `frame` wide and high)
+    // goes when its page asks for a width or a height (none: that one stays): the page
+    // gets the size asked for, and the dialog keeps its place while it fits the work
+    // area; else it moves into it, and it is never larger than it.
+    static os::Rect FitPageRequest(const os::Rect& outer, os::Point frame, std::optional<int32_t> width,
+        std::optional<int32_t> height, const os::Rect& work);
 
     os::LResult OnMessage(os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam) override;
 
@@ -57,6 +64,9 @@ public:
     os::NewWindowAnswer OnNewWindow(const std::u16string& url) override;
     void OnTitleChanged(const std::u16string& title) override;
     void OnCloseRequested() override;
+    // The page's own resize requests (resizeTo, resizeBy).
+    void OnWindowSetWidth(int width) override;
+    void OnWindowSetHeight(int height) override;
     void OnLoadFinished(const std::u16string& url, bool succeeded) override;
 
 protected:
@@ -68,6 +78,9 @@ private:
     void OnCreate();
     void Place();
     void ApplySizeField(const std::u16string& value);
+    // What the dialog adds around its page: the system's frame and ours.
+    os::Point FrameSize() const;
+    void ResizeForPage(std::optional<int32_t> width, std::optional<int32_t> height);
     void Paint();
     void OnMouse(uint32_t message, os::Point point);
 

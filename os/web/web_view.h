@@ -78,6 +78,11 @@ public:
     virtual void OnTitleChanged(const std::u16string& /*title*/) { }
     // The page asks to close its window (a script's window.close()).
     virtual void OnCloseRequested() { }
+    // The page asks for another outer width or height of its window (a script's resizeTo
+    // or resizeBy), in CSS pixels; each dimension that differs from its last request is
+    // told, the width first.
+    virtual void OnWindowSetWidth(int /*width*/) { }
+    virtual void OnWindowSetHeight(int /*height*/) { }
     // A navigation or an HTML text finished loading, or failed (the view then stays as
     // it was: no error page).
     virtual void OnLoadFinished(const std::u16string& /*url*/, bool /*succeeded*/) { }

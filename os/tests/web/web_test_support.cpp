@@ -148,6 +148,18 @@ void Recorder::OnCloseRequested()
     ++closeRequests;
 }
 
+void Recorder::OnWindowSetWidth(int width)
+{
+    threads.insert(os::CurrentThreadId());
+    sizes.emplace_back('w', width);
+}
+
+void Recorder::OnWindowSetHeight(int height)
+{
+    threads.insert(os::CurrentThreadId());
+    sizes.emplace_back('h', height);
+}
+
 void Recorder::OnLoadFinished(const std::u16string& url, bool succeeded)
 {
     threads.insert(os::CurrentThreadId());

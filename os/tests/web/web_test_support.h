@@ -55,6 +55,8 @@ public:
     std::vector<std::pair<os::WebMenuContext, os::Point>> menus;
     std::vector<std::u16string> titles;
     int closeRequests { 0 };
+    // The window sizes asked for: 'w' or 'h' and the value, in order.
+    std::vector<std::pair<char, int>> sizes;
     std::vector<std::pair<std::u16string, bool>> loads;
     // Loads asked about (views that ask), and the addresses refused.
     std::vector<os::WebNavigation> navigations;
@@ -65,6 +67,8 @@ public:
     void OnContextMenu(os::WebMenuContext context, os::Point screen) override;
     void OnTitleChanged(const std::u16string& title) override;
     void OnCloseRequested() override;
+    void OnWindowSetWidth(int width) override;
+    void OnWindowSetHeight(int height) override;
     void OnLoadFinished(const std::u16string& url, bool succeeded) override;
     os::NavigationAnswer OnNavigation(const os::WebNavigation& navigation) override;
 };

@@ -424,7 +424,7 @@ TEST(WebView, LoadsWaitForTheOwnersAnswerWhenItAsks)
     EXPECT_EQ(page.client.threads, std::set<uint32_t> { os::CurrentThreadId() });
 }
 
-TEST(WebView, TellsItsOwnerOfTitlesLoadsAndCloseRequests)
+TEST(WebView, TellsItsOwnerOfTitlesLoadsResizeAndCloseRequests)
 {
     SKIP_WITHOUT_X();
     os::HeadlessDisplay display;
@@ -438,6 +438,12 @@ TEST(WebView, TellsItsOwnerOfTitlesLoadsAndCloseRequests)
         ASSERT_TRUE(PumpUntil([&] { return !page.client.loads.empty() && !page.client.titles.empty(); }));
         EXPECT_EQ(page.client.loads.back(), std::make_pair(U16(server.Url("/page")), true));
         EXPECT_EQ(page.client.titles.back(), u"Served");
+        // Its own resize requests: each dimension that changes, as the page asked.
+        page.Run(u"window.resizeTo(520, 360)");
+        ASSERT_TRUE(PumpUntil([&] { return page.client.sizes.size() == 2; }));
+        page.Run(u"window.resizeTo(520, 400)");
+        ASSERT_TRUE(PumpUntil([&] { return page.client.sizes.size() == 3; }));
+        EXPECT_EQ(page.client.sizes, (std::vector<std::pair<char, int>> { { 'w', 520 }, { 'h', 360 }, { 'h', 400 } }));
         page.Run(u"window.close()");
         EXPECT_TRUE(PumpUntil([&] { return page.client.closeRequests == 1; }));
     }

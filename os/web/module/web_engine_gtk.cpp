@@ -38,6 +38,7 @@ struct WebKitCore final : WebView::Core {
     GtkWidget* holder { nullptr }; // the off-screen window holding it, or null
     GCancellable* cancel { nullptr }; // ends what is under way when the view goes
     std::string failedUrl; // the load that failed, until its end is told
+    GdkRectangle geometry {}; // the window size the page asked for last
     bool pictureBusy { false }; // a picture is being taken
     bool pictureAgain { false }; // and another one is wanted after it
 
@@ -386,6 +387,25 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* failingUri, GError
     return TRUE;
 }
 
+// The page asks for another size of its window (resizeTo, resizeBy): the owner hears of
+// each dimension that changed.
+void OnGeometry(WebKitWindowProperties* properties, GParamSpec*, WebKitCore* core)
+{
+    GdkRectangle geometry {};
+    webkit_window_properties_get_geometry(properties, &geometry);
+    const bool width = geometry.width != core->geometry.width;
+    const bool height = geometry.height != core->geometry.height;
+    core->geometry = geometry;
+    if (!width && !height)
+        return;
+    core->ToOwner([client = core->client, geometry, width, height] {
+        if (client && width)
+            client->OnWindowSetWidth(geometry.width);
+        if (client && height)
+            client->OnWindowSetHeight(geometry.height);
+    });
+}
+
 void OnViewDestroyed(GtkWidget*, WebKitCore* core)
 {
     core->Destroy(); // its top-level window went first
@@ -587,6 +607,7 @@ void WebKitCore::Start(WindowId topLevel, const Rect& place, bool visible, bool 
     g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
     g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
     g_signal_connect(view, "destroy", G_CALLBACK(OnViewDestroyed), this);
+    g_signal_connect(webkit_web_view_get_window_properties(view), "notify::geometry", G_CALLBACK(OnGeometry), this);
 
     GtkWidget* widget = GTK_WIDGET(view);
     GtkWidget* container = offscreen ? nullptr : gtk::TopLevelContainer(topLevel);
@@ -612,6 +633,7 @@ void WebKitCore::Destroy()
     WebKitWebView* gone = view;
     view = nullptr;
     g_signal_handlers_disconnect_by_data(gone, this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_window_properties(gone), this);
     if (holder) {
         g_signal_handlers_disconnect_by_data(holder, this);
         gtk_widget_destroy(holder);

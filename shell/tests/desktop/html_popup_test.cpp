@@ -1,6 +1,7 @@
 #include "os/shell/launch.h"
 #include "os/tests/web/web_test_support.h"
 #include "os/text/encoding.h"
+#include "os/ui/system.h"
 #include "shell/html_popup_view.h"
 #include "shell/tests/frame_test_support.h"
 #include "shell/web_launcher.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,6 +57,7 @@ struct PopupEvents {
     Signal settled;
     Signal titled;
     Signal closed;
+    Signal resized; // the page asked for a height and the dialog took it
     std::mutex lock;
     os::Rect loadedAt; // the dialog when its page had loaded, before the page sized it
     os::WindowId dialog { 0 };
@@ -89,6 +92,12 @@ public:
     {
         CRZHtmlPopupView::OnTitleChanged(title);
         Events().titled.Set();
+    }
+
+    void OnWindowSetHeight(int height) override
+    {
+        CRZHtmlPopupView::OnWindowSetHeight(height);
+        Events().resized.Set();
     }
 
 protected:
@@ -193,6 +202,53 @@ TEST_F(HtmlPopup, ThePageNamesAndSizesItsDialogWhereItStands)
         EXPECT_EQ(page.Height(), height);
         Close(dialog);
     }
+}
+
+// A page's own resize request gives the page that size; the dialog keeps its place
+// while it fits the work area, moves into it where it would not, and grows no larger.
+TEST(HtmlPopupResize, TheDialogTakesThePagesSizeWithinTheWorkArea)
+{
+    const os::Rect work { 0, 0, 1000, 700 };
+    const os::Point frame { 6, 25 };
+    const os::Rect at { 100, 80, 506, 405 }; // a page of 400 by 300
+    const struct {
+        const char* what;
+        std::optional<int32_t> width, height;
+        os::Rect expected;
+    } cases[] = {
+        { "a width", 520, std::nullopt, { 100, 80, 626, 405 } },
+        { "a height", std::nullopt, 200, { 100, 80, 506, 305 } },
+        { "past the right edge: moved left", 950, std::nullopt, { 44, 80, 1000, 405 } },
+        { "past the bottom: moved up", std::nullopt, 660, { 100, 15, 506, 700 } },
+        { "larger than the work area: as large as it", 3000, 3000, { 0, 0, 1000, 700 } },
+        { "nothing sensible: unchanged", 0, -5, at },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CRZHtmlPopupView::FitPageRequest(at, frame, c.width, c.height, work), c.expected);
+    }
+    // A dialog dragged partly off the area comes back into it when it grows.
+    EXPECT_EQ(CRZHtmlPopupView::FitPageRequest({ -50, 600, 356, 925 }, frame, std::nullopt, 300, work),
+        (os::Rect { 0, 375, 406, 700 }));
+}
+
+TEST_F(HtmlPopup, APagesResizeRequestSizesItsDialog)
+{
+    Events().resized.Reset();
+    const os::WindowId dialog
+        = Open("/resizing", "<script>addEventListener('load', function () { window.resizeTo(520, 360); });</script>");
+    ASSERT_NE(dialog, 0u);
+    ASSERT_TRUE(Events().resized.Wait());
+    Settle();
+    const os::Rect before = LoadedAt();
+    const os::Rect after = os::GetWindowRect(dialog);
+    const os::Rect work = os::MonitorFromRect(after).work;
+    const os::Rect page = CRZHtmlPopupView::PageRect(os::GetClientRect(dialog));
+    EXPECT_EQ(page.Width(), 520);
+    EXPECT_EQ(page.Height(), 360);
+    EXPECT_EQ(after.left, std::min(before.left, work.right - after.Width())) << "its place, within the work area";
+    EXPECT_EQ(after.top, std::min(before.top, work.bottom - after.Height()));
+    Close(dialog);
 }
 
 TEST_F(HtmlPopup, NewWindowLinksOpenInTheBrowserAndThePageStays)
