@@ -10,7 +10,10 @@
 #include "os/ui/window_registry.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace os {
 
@@ -132,6 +135,21 @@ void AddFilter(GtkFileChooser* chooser, const FileFilter& filter)
     gtk_file_chooser_add_filter(chooser, gtkFilter);
 }
 
+// The folder a folder chooser would choose now: the one picked inside the folder shown,
+// else the folder shown; empty when it has no file-system path.
+std::u16string FolderUnderCursor(GtkFileChooser* chooser)
+{
+    std::u16string folder;
+    gchar* path = gtk_file_chooser_get_filename(chooser);
+    if (!path)
+        path = gtk_file_chooser_get_current_folder(chooser);
+    if (path) {
+        folder = Utf8ToUtf16(path);
+        g_free(path);
+    }
+    return folder;
+}
+
 std::vector<std::u16string> ChosenPaths(GtkWidget* dialog, const FileDialogRequest& request)
 {
     std::vector<std::u16string> paths;
@@ -147,21 +165,131 @@ std::vector<std::u16string> ChosenPaths(GtkWidget* dialog, const FileDialogReque
     }
     g_slist_free_full(names, g_free);
     // Choosing a folder without picking one inside it chooses the one shown.
-    if (paths.empty() && request.kind == FileDialogKind::Folder) {
-        if (gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog))) {
-            paths.push_back(Utf8ToUtf16(shown));
-            g_free(shown);
-        }
-    }
+    if (paths.empty() && request.kind == FileDialogKind::Folder)
+        if (std::u16string shown = FolderUnderCursor(GTK_FILE_CHOOSER(dialog)); !shown.empty())
+            paths.push_back(std::move(shown));
     return paths;
 }
+
+// A folder chooser whose owner follows it: its status line, and what the owner asks of
+// it. The owner's thread calls the control; the GTK thread keeps the widgets.
+class FolderSession final : public FolderChooserControl, public std::enable_shared_from_this<FolderSession> {
+public:
+    explicit FolderSession(FolderChooserEvents* events)
+        : m_events(events)
+    {
+    }
+    AskerQueue& Handed() { return m_handed; }
+
+    // GTK thread: adds the status line under the chooser and follows it until it goes.
+    void Attach(GtkWidget* dialog)
+    {
+        m_dialog = dialog;
+        m_status = gtk_label_new("");
+        gtk_widget_set_name(m_status, kFolderStatusName);
+        gtk_label_set_xalign(GTK_LABEL(m_status), 0);
+        gtk_label_set_single_line_mode(GTK_LABEL(m_status), TRUE);
+        gtk_widget_show(m_status);
+        gtk_file_chooser_set_extra_widget(GTK_FILE_CHOOSER(dialog), m_status);
+        auto* self = new std::shared_ptr<FolderSession>(shared_from_this());
+        const auto release
+            = [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<FolderSession>*>(data); };
+        g_signal_connect_data(dialog, "map", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+            (*static_cast<std::shared_ptr<FolderSession>*>(data))->Initialized();
+        }),
+            self, release, GConnectFlags(0));
+        // After the chooser's own handlers, which make OK pressable again on every change.
+        for (const char* changed : { "selection-changed", "current-folder-changed" })
+            g_signal_connect_after(dialog, changed, G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                (*static_cast<std::shared_ptr<FolderSession>*>(data))->Changed();
+            }),
+                self);
+        g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+            auto& session = **static_cast<std::shared_ptr<FolderSession>*>(data);
+            session.m_dialog = session.m_status = nullptr;
+        }),
+            self);
+    }
+
+    void EnableOk(bool enable) override
+    {
+        OnGtk([enable](FolderSession& s) {
+            s.m_ok = enable;
+            s.ApplyOk();
+        });
+    }
+    void SetSelection(std::u16string_view folder) override
+    {
+        OnGtk([path = Utf16ToUtf8(folder)](FolderSession& s) {
+            gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(s.m_dialog), path.c_str());
+        });
+    }
+    void SetStatusText(std::u16string_view text) override
+    {
+        OnGtk(
+            [line = Utf16ToUtf8(text)](FolderSession& s) { gtk_label_set_text(GTK_LABEL(s.m_status), line.c_str()); });
+    }
+
+    static constexpr char kFolderStatusName[] = "zq-folder-status";
+
+private:
+    // Runs on the GTK thread while the chooser is there.
+    void OnGtk(std::function<void(FolderSession&)> work)
+    {
+        gtk::RunOnGtkThread([self = shared_from_this(), work = std::move(work)] {
+            if (self->m_dialog)
+                work(*self);
+        });
+    }
+    // GTK thread: tells the owner, on its own thread.
+    void Initialized()
+    {
+        if (std::exchange(m_initialized, true))
+            return;
+        // The owner's thread runs these only while it waits for the chooser, which its
+        // share of the session outlives.
+        m_handed.Post([this] { m_events->OnInitialized(*this); });
+        Changed();
+    }
+    void ApplyOk()
+    {
+        if (m_ok)
+            gtk_dialog_set_response_sensitive(GTK_DIALOG(m_dialog), GTK_RESPONSE_ACCEPT, *m_ok);
+    }
+    void Changed()
+    {
+        if (!m_initialized || !m_dialog)
+            return;
+        // The owner's word on OK holds until the owner changes it.
+        ApplyOk();
+        std::u16string folder = FolderUnderCursor(GTK_FILE_CHOOSER(m_dialog));
+        if (m_told && folder == m_shown)
+            return;
+        m_told = true;
+        m_shown = folder;
+        m_handed.Post([this, folder = std::move(folder)] { m_events->OnSelectionChanged(*this, folder); });
+    }
+
+    FolderChooserEvents* m_events; // the owner's; called on its thread only
+    AskerQueue m_handed;
+    // The GTK thread's.
+    GtkWidget* m_dialog { nullptr };
+    GtkWidget* m_status { nullptr };
+    bool m_initialized { false };
+    bool m_told { false };
+    std::u16string m_shown;
+    std::optional<bool> m_ok; // what the owner said of OK, if anything
+};
 
 std::vector<std::u16string> ShowGtkFileDialog(const FileDialogRequest& request)
 {
     using Paths = std::vector<std::u16string>;
     OwnerDisabled disabled(request.owner);
+    const std::shared_ptr<FolderSession> session = request.kind == FileDialogKind::Folder && request.events
+        ? std::make_shared<FolderSession>(request.events)
+        : nullptr;
     return AskGtk<Paths>(
-        [request](std::function<void(Paths)> reply) {
+        [request, session](std::function<void(Paths)> reply) {
             GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
             const char* accept = "_Open";
             if (request.kind == FileDialogKind::Save) {
@@ -183,6 +311,8 @@ std::vector<std::u16string> ShowGtkFileDialog(const FileDialogRequest& request)
                 gtk_file_chooser_set_current_name(chooser, Utf16ToUtf8(request.fileName).c_str());
             for (const FileFilter& filter : request.filters)
                 AddFilter(chooser, filter);
+            if (session)
+                session->Attach(dialog);
             PlaceDialog(dialog, request.owner);
             OnResponse<Paths>(
                 dialog,
@@ -192,7 +322,7 @@ std::vector<std::u16string> ShowGtkFileDialog(const FileDialogRequest& request)
                 std::move(reply));
             gtk_window_present(GTK_WINDOW(dialog));
         },
-        Paths {});
+        Paths {}, session ? &session->Handed() : nullptr);
 }
 
 // The font chooser with the effects it lacks (underline, strike-out, colour) below it.

@@ -116,14 +116,53 @@ void InstallGtkDialogs(bool install);
 
 #include "os/display/gtk_thread.h"
 #include "os/sync/wait.h"
+#include "os/ui/message_queue.h"
 #include "os/ui/thread_queue.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
 
 namespace os {
 
+// Work that the GTK thread hands to a thread waiting in AskGtk (an owner's callbacks
+// while its dialog is open), run there in order while it waits. What is still queued
+// when the answer comes is dropped.
+class AskerQueue {
+public:
+    // Any thread.
+    void Post(std::function<void()> work)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_work.push_back(std::move(work));
+        }
+        m_queued.Set();
+    }
+    // The waiting thread.
+    void RunQueued()
+    {
+        std::deque<std::function<void()>> work;
+        {
+            std::lock_guard lock(m_lock);
+            work.swap(m_work);
+        }
+        for (auto& item : work)
+            item();
+    }
+    Event& Queued() { return m_queued; }
+
+private:
+    std::mutex m_lock;
+    std::deque<std::function<void()>> m_work;
+    Event m_queued; // auto-reset
+};
+
 // Starts something on the GTK thread that answers later (start receives the function
 // to answer with, callable once, on the GTK thread), and waits for the answer, serving
-// meanwhile what other threads send to this one. The fallback when GTK is gone.
-template <class T, class Start> T AskGtk(Start start, T fallback)
+// meanwhile what other threads send to this one, and running what the GTK thread hands
+// over through `handed` (when given). The fallback when GTK is gone.
+template <class T, class Start> T AskGtk(Start start, T fallback, AskerQueue* handed = nullptr)
 {
     struct Answer {
         Event done { true };
@@ -137,7 +176,13 @@ template <class T, class Start> T AskGtk(Start start, T fallback)
     };
     if (!gtk::RunOnGtkThread([start, reply] { start(std::function<void(T)>(reply)); }))
         return fallback;
-    detail::WaitServingSends(answer->done);
+    if (!handed) {
+        detail::WaitServingSends(answer->done);
+        return std::move(answer->value);
+    }
+    Waitable* handles[] = { &answer->done, &handed->Queued() };
+    while (WaitServingSends(handles, kInfinite) == 1)
+        handed->RunQueued();
     return std::move(answer->value);
 }
 

@@ -2,6 +2,7 @@
 
 #include "os/tests/desktop/desktop_fixture.h"
 
+#include "os/base/process.h"
 #include "os/shell/file_dialog.h"
 #include "os/shell/message_box.h"
 #include "os/text/encoding.h"
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <optional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -220,6 +223,119 @@ TEST(DesktopDialogs, FileChoosersGiveThePathsChosen)
             });
         EXPECT_EQ(chosen, c.expected) << os::Utf16ToUtf8(c.typed);
     }
+}
+
+// A folder chooser whose owner follows it: the owner's callbacks run on the owner's
+// thread while it waits, fill the status line under the chooser and decide whether OK
+// can be pressed.
+TEST(DesktopDialogs, AFolderChoosersOwnerFillsItsStatusLineAndDecidesOk)
+{
+    SKIP_WITHOUT_DESKTOP();
+    zqtest::TempHome home;
+    const std::filesystem::path shared = home.Path() / "공유";
+    const std::filesystem::path mine = home.Path() / "받은 파일";
+    std::filesystem::create_directories(shared);
+    std::filesystem::create_directories(mine);
+    TestWindow owner({ 100, 100, 400, 300 });
+    struct Owner final : os::FolderChooserEvents {
+        std::u16string wanted; // the one folder OK may choose
+        std::u16string start;
+        std::vector<uint32_t> threads;
+        void OnInitialized(os::FolderChooserControl& chooser) override
+        {
+            threads.push_back(os::CurrentThreadId());
+            chooser.SetSelection(start);
+        }
+        void OnSelectionChanged(os::FolderChooserControl& chooser, const std::u16string& folder) override
+        {
+            threads.push_back(os::CurrentThreadId());
+            chooser.SetStatusText(u"지금: " + folder.substr(folder.rfind(u'/') + 1));
+            chooser.EnableOk(folder == wanted);
+        }
+    } events;
+    events.start = os::Utf8ToUtf16(shared.string());
+    events.wanted = os::Utf8ToUtf16(mine.string());
+    std::vector<std::u16string> chosen;
+    auto asking = std::async(std::launch::async, [&] {
+        owner.thread.Run([&] {
+            os::FileDialogRequest request;
+            request.kind = os::FileDialogKind::Folder;
+            request.owner = owner.id;
+            request.title = u"Current Selection";
+            request.events = &events;
+            chosen = os::ShowFileDialog(request);
+        });
+    });
+    // What the chooser shows: its status line, and whether OK can be pressed.
+    struct Shown {
+        std::string status;
+        bool ok { false };
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shown = [] {
+        std::optional<Shown> seen;
+        os::gtk::CallOnGtkThread([&] {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* w = windows; w && !seen; w = w->next) {
+                GtkWidget* dialog = GTK_WIDGET(w->data);
+                if (!GTK_IS_FILE_CHOOSER_DIALOG(dialog) || !gtk_widget_get_mapped(dialog))
+                    continue;
+                GtkWidget* status = gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(dialog));
+                seen = Shown { status && GTK_IS_LABEL(status) ? gtk_label_get_text(GTK_LABEL(status)) : "<none>",
+                    gtk_widget_get_sensitive(
+                        gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT))
+                        != 0 };
+            }
+            g_list_free(windows);
+        });
+        return seen;
+    };
+    std::string last; // what the chooser showed when we looked last
+    const auto until = [&](const Shown& expected) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limit) {
+            Desktop()->Flush();
+            const std::optional<Shown> now = shown();
+            last = now ? now->status + (now->ok ? " / OK" : " / no OK") : "no chooser";
+            if (now == expected)
+                return true;
+            asking.wait_for(std::chrono::milliseconds(10)); // returns at once should the call end
+        }
+        return false;
+    };
+    EXPECT_TRUE(until({ "지금: 공유", false })) << "opened where its owner selected, OK refused there: " << last;
+    os::gtk::CallOnGtkThread([&] {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_FILE_CHOOSER_DIALOG(w->data))
+                gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(w->data), mine.c_str());
+        g_list_free(windows);
+    });
+    EXPECT_TRUE(until({ "지금: 받은 파일", true })) << last;
+    // OK, as the user presses it (again, should a chooser still reading its folder let a
+    // click pass).
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (asking.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready
+        && std::chrono::steady_clock::now() < limit) {
+        Desktop()->Flush();
+        os::gtk::CallOnGtkThread([&] {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* w = windows; w; w = w->next)
+                if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                    gtk_button_clicked(
+                        GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(w->data), GTK_RESPONSE_ACCEPT)));
+            g_list_free(windows);
+        });
+        asking.wait_for(std::chrono::milliseconds(300));
+    }
+    if (asking.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        std::fprintf(stderr, "the chooser was never answered\n");
+        std::abort(); // the asking thread cannot be left behind
+    }
+    EXPECT_EQ(chosen, std::vector<std::u16string> { events.wanted });
+    ASSERT_FALSE(events.threads.empty());
+    EXPECT_EQ(
+        std::set<uint32_t>(events.threads.begin(), events.threads.end()), std::set<uint32_t> { owner.thread.Id() });
 }
 
 TEST(DesktopSession, WindowsHearThatTheSessionEnds)
