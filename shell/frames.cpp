@@ -175,14 +175,12 @@ void CenterOnOwnerOrMonitor(os::WindowId window, os::WindowId owner, RZCentring 
         limit = MonitorAreaOf(area);
     } else if (fallback == RZCentring::kStandard) {
         area = limit = PrimaryWorkArea();
+    } else if (fallback == RZCentring::kMainMonitor) {
+        // Without a main frame: the primary monitor.
+        area = limit = MainMonitorArea();
     } else {
-        CRZMainFrame* mainFrame = CRZWindowManager::GetInstance().GetMainFrame();
-        if (fallback == RZCentring::kMainMonitor && mainFrame && mainFrame->GetHandle()) {
-            area = limit = MainMonitorArea();
-        } else {
-            const os::Point cursor = os::GetCursorPos();
-            area = limit = MonitorAreaOf({ cursor.x, cursor.y, cursor.x + 1, cursor.y + 1 });
-        }
+        const os::Point cursor = os::GetCursorPos();
+        area = limit = MonitorAreaOf({ cursor.x, cursor.y, cursor.x + 1, cursor.y + 1 });
     }
     const int left = CentredStart(area.left, area.right, rect.Width(), limit.left, limit.right);
     const int top = CentredStart(area.top, area.bottom, rect.Height(), limit.top, limit.bottom);
@@ -398,8 +396,10 @@ void CRZMainFrame::OnClose(os::WParam)
     manager.CloseNoteBox(false);
     manager.HideBubble();
     manager.HidePopupMenus();
-    if (!m_rect.IsEmpty())
-        SetLocalRect(kLocalRectMain, m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+    if (!m_rect.IsEmpty()) {
+        const os::Rect stored = StoredRect(m_rect);
+        SetLocalRect(kLocalRectMain, stored.left, stored.top, stored.right, stored.bottom);
+    }
     if (os::IsWindowVisible(frame))
         GetView()->StartHideAnimation();
     else
@@ -434,9 +434,8 @@ os::LResult CRZMainFrame::HandleMessage(uint32_t message, os::WParam wParam, os:
         return 0;
     case kMsgEndSession:
         if (wParam) {
-            os::Rect rect = os::GetWindowRect(GetHandle());
-            rect.top += GetView()->GetFriendListHeight();
-            SetLocalRect(kLocalRectMain, rect.left, rect.top, rect.right, rect.bottom);
+            const os::Rect stored = StoredRect(os::GetWindowRect(GetHandle()));
+            SetLocalRect(kLocalRectMain, stored.left, stored.top, stored.right, stored.bottom);
             SaveLocalSettings();
         }
         return 0;
@@ -493,6 +492,13 @@ os::Rect CRZMainFrame::ControlPanelStrip(const os::Rect& rect)
     else
         strip.bottom = strip.top + height;
     return strip;
+}
+
+os::Rect CRZMainFrame::StoredRect(const os::Rect& rect)
+{
+    os::Rect stored = rect;
+    stored.top = ControlPanelStrip(rect).top;
+    return stored;
 }
 
 void CRZMainFrame::OnWindowPosChanged(const os::WindowPos* pos)

@@ -54,7 +54,7 @@ os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area)
 enum class RZCentring {
     kNone, // its thread places it
     kStandard, // on the visible, not minimised owner, else in the primary work area
-    kMainMonitor, // CenterOnOwnerOrMonitor, else on the main frame's monitor
+    kMainMonitor, // CenterOnOwnerOrMonitor, else on the main frame's monitor (the primary one without it)
     kCursorMonitor, // CenterOnOwnerOrMonitor, else on the cursor's monitor
 };
 
@@ -182,6 +182,10 @@ private:
     void OnWindowPosChanged(const os::WindowPos* pos);
     void ComputeAcceptedArea();
     os::Rect ControlPanelStrip(const os::Rect& rect);
+    // The main window's place as the local settings keep it. Start-up puts the window,
+    // its control panel alone, at the stored top; so the stored top is where the panel
+    // stands, below the list when the list opens upward.
+    os::Rect StoredRect(const os::Rect& rect);
 
     os::Rect m_acceptedArea;
     bool m_listUpward { false };
