@@ -164,6 +164,12 @@ bool ReadPromotionList(
     const bool ok = result == 0 && context->wellFormed && !reader.failed;
     context->sax = own;
     context->userData = nullptr;
+    // A declaration the parser read on after an error (a document type without a name,
+    // say) leaves a document of its own behind, which freeing the context does not free.
+    if (context->myDoc) {
+        xmlFreeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
     xmlFreeParserCtxt(context);
     return ok;
 }
