@@ -7,6 +7,7 @@
 #define GDK_PIXBUF_DISABLE_DEPRECATION_WARNINGS
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace os {
@@ -116,6 +117,25 @@ bool FitsLimits(int64_t width, int64_t height)
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
 }
 
+// Deflate turns one byte into at most this many: a 258-byte match coded in two bits.
+constexpr int64_t kMaxDeflateRatio = 1032;
+
+// Whether a PNG's pixels, as its header describes them, could come out of so few bytes:
+// a damaged header that claims a large picture must not make us allocate for it.
+bool PngFitsItsBytes(const uint8_t* data, size_t size, int64_t width, int64_t height)
+{
+    int64_t channels = 1; // grey, or palette indexes
+    switch (data[25]) {
+    case 2: channels = 3; break; // RGB
+    case 4: channels = 2; break; // grey and alpha
+    case 6: channels = 4; break; // RGBA
+    default: break;
+    }
+    const int64_t bitsPerPixel = channels * std::max<int64_t>(1, data[24]);
+    const int64_t rowBytes = 1 + (width * bitsPerPixel + 7) / 8; // the filter byte first
+    return height * rowBytes <= kMaxDeflateRatio * static_cast<int64_t>(size);
+}
+
 uint32_t BigEndian32(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
@@ -163,7 +183,7 @@ const char* SniffFormat(const uint8_t* data, size_t size)
     if (size >= 24 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
         width = BigEndian32(data + 16);
         height = BigEndian32(data + 20);
-        return FitsLimits(width, height) ? "png" : nullptr;
+        return FitsLimits(width, height) && size >= 26 && PngFitsItsBytes(data, size, width, height) ? "png" : nullptr;
     }
     if (size >= 13 && std::memcmp(data, "GIF8", 4) == 0) {
         width = data[6] | (data[7] << 8);
@@ -174,7 +194,7 @@ const char* SniffFormat(const uint8_t* data, size_t size)
         bool fits = true;
         int64_t frames = 0;
         WalkGif(data, size, [&](uint16_t, int w, int h) {
-            fits = fits && (w == 0 || h == 0 || FitsLimits(w, h));
+            fits = fits && FitsLimits(w, h); // a frame without rows or columns is damage too
             ++frames;
         });
         return fits && frames * width * height <= kMaxAllPixels ? "gif" : nullptr;

@@ -5,6 +5,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -161,6 +162,35 @@ TEST(Image, PngDamagedBehindItsHeaderIsTransparent)
     ASSERT_EQ(image->Current().Width(), 5);
     EXPECT_EQ(image->Current().Height(), 4);
     EXPECT_EQ(image->Current().PixelAt(2, 2), 0u);
+}
+
+// A picture whose header claims more pixels than its bytes could ever unpack to is
+// damage: refused before anything is allocated for it, as is a GIF frame without rows.
+TEST(Image, AHeaderClaimingMoreThanItsBytesHoldIsRefused)
+{
+    // A solid picture compresses about as far as anything can, and still decodes.
+    const auto solid = Png(1024, 1024, 0x336699FF);
+    ASSERT_TRUE(solid);
+    const auto decoded = os::Image::Decode(solid->data(), solid->size());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->Current().ColorAt(1000, 1000), 0xFF336699u);
+
+    // 69 bytes whose header says 4096 x 4096: 64 MB of pixels.
+    auto forged = std::make_shared<std::vector<uint8_t>>(*Png(5, 4, 0xFF0000FF));
+    forged->resize(69);
+    for (size_t at : { 16u, 20u }) {
+        (*forged)[at + 2] = 0x10;
+        (*forged)[at + 3] = 0x00;
+    }
+    EXPECT_FALSE(os::Image::Decode(forged->data(), forged->size()));
+    EXPECT_FALSE(os::Image::DecodeWhenUsed(forged));
+
+    std::vector<uint8_t> flat = zqtest::FromHex(kThreeFrameGif);
+    const uint8_t firstFrame[] = { 0x2c, 0, 0, 0, 0, 1, 0, 1, 0 };
+    const auto frame = std::search(flat.begin(), flat.end(), std::begin(firstFrame), std::end(firstFrame));
+    ASSERT_NE(frame, flat.end());
+    frame[7] = 0; // its height
+    EXPECT_FALSE(os::Image::Decode(flat.data(), flat.size()));
 }
 
 } // namespace
