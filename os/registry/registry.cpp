@@ -5,6 +5,7 @@
 #include "os/text/ascii.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
@@ -123,17 +124,23 @@ std::optional<std::u16string> UnhexText(const std::string& text)
     return out;
 }
 
-Tree Load(const fs::path& file)
+// The tree a file holds; empty for a missing file, and for one that cannot be read or is
+// none of ours, which `unreadable` then tells.
+Tree Load(const fs::path& file, bool* unreadable = nullptr)
 {
     Tree tree;
     tree[u""];
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(file, bytes, kMaxFile))
-        return tree;
+    std::error_code ec;
+    const bool exists = fs::symlink_status(file, ec).type() != fs::file_type::not_found;
+    const bool read = ReadWholeFile(file, bytes, kMaxFile);
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
-    if (!std::getline(in, line) || line != kHeader)
+    if (!read || !std::getline(in, line) || line != kHeader) {
+        if (unreadable)
+            *unreadable = exists;
         return tree;
+    }
     Key* current = nullptr;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
@@ -202,17 +209,59 @@ private:
     int m_fd { -1 };
 };
 
-// Runs a change under the lock on a freshly read tree; saves when it reports a change.
+std::mutex g_noticeMutex;
+RegistryNoticeHandler g_notice;
+
+void Tell(const std::string& line)
+{
+    RegistryNoticeHandler notice;
+    {
+        std::lock_guard<std::mutex> hold(g_noticeMutex);
+        notice = g_notice;
+    }
+    if (notice)
+        notice(line);
+    else
+        std::fprintf(stderr, "zelvoquil: %s\n", line.c_str());
+}
+
+// Puts a file we could not read beside itself under a name of its own, so that the
+// values it may still hold are not lost to the next write; false when it stays.
+bool MoveAside(const fs::path& file)
+{
+    const std::string base = file.string() + ".unreadable";
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = n == 1 ? base : base + "." + std::to_string(n);
+        std::error_code ec;
+        if (fs::symlink_status(aside, ec).type() != fs::file_type::not_found)
+            continue;
+        if (::rename(file.c_str(), aside.c_str()) == 0) {
+            Tell("settings file " + file.string() + " could not be read; kept as " + aside + ", a new one started");
+            return true;
+        }
+        break;
+    }
+    Tell("settings file " + file.string() + " could not be read nor moved aside; left as it is, nothing written");
+    return false;
+}
+
+// Runs a change under the lock on a freshly read tree; saves when it reports a change. A
+// file that is there but cannot be read is never written over: it is moved aside first.
 template <typename Change> bool Modify(const fs::path& file, unsigned mode, Change change)
 {
     FileLock lock(file);
     if (!lock.Held())
         return false;
-    Tree tree = Load(file);
+    bool unreadable = false;
+    Tree tree = Load(file, &unreadable);
     bool changed = false;
     if (!change(tree, changed))
         return false;
-    return !changed || Save(file, tree, mode);
+    if (!changed)
+        return true;
+    if (unreadable && !MoveAside(file))
+        return false;
+    return Save(file, tree, mode);
 }
 
 Value* FindValue(Key& key, std::u16string_view name)
@@ -249,6 +298,13 @@ std::mutex g_machineMutex;
 fs::path g_machineFolder;
 
 } // namespace
+
+RegistryNoticeHandler SetRegistryNoticeHandler(RegistryNoticeHandler handler)
+{
+    std::lock_guard<std::mutex> hold(g_noticeMutex);
+    std::swap(g_notice, handler);
+    return handler;
+}
 
 void SetMachineRegistryFolder(const fs::path& folder)
 {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ enum class RegistryRoot { CurrentUser, LocalMachine, ClassesRoot };
 
 // The value types keep the numbers that stored settings carry.
 enum class RegistryType : uint32_t { String = 1, Binary = 3, Dword = 4 };
+
+// A file that is there but cannot be read (damaged, not ours, too large, not a file) reads
+// as empty, and is never written over: the next change moves it aside, beside itself as
+// "<file>.unreadable" (".2", ".3", ... when that is taken), and starts a new one; a file
+// that cannot be moved aside takes no change. Each such event is told in one line to the
+// notice handler, by default on the standard error. Returns the handler it replaces.
+using RegistryNoticeHandler = std::function<void(const std::string& line)>;
+RegistryNoticeHandler SetRegistryNoticeHandler(RegistryNoticeHandler handler);
 
 // The machine root's folder: ZQ_MACHINE_REGISTRY, else $ZQ_HOME/machine when ZQ_HOME is
 // set, else /etc/zelvoquil/registry; SetMachineRegistryFolder overrides it (empty: back).

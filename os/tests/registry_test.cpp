@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,7 +146,7 @@ TEST_F(Registry, DeletingValuesAndKeys)
     EXPECT_FALSE(m_store.DeleteKey(u""));
 }
 
-TEST_F(Registry, DamagedFileReadsAsEmptyAndIsReplaced)
+TEST_F(Registry, DamagedRecordsAreSkipped)
 {
     const auto file = m_store.File();
     std::filesystem::create_directories(file.parent_path());
@@ -157,18 +158,74 @@ TEST_F(Registry, DamagedFileReadsAsEmptyAndIsReplaced)
     EXPECT_TRUE(m_store.QueryValue(u"a", u"b", nullptr, &read, &size)) << "good records survive bad ones";
     EXPECT_EQ(read, 1u);
     EXPECT_FALSE(m_store.QueryValue(u"a", u"c", nullptr, &read, &size));
-    {
-        std::ofstream out(file);
-        out << "\x01\x02 not a registry file";
-    }
-    EXPECT_FALSE(m_store.KeyExists(u"a"));
-    const uint32_t value = 5;
-    EXPECT_TRUE(m_store.SetValue(u"a", u"b", RegistryType::Dword, &value, 4));
-    EXPECT_TRUE(m_store.QueryValue(u"a", u"b", nullptr, &read, &size));
-    EXPECT_EQ(read, 5u);
 
     std::filesystem::remove(file);
     EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(file, [&] { EXPECT_FALSE(m_store.KeyExists(u"a")); }));
+}
+
+// A file that cannot be read may still hold the user's other settings: it reads as empty,
+// and the next write moves it aside (kept whole, and said in the log) instead of
+// replacing it.
+TEST_F(Registry, AFileThatCannotBeReadIsKeptAsideNeverWrittenOver)
+{
+    const auto file = m_store.File();
+    const std::filesystem::path aside = file.string() + ".unreadable";
+    std::vector<std::string> notices;
+    const os::RegistryNoticeHandler previous
+        = os::SetRegistryNoticeHandler([&](const std::string& line) { notices.push_back(line); });
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        { "not a settings file", [&] { std::ofstream(file) << "\x01\x02 not a registry file"; } },
+        { "larger than 64 MB",
+            [&] {
+                std::ofstream(file) << "zq-registry 1\n";
+                std::filesystem::resize_file(file, (64u << 20) + 1);
+            } },
+        { "a folder", [&] { std::filesystem::create_directory(file); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(file.parent_path());
+        c.make();
+        const auto kept = std::filesystem::status(file);
+        const auto keptSize = std::filesystem::is_regular_file(kept) ? std::filesystem::file_size(file) : 0;
+        notices.clear();
+
+        EXPECT_FALSE(m_store.KeyExists(u"a"));
+        uint32_t read = 0, size = 4;
+        EXPECT_FALSE(m_store.QueryValue(u"a", u"b", nullptr, &read, &size));
+        EXPECT_TRUE(notices.empty()) << "reading moves nothing";
+
+        const uint32_t value = 5;
+        ASSERT_TRUE(m_store.SetValue(u"a", u"b", RegistryType::Dword, &value, 4));
+        EXPECT_TRUE(m_store.QueryValue(u"a", u"b", nullptr, &read, &size));
+        EXPECT_EQ(read, 5u);
+        ASSERT_EQ(std::filesystem::status(aside).type(), kept.type()) << "the old file is kept beside";
+        if (std::filesystem::is_regular_file(kept)) {
+            EXPECT_EQ(std::filesystem::file_size(aside), keptSize);
+        }
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(aside.string()), std::string::npos) << notices[0];
+
+        // Damaged again: the first one kept stays, the next goes beside it.
+        std::filesystem::remove(file);
+        std::ofstream(file) << "damaged";
+        ASSERT_TRUE(m_store.SetValue(u"a", u"c", RegistryType::Dword, &value, 4));
+        EXPECT_TRUE(std::filesystem::exists(aside.string() + ".2"));
+        EXPECT_EQ(std::filesystem::status(aside).type(), kept.type());
+        std::filesystem::remove_all(aside);
+        std::filesystem::remove_all(aside.string() + ".2");
+        std::filesystem::remove(file);
+    }
+    // A missing file is simply started.
+    notices.clear();
+    const uint32_t value = 1;
+    ASSERT_TRUE(m_store.SetValue(u"a", u"b", RegistryType::Dword, &value, 4));
+    EXPECT_TRUE(notices.empty());
+    EXPECT_FALSE(std::filesystem::exists(aside));
+    os::SetRegistryNoticeHandler(previous);
 }
 
 TEST_F(Registry, ReadOnlyMachineFolderReadsButRefusesWrites)
