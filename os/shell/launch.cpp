@@ -2,6 +2,9 @@
 
 #include "os/text/ascii.h"
 
+#include <gio/gio.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -102,7 +105,91 @@ BrowserCommand SplitCommand(std::string_view text)
     return command;
 }
 
+// Kinds a desktop may start when asked to open a file of them, and their families.
+constexpr const char* kRunnableKinds[] = {
+    "application/x-executable", // programs, scripts, Windows programs, AppImages
+    "application/x-sharedlib", // position-independent programs look like libraries
+    "application/x-desktop", // launchers
+    "application/x-shellscript",
+    "application/x-ms-dos-executable",
+    "application/x-msdownload",
+    "application/x-msi",
+    "application/x-java-archive",
+    "application/x-java-jnlp-file",
+    "application/vnd.appimage",
+};
+
+bool IsRunnableKind(const gchar* type)
+{
+    if (!type)
+        return false;
+    for (const char* kind : kRunnableKinds)
+        if (g_content_type_is_a(type, kind))
+            return true;
+    return false;
+}
+
+// The kind the shared MIME database gives for a name and bytes (either may be empty).
+bool GuessedRunnable(const std::string& name, const std::string& head)
+{
+    gchar* type = g_content_type_guess(name.empty() ? nullptr : name.c_str(),
+        head.empty() ? nullptr : reinterpret_cast<const guchar*>(head.data()), head.size(), nullptr);
+    const bool runnable = IsRunnableKind(type);
+    g_free(type);
+    return runnable;
+}
+
+// What needs no database: the marks programs, scripts and launchers begin with.
+bool LooksRunnable(std::string_view head)
+{
+    if (head.starts_with("\x7f"
+                         "ELF")
+        || head.starts_with("#!") || head.starts_with("MZ"))
+        return true;
+    // A launcher's first group, after blank lines and comments.
+    size_t at = 0;
+    while (at < head.size()) {
+        const size_t end = std::min(head.find('\n', at), head.size());
+        std::string_view line = head.substr(at, end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (!line.empty() && line.front() != '#')
+            return line == "[Desktop Entry]";
+        at = end + 1;
+    }
+    return false;
+}
+
 } // namespace
+
+bool CouldRunAsProgram(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    std::string head;
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) {
+        head.resize(4096);
+        ssize_t got;
+        while ((got = read(fd, head.data(), head.size())) < 0 && errno == EINTR) { }
+        regular = got >= 0;
+        head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    }
+    ::close(fd);
+    if (!regular)
+        return false;
+    if (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
+        return true;
+    std::string name = path.filename().string();
+    // Blanks and dots at the end are easily missed by a reader and by a pattern.
+    std::string trimmed = name;
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '.' || trimmed.back() == '\t'))
+        trimmed.pop_back();
+    return LooksRunnable(head) || GuessedRunnable(name, head) || GuessedRunnable(trimmed, {})
+        || GuessedRunnable({}, head);
+}
 
 std::string FindProgram(std::string_view name)
 {

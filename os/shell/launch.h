@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ bool SpawnDetached(const std::vector<std::string>& words, uint32_t* processId = 
 // system. Returns the hook it replaces; an empty one starts programs again.
 using SpawnHook = std::function<bool(const std::vector<std::string>& words, uint32_t* processId)>;
 SpawnHook SetSpawnHook(SpawnHook hook);
+
+// Whether the desktop's handler, given the file, could run it as a program: the file has
+// an execute bit, or it is a program, a script, a desktop launcher or another kind the
+// desktop starts, told by its first bytes as well as by its name (a name's ending can hide
+// behind blanks or dots). False for a file that cannot be looked at, which opens nothing.
+bool CouldRunAsProgram(const std::filesystem::path& path);
 
 // The command that shows a web address in the user's browser.
 struct BrowserCommand {

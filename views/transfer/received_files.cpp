@@ -1,7 +1,6 @@
 #include "views/transfer/received_files.h"
 
 #include "os/shell/launch.h"
-#include "os/text/ascii.h"
 #include "os/text/encoding.h"
 #include "stream/wide_text.h"
 
@@ -12,8 +11,6 @@
 
 namespace {
 
-constexpr char16_t kLauncherSuffix[] = u".desktop";
-
 // The desktop's opener with the path as its one argument.
 bool StartOpener(const std::u16string& path)
 {
@@ -21,11 +18,6 @@ bool StartOpener(const std::u16string& path)
     if (opener.empty() || path.empty())
         return false;
     return os::SpawnDetached({ opener, os::Utf16ToUtf8(path) });
-}
-
-bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix)
-{
-    return text.size() >= suffix.size() && os::AsciiEqualNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 } // namespace
@@ -55,8 +47,8 @@ bool OpenReceivedFile(const std::u16string& path)
     struct stat info { };
     if (lstat(os::Utf16ToUtf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    const bool runnable = (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || EndsWithNoCase(path, kLauncherSuffix);
-    if (!runnable)
+    // What the file is decides, not what the peer named it.
+    if (!os::CouldRunAsProgram(os::Utf16ToUtf8(path)))
         return StartOpener(path);
     const size_t slash = path.rfind(u'/');
     return slash != std::u16string::npos && StartOpener(path.substr(0, slash == 0 ? 1 : slash));

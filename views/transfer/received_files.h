@@ -16,9 +16,9 @@ std::u16string FileNameOf(const CRZFileEventRecord& event);
 std::u16string ReceivedFilePath(const std::u16string& folder, const std::u16string& name);
 
 // Opens a received file with the desktop's handler for its kind. A file that could run as
-// a program (any execute bit, a desktop launcher) is shown in its folder instead; a path
-// that names no regular file (missing, a link, a folder) opens nothing. True when a
-// program was started.
+// a program (any execute bit; by its content or its name a program, a script or a desktop
+// launcher) is shown in its folder instead; a path that names no regular file (missing, a
+// link, a folder) opens nothing. True when a program was started.
 bool OpenReceivedFile(const std::u16string& path);
 
 // Shows the folder in the desktop's file manager. True when a program was started.

@@ -185,6 +185,17 @@ TEST(ReceivedFiles, OpeningNeverRunsAFile)
     std::ofstream(root / "in" / "run.sh") << "#!/bin/sh\n";
     fs::permissions(root / "in" / "run.sh", fs::perms::owner_all);
     std::ofstream(root / "in" / "app.desktop") << "[Desktop Entry]\n";
+    // What a file is, whatever its name says: a launcher behind a blank, a launcher or a
+    // program named as a document, a script without its execute bit.
+    const char launcher[] = "# made elsewhere\n\n[Desktop Entry]\nType=Application\nExec=true\n";
+    std::ofstream(root / "in" / "invoice.desktop ") << launcher;
+    std::ofstream(root / "in" / "invoice.desktop.") << launcher;
+    std::ofstream(root / "in" / "report.pdf") << launcher;
+    std::ofstream(root / "in" / "photo.jpg") << std::string("\x7f"
+                                                            "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3e\0",
+        20);
+    std::ofstream(root / "in" / "setup.txt") << "#!/bin/sh\ntrue\n";
+    std::ofstream(root / "in" / "game.exe ") << "MZ\x90\0\x03\0\0\0";
     std::ofstream(root / "secret.txt") << "not received";
     fs::create_symlink(root / "secret.txt", root / "in" / "link.txt");
 
@@ -206,6 +217,12 @@ TEST(ReceivedFiles, OpeningNeverRunsAFile)
         { "note.txt", true, folder + "/note.txt" },
         { "run.sh", true, folder }, // a program: its folder
         { "app.desktop", true, folder }, // a launcher: its folder
+        { "invoice.desktop ", true, folder },
+        { "invoice.desktop.", true, folder },
+        { "report.pdf", true, folder },
+        { "photo.jpg", true, folder },
+        { "setup.txt", true, folder },
+        { "game.exe ", true, folder },
         { "link.txt", false, "" },
         { "missing.txt", false, "" },
     };
