@@ -165,6 +165,7 @@ bool CRZInfoPanelUpdateThread::Parse(std::string_view bytes, RZInfoPanelCategori
     State state = kMarker;
     uint32_t category = 0;
     int32_t remaining = 0;
+    size_t kept = 0;
     CRZInfoPanelEntry entry;
     for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string_view::npos; start = end + 1) {
         const std::string_view raw = bytes.substr(start, end - start);
@@ -210,8 +211,13 @@ bool CRZInfoPanelUpdateThread::Parse(std::string_view bytes, RZInfoPanelCategori
             break;
         case kExtra2:
             entry.extra2 = Cut(AnsiLine(line));
-            if (!entry.link.empty())
+            if (!entry.link.empty()) {
                 map[category].push_back(entry);
+                // The panel shows one notice at a time: a few hundred are plenty, and a
+                // download of tiny entries must not fill the memory for the whole run.
+                if (++kept == kMaxNotices)
+                    return true;
+            }
             state = --remaining > 0 ? kText : kCategory;
             break;
         }

@@ -43,6 +43,7 @@ public:
     static constexpr size_t kMaxListBytes = 64u << 10;
     static constexpr size_t kMaxFileBytes = 4u << 20;
     static constexpr size_t kMaxDownloadBytes = 16u << 20; // every file and the cache
+    static constexpr size_t kMaxNotices = 500; // kept of one download, the first in file order
 
     CRZInfoPanelUpdateThread(CRZInfoPanelManager* owner, std::u16string listUrl, std::filesystem::path cacheFile);
     ~CRZInfoPanelUpdateThread() override;
@@ -55,7 +56,8 @@ public:
     // One GET of a full URL (scheme, host and path); true with a whole, non-empty body of a
     // 200 answer.
     bool FetchUrl(std::string& buffer, std::u16string_view url, size_t maxBytes = kMaxFileBytes);
-    // Notice files (as joined by Download) into the map; true when it holds an entry.
+    // Notice files (as joined by Download) into the map, at most kMaxNotices entries; true
+    // when it holds an entry.
     static bool Parse(std::string_view bytes, RZInfoPanelCategories& map);
     // Replaces the cache file in one step: a failure leaves the old one whole.
     bool SaveCache(std::string_view bytes);

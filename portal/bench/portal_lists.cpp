@@ -1,5 +1,6 @@
 // Reading the portal's outside documents at 1 MB: a promotion list, a notice download, and
-// one whole notice update against the loopback server (two files, CRC, parse, cache).
+// one whole notice update against the loopback server (two files, CRC, parse, cache); and
+// what a notice cache of 16 MB of tiny entries leaves held.
 #include "os/text/encoding.h"
 #include "portal/ad_toast_manager.h"
 #include "portal/info_panel_manager.h"
@@ -8,7 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -97,5 +101,29 @@ void NoticeUpdateCycle(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSize);
 }
 BENCHMARK(NoticeUpdateCycle)->Unit(benchmark::kMillisecond);
+
+// A notice cache of 16 MB (the largest accepted) made of the smallest entries, as a broken
+// or hostile server could leave it, loaded as at start-up. Reported: the heap held by the
+// manager afterwards (held_MB), for the whole run, against the file's 16 MB.
+void NoticeCacheOf16MB(benchmark::State& state)
+{
+    zqtest::TempHome home;
+    const std::string entry = "t\nl\n0\n\n\n";
+    std::string cache
+        = "1\n65536\n" + std::to_string(CRZInfoPanelUpdateThread::kMaxDownloadBytes / entry.size()) + "\n";
+    while (cache.size() + entry.size() <= CRZInfoPanelUpdateThread::kMaxDownloadBytes)
+        cache += entry;
+    std::ofstream(home.Path() / "pnpfa.dat", std::ios::binary) << cache;
+    cache = std::string();
+    size_t held = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        CRZInfoPanelManager manager(u"http://127.0.0.1:9/list", home.Path() / "pnpfa.dat");
+        held = std::max(held, mallinfo2().uordblks - before);
+        benchmark::DoNotOptimize(manager.GetCategories().size());
+    }
+    state.counters["held_MB"] = static_cast<double>(held) / (1 << 20);
+}
+BENCHMARK(NoticeCacheOf16MB)->Unit(benchmark::kMillisecond);
 
 } // namespace

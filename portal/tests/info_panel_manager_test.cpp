@@ -92,6 +92,19 @@ TEST(NoticeFiles, Parse)
         EXPECT_EQ(CRZInfoPanelUpdateThread::Parse(c.bytes, map), !c.expected.empty());
         EXPECT_EQ(map, c.expected);
     }
+
+    // Tiny entries by the million would hold far more than the download for the whole run:
+    // the first kMaxNotices are kept, across categories.
+    const size_t cap = CRZInfoPanelUpdateThread::kMaxNotices;
+    std::string many = "1\n65536\n" + std::to_string(cap - 1) + "\n";
+    for (size_t i = 0; i < cap - 1; ++i)
+        many += Lines(std::to_string(i), "l");
+    many += "65537\n3\n" + Lines("last", "l") + Lines("over", "l") + Lines("over", "l");
+    RZInfoPanelCategories map;
+    ASSERT_TRUE(CRZInfoPanelUpdateThread::Parse(many, map));
+    ASSERT_EQ(map[65536].size(), cap - 1);
+    EXPECT_EQ(map[65536].back().text, os::Utf8ToUtf16(std::to_string(cap - 2)));
+    EXPECT_EQ(map[65537], (std::vector<CRZInfoPanelEntry> { Entry(u"last", u"l") }));
 }
 
 class NoticeRotation : public testing::Test {
