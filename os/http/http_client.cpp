@@ -63,7 +63,9 @@ int StartHelper(pid_t& child)
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     std::string program = HelperPath();
-    char* argv[] = { program.data(), nullptr };
+    // Our process id, so that the helper can tell whether we are still there to serve.
+    std::string parent = std::to_string(getpid());
+    char* argv[] = { program.data(), parent.data(), nullptr };
     const bool started
         = !program.empty() && posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ) == 0;
     posix_spawnattr_destroy(&attributes);

@@ -3,11 +3,25 @@
 #include "os/http/fetch_wire.h"
 #include "os/http/http_client.h"
 #include "testing/http_server.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -108,6 +122,57 @@ TEST(Http, AbortFromAnotherThread)
     EXPECT_EQ(transfer.Get(again).error, os::HttpError::Aborted);
     transfer.Reset();
     EXPECT_EQ(transfer.Get(again).status, 404);
+}
+
+// The program's part of the next test, in a process of its own: a transfer that waits on a
+// silent server far longer than any test.
+constexpr char kSilentUrlSetting[] = "ZQ_HTTP_TEST_SILENT_URL";
+
+// A helper serves only the program that started it: killed with it, it does not run on to
+// its own time-out.
+TEST(Http, TheHelperEndsWithTheProgram)
+{
+    if (const char* silent = std::getenv(kSilentUrlSetting)) {
+        os::HttpRequest request;
+        request.url = silent;
+        request.connectTimeoutMs = request.totalTimeoutMs = 600'000;
+        os::HttpGet(request);
+        std::_Exit(1); // never reached: the test kills us
+    }
+    zqtest::HttpServer server;
+    server.Route("/silent", zqtest::HttpReply { .neverAnswer = true });
+    zqtest::ScopedEnv silent(kSilentUrlSetting, server.Url("/silent"));
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=Http.TheHelperEndsWithTheProgram";
+    char* argv[] = { self.data(), filter.data(), nullptr };
+    pid_t program = 0;
+    ASSERT_EQ(posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_TRUE(server.WaitForRequests(1)) << "the helper asked the server";
+
+    // The helper: the program's child.
+    pid_t helper = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == program)
+            helper = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+    }
+    ASSERT_NE(helper, 0);
+    const int helperEnd = static_cast<int>(syscall(SYS_pidfd_open, helper, 0));
+    ASSERT_GE(helperEnd, 0);
+
+    kill(program, SIGKILL);
+    waitpid(program, nullptr, 0);
+    pollfd ended { helperEnd, POLLIN, 0 };
+    int ready;
+    while ((ready = poll(&ended, 1, 60'000)) < 0 && errno == EINTR) { }
+    close(helperEnd);
+    EXPECT_EQ(ready, 1) << "the helper still runs a minute after its program was killed";
 }
 
 TEST(Http, RedirectsAndCookiesPerHop)

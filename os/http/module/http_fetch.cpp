@@ -10,7 +10,10 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -152,8 +155,15 @@ os::FetchOutcome Fetch(const os::FetchHop& hop)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // A helper serves the program that started it and no one else: when that program
+    // ends, however it ends, the system ends the helper too. The program's id comes as
+    // the argument, for a program that ended before we could ask.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        return 2;
+    if (argc < 2 || getppid() != static_cast<pid_t>(std::strtol(argv[1], nullptr, 10)))
+        return 2;
     std::string request;
     char buffer[16384];
     for (;;) {
