@@ -14,7 +14,8 @@ find_package(PkgConfig REQUIRED)
 #       each tests/journeys/NAME.cpp becomes the executable journey_NAME, labelled "desktop" and
 #       "journeys": the real program driven on an X server of its own (testing/journey.h).
 #   zq_fuzz(NAME stream_reader SOURCE fuzz/stream_reader.cpp SEEDS fuzz/seeds/stream_reader DEPS zq_stream)
-#       a libFuzzer target when ZQ_FUZZ=ON; in every build its seeds run as a test.
+#       a libFuzzer target when ZQ_FUZZ=ON (the target zq_fuzzers builds them all); in
+#       every build its seeds run as a test.
 #   zq_bench(NAME stream SOURCES bench/stream.cpp DEPS zq_stream)
 #       a Google Benchmark executable (built, not run, by the tests).
 
@@ -118,6 +119,7 @@ function(zq_fuzz)
     target_link_libraries(${fuzzer} PRIVATE ${ARG_DEPS})
     set_target_properties(${fuzzer} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
     file(WRITE ${PROJECT_BINARY_DIR}/fuzz/${fuzzer}.seeds ${seeds})
+    add_dependencies(zq_fuzzers ${fuzzer})
   endif()
 endfunction()
 
