@@ -27,6 +27,9 @@ public:
     // Returns once the thread, if any, has ended by itself.
     void Wait();
     bool IsRunning() const;
+    // True while the thread waits for its next turn or its end, the wait's time already
+    // counting: a test moves a virtual clock once it does.
+    bool IsWaiting() const { return m_stop.HasWaiters(); }
 
 protected:
     virtual int Run() = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/test_support.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -61,7 +63,7 @@ public:
 
     std::vector<HttpRecord> Requests() const;
     // Waits until at least that many requests were read; false after the time-out.
-    bool WaitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool WaitForRequests(size_t count, std::chrono::milliseconds timeout = kHangCeiling) const;
 
 private:
     void AcceptLoop();

@@ -110,7 +110,7 @@ bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::functi
     // A call that opens the pipe without waiting returns at once; the deadline only
     // ends a call that waits for a writer. Such a call is then released by writers
     // that close at once, for as long as it keeps opening the pipe.
-    const bool returned = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    const bool returned = done.wait_for(kHangCeiling) == std::future_status::ready;
     while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
         const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (writer >= 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,11 @@
 #include <vector>
 
 namespace zqtest {
+
+// How long a test waits, on the real clock, for something a good run does: only a hang
+// reaches it, however loaded the machine (CI shares its machine with builds). A wait for
+// something that must not come is a different wait: as short as its point allows.
+inline constexpr std::chrono::seconds kHangCeiling { 120 };
 
 // "01 02 ab" or "0102AB" -> bytes. Spaces, newlines and '|' separators are ignored,
 // so golden bytes can be laid out as the format describes them.

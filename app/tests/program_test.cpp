@@ -42,7 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using Steps = std::vector<std::string>;
 
-constexpr uint32_t kWaitMs = 20'000; // a bound for a broken run, never reached by a good one
+constexpr uint32_t kWaitMs = std::chrono::milliseconds(zqtest::kHangCeiling).count(); // only a broken run
 
 // The program with its steps recorded and its seams set by the test.
 class TestProgram final : public CRZProgram {

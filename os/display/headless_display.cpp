@@ -15,8 +15,9 @@ namespace os {
 
 namespace {
 
-// How long Settle waits in real time before it gives up on a thread that never idles.
-constexpr auto kSettleLimit = std::chrono::seconds(10);
+// How long Settle waits in real time before it gives up on a thread that never idles:
+// only a hang takes this long, on however loaded a machine.
+constexpr auto kSettleLimit = std::chrono::seconds(120);
 
 uint32_t Over(uint32_t src, uint32_t dst)
 {

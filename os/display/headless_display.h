@@ -63,7 +63,7 @@ public:
 
     // Waits until every UI thread waits in its loop with nothing queued and no timer
     // due, handling the calling thread's own messages meanwhile. False when that does
-    // not happen within a few seconds of real time.
+    // not happen within two minutes of real time (a thread that never idles).
     bool Settle();
     // Moves the virtual clock on, stopping at each timer due on the way to settle.
     bool AdvanceTime(uint64_t ms);

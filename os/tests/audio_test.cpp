@@ -291,7 +291,7 @@ TEST_F(MixerTest, EndNoticeMayCloseItsStreamAndCallTheMixer)
         told.Set();
     }));
     clock.Advance(1000);
-    ASSERT_TRUE(told.Wait(10'000));
+    ASSERT_TRUE(told.Wait(std::chrono::milliseconds(zqtest::kHangCeiling).count()));
     EXPECT_EQ(toldId.load(), id);
     EXPECT_EQ(statusInNotice.load(), static_cast<int>(os::AudioStreamStatus::Done));
     mixer.Settle();
@@ -351,7 +351,7 @@ TEST_F(VanishingDeviceTest, EndsItsStreamsWithTheirNoticesAndPlaysOnIntoNothing)
     ASSERT_TRUE(Start(a, 1, notice));
     ASSERT_TRUE(Start(b, 0, notice)); // endless: only the device's end stops it
     clock.Advance(500);
-    ASSERT_TRUE(told.Wait(10'000));
+    ASSERT_TRUE(told.Wait(std::chrono::milliseconds(zqtest::kHangCeiling).count()));
     EXPECT_EQ(mixer.Status(a), os::AudioStreamStatus::Done);
     EXPECT_EQ(mixer.Status(b), os::AudioStreamStatus::Done);
     EXPECT_LE(recording.FrameCount(), size_t { os::kAudioRate / 10 });

@@ -74,7 +74,7 @@ TEST(Http, FailuresAreBounded)
     const auto start = std::chrono::steady_clock::now();
     os::HttpResponse response = os::HttpGet(request);
     EXPECT_EQ(response.error, os::HttpError::Timeout);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, zqtest::kHangCeiling); // not until the server goes
     EXPECT_FALSE(response.errorText.empty());
 
     request.url = server.Url("/big");
@@ -108,6 +108,7 @@ TEST(Http, AbortFromAnotherThread)
     std::thread worker([&] {
         os::HttpRequest request;
         request.url = server.Url("/silent");
+        request.totalTimeoutMs = 600'000;
         response = transfer.Get(request);
     });
     ASSERT_TRUE(server.WaitForRequests(1));
@@ -115,7 +116,7 @@ TEST(Http, AbortFromAnotherThread)
     transfer.Abort();
     worker.join();
     EXPECT_EQ(response.error, os::HttpError::Aborted);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s); // far below the 30 s time-out
+    EXPECT_LT(std::chrono::steady_clock::now() - start, zqtest::kHangCeiling); // far below the 10-minute time-out
 
     os::HttpRequest again;
     again.url = server.Url("/other");

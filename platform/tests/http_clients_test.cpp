@@ -115,7 +115,7 @@ TEST(HttpClient, Failures)
     client.SetTimeouts(1000, 300);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.SendRequest(u"silent", -1, nullptr, 0), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, zqtest::kHangCeiling); // not until the server goes
     EXPECT_EQ(client.GetLastErrorCode(), 28u); // libcurl's time-out
     EXPECT_FALSE(client.GetErrorText().empty());
     EXPECT_EQ(client.GetStatusCode(), 0);

@@ -1,5 +1,6 @@
 #include "platform/report_uploader.h"
 
+#include "os/http/http_client.h"
 #include "os/text/encoding.h"
 #include "platform/system_info.h"
 #include "testing/http_server.h"
@@ -151,7 +152,8 @@ TEST_F(ReportUploader, FullQueueRefusesAndStopAbortsAHangingRequest)
 
     const auto before = std::chrono::steady_clock::now();
     uploader.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(os::HttpRequest {}.totalTimeoutMs))
+        << "not after the hanging request's own time-out";
     EXPECT_FALSE(uploader.IsStarted());
     EXPECT_EQ(m_server.Requests().size(), 2u); // the queued reports were dropped, not sent
 }

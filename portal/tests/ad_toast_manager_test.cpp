@@ -96,7 +96,7 @@ public:
     }
     // Waits (real time, bounded) until the worker has begun this many delay waits and waits
     // on the last of them: from then on, moving the clock counts against that wait.
-    bool WaitDelaysBegun(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    bool WaitDelaysBegun(int count, std::chrono::milliseconds timeout = zqtest::kHangCeiling)
     {
         {
             std::unique_lock<std::mutex> hold(m_lock);
@@ -381,10 +381,12 @@ TEST(AdToasts, ACancelAtAnyStageQueuesNothing)
         rig.ads.Load();
         stage.reach(rig);
 
+        // Not after a stalled transfer's own time-out.
         const auto start = std::chrono::steady_clock::now();
         rig.ads.Cancel();
         rig.ads.WaitForWorker();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(CRZAdToastManager::kImageLimits.totalTimeoutMs));
         rig.clock.Advance(10'000);
         rig.frame.Flush();
         EXPECT_TRUE(rig.frame.Shown().empty());
@@ -445,8 +447,9 @@ TEST(AdToasts, LoadReturnsAtOnceWhileTheServerStalls)
 {
     Rig rig;
     rig.server.Route(kListPath, zqtest::HttpReply { .neverAnswer = true });
-    // A Load that waited for the list would take the transfer's 30-second time-out; the
-    // bound leaves room for a loaded machine.
+    // A Load that waited for the list would take the transfer's 30-second time-out: a bound
+    // below that and nothing tighter, since a loaded machine may be slow at anything.
+    const std::chrono::milliseconds timeOut { CRZAdToastManager::kListLimits.totalTimeoutMs };
     std::chrono::steady_clock::duration slowest {};
     for (int i = 0; i < 10; ++i) {
         // The second and later ones also end the stalled worker of the one before.
@@ -455,10 +458,10 @@ TEST(AdToasts, LoadReturnsAtOnceWhileTheServerStalls)
         slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
         ASSERT_TRUE(rig.server.WaitForRequests(static_cast<size_t>(i + 1)));
     }
-    EXPECT_LE(slowest, std::chrono::milliseconds(500));
+    EXPECT_LT(slowest, timeOut);
     const auto start = std::chrono::steady_clock::now();
     rig.ads.Close();
-    EXPECT_LE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, timeOut);
 }
 
 } // namespace

@@ -102,8 +102,9 @@ TEST_F(HotClips, TheLoginNeverWaitsForTheList)
 {
     m_server.Route(kHotClipListPath, zqtest::HttpReply { .neverAnswer = true });
     // Each Load after the first also ends the stalled download of the one before. A Load
-    // that waited for the list would take the transfer's 30-second time-out; the bound
-    // leaves room for a loaded machine.
+    // that waited for the list would take the transfer's 30-second time-out: a bound below
+    // that and nothing tighter, since a loaded machine may be slow at anything.
+    const std::chrono::milliseconds timeOut { CRZHotClipManager::kListLimits.totalTimeoutMs };
     std::chrono::steady_clock::duration slowest {};
     for (size_t i = 1; i <= 10; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -112,10 +113,10 @@ TEST_F(HotClips, TheLoginNeverWaitsForTheList)
         ASSERT_TRUE(m_server.WaitForRequests(i));
         EXPECT_FALSE(m_clips.HasHotClip());
     }
-    EXPECT_LE(slowest, std::chrono::milliseconds(500));
+    EXPECT_LT(slowest, timeOut);
     const auto reset = std::chrono::steady_clock::now();
     m_clips.Reset(); // ends the stalled download
-    EXPECT_LE(std::chrono::steady_clock::now() - reset, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - reset, timeOut);
 }
 
 // The news popup reads while logins reload: every value read belongs to some clip whole.

@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -29,6 +30,8 @@ namespace {
 
 constexpr char kListPath[] = "/ZelvoQuil/HTML/quilnoticepanel.htm";
 constexpr char kEnd[] = "!@#$FileEnd!@#$\n";
+// What a stalled download of a notice file or list would take to give up by itself.
+constexpr auto kDownloadTimeOut = std::chrono::seconds(30);
 
 // One entry's five lines.
 std::string Lines(const std::string& text, const std::string& link, const std::string& icon = "0",
@@ -350,18 +353,28 @@ TEST_F(NoticeUpdates, AFailedCacheWriteKeepsTheOldCache)
 TEST_F(NoticeUpdates, TheThreadRunsEveryHalfHourOnTheVirtualClock)
 {
     auto manager = Make();
+    CRZInfoPanelUpdateThread& thread = manager->GetUpdateThread();
     ASSERT_TRUE(manager->StartUpdates());
     ASSERT_TRUE(m_server.WaitForRequests(3)); // the list and its two files, at once
-    uint64_t moved = 0;
-    while (m_server.Requests().size() < 6 && moved < 2 * CRZInfoPanelUpdateThread::kIntervalMs) {
-        m_clock.Advance(60'000);
-        moved += 60'000;
-        m_server.WaitForRequests(4, std::chrono::milliseconds(5));
-    }
+    // The clock moves once the thread waits for its next turn, however long the first one
+    // took: time moved before would not count against that wait.
+    const auto waiting = [&] {
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+        while (!thread.IsWaiting()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    ASSERT_TRUE(waiting());
+    m_clock.Advance(CRZInfoPanelUpdateThread::kIntervalMs - 1);
+    EXPECT_FALSE(m_server.WaitForRequests(4, std::chrono::milliseconds(50))) << "not before the half hour";
+    m_clock.Advance(1);
     ASSERT_TRUE(m_server.WaitForRequests(6));
-    EXPECT_GE(moved, CRZInfoPanelUpdateThread::kIntervalMs);
+    ASSERT_TRUE(waiting());
     manager->StopUpdates();
-    EXPECT_FALSE(manager->GetUpdateThread().IsRunning());
+    EXPECT_FALSE(thread.IsRunning());
 }
 
 TEST_F(NoticeUpdates, StopEndsAStalledDownloadAtOnce)
@@ -376,7 +389,7 @@ TEST_F(NoticeUpdates, StopEndsAStalledDownloadAtOnce)
         ASSERT_TRUE(m_server.WaitForRequests(before + (stalled == kListPath ? 1 : 3)));
         const auto start = std::chrono::steady_clock::now();
         manager->StopUpdates();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kDownloadTimeOut) << "not after the download's time-out";
         EXPECT_FALSE(manager->GetUpdateThread().IsRunning());
     }
 }

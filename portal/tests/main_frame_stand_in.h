@@ -9,6 +9,7 @@
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
 #include "portal/toast_show_manager.h"
+#include "testing/test_support.h"
 
 #include <atomic>
 #include <chrono>
@@ -64,10 +65,10 @@ public:
         }
         os::Post(m_window, kFlushMessage);
         std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait_for(hold, std::chrono::seconds(10), [&] { return m_flushed >= target; });
+        m_changed.wait_for(hold, zqtest::kHangCeiling, [&] { return m_flushed >= target; });
     }
     // Waits (real time, bounded) until this many toasts arrived.
-    bool WaitShown(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    bool WaitShown(size_t count, std::chrono::milliseconds timeout = zqtest::kHangCeiling)
     {
         std::unique_lock<std::mutex> hold(m_lock);
         return m_changed.wait_for(hold, timeout, [&] { return m_shown.size() >= count; });
@@ -112,7 +113,7 @@ public:
         return m_wakes;
     }
     // Waits (real time, bounded) until the worker has handled more wake-ups than `seen`.
-    bool WaitWakeAfter(uint64_t seen, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    bool WaitWakeAfter(uint64_t seen, std::chrono::milliseconds timeout = zqtest::kHangCeiling)
     {
         std::unique_lock<std::mutex> hold(m_lock);
         return m_changed.wait_for(hold, timeout, [&] { return m_wakes > seen; });

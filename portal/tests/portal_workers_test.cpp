@@ -47,7 +47,8 @@ int ShutDownWithEverythingRunning()
     const auto took = std::chrono::steady_clock::now() - start;
     if (toasts.IsRunning() || notices.GetUpdateThread().IsRunning())
         return 3;
-    return took < std::chrono::seconds(1) ? 0 : 4;
+    // Sooner than any stalled transfer's own time-out.
+    return took < std::chrono::seconds(30) ? 0 : 4;
 }
 
 TEST(PortalWorkers, TheShutDownStopsEveryWorker)

@@ -126,7 +126,7 @@ TEST(DesktopInputMethod, CandidateWindowGoesToTheCaret)
 bool Answer(std::function<void()> call, GType type, gint response, std::function<void(GtkWidget*)> prepare = {})
 {
     auto asking = std::async(std::launch::async, std::move(call));
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
     while (asking.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready
         && std::chrono::steady_clock::now() < limit) {
         Desktop()->Flush();

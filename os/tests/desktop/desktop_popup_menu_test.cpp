@@ -6,6 +6,7 @@
 #include "os/display/gtk_thread.h"
 #include "os/shell/popup_menu.h"
 #include "os/text/encoding.h"
+#include "testing/test_support.h"
 
 #include <gtk/gtk.h>
 
@@ -26,7 +27,7 @@ struct Shown {
 // at the index as a user does (-1: closes it without a choice). False when no menu came.
 bool Choose(std::future<void>& asking, int index, Shown& shown)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
     bool answered = false;
     while (!answered && std::chrono::steady_clock::now() < limit) {
         Desktop()->Flush();
@@ -57,7 +58,7 @@ bool Choose(std::future<void>& asking, int index, Shown& shown)
         if (!answered)
             asking.wait_for(std::chrono::milliseconds(50));
     }
-    return answered && asking.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    return answered && asking.wait_for(zqtest::kHangCeiling) == std::future_status::ready;
 }
 
 TEST(DesktopPopupMenu, ShowsTheItemsAtThePointAndAnswersTheChoice)

@@ -5,6 +5,7 @@
 #include "os/gfx/graphics.h"
 #include "os/sync/wait.h"
 #include "os/web/web_view.h"
+#include "testing/test_support.h"
 
 #include <memory>
 
@@ -65,7 +66,7 @@ TEST(DesktopWebView, ShowsItsPageInItsPlaceAndMovesWithinItsWindow)
             view->LoadHtml(u"<body style='margin:0;background:#ff8000'></body>");
     });
     ASSERT_TRUE(view);
-    ASSERT_TRUE(client.loaded.Wait(20'000));
+    ASSERT_TRUE(client.loaded.Wait(std::chrono::milliseconds(zqtest::kHangCeiling).count()));
 
     // The window at (40, 40): the view from (60, 70) to (260, 220).
     EXPECT_TRUE(Shows({ { { 45, 45 }, kWindowColour }, { { 100, 100 }, kPageColour }, { { 255, 215 }, kPageColour },

@@ -65,7 +65,8 @@ TEST(DesktopWindows, GeometryVisibilityAndCaptionFollowOs)
     // last put, which is what is checked.
     const auto settlesAt = [&](const os::Rect& expected) {
         os::Rect seen;
-        for (int tries = 0; tries < 400; ++tries) {
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+        while (std::chrono::steady_clock::now() < limit) {
             window.thread.Run([] {});
             Desktop()->Flush();
             if ((seen = ServerRect(window.id)) == expected)

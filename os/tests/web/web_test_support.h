@@ -7,6 +7,7 @@
 #include "os/display/headless_display.h"
 #include "os/ui/window.h"
 #include "os/web/web_view.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,10 @@ bool HaveDisplay();
 
 // Handles the calling thread's messages until the condition holds; false when it does
 // not within the limit.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = zqtest::kHangCeiling);
 // The same for what changes without a message to this thread (the engine's windows and
 // menus, the page's state): it looks again every few milliseconds.
-bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = zqtest::kHangCeiling);
 
 // Runs the script in the view's page and waits for its result.
 os::WebScriptResult RunScript(os::WebView& view, std::u16string_view script);

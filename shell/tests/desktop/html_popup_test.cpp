@@ -6,6 +6,7 @@
 #include "shell/tests/frame_test_support.h"
 #include "shell/web_launcher.h"
 #include "testing/http_server.h"
+#include "testing/test_support.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +26,7 @@ using namespace shelltest;
 
 // A bound for a broken run, never reached by a good one. It is real time: the fixture's
 // clock is virtual, and os/ waits would follow that one.
-constexpr std::chrono::seconds kWait { 60 }; // only a hang runs out: web views are slow on a loaded machine
+constexpr std::chrono::seconds kWait { zqtest::kHangCeiling };
 
 class Signal {
 public:

@@ -94,7 +94,7 @@ protected:
             m_display.AdvanceTime(50);
             Settle();
         }
-        if (m_answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        if (m_answer.wait_for(zqtest::kHangCeiling) != std::future_status::ready)
             return -100;
         return m_answer.get();
     }

@@ -421,7 +421,7 @@ protected:
         }));
         // Until it has returned or waits for the modal window it opened.
         Effect effect;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
         while (!sender.IsFinished() && effect.modal.empty()) {
             SettleWithCore();
             effect.modal = AnswerModal();

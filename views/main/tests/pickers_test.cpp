@@ -184,7 +184,7 @@ protected:
             Settle();
         }
         // The dialog's thread hands the answer over as it ends.
-        if (m_answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        if (m_answer.wait_for(zqtest::kHangCeiling) != std::future_status::ready)
             return kNoAnswer;
         return m_answer.get();
     }

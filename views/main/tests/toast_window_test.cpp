@@ -120,7 +120,7 @@ protected:
     // waits (bounded, real time) until the condition holds.
     bool WaitUntil(const std::function<bool()>& condition)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
         while (std::chrono::steady_clock::now() < limit) {
             zqcore::WaitIdle();
             Settle();

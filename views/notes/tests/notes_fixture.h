@@ -4,6 +4,7 @@
 // shell's frame threads and the stand-in core's demo world.
 #include "os/text/encoding.h"
 #include "os/ui/window.h"
+#include "testing/test_support.h"
 #include "views/conversation/history_ctrls.h"
 #include "views/main/tests/main_window_fixture.h"
 #include "views/notes/note_windows.h"
@@ -39,7 +40,7 @@ protected:
     // Lets the windows' threads run until the condition holds: a window's thread ends, or
     // a thread that waited for a box goes on, only some (real) time after the screen
     // settled. It looks again after each settling, for at most kPatience.
-    static constexpr std::chrono::seconds kPatience { 20 };
+    static constexpr std::chrono::seconds kPatience { zqtest::kHangCeiling };
     bool Eventually(const std::function<bool()>& done)
     {
         const auto until = std::chrono::steady_clock::now() + kPatience;

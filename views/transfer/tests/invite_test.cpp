@@ -10,6 +10,7 @@
 #include "shell/frame_requests.h"
 #include "stream/wide_text.h"
 #include "testing/http_server.h"
+#include "testing/test_support.h"
 #include "views/transfer/invite_view.h"
 #include "views/transfer/tests/transfer_fixture.h"
 
@@ -287,7 +288,7 @@ TEST_F(InviteTest, AUserTooYoungForTheGameGoesToItsHomePage)
             u"%s은(는) %d세 미만 유저는 플레이 할 수 없습니다.\n\n홈페이지로 이동합니다.", GetGameFullName(farm), 19)));
     // The box belongs to the main window, which it disables until the invitation's thread
     // has its answer.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
     while (!os::IsWindowEnabled(MainWindow()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     for (int i = 0; i < 2; ++i) {

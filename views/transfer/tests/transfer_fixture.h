@@ -205,7 +205,7 @@ protected:
     // the answer asked for (a round trip through its queue comes after that).
     void AfterBox(os::WindowId window)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
         while (os::IsWindow(window) && !os::IsWindowEnabled(window) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
         for (int i = 0; i < 2; ++i) {

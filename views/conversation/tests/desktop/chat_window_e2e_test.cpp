@@ -109,7 +109,7 @@ protected:
     {
         // The web engine works in real time, the windows' timers on the virtual clock
         // (which the helpers' waits would wait on): look again every few milliseconds.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
         while (std::chrono::steady_clock::now() < limit) {
             m_clock.Advance(10);
             if (done())
