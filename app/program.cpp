@@ -4,6 +4,8 @@
 #include "client/client.h"
 #include "os/base/process.h"
 #include "os/display/display.h"
+#include "os/registry/registry.h"
+#include "os/shell/end_request.h"
 #include "os/shell/message_box.h"
 #include "os/sync/single_instance.h"
 #include "os/text/encoding.h"
@@ -24,6 +26,7 @@
 #include "shell/url_table.h"
 #include "shell/version_files.h"
 #include "shell/web_launcher.h"
+#include "shell/window_manager.h"
 #include "skin/ctrl.h"
 #include "skin/resource_manager.h"
 #include "views/conversation/chat_view.h"
@@ -35,6 +38,8 @@
 #include "views/notes/note_windows.h"
 #include "views/transfer/file_transfer_view.h"
 #include "views/transfer/invite_view.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -77,6 +82,7 @@ constexpr std::string_view kStepNames[] = {
     "registry clean-up",
     "views",
     "forward wait handle",
+    "end requests",
     "run frames",
     "close forward event",
     "save settings",
@@ -156,6 +162,11 @@ int CRZProgram::Run()
     InstallCrashHandler();
     Step(ProgramStep::LogType);
     CRZCategoryLog::GetInstance().SetType(kCategoryLogType);
+    // A settings file that could not be read is kept aside; the log says where.
+    os::SetRegistryNoticeHandler([](const std::string& line) {
+        std::fprintf(stderr, "zelvoquil: %s\n", line.c_str());
+        CRZCategoryLog::GetInstance().Write(1, u"%s", os::Utf8ToUtf16(line));
+    });
     // Boxes need the display, so it comes before the first one can be shown.
     Step(ProgramStep::Display);
     os::StartChosenDisplay();
@@ -229,6 +240,14 @@ int CRZProgram::Run()
     RegisterViews();
     Step(ProgramStep::ForwardWaitHandle);
     manager->AddWaitHandle(&guard->ForwardEvent());
+    // From here on the user can change what the shut-down saves: a request to end from
+    // outside ends the run as the user's exit does, and so reaches that shut-down.
+    Step(ProgramStep::EndRequests);
+    m_framesEnded = false;
+    os::WatchEndRequests([this](int) {
+        if (!m_framesEnded)
+            CRZWindowManager::GetInstance().EndRun();
+    });
 
     Step(ProgramStep::RunFrames);
     // The handles held once the main frame's thread started: the forward event and it.
@@ -236,6 +255,7 @@ int CRZProgram::Run()
     // Every frame thread has ended, unless a failed wait cut the run short.
     manager->JoinThreads();
     manager.reset();
+    m_framesEnded = true;
 
     Step(ProgramStep::CloseForwardEvent);
     guard.reset();
@@ -243,6 +263,7 @@ int CRZProgram::Run()
     SaveLocalSettings();
     SaveGroupStates();
     ShutDown();
+    os::StopWatchingEndRequests();
     return held >= 2 ? kExitNormal : kExitNoMainFrame;
 }
 

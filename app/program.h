@@ -5,10 +5,13 @@
 // is initialised before the version check, the skin package is loaded before any frame
 // exists, the options and local settings before the main frame reads them), one instance
 // runs per user, the frame-thread manager runs the windows, and when the last frame thread
-// has ended the services go down in the reverse order.
+// has ended the services go down in the reverse order. However the run ends in order (the
+// user's exit, the end of the desktop's session, SIGTERM, SIGHUP or SIGINT), it ends the same
+// way, through the same shut-down that saves the local settings and the friend groups.
 
 #include "os/ui/window.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -44,6 +47,7 @@ enum class ProgramStep : int {
     RegistryCleanUp,
     Views,
     ForwardWaitHandle,
+    EndRequests,
     RunFrames,
     // Shut-down.
     CloseForwardEvent,
@@ -110,4 +114,7 @@ private:
 
     std::vector<std::string> m_args;
     std::u16string m_commandLine;
+    // Set once the frames have ended: a request to end that comes later finds the
+    // shut-down under way already.
+    std::atomic<bool> m_framesEnded { false };
 };

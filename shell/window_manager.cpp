@@ -157,10 +157,15 @@ void CRZWindowManager::Reset()
 
 bool CRZWindowManager::SetMainFrame(CRZMainFrame* frame)
 {
+    bool exiting = false;
     {
         CSAutoLock hold(&m_lock);
         m_mainFrame = frame;
+        exiting = m_exiting;
     }
+    // The run was asked to end before its main frame was made: it ends at once.
+    if (exiting && frame)
+        os::Post(frame->GetHandle(), os::kMsgClose);
     // The auxiliary frames live on the main frame's thread, hidden until asked for.
     std::unique_ptr<CRZPopupMenuFrame> menus[2];
     for (int i = 0; i < 2; ++i) {

@@ -194,6 +194,10 @@ public:
         std::unique_ptr<RZExtraDialogRequest> extra = nullptr, int32_t tab = 0);
     int ShowSettings(int32_t tab);
     int ConfirmExit(bool immediate);
+    // The exit asked from outside (the desktop's session ends, an interrupt): as the
+    // user's exit, without the question. From any thread; when it comes before the main
+    // frame exists, the main frame closes as soon as it is made.
+    void EndRun();
     void ConfirmLogout();
     int CloseGuildChatsForGame(uint32_t gameCode);
 

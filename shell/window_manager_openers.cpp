@@ -369,6 +369,19 @@ int CRZWindowManager::ConfirmExit(bool immediate)
     return os::Post(mainWindow, immediate ? WM_RZ_QUITMAINFRAME : os::kMsgClose) ? 1 : 0;
 }
 
+void CRZWindowManager::EndRun()
+{
+    os::WindowId mainWindow = 0;
+    {
+        CSAutoLock hold(&m_lock);
+        m_exiting = true;
+        mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
+    }
+    CloseAllFrames();
+    if (mainWindow)
+        os::Post(mainWindow, os::kMsgClose);
+}
+
 void CRZWindowManager::ConfirmLogout()
 {
     CRZClient& client = CRZClient::GetInstance();

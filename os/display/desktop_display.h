@@ -2,7 +2,6 @@
 
 #include "os/display/display.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,9 +21,6 @@ public:
         // Makes the input method context of each top-level window; null: GTK's own
         // (the desktop's input method: ibus, fcitx, ...).
         GtkIMContext* (*makeImContext)() { nullptr };
-        // Runs once the windows have heard that the desktop session ends; null: the
-        // program ends with exit code 0.
-        std::function<void()> sessionEnded;
     };
 
     // Opens the desktop and installs it as the current display until destroyed; null,

@@ -79,7 +79,6 @@ struct DesktopDisplay::Screen {
     };
     std::map<std::pair<WindowId, uint32_t>, TrayEntry> tray;
     bool trayLost { false };
-    std::vector<guint> signalSources;
 
     // desktop_display_gtk.cpp
     void SyncDirty();
@@ -102,7 +101,6 @@ struct DesktopDisplay::Screen {
     bool TrayAdd(const TrayIcon& icon);
     bool TrayChange(const TrayIcon& icon);
     bool TrayRemove(WindowId window, uint32_t id);
-    void EndSession();
 };
 
 // Pixels of a picture for GDK (straight alpha); null for an empty one.

@@ -1,5 +1,5 @@
-// The desktop display's services: monitors, cursors, the clipboard, the tray and the
-// end of the session.
+// The desktop display's services: monitors, cursors, the clipboard and the tray. (The end
+// of the session comes as a signal, for either display: os/shell/end_request.h.)
 
 #include "os/display/desktop_display.h"
 
@@ -12,12 +12,6 @@
 
 #include <gdk/gdkx.h>
 #undef CursorShape // X's, not ours
-#include <glib-unix.h>
-
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 namespace os {
 
@@ -74,12 +68,6 @@ GdkFilterReturn OnRootEvent(GdkXEvent* native, GdkEvent*, gpointer data)
         && event->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(gdk_display_get_default(), "_NET_WORKAREA"))
         static_cast<DesktopDisplay::Screen*>(data)->ReadMonitors(true);
     return GDK_FILTER_CONTINUE;
-}
-
-gboolean OnSessionSignal(gpointer data)
-{
-    static_cast<DesktopDisplay::Screen*>(data)->EndSession();
-    return G_SOURCE_CONTINUE;
 }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -192,16 +180,10 @@ void DesktopDisplay::Screen::StartServices()
     gdk_window_set_events(root, GdkEventMask(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
     gdk_window_add_filter(root, OnRootEvent, this);
     ReadMonitors(false);
-    // The desktop ends a session by asking its programs to end.
-    signalSources.push_back(g_unix_signal_add(SIGTERM, OnSessionSignal, this));
-    signalSources.push_back(g_unix_signal_add(SIGHUP, OnSessionSignal, this));
 }
 
 void DesktopDisplay::Screen::StopServices()
 {
-    for (guint source : signalSources)
-        g_source_remove(source);
-    signalSources.clear();
     GdkDisplay* display = gdk_display_get_default();
     GdkScreen* gdkScreen = gdk_display_get_default_screen(display);
     g_signal_handlers_disconnect_by_data(gdkScreen, this);
@@ -315,22 +297,6 @@ bool DesktopDisplay::Screen::TrayRemove(WindowId window, uint32_t id)
 }
 
 G_GNUC_END_IGNORE_DEPRECATIONS
-
-void DesktopDisplay::Screen::EndSession()
-{
-    // The windows hear of it on their own threads, which the GTK thread never waits for.
-    std::function<void()> ended = options.sessionEnded;
-    std::thread([ended] {
-        for (WindowId window : detail::OrderedTopLevels())
-            Send(window, kMsgEndSession, 1);
-        if (ended) {
-            ended();
-            return;
-        }
-        std::fflush(nullptr);
-        std::_Exit(0);
-    }).detach();
-}
 
 std::vector<MonitorInfo> DesktopDisplay::Monitors()
 {

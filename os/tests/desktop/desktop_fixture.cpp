@@ -131,9 +131,8 @@ namespace desktoptest {
 namespace {
 
 std::unique_ptr<os::DesktopDisplay> g_desktop;
-os::Event g_sessionEnded { true };
 
-constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kPatience = zqtest::kHangCeiling;
 
 // Announces a window manager that keeps the work area in the root window's property,
 // as panels and window managers do; only the work area is spoken of.
@@ -173,7 +172,6 @@ public:
         }
         os::DesktopDisplay::Options options;
         options.makeImContext = [] { return GTK_IM_CONTEXT(g_object_new(fake_im_get_type(), nullptr)); };
-        options.sessionEnded = [] { g_sessionEnded.Set(); };
         std::string error;
         g_desktop = os::DesktopDisplay::Open(std::move(options), &error);
         ASSERT_TRUE(g_desktop) << error;
@@ -191,11 +189,6 @@ constexpr uint32_t kRun = os::kMsgUser + 0x100;
 os::DesktopDisplay* Desktop()
 {
     return g_desktop.get();
-}
-
-os::Event& SessionEnded()
-{
-    return g_sessionEnded;
 }
 
 bool OwnServer()

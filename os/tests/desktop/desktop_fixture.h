@@ -23,8 +23,6 @@ namespace desktoptest {
 
 // The display every test uses; null when there is no X server (the tests skip).
 os::DesktopDisplay* Desktop();
-// Set when the desktop session ends.
-os::Event& SessionEnded();
 // Where the input method was last told the caret is (top-level window coordinates).
 os::Rect LastImeCaret();
 // The X server is a virtual one started for these tests, which may change it.

@@ -14,7 +14,6 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -292,7 +291,7 @@ TEST(DesktopDialogs, AFolderChoosersOwnerFillsItsStatusLineAndDecidesOk)
     };
     std::string last; // what the chooser showed when we looked last
     const auto until = [&](const Shown& expected) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
         while (std::chrono::steady_clock::now() < limit) {
             Desktop()->Flush();
             const std::optional<Shown> now = shown();
@@ -314,7 +313,7 @@ TEST(DesktopDialogs, AFolderChoosersOwnerFillsItsStatusLineAndDecidesOk)
     EXPECT_TRUE(until({ "지금: 받은 파일", true })) << last;
     // OK, as the user presses it (again, should a chooser still reading its folder let a
     // click pass).
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
     while (asking.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready
         && std::chrono::steady_clock::now() < limit) {
         Desktop()->Flush();
@@ -336,17 +335,6 @@ TEST(DesktopDialogs, AFolderChoosersOwnerFillsItsStatusLineAndDecidesOk)
     ASSERT_FALSE(events.threads.empty());
     EXPECT_EQ(
         std::set<uint32_t>(events.threads.begin(), events.threads.end()), std::set<uint32_t> { owner.thread.Id() });
-}
-
-TEST(DesktopSession, WindowsHearThatTheSessionEnds)
-{
-    SKIP_WITHOUT_DESKTOP();
-    TestWindow window({ 10, 10, 60, 60 });
-    Desktop()->Flush();
-    std::raise(SIGTERM); // how the desktop asks its programs to end
-    ASSERT_TRUE(window.watcher.WaitFor(os::kMsgEndSession, [](const Watcher::Seen& s) { return s.wParam == 1; }));
-    EXPECT_EQ(window.watcher.Only({ os::kMsgEndSession })[0].thread, window.thread.Id());
-    EXPECT_TRUE(desktoptest::SessionEnded().Wait(10'000));
 }
 
 TEST(DesktopServices, CursorShapeShowsOnTheWindows)

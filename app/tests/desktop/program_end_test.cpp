@@ -1,0 +1,68 @@
+// However the program is asked to end from outside (the desktop ends its session with
+// SIGTERM or SIGHUP, a user interrupts it with SIGINT), on either display, it ends as the
+// user's exit ends it: through the shut-down that saves the local settings and the friend
+// groups' states ("ugsi.dat"), with the exit code of a normal run.
+#include "app/program.h"
+#include "app/testing/program_process.h"
+#include "os/text/encoding.h"
+#include "os/ui/window.h"
+#include "shell/app_utilities.h"
+#include "shell/local_settings.h"
+#include "views/main/group_state_store.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+namespace {
+
+using EndCase = std::tuple<const char*, int>; // the display, the signal
+
+class ProgramEnd : public testing::TestWithParam<EndCase> { };
+
+TEST_P(ProgramEnd, SavesWhatTheUserChangedAndEndsAsANormalRun)
+{
+    const auto [displayKind, signal] = GetParam();
+    if (std::string(displayKind) == "desktop" && !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X server";
+    zqtest::UseTempHomeForDesktop(); // GTK's own settings and caches, in the program too
+    apptest::ProgramScene scene(displayKind);
+    apptest::SaveAutomaticLogin();
+    const std::filesystem::path groupStates = os::Utf16ToUtf8(GetUserDataPath(kGroupStateFileName));
+    ASSERT_FALSE(std::filesystem::exists(groupStates));
+
+    apptest::ProgramProcess program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.WaitForReport()) << "the main window showed after the automatic login";
+    program.Signal(signal);
+    EXPECT_EQ(program.WaitForExit(), kExitNormal);
+
+    // The run's changes: the friend groups it showed, and where its main window stood.
+    ClearGroupStates();
+    EXPECT_TRUE(std::filesystem::exists(groupStates));
+    LoadGroupStates();
+    EXPECT_GT(GetGroupStateCount(), 0u);
+    ClearGroupStates();
+    ClearLocalSettings();
+    LoadLocalSettings();
+    os::Rect main;
+    GetLocalRect(main, kLocalRectMain);
+    EXPECT_FALSE(main.IsEmpty()) << "the main window's place was saved";
+    ClearLocalSettings();
+}
+
+std::string CaseName(const testing::TestParamInfo<EndCase>& info)
+{
+    const int signal = std::get<1>(info.param);
+    const char* name = signal == SIGTERM ? "TERM" : signal == SIGHUP ? "HUP" : signal == SIGINT ? "INT" : "other";
+    return std::string(std::get<0>(info.param)) + "_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySignalOnEitherDisplay, ProgramEnd,
+    testing::Combine(testing::Values("headless", "desktop"), testing::Values(SIGTERM, SIGHUP, SIGINT)), CaseName);
+
+} // namespace
