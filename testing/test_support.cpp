@@ -14,6 +14,15 @@
 
 namespace zqtest {
 
+namespace {
+
+// Web pages shown by tests keep nothing on disk: the engine fixes its folders with its
+// first page, inside whichever temporary home is current then, and its helper processes
+// would write there after that home is removed (the programs the tests start inherit it).
+[[maybe_unused]] const bool g_webInMemory = [] { return setenv("ZQ_WEB_STORAGE", "memory", 0) == 0; }();
+
+} // namespace
+
 std::vector<uint8_t> FromHex(std::string_view hex)
 {
     std::vector<uint8_t> out;

@@ -14,8 +14,10 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 namespace os {
 
@@ -117,9 +119,13 @@ Engine& TheEngine()
     if (g_engine)
         return *g_engine;
     g_engine = new Engine;
-    // Cookies and caches of the pages we show live in our own folders.
-    const std::filesystem::path data = EnsureUserFolder(UserFolder::Data);
-    const std::filesystem::path cache = EnsureUserFolder(UserFolder::Cache);
+    // Cookies and caches of the pages we show live in our own folders, unless asked to
+    // keep them in memory only (ZQ_WEB_STORAGE=memory: tests, whose homes go before the
+    // engine's helper processes do).
+    const char* storage = std::getenv("ZQ_WEB_STORAGE");
+    const bool inMemory = storage && std::string_view(storage) == "memory";
+    const std::filesystem::path data = inMemory ? std::filesystem::path() : EnsureUserFolder(UserFolder::Data);
+    const std::filesystem::path cache = inMemory ? std::filesystem::path() : EnsureUserFolder(UserFolder::Cache);
     WebKitWebsiteDataManager* manager = !data.empty() && !cache.empty()
         ? webkit_website_data_manager_new(
             "base-data-directory", (data / "web").c_str(), "base-cache-directory", (cache / "web").c_str(), nullptr)
