@@ -113,7 +113,7 @@ CRZPickLineCtrl::CRZPickLineCtrl()
     m_nameX = m_checkX + m_checkWidth + kNameGap;
     m_nameBrush = os::Brush(kPickItemColor);
     m_statusBrush = os::Brush(kPickItemColor);
-    m_bottomPen = os::Pen(os::Brush(0xFFFFFFFF), 1);
+    m_bottomPen = os::Pen { os::Brush(0xFFFFFFFF), 1 };
 }
 
 CRZPickLineCtrl::~CRZPickLineCtrl() = default;
