@@ -77,6 +77,9 @@ TEST(Http, FailuresAreBounded)
     EXPECT_LT(std::chrono::steady_clock::now() - start, zqtest::kHangCeiling); // not until the server goes
     EXPECT_FALSE(response.errorText.empty());
 
+    // The short time-out was for the silent server only: a loaded machine may take longer
+    // than that over a whole answer.
+    request.totalTimeoutMs = os::HttpRequest {}.totalTimeoutMs;
     request.url = server.Url("/big");
     request.maxBodyBytes = 4999;
     EXPECT_EQ(os::HttpGet(request).error, os::HttpError::TooLarge);

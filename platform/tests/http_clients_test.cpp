@@ -154,7 +154,9 @@ TEST(XmlHttp, RequestOutcomes)
         CSXmlHttp xml;
         // Short only where the time-out is what is tested: each hop starts a transfer
         // helper, which takes its time on a loaded machine.
-        xml.SetSocketTimeout(std::string_view(c.path) == "/silent" ? 300 : 10'000);
+        xml.SetSocketTimeout(std::string_view(c.path) == "/silent"
+                ? 300
+                : static_cast<uint32_t>(std::chrono::milliseconds(zqtest::kHangCeiling).count()));
         const int result = xml.Request(Wide(server.Url(c.path)).c_str(), nullptr, c.skipToQuote);
         EXPECT_EQ(result, c.ok ? 1 : 0) << c.path;
         if (c.ok)
