@@ -164,9 +164,10 @@ bool LooksRunnable(std::string_view head)
 
 bool CouldRunAsProgram(const std::filesystem::path& path)
 {
+    // What cannot be looked at might be anything: it is not handed to the opener either.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0)
-        return false;
+        return true;
     struct stat info { };
     std::string head;
     bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -179,7 +180,7 @@ bool CouldRunAsProgram(const std::filesystem::path& path)
     }
     ::close(fd);
     if (!regular)
-        return false;
+        return true;
     if (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
         return true;
     std::string name = path.filename().string();

@@ -30,7 +30,7 @@ SpawnHook SetSpawnHook(SpawnHook hook);
 // Whether the desktop's handler, given the file, could run it as a program: the file has
 // an execute bit, or it is a program, a script, a desktop launcher or another kind the
 // desktop starts, told by its first bytes as well as by its name (a name's ending can hide
-// behind blanks or dots). False for a file that cannot be looked at, which opens nothing.
+// behind blanks or dots). True as well for what cannot be looked at or is no plain file.
 bool CouldRunAsProgram(const std::filesystem::path& path);
 
 // The command that shows a web address in the user's browser.
