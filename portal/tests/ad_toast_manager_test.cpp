@@ -168,16 +168,18 @@ struct Rig {
     {
         server.Route(kListPath, zqtest::HttpReply { .body = ListOf(promotions) });
     }
-    // Moves virtual time in steps until the condition holds; the milliseconds moved.
-    template <class Condition> uint64_t AdvanceUntil(Condition done, uint64_t limitMs = 60'000)
+    // Moves the clock on until the condition holds: the downloads before it take real time,
+    // however much virtual time passes meanwhile, so only a hang ends the wait.
+    template <class Condition> bool AdvanceUntil(Condition done)
     {
-        uint64_t moved = 0;
-        while (!done() && moved < limitMs) {
+        const auto end = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
             clock.Advance(100);
-            moved += 100;
             frame.WaitShown(frame.Shown().size() + 1, std::chrono::milliseconds(5));
         }
-        return moved;
+        return true;
     }
 
     zqtest::TempHome home;
@@ -429,7 +431,7 @@ TEST(AdToasts, ReloadsWhileAWorkerRuns)
     canceller.join();
     ticker.join();
     rig.ads.Load();
-    rig.AdvanceUntil([&] { return rig.ads.Dates().size() > 0 && !rig.frame.Shown().empty(); });
+    EXPECT_TRUE(rig.AdvanceUntil([&] { return rig.ads.Dates().size() > 0 && !rig.frame.Shown().empty(); }));
     rig.ads.Close();
     rig.toasts.Stop();
     rig.frame.Flush();

@@ -462,9 +462,10 @@ TEST(DesktopServices, ClipboardTextTravelsBetweenWindowsAndOtherPrograms)
     b.thread.Run([&] { read = os::GetClipboardText(); });
     EXPECT_EQ(read, text);
 
-    // Another X client reads it, and puts its own.
+    // Another X client reads it, and puts its own. Only a hang meets its time limit.
+    const std::string timeout = "timeout " + std::to_string(zqtest::kHangCeiling.count()) + " ";
     std::string outside;
-    if (FILE* pipe = popen("timeout 10 xclip -selection clipboard -o", "r")) {
+    if (FILE* pipe = popen((timeout + "xclip -selection clipboard -o").c_str(), "r")) {
         char buffer[256];
         while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
             outside.append(buffer, n);
@@ -473,14 +474,15 @@ TEST(DesktopServices, ClipboardTextTravelsBetweenWindowsAndOtherPrograms)
     EXPECT_EQ(outside, os::Utf16ToUtf8(text));
     // It serves one request and ends; until it owns the clipboard, we still answer. If
     // nobody ever asks, it gives up rather than holding the test forever.
-    auto outsider = std::async(std::launch::async, [] {
-        FILE* pipe = popen("timeout 20 xclip -selection clipboard -i -quiet -loops 1 2>/dev/null", "w");
+    auto outsider = std::async(std::launch::async, [&timeout] {
+        FILE* pipe = popen((timeout + "xclip -selection clipboard -i -quiet -loops 1 2>/dev/null").c_str(), "w");
         if (!pipe)
             return -1;
         fputs("밖에서 온 글", pipe);
         return pclose(pipe);
     });
-    for (int tries = 0; tries < 500 && read != u"밖에서 온 글"; ++tries)
+    // Until it has started and owns the clipboard (or has given up), we read our own text.
+    while (read != u"밖에서 온 글" && outsider.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         b.thread.Run([&] { read = os::GetClipboardText(); });
     EXPECT_EQ(read, u"밖에서 온 글");
     EXPECT_EQ(outsider.get(), 0);

@@ -28,7 +28,7 @@ using namespace shelltest;
 
 // A bound for a broken run, never reached by a good one (real time: the fixture's clock
 // is virtual).
-constexpr std::chrono::seconds kWait { 20 };
+constexpr std::chrono::seconds kWait = zqtest::kHangCeiling;
 
 // What the tests wait for, told from the popup's thread.
 struct PopupEvents {
@@ -128,12 +128,16 @@ protected:
     {
         m_server.Route(path, zqtest::HttpReply { 200, { { "Content-Type", "text/html" } }, Page(body) });
     }
-    // Opens the popup on the page and waits until it has loaded; the popup's frame.
+    // Opens the popup on the page and waits until it has loaded; the popup's frame, 0 when
+    // it never loaded.
     os::WindowId Open(const std::string& path)
     {
         Events().Reset();
         EXPECT_EQ(Manager().OpenNewsPopup(0x10000, 0, Url(path).c_str()), 1);
-        EXPECT_TRUE(Loaded(1));
+        if (!Loaded(1)) {
+            ADD_FAILURE() << "the popup never loaded " << path;
+            return 0;
+        }
         Settle();
         std::lock_guard hold(Events().lock);
         return Events().frame;

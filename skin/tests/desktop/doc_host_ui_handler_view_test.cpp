@@ -60,6 +60,9 @@ TEST(DocHostUIHandlerView, TheFourModesOnASelectionALinkAndThePage)
             } else {
                 EXPECT_TRUE(os::webtest::ShownViewMenu().empty());
             }
+            // The program's menu comes through this thread's messages, which may still be on
+            // their way; the others are checked once those queued have been handled.
+            webtest::PumpUntil([&] { return answer != 'O' || ownMenus.size() > ownBefore; });
             ASSERT_EQ(ownMenus.size(), ownBefore + (answer == 'O' ? 1 : 0));
             if (answer == 'O') {
                 EXPECT_EQ(ownMenus.back().owner, view->Window());

@@ -204,6 +204,8 @@ TEST_F(ChatEndToEnd, ChatWithAFriendFromOpeningToClosing)
         FAIL() << "no friend haneul";
     });
     ASSERT_TRUE(Until([&] { return ChatFrame() != nullptr; }));
+    // The window shows "connecting" until the core has put the friend in the session.
+    ASSERT_TRUE(Until([&] { return os::GetCaption(ChatFrame()->GetHandle()).ends_with(u"님과의 대화창"); }));
     const std::string partner = "하늘@" + U8(GetGameShortName(0x10000));
     EXPECT_EQ(TextOf(u"txt_opponent"), partner);
     EXPECT_EQ(U8(os::GetCaption(ChatFrame()->GetHandle())), partner + "님과의 대화창");
