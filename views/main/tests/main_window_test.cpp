@@ -539,6 +539,10 @@ TEST_F(MainCommandTest, EveryMainCommandReachesItsEffect)
 
     const std::filesystem::path picked = std::filesystem::path(::testing::TempDir()) / "zq_main_command_file.txt";
     std::ofstream(picked) << "for a friend";
+    struct RemovePicked {
+        std::filesystem::path path;
+        ~RemovePicked() { std::filesystem::remove(path); }
+    } removePicked { picked };
     int pickedFiles = 0;
     struct ForgetDialog {
         ~ForgetDialog() { os::SetFileDialogHandler({}); }
