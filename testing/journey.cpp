@@ -686,6 +686,28 @@ void Journey::Drag(const ShownWindow& window, int x0, int y0, int x1, int y1)
     xd_drag(m_desktop->Connection(), at.x + x0, at.y + y0, at.x + x1, at.y + y1, 1);
 }
 
+bool Journey::DragOnto(const ShownWindow& window, int x0, int y0, int x1, int y1, const std::string& what,
+    const std::function<bool(const Picture&)>& hovered)
+{
+    const Box at = WhereIs(window).value_or(window.rect);
+    XdDisplay* const connection = m_desktop->Connection();
+    xd_move(connection, at.x + x0, at.y + y0);
+    xd_button(connection, 1, 1);
+    constexpr int kSteps = 12;
+    for (int step = 1; step <= kSteps; ++step)
+        xd_move(connection, at.x + x0 + (x1 - x0) * step / kSteps, at.y + y0 + (y1 - y0) * step / kSteps);
+    // A busy program may begin the drag after the pointer has arrived: the hand stays on
+    // the place, moving a pixel to and fro, until the place shows it is hovered.
+    int nudge = 0;
+    const bool over = WaitFor(window, what, [&](const Picture& picture) {
+        nudge ^= 1;
+        xd_move(connection, at.x + x1 + nudge, at.y + y1);
+        return hovered(picture);
+    });
+    xd_button(connection, 1, 0);
+    return over;
+}
+
 void Journey::ClickOnScreen(int x, int y, unsigned button, int count)
 {
     xd_click(m_desktop->Connection(), x, y, button, count);
