@@ -691,20 +691,21 @@ bool Journey::DragOnto(const ShownWindow& window, int x0, int y0, int x1, int y1
 {
     const Box at = WhereIs(window).value_or(window.rect);
     XdDisplay* const connection = m_desktop->Connection();
-    xd_move(connection, at.x + x0, at.y + y0);
-    xd_button(connection, 1, 1);
-    constexpr int kSteps = 12;
-    for (int step = 1; step <= kSteps; ++step)
-        xd_move(connection, at.x + x0 + (x1 - x0) * step / kSteps, at.y + y0 + (y1 - y0) * step / kSteps);
-    // A busy program may begin the drag after the pointer has arrived: the hand stays on
-    // the place, moving a pixel to and fro, until the place shows it is hovered.
+    // The hand takes the item and pulls it a little along its row first, so that however
+    // late the program reads the moves, the first it sees is still over what was pressed.
+    constexpr int kPull = 8;
+    xd_press(connection, at.x + x0, at.y + y0, 1);
+    xd_glide(connection, at.x + x0, at.y + y0, at.x + x0 + kPull, at.y + y0);
+    xd_glide(connection, at.x + x0 + kPull, at.y + y0, at.x + x1, at.y + y1);
+    // A busy program may follow the pointer late: the hand stays on the place, moving a
+    // pixel to and fro, until the place shows it is hovered.
     int nudge = 0;
     const bool over = WaitFor(window, what, [&](const Picture& picture) {
         nudge ^= 1;
         xd_move(connection, at.x + x1 + nudge, at.y + y1);
         return hovered(picture);
     });
-    xd_button(connection, 1, 0);
+    xd_release(connection, 1);
     return over;
 }
 

@@ -199,7 +199,7 @@ protected:
     void Click(const ShownWindow& window, int x, int y, unsigned button = 1);
     void DoubleClick(const ShownWindow& window, int x, int y);
     void Drag(const ShownWindow& window, int x0, int y0, int x1, int y1);
-    // Drags as a hand does, letting go only once the window's picture passes the test (the
+    // Drags as a hand does (xd_drag), letting go only once the window's picture passes the test (the
     // place dropped on shows it is hovered); false when it never does (let go all the same).
     bool DragOnto(const ShownWindow& window, int x0, int y0, int x1, int y1, const std::string& what,
         const std::function<bool(const Picture&)>& hovered);

@@ -53,9 +53,15 @@ void xd_button(XdDisplay* d, unsigned button, int down);
 /* `count` clicks in a row at the point (2: a double click). Returns once the window
  * manager has passed them on (what is typed next reaches the window after them). */
 void xd_click(XdDisplay* d, int x, int y, unsigned button, int count);
-/* Presses at the first point, moves to the second in steps, releases there; returns as
- * the clicks do. */
+/* A drag as a hand does it: presses at the first point, moves to the second a few pixels
+ * at a time at a person's pace, releases there; returns as the clicks do. */
 void xd_drag(XdDisplay* d, int x0, int y0, int x1, int y1, unsigned button);
+/* Its parts, for a caller that looks at the screen between them: the press (returns once
+ * the window manager has passed it on), the paced moves from one point to the other (the
+ * pointer is at the first), and the release. */
+void xd_press(XdDisplay* d, int x, int y, unsigned button);
+void xd_glide(XdDisplay* d, int x0, int y0, int x1, int y1);
+void xd_release(XdDisplay* d, unsigned button);
 
 /* A key with modifiers, by X keysym names joined with '+': "Return", "ctrl+c",
  * "shift+Tab", "alt+F4". 0 when a name is unknown. */

@@ -34,7 +34,12 @@ struct XdDisplay {
 };
 
 /* The steps of a poll: a wait looks again this often until its ceiling. */
-enum { kPollMs = 50, kDragSteps = 12, kWindowManagerSeconds = 60 };
+enum { kPollMs = 50, kWindowManagerSeconds = 60 };
+/* A hand drags at about 250 pixels a second: a step of a few pixels at a time. A program
+ * reading the pointer's moves takes only the last of those that piled up, so moves sent all
+ * at once reach it as a jump to the end, and a drag that begins on the first moves over
+ * what was pressed never begins. */
+enum { kDragStepPixels = 4, kDragStepMs = 16 };
 
 static double Now(void)
 {
@@ -354,14 +359,36 @@ void xd_click(XdDisplay* d, int x, int y, unsigned button, int count)
     WindowManagerCaughtUp(d);
 }
 
-void xd_drag(XdDisplay* d, int x0, int y0, int x1, int y1, unsigned button)
+void xd_press(XdDisplay* d, int x, int y, unsigned button)
 {
-    xd_move(d, x0, y0);
+    xd_move(d, x, y);
     xd_button(d, button, 1);
-    for (int step = 1; step <= kDragSteps; ++step)
-        xd_move(d, x0 + (x1 - x0) * step / kDragSteps, y0 + (y1 - y0) * step / kDragSteps);
+    WindowManagerCaughtUp(d);
+}
+
+void xd_glide(XdDisplay* d, int x0, int y0, int x1, int y1)
+{
+    const int dx = abs(x1 - x0), dy = abs(y1 - y0);
+    int steps = (dx > dy ? dx : dy) / kDragStepPixels;
+    if (steps < 1)
+        steps = 1;
+    for (int step = 1; step <= steps; ++step) {
+        Pause(kDragStepMs);
+        xd_move(d, x0 + (x1 - x0) * step / steps, y0 + (y1 - y0) * step / steps);
+    }
+}
+
+void xd_release(XdDisplay* d, unsigned button)
+{
     xd_button(d, button, 0);
     WindowManagerCaughtUp(d);
+}
+
+void xd_drag(XdDisplay* d, int x0, int y0, int x1, int y1, unsigned button)
+{
+    xd_press(d, x0, y0, button);
+    xd_glide(d, x0, y0, x1, y1);
+    xd_release(d, button);
 }
 
 static void KeyEvent(XdDisplay* d, KeyCode code, int down)
