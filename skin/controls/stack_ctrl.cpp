@@ -8,6 +8,7 @@
 #include "skin/host_ctrl.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,6 +24,14 @@ const os::Font& TitleFont()
 {
     static const os::Font font(u"돋움", 12.0f, os::FontStyleBold);
     return font;
+}
+
+// The height of a one-line text box: the layout's own, or the font's line when that is
+// taller (the faces installed here have taller lines than the layout's sizes allow for, and
+// a box cut to the layout's height clips the bottom of every glyph that reaches down).
+float LineBox(const os::Font& font, int32_t height)
+{
+    return std::max(static_cast<float>(height), std::ceil(font.LineHeight()));
 }
 
 os::RectF ToRectF(const CSkinRect& r)
@@ -460,7 +469,8 @@ void CSkinGroupCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinR
             graphics.DrawImage(m_arrow->Current(), os::RectF(L + m_arrowX, T + m_arrowY, m_arrowWidth, m_arrowHeight),
                 os::RectF(m_arrowWidth * m_step, 0, m_arrowWidth, m_arrowHeight));
         graphics.DrawString(m_title, m_titleFont,
-            os::RectF(L + m_textX, T + m_textY, r.width - m_arrowWidth - 2, m_textHeight), m_format, m_titleBrush);
+            os::RectF(L + m_textX, T + m_textY, r.width - m_arrowWidth - 2, LineBox(m_titleFont, m_textHeight)),
+            m_format, m_titleBrush);
     }
     if (m_state != kCollapsing && m_state != kExpanded)
         return;
@@ -468,8 +478,8 @@ void CSkinGroupCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinR
     SkinDrawLine(graphics, m_lineColor1, L, line, R, line);
     SkinDrawLine(graphics, m_lineColor2, L, line + 1, R, line + 1);
     if (m_children.empty())
-        graphics.DrawString(
-            kEmptyText, m_emptyFont, os::RectF(L + m_textX, T + m_headerHeight + 6, 150, 12), m_format, m_emptyBrush);
+        graphics.DrawString(kEmptyText, m_emptyFont,
+            os::RectF(L + m_textX, T + m_headerHeight + 6, 150, LineBox(m_emptyFont, 12)), m_format, m_emptyBrush);
 }
 
 // ---------------------------------------------------------------------------------

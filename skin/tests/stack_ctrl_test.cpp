@@ -164,6 +164,40 @@ TEST_F(StackCtrlTest, GroupsStackByTheirHeightsWithTheirEntriesBelowTheirHeaders
     root.Destroy();
 }
 
+// A header's title shows whole: the parts of its glyphs that reach down below the
+// layout's text height are drawn too, as the same text drawn freely shows them.
+TEST_F(StackCtrlTest, AHeaderTitleIsNotCutAtItsBottom)
+{
+    const std::u16string title = u"게임중 (2)";
+    std::vector<std::unique_ptr<CSkinGroupElement>> groups;
+    groups.push_back(GroupElement(title, false));
+    CSkinCtrl root;
+    root.CreateAt(0, 0, 300, 100);
+    ASSERT_NE(BuildStack(root, StackElement(std::move(groups))), nullptr);
+    os::Bitmap shot(300, 100), free(300, 100);
+    {
+        os::Graphics graphics(shot);
+        graphics.Clear(0xFFFFFFFF);
+        const CSkinRect all { 0, 0, 300, 100 };
+        root.Paint(graphics, all, all, all);
+        os::Graphics reference(free);
+        reference.Clear(0xFFFFFFFF);
+        os::StringFormat format;
+        format.flags = os::StringFormatFlagsNoClip;
+        reference.DrawString(title, os::Font(u"돋움", 12, os::FontStyleBold), os::RectF(21, 10 + 3, 182, 12), format,
+            os::Brush(0xFF757575));
+    }
+    int differing = 0, ink = 0;
+    for (int y = 10; y < 30; ++y)
+        for (int x = 21; x < 200; ++x) {
+            differing += shot.ColorAt(x, y) != free.ColorAt(x, y);
+            ink += free.ColorAt(x, y) != 0xFFFFFFFF;
+        }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(differing, 0);
+    root.Destroy();
+}
+
 TEST_F(StackCtrlTest, AClickAnimatesTheArrowAndTheHeightChangesOnceAtTheEnd)
 {
     Screen screen;

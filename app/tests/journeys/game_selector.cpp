@@ -62,10 +62,9 @@ TEST_F(DemoJourney, TheWindowTurnsToTheLegendAndPlaysIt)
     const std::optional<Box> byState = WaitForText(main, u"상태별", kSortFont, "the sort-by-state choice");
     ASSERT_TRUE(byState);
     Click(main, byState->x - 10, byState->y + byState->height / 2); // its check box
-    // The in-game group's title ("게임중"; its first two syllables are looked for, the whole
-    // title does not match the header's drawing), the two friends in the game under it,
-    // above the one only online.
-    const std::optional<Box> inGame = WaitForText(main, u"게임", kTitleFont, "the in-game group");
+    // The in-game group's title, the two friends in the game under it, above the one only
+    // online.
+    const std::optional<Box> inGame = WaitForText(main, u"게임중", kTitleFont, "the in-game group");
     ASSERT_TRUE(inGame);
     const std::optional<Box> away = WaitForText(
         main, u"새벽궁수", kOnlineFriendFont, "the friend online, not in the game", Band(inGame->Bottom()));
