@@ -189,8 +189,14 @@ void GetOptionString(std::u16string& out, int index)
 
 void SetOptionString(int index, const char16_t* text)
 {
-    if (const int key = LocalConfigKeyOfString(index))
-        CRZClient::GetInstance().ChangeLocalConfig(static_cast<uint32_t>(key), text ? text : u"");
+    const int key = LocalConfigKeyOfString(index);
+    if (!key)
+        return;
+    CRZClient::GetInstance().ChangeLocalConfig(static_cast<uint32_t>(key), text ? text : u"");
+    // Kept for the options file too (LoadConfigFile hands it back).
+    Options& o = State();
+    CSAutoLock hold(&o.lock);
+    o.strings[index] = std::u16string(text ? text : u"").substr(0, kStringLimit);
 }
 
 uint32_t GetOptionExtraWord()
@@ -242,15 +248,26 @@ bool ReadConfigFileBytes(const uint8_t* data, size_t size)
 void LoadConfigFile()
 {
     Options& o = State();
-    CSAutoLock hold(&o.lock);
-    std::u16string path = GetUserDataPath(u"Config.cfg");
-    std::error_code error;
-    if (!std::filesystem::exists(os::Utf16ToUtf8(path), error))
-        path = GetModulePath(nullptr, u"Config.cfg");
-    std::vector<uint8_t> bytes;
-    const bool read = os::ReadWholeFile(os::Utf16ToUtf8(path), bytes, kConfigFileLimit);
-    if (!ReadConfigFileBytes(read ? bytes.data() : nullptr, bytes.size()))
-        SetAutoStart(o.flags[kOptionAutoStart] != 0);
+    std::u16string strings[kOptionStringCount];
+    {
+        CSAutoLock hold(&o.lock);
+        std::u16string path = GetUserDataPath(u"Config.cfg");
+        std::error_code error;
+        if (!std::filesystem::exists(os::Utf16ToUtf8(path), error))
+            path = GetModulePath(nullptr, u"Config.cfg");
+        std::vector<uint8_t> bytes;
+        const bool read = os::ReadWholeFile(os::Utf16ToUtf8(path), bytes, kConfigFileLimit);
+        if (!ReadConfigFileBytes(read ? bytes.data() : nullptr, bytes.size()))
+            SetAutoStart(o.flags[kOptionAutoStart] != 0);
+        std::copy(std::begin(o.strings), std::end(o.strings), std::begin(strings));
+    }
+    // The folders and dates the file keeps go to a core that holds none of its own (it
+    // forgets its local configuration between runs).
+    for (int i = 0; i < kOptionStringCount; ++i) {
+        const int key = LocalConfigKeyOfString(i);
+        if (!strings[i].empty() && GetLocalConfig(key).empty())
+            CRZClient::GetInstance().ChangeLocalConfig(static_cast<uint32_t>(key), strings[i].c_str());
+    }
 }
 
 void SaveConfigFile()

@@ -204,6 +204,22 @@ TEST_F(Options, SaveThenLoadGivesEverythingBackButTheClearedFlag)
         EXPECT_EQ(GetOptionInt(i), -1000 * i - 1) << i;
     }
 
+    // The folders and dates kept in the core come back from the file into a core that
+    // forgot them (a new run), while a value the core holds stays.
+    for (int i = 0; i < kOptionStringCount; ++i)
+        SetOptionString(i, (u"/home/폴더" + std::u16string(1, char16_t(u'0' + i))).c_str());
+    SaveConfigFile();
+    zqcore::Reset();
+    SetOptionString(kOptionReceiveFolder, u"/home/새 폴더");
+    LoadConfigFile();
+    for (auto [index, text] :
+        { std::pair { kOptionHistoryFolder, u"/home/폴더0" }, { kOptionReceiveFolder, u"/home/새 폴더" },
+            { kOptionNewsPauseDate, u"/home/폴더2" }, { kOptionAdToastDate, u"/home/폴더3" } }) {
+        std::u16string read;
+        GetOptionString(read, index);
+        EXPECT_EQ(read, text) << index;
+    }
+
     // A corrupt file gives the defaults.
     std::vector<uint8_t> file;
     ASSERT_TRUE(os::ReadWholeFile(ConfigFile(), file));

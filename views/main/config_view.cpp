@@ -10,6 +10,7 @@
 #include "shell/folder_dialog.h"
 #include "shell/frame_requests.h"
 #include "shell/frames.h"
+#include "shell/local_settings.h"
 #include "shell/options.h"
 #include "shell/sound_manager.h"
 #include "shell/url_table.h"
@@ -176,6 +177,10 @@ void CRZConfigPane::Load()
             if (auto* edit = dynamic_cast<CSkinEditCtrl*>(control)) {
                 std::u16string text;
                 GetOptionString(text, row->index);
+                // Without a folder of the user's, files go to the default download folder:
+                // the field shows that one rather than nothing.
+                if (text.empty() && row->index == kOptionReceiveFolder)
+                    GetDownloadFolder(text);
                 edit->SetText(text);
             }
             break;
@@ -275,7 +280,10 @@ void CRZConfigPane::ChangeFolder(const char16_t* editName, const char16_t* title
     auto* edit = Find<CSkinEditCtrl>(m_pages[4], editName);
     if (!edit)
         return;
-    const std::u16string current = edit->GetText();
+    std::u16string current = edit->GetText();
+    // An empty field starts the chooser where received files go, not wherever it likes.
+    if (current.empty())
+        GetDownloadFolder(current);
     EnsureDirectory(current);
     CRZFolderDialog dialog(current.c_str(), GetFrameWindow());
     dialog.SetTitle(title);

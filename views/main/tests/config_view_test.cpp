@@ -2,11 +2,13 @@
 // options on its pages, the tabs by login state, the allow and block lists, and what OK
 // applies.
 #include "core/test_controls.h"
+#include "os/shell/file_dialog.h"
 #include "os/text/encoding.h"
 #include "protocol/friend_requests.h"
 #include "protocol/my_info_requests.h"
 #include "shell/app_utilities.h"
 #include "shell/frames.h"
+#include "shell/local_settings.h"
 #include "shell/options.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/edit_ctrl.h"
@@ -267,6 +269,37 @@ TEST_F(ConfigViewTest, OkAfterALoginWritesBackNothingTheWindowDidNotLoad)
     EXPECT_EQ(GetOptionFlag(18), !gift) << "the options are applied";
     EXPECT_EQ(Requests(CRZChangeMyInfoFunc::kCode), infoChanges) << "no disclosure word";
     EXPECT_EQ(Requests(CRZBlockFriendFunc::kCode), blocks);
+}
+
+// The saving page shows where received files go when the user chose no folder, a chosen
+// history folder as it is kept, and each 변경 chooser starts on its field's folder.
+TEST_F(ConfigViewTest, TheSavingPageShowsTheFoldersAndItsChoosersStartThere)
+{
+    const std::filesystem::path history = m_home.Path() / "대화";
+    std::filesystem::create_directories(history);
+    SetOptionString(kOptionHistoryFolder, os::Utf8ToUtf16(history.string()).c_str());
+    SetOptionFlag(kOptionChatHistory, 1);
+    LoadLocalSettings(); // as the program does at its start
+    LogIn();
+    Open(4);
+    std::u16string downloads;
+    GetDownloadFolder(downloads);
+    ASSERT_FALSE(downloads.empty());
+    OnPane([&](CRZConfigPane& pane) {
+        CSkinCtrl* page = pane.FindChild(u"pane_savesetting");
+        EXPECT_EQ(static_cast<CSkinEditCtrl*>(page->FindChild(u"edit_recvfolder"))->GetText(), downloads);
+        EXPECT_EQ(static_cast<CSkinEditCtrl*>(page->FindChild(u"edit_histfolder"))->GetText(),
+            os::Utf8ToUtf16(history.string()));
+    });
+    std::vector<std::u16string> started;
+    const os::FileDialogHandler before = os::SetFileDialogHandler([&](const os::FileDialogRequest& request) {
+        started.push_back(request.folder);
+        return std::vector<std::u16string> {};
+    });
+    Press(u"pane_savesetting.btn_change_recvfolder");
+    Press(u"pane_savesetting.btn_change_histfolder");
+    os::SetFileDialogHandler(before);
+    EXPECT_EQ(started, (std::vector<std::u16string> { downloads, os::Utf8ToUtf16(history.string()) }));
 }
 
 // Logged out: the tabs that need a login are disabled and show the offline page; close
