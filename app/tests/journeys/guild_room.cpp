@@ -18,6 +18,7 @@ const os::Font kGuildNameFont { u"돋움", 12, os::FontStyleBold };
 const os::Font kRoomTitleFont { u"돋움", 14, os::FontStyleBold };
 const os::Font kHistoryFont { u"돋움", 12 };
 const os::Font kFileTitleFont { u"돋움", 12, os::FontStyleBold };
+const os::Font kGroupTitleFont { u"돋움", 12, os::FontStyleBold }; // a friend group's title
 const os::Font kFileItemFont { u"돋움", 12 };
 
 class GuildRoomJourney : public DemoJourney {
@@ -109,7 +110,11 @@ TEST_F(GuildRoomJourney, TheGuildRoomAndAFileFromAChat)
     const std::filesystem::path file = Home() / "수확 사진.txt";
     std::ofstream(file) << "pumpkins\n";
     ASSERT_TRUE(ClickText(main, u"친구", kTabFont, "the friends tab"));
-    const std::optional<Box> friendAt = WaitForText(main, u"햇살농부", kOnlineFriendFont, "the friend in the list");
+    // The guild's members list him too: he is looked for under the friends' group once it shows.
+    const std::optional<Box> group = WaitForText(main, u"기본 친구", kGroupTitleFont, "the friends' group");
+    ASSERT_TRUE(group);
+    const std::optional<Box> friendAt = WaitForText(main, u"햇살농부", kOnlineFriendFont, "the friend in the list",
+        Box { group->x, group->Bottom(), 1 << 16, 1 << 16 });
     ASSERT_TRUE(friendAt);
     DoubleClick(main, friendAt->x + friendAt->width / 2, friendAt->y + friendAt->height / 2);
     const ShownWindow chat = WaitForPaintedWindow("햇살농부*님과의 대화창");
@@ -123,6 +128,8 @@ TEST_F(GuildRoomJourney, TheGuildRoomAndAFileFromAChat)
     if (!Settled(sending).Find(u"파일 보내기", kFileTitleFont)) {
         sending = WaitForPaint(WaitForAnotherWindow("파일전송", { sending }));
         ASSERT_TRUE(sending);
+        // The offer came in front of it, a step aside: a click on its uncovered edge raises it.
+        Click(sending, 6, sending.rect.height / 2);
     }
     EXPECT_TRUE(WaitForText(sending, u"파일 보내기", kFileTitleFont, "the send window's title"));
     EXPECT_TRUE(WaitForText(sending, u"수확 사진.txt", kFileItemFont, "the file in the send window"));
