@@ -691,12 +691,24 @@ bool Journey::DragOnto(const ShownWindow& window, int x0, int y0, int x1, int y1
 {
     const Box at = WhereIs(window).value_or(window.rect);
     XdDisplay* const connection = m_desktop->Connection();
-    // The hand takes the item and pulls it a little along its row first, so that however
-    // late the program reads the moves, the first it sees is still over what was pressed.
+    // The hand takes the item and pulls it a little along its row, moving a pixel to and fro
+    // there until the item's picture shows over the row (the drag began): however late the
+    // program reads the moves, the ones it sees are over what was pressed.
     constexpr int kPull = 8;
     xd_press(connection, at.x + x0, at.y + y0, 1);
+    const Picture pressed = Settled(window);
+    const Box row { x0 - 30, y0 - 4, 60 + kPull, 8 };
     xd_glide(connection, at.x + x0, at.y + y0, at.x + x0 + kPull, at.y + y0);
-    xd_glide(connection, at.x + x0 + kPull, at.y + y0, at.x + x1, at.y + y1);
+    int pull = 0;
+    if (!WaitFor(window, what + " (picked up)", [&](const Picture& picture) {
+            pull ^= 1;
+            xd_move(connection, at.x + x0 + kPull + pull, at.y + y0);
+            return !picture.SameAs(pressed, row);
+        })) {
+        xd_release(connection, 1);
+        return false;
+    }
+    xd_glide(connection, at.x + x0 + kPull + pull, at.y + y0, at.x + x1, at.y + y1);
     // A busy program may follow the pointer late: the hand stays on the place, moving a
     // pixel to and fro, until the place shows it is hovered.
     int nudge = 0;
