@@ -145,14 +145,6 @@ void CSkinMenuItemCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSk
     if (m_font && m_format)
         graphics.DrawString(
             m_text, *m_font, os::RectF(left, y + 2, x + w - left + 1, h - 2), *m_format, os::Brush(color));
-    if (m_kind == kSubmenu) {
-        // A small chevron in the arrow's space at the right.
-        const float cx = static_cast<float>(x + w) - 7.5f;
-        const float cy = static_cast<float>(y) + static_cast<float>(h) / 2;
-        const os::Pen pen { color };
-        graphics.DrawLine(pen, { cx - 2, cy - 4 }, { cx + 1, cy - 1 });
-        graphics.DrawLine(pen, { cx + 1, cy }, { cx - 2, cy + 3 });
-    }
 }
 
 void CSkinMenuItemCtrl::SetHover(int hover)

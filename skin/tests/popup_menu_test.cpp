@@ -201,9 +201,22 @@ TEST_F(PopupMenuTest, TheWindowFitsTheRowsAndReopeningStartsEmpty)
     EXPECT_EQ(os::GetWindowRect(menus[0].GetHandle()),
         (os::Rect { 200, 200, 200 + 22 + 7 + rows[1]->GetTextWidth() + 5, 200 + 5 + 17 + 17 + 12 + 14 }));
 
-    // A submenu row keeps room for its arrow; another id starts from no rows.
+    // A submenu row keeps room for its arrow, which its text carries ("이동 ▶"): nothing
+    // more is drawn there. Another id starts from no rows.
     Open(kMainMenu, { 200, 200 });
     EXPECT_EQ(Row(3).GetWidth(), static_cast<uint32_t>(Row(3).GetTextWidth() + 5 + 12));
+    {
+        const CSkinRect at = Row(3).GetRect();
+        os::Bitmap row(at.x + at.width, at.y + at.height);
+        os::Graphics graphics(row);
+        graphics.Clear(0xFFFFFFFF);
+        Row(3).Draw(graphics, at, at, at);
+        int marks = 0;
+        for (int y = at.y; y < at.y + at.height; ++y)
+            for (int x = at.x + at.width - 12; x < at.x + at.width; ++x)
+                marks += row.ColorAt(x, y) != 0xFFFFFFFF;
+        EXPECT_EQ(marks, 0) << "a second arrow";
+    }
     for (const MenuOwner::Fill& fill : owner->Fills())
         EXPECT_EQ(fill.rowsBefore, 0u) << fill.id;
 }
