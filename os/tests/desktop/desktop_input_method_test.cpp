@@ -269,7 +269,9 @@ TEST(DesktopDialogs, AFolderChoosersOwnerFillsItsStatusLineAndDecidesOk)
     struct Shown {
         std::string status;
         bool ok { false };
-        bool operator==(const Shown&) const = default;
+        // Written out: GCC 12 at -O3 leaves the defaulted comparison of a local class's
+        // string unresolved at link time.
+        bool operator==(const Shown& other) const { return ok == other.ok && status == other.status; }
     };
     const auto shown = [] {
         std::optional<Shown> seen;
