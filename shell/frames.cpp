@@ -132,7 +132,7 @@ os::Rect BesideMainWindow(int width, int height)
     return { left, top, left + width, top + height };
 }
 
-os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area)
+os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area, os::WindowId owner)
 {
     const std::vector<os::WindowId> shown = os::TopLevelWindowsInZOrder();
     const auto taken = [&](const os::Rect& place) {
@@ -140,7 +140,8 @@ os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area)
             const os::Rect at = os::GetWindowRect(other);
             const bool sameCorner = at.left == place.left && at.top == place.top;
             const bool covered = !at.IsEmpty() && place.Intersect(at) == at;
-            return other != window && (sameCorner || covered);
+            // Its owner aside: a dialog stands over what it belongs to.
+            return other != window && (sameCorner || (covered && other != owner));
         });
     };
     // As many steps as there are windows find a free corner, or there is none to find.
@@ -184,7 +185,8 @@ void CenterOnOwnerOrMonitor(os::WindowId window, os::WindowId owner, RZCentring 
     }
     const int left = CentredStart(area.left, area.right, rect.Width(), limit.left, limit.right);
     const int top = CentredStart(area.top, area.bottom, rect.Height(), limit.top, limit.bottom);
-    os::MoveWindow(window, AwayFromTwins(window, { left, top, left + rect.Width(), top + rect.Height() }, limit));
+    os::MoveWindow(
+        window, AwayFromTwins(window, { left, top, left + rect.Width(), top + rect.Height() }, limit, owner));
 }
 
 // --- CRZFrame ---

@@ -46,9 +46,9 @@ os::Rect MainMonitorArea();
 os::Rect BesideMainWindow(int width, int height);
 // The rectangle moved on by the cascade step while another shown top-level window of the
 // program has its top-left corner exactly there or lies wholly inside it, so that no window
-// hides another whole; a step that would leave the area starts again at the area's
-// top-left corner.
-os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area);
+// hides another whole (its owner may be covered, as a dialog covers what it belongs to);
+// a step that would leave the area starts again at the area's top-left corner.
+os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area, os::WindowId owner = 0);
 
 // Where a frame class centres itself when its window is created.
 enum class RZCentring {
