@@ -10,6 +10,7 @@
 #include "platform/helpers.h"
 #include "portal/game_descriptor.h"
 #include "shell/frame_requests.h"
+#include "shell/options.h"
 #include "shell/window_manager.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/controls/label_ctrl.h"
@@ -279,4 +280,23 @@ void CRZGameToastPane::OnDestroy()
     m_iconRegion = m_gameRegion = m_panel = nullptr;
     std::fill(std::begin(m_lines), std::end(m_lines), nullptr);
     CRZToastPane::OnDestroy(); // no longer counted
+}
+
+int ShowGameToast(int32_t kind, const char16_t* name, const char16_t* line1, const char16_t* line2,
+    const char16_t* line3, CSkinCtrl* gameImage, CSkinCtrl* eventImage, RZGameToastData data)
+{
+    IRZPortalServices* portal = GetPortalServices();
+    if (IsFullScreenAppActive() || !portal)
+        return 1; // the data goes with it
+    auto item = std::make_unique<RZGameToastItem>();
+    item->kind = kind;
+    item->name = name ? name : u"";
+    item->line1 = line1 ? line1 : u"";
+    item->line2 = line2 ? line2 : u"";
+    item->line3 = line3 ? line3 : u"";
+    item->gameImage = gameImage;
+    item->eventImage = eventImage;
+    item->data = std::move(data);
+    portal->EnqueueGameToast(std::move(item));
+    return 1;
 }

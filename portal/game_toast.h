@@ -68,3 +68,9 @@ private:
 };
 
 class CRZGameToastView final : public CRZToastView<CRZGameToastPane> { };
+
+// Queues a game toast from any thread (the name line, lines 1 to 3, the game's and the
+// event's shared images); the toast takes the data over. Nothing while a full-screen
+// program is in front. Returns 1.
+int ShowGameToast(int32_t kind, const char16_t* name, const char16_t* line1, const char16_t* line2,
+    const char16_t* line3, CSkinCtrl* gameImage, CSkinCtrl* eventImage, RZGameToastData data = {});

@@ -10,30 +10,13 @@
 #include "shell/local_settings.h"
 #include "shell/message_box.h"
 #include "shell/options.h"
+#include "shell/shell_services.h"
 #include "shell/window_manager.h"
 #include "skin/host_ctrl.h"
 
 #include <algorithm>
 
 namespace {
-
-// The skin's view of the shell: the tooltip bubble, the popup menus and the main
-// commands of the window manager, and the no-animation option.
-class CRZShellServices final : public ISkinShellServices {
-public:
-    void HideBubble() override { CRZWindowManager::GetInstance().HideBubble(); }
-    int IsBubbleVisible() override { return CRZWindowManager::GetInstance().IsBubbleVisible() ? 1 : 0; }
-    void ShowBubble(std::u16string_view text, int32_t x, int32_t y, os::WindowId frame) override
-    {
-        CRZWindowManager::GetInstance().ShowBubble(text, x, y, frame);
-    }
-    int IsNoAnimation() override { return GetOptionFlag(kOptionNoAnimation) ? 1 : 0; }
-    void HidePopupMenus() override { CRZWindowManager::GetInstance().HidePopupMenus(); }
-    void PostMainCommand(uint32_t command, std::span<const uint8_t> data) override
-    {
-        CRZWindowManager::GetInstance().PostMainCommand(command, data);
-    }
-};
 
 void ShowError(const char16_t* text)
 {
@@ -112,18 +95,14 @@ private:
     int ClanChat();
 
     template <class Frame, class View, class Request, class KeyAndShow>
-    int ChatLike(void (CRZWindowManager::*registerFrame)(CRZFrame*),
-        void (CRZWindowManager::*unregisterFrame)(CRZFrame*), KeyAndShow keyAndShow);
+    int ChatLike(RZFrameList list, KeyAndShow keyAndShow);
 
     int Loop() { return m_loop.Run(); }
     // Runs the loop with the frame in the window manager's list for as long as it lasts.
     int LoopListed(RZFrameList list, CRZFrame& frame)
     {
-        CRZWindowManager& manager = CRZWindowManager::GetInstance();
-        manager.RegisterFrame(list, &frame);
-        const int result = Loop();
-        manager.UnregisterFrame(list, &frame);
-        return result;
+        const CRZFrameRegistration listed = CRZWindowManager::GetInstance().Register(list, frame);
+        return Loop();
     }
     void ApplyZ(os::WindowId window) { os::SetZBand(window, m_band); }
     static void ShowAndFront(os::WindowId window, os::ShowCommand command)
@@ -226,19 +205,15 @@ int FrameThread::NoteBox()
     if (!window)
         return 0;
     ApplyZ(window);
-    CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    manager.PlaceNoteBox(&frame);
+    CRZWindowManager::GetInstance().PlaceNoteBox(&frame);
     ShowAndFront(window, m_params.show);
-    const int result = Loop();
-    manager.UnregisterNoteBox(&frame);
-    return result;
+    return Loop();
 }
 
 // The chat-like windows: sized from local rectangle 1 and placed by their registration,
 // then given their key and shown; they leave the window manager when their loop ends.
 template <class Frame, class View, class Request, class KeyAndShow>
-int FrameThread::ChatLike(void (CRZWindowManager::*registerFrame)(CRZFrame*),
-    void (CRZWindowManager::*unregisterFrame)(CRZFrame*), KeyAndShow keyAndShow)
+int FrameThread::ChatLike(RZFrameList list, KeyAndShow keyAndShow)
 {
     std::unique_ptr<Request> request = TakeOwnedFrameParam<Request>(m_params.request);
     Frame frame(CRZFrameViews::Build<View>());
@@ -251,20 +226,16 @@ int FrameThread::ChatLike(void (CRZWindowManager::*registerFrame)(CRZFrame*),
     if (!size.IsEmpty())
         SizeTo(window, size);
     ApplyZ(window);
-    CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    (manager.*registerFrame)(&frame);
+    const CRZFrameRegistration listed = CRZWindowManager::GetInstance().Register(list, frame);
     keyAndShow(*frame.GetView(), *request, window);
     request.reset();
-    const int result = Loop();
-    (manager.*unregisterFrame)(&frame);
-    return result;
+    return Loop();
 }
 
 int FrameThread::Chat()
 {
-    return ChatLike<CRZChatFrame, IRZChatView, RZChatRequest>(&CRZWindowManager::RegisterChat,
-        &CRZWindowManager::UnregisterChat,
-        [this](IRZChatView& view, const RZChatRequest& request, os::WindowId window) {
+    return ChatLike<CRZChatFrame, IRZChatView, RZChatRequest>(
+        kChatFrames, [this](IRZChatView& view, const RZChatRequest& request, os::WindowId window) {
             view.SetSerialKey(request.serialKey);
             if (request.minimised) {
                 os::ShowWindow(window, os::ShowCommand::Minimize);
@@ -277,9 +248,8 @@ int FrameThread::Chat()
 
 int FrameThread::GuildChat()
 {
-    return ChatLike<CRZGuildChatFrame, IRZGuildChatView, RZGuildChatRequest>(&CRZWindowManager::RegisterGuildChat,
-        &CRZWindowManager::UnregisterGuildChat,
-        [](IRZGuildChatView& view, const RZGuildChatRequest& request, os::WindowId window) {
+    return ChatLike<CRZGuildChatFrame, IRZGuildChatView, RZGuildChatRequest>(
+        kGuildChatFrames, [](IRZGuildChatView& view, const RZGuildChatRequest& request, os::WindowId window) {
             view.SetChatRoom(request.roomKey);
             ShowAndFront(window, os::ShowCommand::Show);
         });
@@ -287,9 +257,8 @@ int FrameThread::GuildChat()
 
 int FrameThread::ClanChat()
 {
-    return ChatLike<CRZClanChatFrame, IRZClanChatView, RZClanChatRequest>(&CRZWindowManager::RegisterClanChat,
-        &CRZWindowManager::UnregisterClanChat,
-        [](IRZClanChatView& view, const RZClanChatRequest& request, os::WindowId window) {
+    return ChatLike<CRZClanChatFrame, IRZClanChatView, RZClanChatRequest>(
+        kClanChatFrames, [](IRZClanChatView& view, const RZClanChatRequest& request, os::WindowId window) {
             view.SetClanKey(request.keyLow, request.keyHigh);
             ShowAndFront(window, os::ShowCommand::Show);
         });
@@ -330,10 +299,8 @@ int FrameThread::HtmlPopupSync()
             os::ShowWindow(window, os::ShowCommand::Show);
             // Listed with the other popups, so that a close-all closes it too (its caller
             // waits for it, and the close-all for its caller).
-            CRZWindowManager& manager = CRZWindowManager::GetInstance();
-            manager.RegisterFrame(kHtmlPopupFrames, &frame);
+            const CRZFrameRegistration listed = CRZWindowManager::GetInstance().Register(kHtmlPopupFrames, frame);
             result = Loop();
-            manager.UnregisterFrame(kHtmlPopupFrames, &frame);
         }
     }
     // A window that went without answering (or never came) still answers its caller.
@@ -359,11 +326,10 @@ int FrameThread::Modal()
         request->extra.reset();
         CRZExtraFrame frame(std::move(view));
         if (const os::WindowId window = frame.Create(request->parent)) {
-            manager.RegisterFrame(kExtraFrames, &frame);
+            const CRZFrameRegistration listed = manager.Register(kExtraFrames, frame);
             ApplyZ(window);
             ShowAndFront(window, show);
             result = Loop();
-            manager.UnregisterFrame(kExtraFrames, &frame);
         }
     } else if (request->kind == RZMODAL_CONFIG) {
         CRZConfigFrame frame(CRZFrameViews::Build<IRZConfigView>());
@@ -385,13 +351,12 @@ int FrameThread::Modal()
                 width += kBoxMarginWidth;
                 height += kBoxMarginHeight;
             }
-            manager.RegisterFrame(kMessageBoxFrames, &frame);
+            const CRZFrameRegistration listed = manager.Register(kMessageBoxFrames, frame);
             ApplyZ(window);
             os::MoveWindow(window, { 0, 0, width, height });
             CenterOnOwnerOrMonitor(window, request->parent, RZCentring::kMainMonitor);
             ShowAndFront(window, show);
             result = Loop();
-            manager.UnregisterFrame(kMessageBoxFrames, &frame);
         }
     }
     // Answered whatever happened: a box that could not be made answers 0.
@@ -431,14 +396,11 @@ int FrameThread::Note()
     GetNoteWindowRect(size);
     SizeTo(window, size);
     ApplyZ(window);
-    CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    manager.RegisterNote(&frame);
+    const CRZFrameRegistration listed = CRZWindowManager::GetInstance().Register(kNoteFrames, frame);
     if (type == RZFRAME_SENTNOTE)
         ApplyZ(window);
     ShowAndFront(window, type == RZFRAME_RECVNOTE ? ShownUnlessFullScreen(m_params.show) : m_params.show);
-    const int result = Loop();
-    manager.UnregisterNote(&frame);
-    return result;
+    return Loop();
 }
 
 int FrameThread::File()
@@ -500,12 +462,9 @@ int FrameThread::News()
         return 0;
     ApplyZ(window);
     ShowAndFront(window, os::ShowCommand::Show);
-    CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    manager.RegisterFrame(kNewsFrames, &frame);
+    const CRZFrameRegistration listed = CRZWindowManager::GetInstance().Register(kNewsFrames, frame);
     request.reset();
-    const int result = Loop();
-    manager.UnregisterFrame(kNewsFrames, &frame);
-    return result;
+    return Loop();
 }
 
 int FrameThread::InviteNote()
@@ -520,8 +479,7 @@ int FrameThread::InviteNote()
     if (!window)
         return 0;
     ApplyZ(window);
-    CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    manager.RegisterFrame(kInviteFrames, &frame);
+    const CRZFrameRegistration listed = CRZWindowManager::GetInstance().Register(kInviteFrames, frame);
     frame.GetView()->SetText(note);
     uint32_t width = 0;
     uint32_t height = 0;
@@ -529,9 +487,7 @@ int FrameThread::InviteNote()
     SizeTo(window, { 0, 0, static_cast<int>(width) + kBoxMarginWidth, static_cast<int>(height) + kBoxMarginHeight });
     CenterOnOwnerOrMonitor(window, 0, RZCentring::kMainMonitor);
     ShowAndFront(window, m_params.show);
-    const int result = Loop();
-    manager.UnregisterFrame(kInviteFrames, &frame);
-    return result;
+    return Loop();
 }
 
 } // namespace
@@ -542,9 +498,8 @@ void ReportFailedWait(std::u16string_view where)
 }
 
 CRZFrameThreadManager::CRZFrameThreadManager()
-    : m_shellServices(std::make_unique<CRZShellServices>())
 {
-    m_previousServices = SetSkinShellServices(m_shellServices.get());
+    m_previousServices = SetSkinShellServices(&CRZShellServices::GetInstance());
 }
 
 CRZFrameThreadManager::~CRZFrameThreadManager()

@@ -93,6 +93,5 @@ private:
     uint32_t m_count { 0 };
     bool m_closeAllPending { false };
     std::unique_ptr<os::Event> m_ownForwardEvent; // when Run found no forward event
-    std::unique_ptr<ISkinShellServices> m_shellServices;
     ISkinShellServices* m_previousServices { nullptr };
 };

@@ -9,6 +9,7 @@
 #include "shell/local_settings.h"
 #include "shell/message_box.h"
 #include "shell/options.h"
+#include "shell/shell_services.h"
 #include "shell/window_manager.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/host_ctrl.h"
@@ -106,15 +107,13 @@ os::Rect MonitorAreaOf(const os::Rect& rect)
 
 os::Rect MainMonitorArea()
 {
-    CRZMainFrame* mainFrame = CRZWindowManager::GetInstance().GetMainFrame();
-    const os::WindowId main = mainFrame ? mainFrame->GetHandle() : 0;
+    const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
     return main ? MonitorAreaOf(os::GetWindowRect(main)) : PrimaryWorkArea();
 }
 
 os::Rect BesideMainWindow(int width, int height)
 {
-    CRZMainFrame* mainFrame = CRZWindowManager::GetInstance().GetMainFrame();
-    const os::WindowId main = mainFrame ? mainFrame->GetHandle() : 0;
+    const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
     const os::Rect area = MainMonitorArea();
     const auto middle = [&](int start, int end, int size) { return start + std::max(0, (end - start - size) / 2); };
     int left = middle(area.left, area.right, width);
@@ -396,8 +395,8 @@ void CRZMainFrame::OnClose(os::WParam)
     manager.CloseLogin(false);
     manager.CloseSettings(false);
     manager.CloseNoteBox(false);
-    manager.HideBubble();
-    manager.HidePopupMenus();
+    CRZShellServices::GetInstance().HideBubble();
+    CRZShellServices::GetInstance().HidePopupMenus();
     if (!m_rect.IsEmpty()) {
         const os::Rect stored = StoredRect(m_rect);
         SetLocalRect(kLocalRectMain, stored.left, stored.top, stored.right, stored.bottom);

@@ -10,6 +10,7 @@
 #include "shell/options.h"
 #include "shell/process_objects.h"
 #include "shell/registry_functions.h"
+#include "shell/shell_services.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,11 +47,6 @@ void WriteWindowPos(const char16_t* name, const os::Rect& rect)
             bytes[4 * i + b] = static_cast<uint8_t>(value >> (8 * b));
     }
     RegWriteTyped(os::RegistryRoot::CurrentUser, kWindowPosKey, name, os::RegistryType::Binary, bytes, sizeof(bytes));
-}
-
-os::Rect MonitorAt(os::Point point)
-{
-    return SkinAreaOrPrimaryWork(os::MonitorFromPoint(point).full);
 }
 
 bool IsInside(const os::Rect& inner, const os::Rect& outer)
@@ -113,17 +109,6 @@ bool ClampToWorkArea(int minWidth, int minHeight, os::Rect& rect, int fit)
     return true;
 }
 
-os::Point PlacePopupMenu(os::Point point, int width, int height)
-{
-    const os::Rect monitor = MonitorAt(point);
-    os::Point at = point;
-    if (point.x + width >= monitor.right)
-        at.x = point.x - width;
-    if (point.y + height >= monitor.bottom)
-        at.y = point.y - height;
-    return at;
-}
-
 CRZWindowManager& CRZWindowManager::GetInstance()
 {
     static CRZWindowManager* manager = new CRZWindowManager(); // kept for the life of the process
@@ -132,19 +117,11 @@ CRZWindowManager& CRZWindowManager::GetInstance()
 
 void CRZWindowManager::Reset()
 {
+    m_frames.Reset();
+    CRZShellServices::GetInstance().Reset();
     CSAutoLock hold(&m_lock);
-    m_mainFrame = nullptr;
-    m_popupMenus[0].reset();
-    m_popupMenus[1].reset();
-    m_bubble.reset();
-    m_loginFrame = nullptr;
-    m_noteBoxFrame = nullptr;
-    m_configFrame = nullptr;
-    for (auto& list : m_lists)
-        list.clear();
     m_closeAllEvent.reset();
     m_exiting = false;
-    m_mainRaisedForMenu = false;
     m_noteBoxOpen = false;
     m_gameToasts = 0;
     m_adToasts = 0;
@@ -157,215 +134,129 @@ void CRZWindowManager::Reset()
 
 bool CRZWindowManager::SetMainFrame(CRZMainFrame* frame)
 {
-    bool exiting = false;
-    {
-        CSAutoLock hold(&m_lock);
-        m_mainFrame = frame;
-        exiting = m_exiting;
-    }
+    m_frames.SetMainFrame(frame);
     // The run was asked to end before its main frame was made: it ends at once.
-    if (exiting && frame)
+    if (IsExiting() && frame)
         os::Post(frame->GetHandle(), os::kMsgClose);
     // The auxiliary frames live on the main frame's thread, hidden until asked for.
-    std::unique_ptr<CRZPopupMenuFrame> menus[2];
-    for (int i = 0; i < 2; ++i) {
-        menus[i] = std::make_unique<CRZPopupMenuFrame>();
-        if (!menus[i]->Create(i == 0 && frame ? frame->GetHandle() : 0))
-            menus[i].reset();
-    }
-    auto bubble = std::make_unique<CRZBubbleFrame>();
-    const bool made = bubble->Create() != 0;
-    if (!made)
-        bubble.reset();
-    CSAutoLock hold(&m_lock);
-    m_popupMenus[0] = std::move(menus[0]);
-    m_popupMenus[1] = std::move(menus[1]);
-    m_bubble = std::move(bubble);
-    return made;
+    return CRZShellServices::GetInstance().CreateFrames(frame ? frame->GetHandle() : 0);
 }
 
 void CRZWindowManager::ForgetMainFrame(CRZMainFrame* frame)
 {
-    CSAutoLock hold(&m_lock);
-    if (m_mainFrame == frame)
-        m_mainFrame = nullptr;
+    m_frames.ForgetMainFrame(frame);
 }
 
 void CRZWindowManager::SetLoginFrame(CRZLoginFrame* frame)
 {
-    CSAutoLock hold(&m_lock);
-    if (!m_loginFrame)
-        m_loginFrame = frame;
+    m_frames.SetLoginFrame(frame);
 }
 
 void CRZWindowManager::SetNoteBoxFrame(CRZNoteBoxFrame* frame)
 {
-    CSAutoLock hold(&m_lock);
-    if (!m_noteBoxFrame)
-        m_noteBoxFrame = frame;
+    m_frames.SetNoteBoxFrame(frame);
 }
 
 void CRZWindowManager::SetConfigFrame(CRZConfigFrame* frame)
 {
-    CSAutoLock hold(&m_lock);
-    if (!m_configFrame)
-        m_configFrame = frame;
+    m_frames.SetConfigFrame(frame);
 }
-
-namespace {
-
-// Under the lock: forgets the stored frame, or gives the window to ask to close.
-template <class Frame> os::WindowId ForgetOrWindow(Frame*& stored, bool forget)
-{
-    if (!stored || !forget)
-        return stored ? stored->GetHandle() : 0;
-    stored = nullptr;
-    return 0;
-}
-
-} // namespace
 
 void CRZWindowManager::CloseLogin(bool forget)
 {
-    os::WindowId window = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        window = ForgetOrWindow(m_loginFrame, forget);
+    if (forget) {
+        m_frames.ForgetLoginFrame();
+        return;
     }
-    if (window)
+    if (const os::WindowId window = m_frames.LoginWindow())
         os::Post(window, os::kMsgClose);
 }
 
 void CRZWindowManager::CloseNoteBox(bool forget)
 {
-    os::WindowId window = 0;
-    {
+    if (m_frames.NoteBoxWindow()) {
         CSAutoLock hold(&m_lock);
-        if (m_noteBoxFrame)
-            m_noteBoxOpen = false;
-        window = ForgetOrWindow(m_noteBoxFrame, forget);
+        m_noteBoxOpen = false;
     }
-    if (window)
+    if (forget) {
+        m_frames.ForgetNoteBoxFrame();
+        return;
+    }
+    if (const os::WindowId window = m_frames.NoteBoxWindow())
         os::Post(window, os::kMsgClose);
 }
 
 void CRZWindowManager::CloseSettings(bool forget)
 {
-    os::WindowId window = 0;
-    os::WindowId mainWindow = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        window = ForgetOrWindow(m_configFrame, forget);
-        mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
+    if (forget) {
+        m_frames.ForgetConfigFrame();
+        return;
     }
+    const os::WindowId window = m_frames.ConfigWindow();
     if (!window)
         return;
     os::Post(window, os::kMsgClose);
+    const os::WindowId mainWindow = m_frames.MainWindow();
     if (mainWindow && os::IsWindowVisible(mainWindow))
         os::EnableWindow(mainWindow, true);
 }
 
-bool CRZWindowManager::IsListedLocked(RZFrameList list, const CRZFrame* frame) const
-{
-    const auto& frames = m_lists[list];
-    return std::find(frames.begin(), frames.end(), frame) != frames.end();
-}
-
-void CRZWindowManager::CloseIfClosingAll(CRZFrame* frame)
+void CRZWindowManager::CloseIfClosingAll(os::WindowId window)
 {
     if (IsClosingAll())
-        os::Send(frame->GetHandle(), os::kMsgClose);
+        os::Send(window, os::kMsgClose);
 }
 
-void CRZWindowManager::RegisterChatLike(RZFrameList list, CRZFrame* frame, bool appendAfterCloseCheck)
+namespace {
+
+bool IsChatLike(RZFrameList list)
+{
+    return list == kChatFrames || list == kGuildChatFrames || list == kClanChatFrames || list == kNoteFrames;
+}
+
+} // namespace
+
+void CRZWindowManager::PlaceChatLike(RZFrameList list, os::WindowId window)
 {
     const bool note = list == kNoteFrames;
-    const os::WindowId window = frame->GetHandle();
     os::Rect rect = os::GetWindowRect(window);
     const bool placed = os::IsWindow(window);
     {
         CSAutoLock hold(&m_lock);
-        if (IsListedLocked(list, frame))
-            return;
         Placement& placement = note ? m_notePlacement : m_chatPlacement;
         ++placement.count;
-        if (placed) {
-            int fit = 0;
-            if (placement.count == 1) {
-                os::Rect stored;
-                if (ReadWindowPos(note ? kNoteWindowPosValue : kChatWindowPosValue, stored)) {
-                    rect = stored;
-                    placement.lastStored = stored;
-                } else if (rect.left == 0 && rect.top == 0) {
-                    // Never placed before: beside the main window, not in the screen's corner.
-                    rect = BesideMainWindow(std::max(rect.Width(), note ? kNoteMinWidth : kChatMinWidth),
-                        std::max(rect.Height(), note ? kNoteMinHeight : kChatMinHeight));
-                }
-                fit = 1;
-            } else {
-                placement.cascade.x += kCascadeStep;
-                placement.cascade.y += kCascadeStep;
-                rect = rect.Offset(placement.cascade.x - rect.left, placement.cascade.y - rect.top);
+        if (!placed)
+            return;
+        int fit = 0;
+        if (placement.count == 1) {
+            os::Rect stored;
+            if (ReadWindowPos(note ? kNoteWindowPosValue : kChatWindowPosValue, stored)) {
+                rect = stored;
+                placement.lastStored = stored;
+            } else if (rect.left == 0 && rect.top == 0) {
+                // Never placed before: beside the main window, not in the screen's corner.
+                rect = BesideMainWindow(std::max(rect.Width(), note ? kNoteMinWidth : kChatMinWidth),
+                    std::max(rect.Height(), note ? kNoteMinHeight : kChatMinHeight));
             }
-            if (ClampToWorkArea(
-                    note ? kNoteMinWidth : kChatMinWidth, note ? kNoteMinHeight : kChatMinHeight, rect, fit))
-                placement.cascade = { rect.left, rect.top };
-            rect = AwayFromTwins(window, rect, MonitorAreaOf(rect));
+            fit = 1;
+        } else {
+            placement.cascade.x += kCascadeStep;
+            placement.cascade.y += kCascadeStep;
+            rect = rect.Offset(placement.cascade.x - rect.left, placement.cascade.y - rect.top);
         }
-        if (!appendAfterCloseCheck)
-            m_lists[list].push_back(frame);
+        if (ClampToWorkArea(note ? kNoteMinWidth : kChatMinWidth, note ? kNoteMinHeight : kChatMinHeight, rect, fit))
+            placement.cascade = { rect.left, rect.top };
+        rect = AwayFromTwins(window, rect, MonitorAreaOf(rect));
     }
-    if (placed)
-        os::MoveWindow(window, rect);
-    CloseIfClosingAll(frame);
-    if (appendAfterCloseCheck) {
-        CSAutoLock hold(&m_lock);
-        m_lists[list].push_back(frame);
-    }
+    os::MoveWindow(window, rect);
 }
 
-void CRZWindowManager::RegisterChat(CRZFrame* frame)
-{
-    RegisterChatLike(kChatFrames, frame, false);
-}
-
-void CRZWindowManager::RegisterGuildChat(CRZFrame* frame)
-{
-    RegisterChatLike(kGuildChatFrames, frame, true);
-}
-
-void CRZWindowManager::RegisterClanChat(CRZFrame* frame)
-{
-    RegisterChatLike(kClanChatFrames, frame, false);
-}
-
-void CRZWindowManager::RegisterNote(CRZFrame* frame)
-{
-    RegisterChatLike(kNoteFrames, frame, false);
-}
-
-void CRZWindowManager::RegisterFrame(RZFrameList list, CRZFrame* frame)
-{
-    {
-        CSAutoLock hold(&m_lock);
-        if (!IsListedLocked(list, frame))
-            m_lists[list].push_back(frame);
-    }
-    if (list != kExtraFrames)
-        CloseIfClosingAll(frame);
-}
-
-void CRZWindowManager::UnregisterChatLike(RZFrameList list, CRZFrame* frame)
+void CRZWindowManager::ChatLikeLeft(RZFrameList list)
 {
     const bool note = list == kNoteFrames;
     os::Rect toWrite;
     {
         CSAutoLock hold(&m_lock);
-        auto& frames = m_lists[list];
-        auto it = std::find(frames.begin(), frames.end(), frame);
-        if (it == frames.end())
-            return;
-        frames.erase(it);
         Placement& placement = note ? m_notePlacement : m_chatPlacement;
         if (placement.count-- != 1)
             return;
@@ -383,33 +274,27 @@ void CRZWindowManager::UnregisterChatLike(RZFrameList list, CRZFrame* frame)
     WriteWindowPos(note ? kNoteWindowPosValue : kChatWindowPosValue, toWrite);
 }
 
-void CRZWindowManager::UnregisterChat(CRZFrame* frame)
+CRZFrameRegistration CRZWindowManager::Register(RZFrameList list, CRZFrame& frame)
 {
-    UnregisterChatLike(kChatFrames, frame);
-}
-
-void CRZWindowManager::UnregisterGuildChat(CRZFrame* frame)
-{
-    UnregisterChatLike(kGuildChatFrames, frame);
-}
-
-void CRZWindowManager::UnregisterClanChat(CRZFrame* frame)
-{
-    UnregisterChatLike(kClanChatFrames, frame);
-}
-
-void CRZWindowManager::UnregisterNote(CRZFrame* frame)
-{
-    UnregisterChatLike(kNoteFrames, frame);
-}
-
-void CRZWindowManager::UnregisterFrame(RZFrameList list, CRZFrame* frame)
-{
-    CSAutoLock hold(&m_lock);
-    auto& frames = m_lists[list];
-    auto it = std::find(frames.begin(), frames.end(), frame);
-    if (it != frames.end())
-        frames.erase(it);
+    if (m_frames.IsListed(list, frame))
+        return {};
+    const os::WindowId window = frame.GetHandle();
+    if (!IsChatLike(list)) {
+        CRZFrameRegistration registration = m_frames.Add(list, frame);
+        if (list != kExtraFrames)
+            CloseIfClosingAll(window);
+        return registration;
+    }
+    PlaceChatLike(list, window);
+    auto left = [this, list] { ChatLikeLeft(list); };
+    // A guild chat is listed only after the close-all check, which the others follow.
+    if (list == kGuildChatFrames) {
+        CloseIfClosingAll(window);
+        return m_frames.Add(list, frame, left);
+    }
+    CRZFrameRegistration registration = m_frames.Add(list, frame, left);
+    CloseIfClosingAll(window);
+    return registration;
 }
 
 void CRZWindowManager::PlaceNoteBox(CRZNoteBoxFrame* frame)
@@ -426,15 +311,14 @@ void CRZWindowManager::PlaceNoteBox(CRZNoteBoxFrame* frame)
         m_chatPlacement.cascade = { rect.left, rect.top };
     }
     os::MoveWindow(frame->GetHandle(), rect);
-    CloseIfClosingAll(frame);
+    CloseIfClosingAll(frame->GetHandle());
 }
 
 // --- lookups ---
 
 CRZMainFrame* CRZWindowManager::GetMainFrame() const
 {
-    CSAutoLock hold(&m_lock);
-    return m_mainFrame;
+    return m_frames.GetMainFrame();
 }
 
 bool CRZWindowManager::IsExiting() const
@@ -443,109 +327,68 @@ bool CRZWindowManager::IsExiting() const
     return m_exiting;
 }
 
-bool CRZWindowManager::IsBubbleVisible() const
-{
-    CSAutoLock hold(&m_lock);
-    return m_bubble && os::IsWindowVisible(m_bubble->GetHandle());
-}
-
 int CRZWindowManager::IsLoggingIn() const
 {
-    CSAutoLock hold(&m_lock);
-    return m_loginFrame ? m_loginFrame->GetView()->IsLoggingIn() : 0;
+    int loggingIn = 0;
+    m_frames.ReadLoginView([&](IRZLoginView& view) { loggingIn = view.IsLoggingIn(); });
+    return loggingIn;
 }
 
 void CRZWindowManager::GetSelectedGameKey(uint32_t& word1, uint32_t& word2) const
 {
     word1 = 0;
     word2 = 0;
-    CSAutoLock hold(&m_lock);
-    if (m_mainFrame)
-        m_mainFrame->GetView()->GetSelectedGameKey(word1, word2);
+    m_frames.ReadMainView([&](IRZMainView& view) { view.GetSelectedGameKey(word1, word2); });
 }
 
-CRZFrame* CRZWindowManager::FindChatFrame(const CRZUserKey& key)
+os::WindowId CRZWindowManager::FindChatWindow(const CRZUserKey& key)
 {
     // The sessions' keys are asked from the core without the lock held.
-    std::vector<std::pair<os::WindowId, uint32_t>> chats;
-    {
-        CSAutoLock hold(&m_lock);
-        for (CRZFrame* frame : m_lists[kChatFrames])
-            chats.emplace_back(frame->GetHandle(), static_cast<CRZChatFrame*>(frame)->GetView()->GetSession());
-    }
+    const auto chats = m_frames.Collect<CRZChatFrame>(kChatFrames, [](IRZChatView& view) { return view.GetSession(); });
     for (const auto& [window, serialKey] : chats) {
-        if (SessionUserKey(serialKey) == key) {
-            CSAutoLock hold(&m_lock);
-            for (CRZFrame* frame : m_lists[kChatFrames]) {
-                if (frame->GetHandle() == window)
-                    return frame;
-            }
-        }
+        if (SessionUserKey(serialKey) == key)
+            return window;
     }
-    return nullptr;
+    return 0;
 }
 
-CRZFileFrame* CRZWindowManager::FindFileFrame(const CRZUserKey& key, bool anyKind, int kind)
+os::WindowId CRZWindowManager::FindFileWindow(const CRZUserKey& key, bool anyKind, int kind)
 {
-    struct Candidate {
-        os::WindowId window;
-        int kind;
-        uint32_t serialKey;
-    };
-    std::vector<Candidate> files;
-    {
-        CSAutoLock hold(&m_lock);
-        for (CRZFrame* frame : m_lists[kFileFrames]) {
-            IRZFileTransferView* view = static_cast<CRZFileFrame*>(frame)->GetView();
-            files.push_back({ frame->GetHandle(), view->GetKind(), view->GetTransferKey() });
-        }
+    const auto files = m_frames.Collect<CRZFileFrame>(
+        kFileFrames, [](IRZFileTransferView& view) { return std::pair(view.GetKind(), view.GetTransferKey()); });
+    for (const auto& [window, file] : files) {
+        if ((anyKind || file.first == kind) && SessionUserKey(file.second) == key)
+            return window;
     }
-    for (const Candidate& file : files) {
-        if ((anyKind || file.kind == kind) && SessionUserKey(file.serialKey) == key) {
-            CSAutoLock hold(&m_lock);
-            for (CRZFrame* frame : m_lists[kFileFrames]) {
-                if (frame->GetHandle() == file.window)
-                    return static_cast<CRZFileFrame*>(frame);
-            }
-        }
-    }
-    return nullptr;
+    return 0;
+}
+
+bool CRZWindowManager::AddFilesToSendWindow(const CRZUserKey& key, const std::vector<std::u16string>& files)
+{
+    const os::WindowId window = FindFileWindow(key, false, IRZFileTransferView::kSendWindow);
+    return window && m_frames.RunOnFrame<CRZFileFrame>(kFileFrames, window, [&files](CRZFileFrame& frame) {
+        frame.ActivateWithRequest(files);
+    });
 }
 
 std::vector<CRZFrame*> CRZWindowManager::FramesOf(RZFrameList list) const
 {
-    CSAutoLock hold(&m_lock);
-    return m_lists[list];
+    return m_frames.FramesOf(list);
 }
 
 CRZLoginFrame* CRZWindowManager::GetLoginFrame() const
 {
-    CSAutoLock hold(&m_lock);
-    return m_loginFrame;
+    return m_frames.GetLoginFrame();
 }
 
 CRZNoteBoxFrame* CRZWindowManager::GetNoteBoxFrame() const
 {
-    CSAutoLock hold(&m_lock);
-    return m_noteBoxFrame;
+    return m_frames.GetNoteBoxFrame();
 }
 
 CRZConfigFrame* CRZWindowManager::GetConfigFrame() const
 {
-    CSAutoLock hold(&m_lock);
-    return m_configFrame;
-}
-
-CRZPopupMenuFrame* CRZWindowManager::GetPopupMenuFrame(int index) const
-{
-    CSAutoLock hold(&m_lock);
-    return index == 0 || index == 1 ? m_popupMenus[index].get() : nullptr;
-}
-
-CRZBubbleFrame* CRZWindowManager::GetBubbleFrame() const
-{
-    CSAutoLock hold(&m_lock);
-    return m_bubble.get();
+    return m_frames.GetConfigFrame();
 }
 
 bool CRZWindowManager::IsNoteBoxOpen() const
@@ -554,27 +397,15 @@ bool CRZWindowManager::IsNoteBoxOpen() const
     return m_noteBoxOpen;
 }
 
-bool CRZWindowManager::AnyOpen(std::initializer_list<RZFrameList> lists) const
-{
-    CSAutoLock hold(&m_lock);
-    for (RZFrameList list : lists) {
-        if (!m_lists[list].empty())
-            return true;
-    }
-    return false;
-}
-
 // --- the main frame ---
 
 void CRZWindowManager::RestoreMainFrame()
 {
-    os::WindowId window = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        if (m_exiting || !m_mainFrame)
-            return;
-        window = m_mainFrame->GetHandle();
-    }
+    if (IsExiting())
+        return;
+    const os::WindowId window = m_frames.MainWindow();
+    if (!window)
+        return;
     os::EnableWindow(window, true);
     os::ShowWindow(window, os::IsMinimized(window) ? os::ShowCommand::Restore : os::ShowCommand::Show);
     os::SetForegroundWindow(window);
@@ -582,15 +413,12 @@ void CRZWindowManager::RestoreMainFrame()
 
 void CRZWindowManager::HideMainFrame(bool toTray)
 {
-    HideBubble();
-    HidePopupMenus();
-    os::WindowId window = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        if (!m_mainFrame)
-            return;
-        window = m_mainFrame->GetHandle();
-    }
+    CRZShellServices& services = CRZShellServices::GetInstance();
+    services.HideBubble();
+    services.HidePopupMenus();
+    const os::WindowId window = m_frames.MainWindow();
+    if (!window)
+        return;
     os::EnableWindow(window, true);
     if (!toTray) {
         os::ShowWindow(window, os::ShowCommand::Minimize);
@@ -602,16 +430,10 @@ void CRZWindowManager::HideMainFrame(bool toTray)
 
 void CRZWindowManager::ApplyTopMost(bool on)
 {
-    std::vector<os::WindowId> windows;
-    {
-        CSAutoLock hold(&m_lock);
-        for (CRZFrame* frame : m_lists[kNoteFrames])
-            windows.push_back(frame->GetHandle());
-        for (CRZFrame* frame : { static_cast<CRZFrame*>(m_loginFrame), static_cast<CRZFrame*>(m_noteBoxFrame),
-                 static_cast<CRZFrame*>(m_mainFrame) }) {
-            if (frame)
-                windows.push_back(frame->GetHandle());
-        }
+    std::vector<os::WindowId> windows = m_frames.WindowsOf(kNoteFrames);
+    for (os::WindowId window : { m_frames.LoginWindow(), m_frames.NoteBoxWindow(), m_frames.MainWindow() }) {
+        if (window)
+            windows.push_back(window);
     }
     for (os::WindowId window : windows) {
         if (on)
@@ -622,197 +444,35 @@ void CRZWindowManager::ApplyTopMost(bool on)
 
 void CRZWindowManager::PostToMainFrameQuit()
 {
-    if (CRZMainFrame* frame = GetMainFrame())
-        os::Post(frame->GetHandle(), WM_RZ_QUITMAINFRAME);
+    if (const os::WindowId window = m_frames.MainWindow())
+        os::Post(window, WM_RZ_QUITMAINFRAME);
 }
 
 void CRZWindowManager::StartMainBlink(int mode)
 {
-    CRZMainFrame* frame = GetMainFrame();
-    const os::WindowId window = frame ? frame->GetHandle() : 0;
     // The view belongs to the main frame's thread: the animation starts there.
-    os::RunOnOwnerThread(window, [this, mode] {
-        if (CRZMainFrame* main = GetMainFrame())
-            main->GetView()->StartTrayAnimation(mode);
-    });
-}
-
-void CRZWindowManager::PostMainCommand(uint32_t command, std::span<const uint8_t> data)
-{
-    CRZMainFrame* frame = GetMainFrame();
-    const os::WindowId view = frame ? frame->GetViewHandle() : 0;
-    if (!view)
-        return;
-    // A ticket, not a slot: 0 is "no data", and a slot that comes round again before
-    // the view reads it gives nothing rather than another command's data.
-    const uint32_t ticket = CRZMessagePool::GetInstance().StoreTicket(data.data(), static_cast<uint32_t>(data.size()));
-    os::Post(view, WM_RZ_MAINCOMMAND, command, static_cast<os::LParam>(ticket));
+    m_frames.RunOnMainFrame([mode](CRZMainFrame& frame) { frame.GetView()->StartTrayAnimation(mode); });
 }
 
 void CRZWindowManager::DestroyShellFrames()
 {
-    std::unique_ptr<CRZPopupMenuFrame> menus[2];
-    std::unique_ptr<CRZBubbleFrame> bubble;
-    std::vector<os::WindowId> toClose;
-    {
-        CSAutoLock hold(&m_lock);
-        // The main frame is going too.
-        m_mainFrame = nullptr;
-        menus[0] = std::move(m_popupMenus[0]);
-        menus[1] = std::move(m_popupMenus[1]);
-        bubble = std::move(m_bubble);
-        for (CRZFrame* frame : { static_cast<CRZFrame*>(m_loginFrame), static_cast<CRZFrame*>(m_noteBoxFrame),
-                 static_cast<CRZFrame*>(m_configFrame) }) {
-            if (frame)
-                toClose.push_back(frame->GetHandle());
-        }
+    // The main frame is going too.
+    m_frames.SetMainFrame(nullptr);
+    CRZShellServices::GetInstance().DestroyFrames();
+    for (os::WindowId window : { m_frames.LoginWindow(), m_frames.NoteBoxWindow(), m_frames.ConfigWindow() }) {
+        if (window)
+            os::Send(window, os::kMsgClose);
     }
-    for (auto& menu : menus) {
-        if (menu)
-            os::DestroyWindow(menu->GetHandle());
-    }
-    if (bubble)
-        os::DestroyWindow(bubble->GetHandle());
-    for (os::WindowId window : toClose)
-        os::Send(window, os::kMsgClose);
 }
 
 void CRZWindowManager::BringForward()
 {
-    os::WindowId login = 0;
-    os::WindowId settings = 0;
-    os::WindowId mainView = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        if (m_loginFrame)
-            login = m_loginFrame->GetViewHandle();
-        else if (m_configFrame)
-            settings = m_configFrame->GetHandle();
-        else if (m_mainFrame)
-            mainView = m_mainFrame->GetViewHandle();
-    }
-    if (login)
+    if (const os::WindowId login = m_frames.LoginViewWindow())
         os::Post(login, GetLoginForwardMessage());
-    else if (settings)
+    else if (const os::WindowId settings = m_frames.ConfigWindow())
         os::SetForegroundWindow(settings);
-    else if (mainView)
+    else if (const os::WindowId mainView = m_frames.MainViewWindow())
         os::Post(mainView, GetQuilForwardMessage());
-}
-
-// --- popup menus and the bubble ---
-
-int CRZWindowManager::ShowPopupMenu(uint32_t menuId, CSkinCtrl* owner, int32_t x, int32_t y, bool screen)
-{
-    CRZMainFrame* mainFrame = GetMainFrame();
-    const os::WindowId mainWindow = mainFrame ? mainFrame->GetHandle() : 0;
-    os::Point point { x, y };
-    if (x == 0 && y == 0)
-        point = os::GetCursorPos();
-    else if (!screen && mainWindow)
-        point = os::ClientToScreen(mainWindow, point);
-    if (menuId > 500)
-        return 0; // submenus show themselves
-    const bool general = menuId != 2 && !(menuId >= 300 && menuId <= 304);
-    CRZPopupMenuFrame* menu = GetPopupMenuFrame(menuId >= 300 && menuId <= 304 ? 1 : 0);
-    if (!menu || (general && !(mainWindow && os::IsWindowEnabled(mainWindow))))
-        return 0;
-    CRZPopupMenuView* view = menu->GetView();
-    view->SetOwner(owner);
-    view->SetParentMenu(nullptr);
-    view->ShowMenu(menuId);
-    const os::WindowId window = menu->GetHandle();
-    const os::Rect client = os::GetClientRect(window);
-    // Within the monitor the menu opens on.
-    const os::Point at = PlacePopupMenu(point, client.Width(), client.Height());
-    if (general && !GetOptionFlag(kOptionTopWindow) && mainWindow) {
-        os::SetForegroundWindow(mainWindow);
-        os::SetZBand(mainWindow, os::ZBand::Topmost);
-        CSAutoLock hold(&m_lock);
-        m_mainRaisedForMenu = true;
-    }
-    os::ShowWindow(window, os::ShowCommand::Hide);
-    os::SetForegroundWindow(window);
-    os::SetZBand(window, os::ZBand::Topmost);
-    os::MoveWindow(window, { at.x, at.y, at.x + client.Width(), at.y + client.Height() });
-    menu->Show();
-    return general ? 1 : 0;
-}
-
-void CRZWindowManager::HidePopupMenus()
-{
-    os::WindowId menus[2] {};
-    os::WindowId mainWindow = 0;
-    bool lower = false;
-    {
-        CSAutoLock hold(&m_lock);
-        for (int i = 0; i < 2; ++i)
-            menus[i] = m_popupMenus[i] ? m_popupMenus[i]->GetHandle() : 0;
-        if (m_mainRaisedForMenu && !GetOptionFlag(kOptionTopWindow)) {
-            m_mainRaisedForMenu = false;
-            lower = true;
-            mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
-        }
-    }
-    for (os::WindowId menu : menus) {
-        if (menu)
-            os::ShowWindow(menu, os::ShowCommand::Hide);
-    }
-    if (lower && mainWindow)
-        os::SetZBand(mainWindow, os::ZBand::Normal);
-}
-
-void CRZWindowManager::HideBubble()
-{
-    os::WindowId bubble = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        bubble = m_bubble ? m_bubble->GetHandle() : 0;
-    }
-    if (bubble)
-        os::ShowWindow(bubble, os::ShowCommand::Hide);
-}
-
-bool CRZWindowManager::IsEnabledWindow(os::WindowId window) const
-{
-    return window && os::IsWindowEnabled(window);
-}
-
-int CRZWindowManager::ShowBubble(std::u16string_view text, int32_t x, int32_t y, os::WindowId insertAfter)
-{
-    os::WindowId bubbleWindow = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        bubbleWindow = m_bubble ? m_bubble->GetHandle() : 0;
-    }
-    if (!bubbleWindow)
-        return 0;
-    // The bubble's panes belong to the main frame's thread: the work is done there.
-    int shown = 0;
-    const std::u16string copy(text);
-    os::RunOnOwnerThread(bubbleWindow, [&] {
-        os::WindowId mainWindow = 0;
-        os::WindowId settings = 0;
-        os::WindowId menus[2] {};
-        CRZBubbleFrame* bubble = nullptr;
-        {
-            CSAutoLock hold(&m_lock);
-            bubble = m_bubble.get();
-            mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
-            settings = m_configFrame ? m_configFrame->GetHandle() : 0;
-            for (int i = 0; i < 2; ++i)
-                menus[i] = m_popupMenus[i] ? m_popupMenus[i]->GetHandle() : 0;
-        }
-        if (!bubble || (!IsEnabledWindow(mainWindow) && !IsEnabledWindow(settings)))
-            return;
-        for (os::WindowId menu : menus) {
-            if (menu && os::IsWindowVisible(menu))
-                return;
-        }
-        // The view shows the text in its pane, kept on its monitor and above the window
-        // the text belongs to (topmost when the user keeps the windows on top).
-        shown = bubble->GetView()->ShowText(copy, x, y, insertAfter, GetOptionFlag(kOptionTopWindow) != 0);
-    });
-    return shown;
 }
 
 // --- closing ---
@@ -820,13 +480,10 @@ int CRZWindowManager::ShowBubble(std::u16string_view text, int32_t x, int32_t y,
 void CRZWindowManager::CloseOwned(RZFrameList list, os::WindowId owner)
 {
     os::WindowId window = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        for (CRZFrame* frame : m_lists[list]) {
-            if (os::GetOwner(frame->GetHandle()) == owner) {
-                window = frame->GetHandle();
-                break;
-            }
+    for (os::WindowId listed : m_frames.WindowsOf(list)) {
+        if (os::GetOwner(listed) == owner) {
+            window = listed;
+            break;
         }
     }
     if (!window)
@@ -846,8 +503,7 @@ void CRZWindowManager::CloseChildFrames(os::WindowId window)
 
 void CRZWindowManager::CloseChat(const CRZUserKey& key)
 {
-    CRZFrame* frame = FindChatFrame(key);
-    const os::WindowId window = frame ? frame->GetHandle() : 0;
+    const os::WindowId window = FindChatWindow(key);
     if (!window)
         return;
     CloseChildFrames(window);
@@ -856,12 +512,8 @@ void CRZWindowManager::CloseChat(const CRZUserKey& key)
 
 void CRZWindowManager::CloseFileFrames(const CRZUserKey& key)
 {
-    std::vector<std::pair<os::WindowId, uint32_t>> files;
-    {
-        CSAutoLock hold(&m_lock);
-        for (CRZFrame* frame : m_lists[kFileFrames])
-            files.emplace_back(frame->GetHandle(), static_cast<CRZFileFrame*>(frame)->GetView()->GetTransferKey());
-    }
+    const auto files
+        = m_frames.Collect<CRZFileFrame>(kFileFrames, [](IRZFileTransferView& view) { return view.GetTransferKey(); });
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
         if (SessionUserKey(it->second) == key) {
             CloseChildFrames(it->first);
@@ -872,24 +524,17 @@ void CRZWindowManager::CloseFileFrames(const CRZUserKey& key)
 
 bool CRZWindowManager::CloseAllFrames()
 {
-    os::WindowId login = 0;
-    bool loggingIn = false;
-    CRZMainFrame* mainFrame = nullptr;
-    {
-        CSAutoLock hold(&m_lock);
-        mainFrame = m_mainFrame;
-        if (m_loginFrame) {
-            login = m_loginFrame->GetHandle();
-            loggingIn = m_loginFrame->GetView()->IsLoggingIn() != 0;
-        }
-    }
+    // On the main frame's thread: its frame lasts as long as this call.
+    CRZMainFrame* mainFrame = m_frames.GetMainFrame();
+    const os::WindowId login = m_frames.LoginWindow();
+    const bool loggingIn = IsLoggingIn() != 0;
     if (login && loggingIn && mainFrame) {
         const int waited = os::WaitServingSends({ &mainFrame->LoginDone() }, kLoginFinishWaitMs);
         if (waited == os::kWaitFailed)
             ReportFailedWait(u"CRZWindowManager::CloseAllFrames (login)");
         // A login that did not finish in time must not keep the close-all waiting.
-        if (CRZLoginFrame* still = GetLoginFrame())
-            os::Send(still->GetHandle(), os::kMsgClose);
+        if (const os::WindowId still = m_frames.LoginWindow())
+            os::Send(still, os::kMsgClose);
     } else if (login) {
         os::Send(login, os::kMsgClose);
     }
@@ -902,23 +547,20 @@ bool CRZWindowManager::CloseAllFrames()
     const bool asked = os::PostToThread(GetMainThreadId(), WM_RZ_CLOSEALLFRAMES);
 
     std::vector<os::WindowId> windows;
-    {
-        CSAutoLock hold(&m_lock);
-        auto addList = [&](RZFrameList list) {
-            for (auto it = m_lists[list].rbegin(); it != m_lists[list].rend(); ++it)
-                windows.push_back((*it)->GetHandle());
-        };
-        auto addOne = [&](CRZFrame* frame) {
-            if (frame)
-                windows.push_back(frame->GetHandle());
-        };
-        addList(kMessageBoxFrames);
-        addOne(m_configFrame);
-        addOne(m_noteBoxFrame);
-        for (RZFrameList list : { kExtraFrames, kFileFrames, kHtmlPopupFrames, kChatFrames, kGuildChatFrames,
-                 kClanChatFrames, kNoteFrames, kInviteFrames, kNewsFrames })
-            addList(list);
-    }
+    auto addList = [&](RZFrameList list) {
+        const std::vector<os::WindowId> listed = m_frames.WindowsOf(list);
+        windows.insert(windows.end(), listed.rbegin(), listed.rend());
+    };
+    auto addOne = [&](os::WindowId window) {
+        if (window)
+            windows.push_back(window);
+    };
+    addList(kMessageBoxFrames);
+    addOne(m_frames.ConfigWindow());
+    addOne(m_frames.NoteBoxWindow());
+    for (RZFrameList list : { kExtraFrames, kFileFrames, kHtmlPopupFrames, kChatFrames, kGuildChatFrames,
+             kClanChatFrames, kNoteFrames, kInviteFrames, kNewsFrames })
+        addList(list);
     for (os::WindowId window : windows)
         os::Send(window, os::kMsgClose);
 

@@ -1,18 +1,20 @@
 #pragma once
 
-// The process-wide registry of the top-level frames: frame threads register and
-// unregister their frames here, views of every thread find, open, place, hide and close
-// windows through it, and the main thread asks it to bring the client forward when a
-// second instance starts.
+// The window manager: frame threads register their frames through it (it places the
+// chat-like ones), views of every thread open, place, hide and close windows through it,
+// and the main thread asks it to bring the client forward when a second instance starts.
+// The frames themselves are listed in the frame registry (frame_registry.h), the popup
+// menus and the bubble belong to the shell services (shell_services.h).
 //
-// One lock guards the single-frame pointers, the lists, the flags and the placement
-// state. A walk that sends messages to frames of other threads copies the window handles
-// under the lock and sends after releasing it: the receiving thread unregisters its frame
-// (taking the lock) when its loop ends, and its close and destroy handlers call back here.
+// One lock guards the manager's flags and placement state. A walk that sends messages to
+// frames of other threads takes their window ids from the registry and sends without any
+// lock held: the receiving thread unlists its frame when its loop ends, and its close and
+// destroy handlers call back here.
 
 #include "os/sync/wait.h"
 #include "os/ui/window.h"
 #include "platform/lock.h"
+#include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
 #include "shell/frames.h"
 #include "shell/portal_services.h"
@@ -30,21 +32,6 @@
 class CSkinCtrl;
 class CRZUserRefRecord;
 class CRZVirtualUserRecord;
-
-// The frame lists, in the manager's order.
-enum RZFrameList : int {
-    kChatFrames,
-    kGuildChatFrames,
-    kClanChatFrames,
-    kFileFrames,
-    kNoteFrames,
-    kInviteFrames,
-    kExtraFrames,
-    kMessageBoxFrames,
-    kNewsFrames,
-    kHtmlPopupFrames,
-    kFrameListCount
-};
 
 // The registry values of the saved window positions (16 bytes: left, top, right, bottom).
 constexpr char16_t kWindowPosKey[] = u"Software\\Zelvo\\ZelvoQuil";
@@ -65,21 +52,10 @@ constexpr uint32_t kLoginFinishWaitMs = 8000;
 // it inside. True when the rectangle changed.
 bool ClampToWorkArea(int minWidth, int minHeight, os::Rect& rect, int fit);
 
-// Where a popup menu of that size opens at the screen point: to the right of and below
-// the point, or to its left or above it where it would reach the far edge of the monitor
-// the point lies on.
-os::Point PlacePopupMenu(os::Point point, int width, int height);
-
 // The two kinds of toast windows, each counted and stacked on its own.
 enum class RZToastStack : int { kGame, kAd };
 
-class CRZWindowManagerBase {
-public:
-    virtual ~CRZWindowManagerBase() = default;
-    virtual CRZMainFrame* GetMainFrame() const = 0;
-};
-
-class CRZWindowManager final : public CRZWindowManagerBase {
+class CRZWindowManager final {
 public:
     // Made on first use and kept for the life of the process.
     static CRZWindowManager& GetInstance();
@@ -100,38 +76,31 @@ public:
     void CloseLogin(bool forget);
     void CloseNoteBox(bool forget);
     void CloseSettings(bool forget);
-    void RegisterChat(CRZFrame* frame);
-    void RegisterGuildChat(CRZFrame* frame);
-    void RegisterClanChat(CRZFrame* frame);
-    void RegisterNote(CRZFrame* frame);
-    // The invitation, file transfer, extra dialog, message box, news and HTML popup lists.
-    void RegisterFrame(RZFrameList list, CRZFrame* frame);
-    void UnregisterChat(CRZFrame* frame);
-    void UnregisterGuildChat(CRZFrame* frame);
-    void UnregisterClanChat(CRZFrame* frame);
-    void UnregisterNote(CRZFrame* frame);
-    void UnregisterFrame(RZFrameList list, CRZFrame* frame);
-    void UnregisterNoteBox(CRZFrame*) { }
+    // Lists the frame until the registration goes. A chat, guild chat, clan chat or note
+    // window is placed first (the first of its kind where the last one was, the others
+    // cascaded), and the last of its kind to leave stores its rectangle. A frame listed
+    // while a close-all runs is asked to close at once (extra dialogs excepted).
+    [[nodiscard]] CRZFrameRegistration Register(RZFrameList list, CRZFrame& frame);
     // The note box after creation: its stored rectangle, fitted into its monitor.
     void PlaceNoteBox(CRZNoteBoxFrame* frame);
 
     // Lookups.
-    CRZMainFrame* GetMainFrame() const override;
+    CRZMainFrame* GetMainFrame() const;
     bool IsExiting() const;
-    bool IsBubbleVisible() const;
     int IsLoggingIn() const;
     void GetSelectedGameKey(uint32_t& word1, uint32_t& word2) const;
-    // The chat frame whose session's user key is this one; null when none.
-    CRZFrame* FindChatFrame(const CRZUserKey& key);
-    // The file frame of that key and kind (any kind when anyKind is set).
-    CRZFileFrame* FindFileFrame(const CRZUserKey& key, bool anyKind, int kind);
-    // Frames open in a list (a copy).
+    // The window of the chat whose session's user key is this one; 0 when none.
+    os::WindowId FindChatWindow(const CRZUserKey& key);
+    // The window of the file transfer of that key and kind (any kind when anyKind is set).
+    os::WindowId FindFileWindow(const CRZUserKey& key, bool anyKind, int kind);
+    // The send window of a transfer with that user comes forward and takes the files;
+    // false when there is none.
+    bool AddFilesToSendWindow(const CRZUserKey& key, const std::vector<std::u16string>& files);
+    // The frames, for their own threads and for tests (see CRZFrameRegistry).
     std::vector<CRZFrame*> FramesOf(RZFrameList list) const;
     CRZLoginFrame* GetLoginFrame() const;
     CRZNoteBoxFrame* GetNoteBoxFrame() const;
     CRZConfigFrame* GetConfigFrame() const;
-    CRZPopupMenuFrame* GetPopupMenuFrame(int index) const;
-    CRZBubbleFrame* GetBubbleFrame() const;
     bool IsNoteBoxOpen() const;
 
     // The main frame.
@@ -140,22 +109,12 @@ public:
     void ApplyTopMost(bool on);
     void PostToMainFrameQuit();
     void StartMainBlink(int mode);
-    // A command chosen in a popup menu: WM_RZ_MAINCOMMAND to the main view, its data in
-    // a slot of the message pool (lParam 0 without data).
-    void PostMainCommand(uint32_t command, std::span<const uint8_t> data);
     // The main frame's WM_DESTROY: the auxiliary frames go, the login, note box and
     // settings frames are asked to close.
     void DestroyShellFrames();
     // A second instance started: the login view, else the settings, else the main view
     // comes forward.
     void BringForward();
-
-    // Popup menus and the bubble, on the main frame's thread (the bubble also from the
-    // hosts of other threads, which it runs on the main frame's thread for).
-    int ShowPopupMenu(uint32_t menuId, CSkinCtrl* owner, int32_t x, int32_t y, bool screen);
-    void HidePopupMenus();
-    void HideBubble();
-    int ShowBubble(std::u16string_view text, int32_t x, int32_t y, os::WindowId insertAfter);
 
     // Closing.
     void CloseChildFrames(os::WindowId window);
@@ -215,14 +174,7 @@ public:
     // the code of the server the user chose.
     int32_t AskSelectServer(uintptr_t value, os::WindowId parent, int32_t* server = nullptr);
 
-    // Toasts and news.
-    // Queues a game toast (the name line, lines 1 to 3, the game's and the event's
-    // shared images); the toast takes the data over. Nothing while a full-screen program
-    // is in front.
-    int ShowGameToast(int32_t kind, const char16_t* name, const char16_t* line1, const char16_t* line2,
-        const char16_t* line3, CSkinCtrl* gameImage, CSkinCtrl* eventImage, RZGameToastData data = {});
-    int ShowAdToast(int32_t kind, uintptr_t imageRecord, uint32_t delayMs, const char16_t* link, const char16_t* text,
-        int32_t value);
+    // News and profiles.
     int OpenNewsPopup(int32_t value1, int32_t value2, const char16_t* url);
     int OpenGameProfile(uint32_t gameCode, const char16_t* unused, const char16_t* id, int32_t value);
     int OpenGameProfileOf(const CRZVirtualUserRecord& user);
@@ -252,27 +204,18 @@ private:
         os::Point cascade;
         os::Rect lastStored;
     };
-    void RegisterChatLike(RZFrameList list, CRZFrame* frame, bool appendAfterCloseCheck);
-    void UnregisterChatLike(RZFrameList list, CRZFrame* frame);
-    // Sends WM_CLOSE to the frame while a close-all runs.
-    void CloseIfClosingAll(CRZFrame* frame);
-    bool IsListedLocked(RZFrameList list, const CRZFrame* frame) const;
-    // Any frame of these lists is open.
-    bool AnyOpen(std::initializer_list<RZFrameList> lists) const;
-    bool IsEnabledWindow(os::WindowId window) const;
+    // Places a chat-like window and counts it in its placement.
+    void PlaceChatLike(RZFrameList list, os::WindowId window);
+    // The last chat-like window of its kind left: its rectangle is stored.
+    void ChatLikeLeft(RZFrameList list);
+    // Sends WM_CLOSE to the window while a close-all runs.
+    void CloseIfClosingAll(os::WindowId window);
     void CloseOwned(RZFrameList list, os::WindowId owner);
 
+    CRZFrameRegistry& m_frames { CRZFrameRegistry::GetInstance() };
     mutable CSLock m_lock;
-    CRZMainFrame* m_mainFrame { nullptr };
-    std::unique_ptr<CRZPopupMenuFrame> m_popupMenus[2];
-    std::unique_ptr<CRZBubbleFrame> m_bubble;
-    CRZLoginFrame* m_loginFrame { nullptr };
-    CRZNoteBoxFrame* m_noteBoxFrame { nullptr };
-    CRZConfigFrame* m_configFrame { nullptr };
-    std::array<std::vector<CRZFrame*>, kFrameListCount> m_lists;
     std::shared_ptr<os::Event> m_closeAllEvent;
     bool m_exiting { false };
-    bool m_mainRaisedForMenu { false };
     bool m_noteBoxOpen { false };
     std::atomic<int32_t> m_gameToasts { 0 };
     std::atomic<int32_t> m_adToasts { 0 };

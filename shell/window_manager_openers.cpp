@@ -15,6 +15,7 @@
 #include "shell/invitation_kind.h"
 #include "shell/options.h"
 #include "shell/portal_services.h"
+#include "shell/shell_services.h"
 #include "shell/url_table.h"
 #include "shell/web_launcher.h"
 #include "shell/window_manager.h"
@@ -27,17 +28,6 @@ namespace {
 // The flags word every completion of a web address passes.
 constexpr uint32_t kUrlFlags = 0x10000;
 constexpr uint32_t kMaxUrlUnits = 1024;
-constexpr int64_t kAdToastDelayMs = 6LL * 60 * 60 * 1000;
-
-// The window of the first frame of the list whose view matches.
-template <class FrameT, class Match> os::WindowId FindIn(const std::vector<CRZFrame*>& frames, Match match)
-{
-    for (CRZFrame* frame : frames) {
-        if (match(*static_cast<FrameT*>(frame)->GetView()))
-            return frame->GetHandle();
-    }
-    return 0;
-}
 
 void Restore(os::WindowId window, bool restoreAlways)
 {
@@ -73,12 +63,8 @@ IRZPortalServices* Portal()
 
 int CRZWindowManager::OpenChat(uint32_t serialKey, bool minimised)
 {
-    os::WindowId window = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        window = FindIn<CRZChatFrame>(
-            m_lists[kChatFrames], [&](IRZChatView& view) { return view.GetSession() == serialKey; });
-    }
+    const os::WindowId window = m_frames.FindWindow<CRZChatFrame>(
+        kChatFrames, [&](IRZChatView& view) { return view.GetSession() == serialKey; });
     CRZCategoryLog& log = CRZCategoryLog::GetInstance();
     if (window) {
         Restore(window, false);
@@ -95,12 +81,8 @@ int CRZWindowManager::OpenChat(uint32_t serialKey, bool minimised)
 
 int CRZWindowManager::OpenGuildChat(uint32_t roomKey)
 {
-    os::WindowId window = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        window = FindIn<CRZGuildChatFrame>(
-            m_lists[kGuildChatFrames], [&](IRZGuildChatView& view) { return view.GetChatRoomKey() == roomKey; });
-    }
+    const os::WindowId window = m_frames.FindWindow<CRZGuildChatFrame>(
+        kGuildChatFrames, [&](IRZGuildChatView& view) { return view.GetChatRoomKey() == roomKey; });
     if (window) {
         Restore(window, true);
         return 1;
@@ -114,12 +96,8 @@ int CRZWindowManager::OpenGuildChat(uint32_t roomKey)
 int CRZWindowManager::OpenClanChat(uint32_t keyLow, uint32_t keyHigh)
 {
     const uint64_t key = static_cast<uint64_t>(keyHigh) << 32 | keyLow;
-    os::WindowId window = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        window = FindIn<CRZClanChatFrame>(
-            m_lists[kClanChatFrames], [&](IRZClanChatView& view) { return view.GetClanKey() == key; });
-    }
+    const os::WindowId window = m_frames.FindWindow<CRZClanChatFrame>(
+        kClanChatFrames, [&](IRZClanChatView& view) { return view.GetClanKey() == key; });
     if (window) {
         Restore(window, true);
         return 1;
@@ -138,10 +116,9 @@ int CRZWindowManager::OpenNoteBox()
         CSAutoLock hold(&m_lock);
         if (m_noteBoxOpen) {
             // A toggle: the second call closes the box.
-            if (m_noteBoxFrame) {
+            toClose = m_frames.NoteBoxWindow();
+            if (toClose)
                 m_noteBoxOpen = false;
-                toClose = m_noteBoxFrame->GetHandle();
-            }
         } else {
             m_noteBoxOpen = true;
         }
@@ -152,23 +129,19 @@ int CRZWindowManager::OpenNoteBox()
     }
     if (!IsNoteBoxOpen())
         return 1;
-    HideBubble();
-    HidePopupMenus();
+    CRZShellServices::GetInstance().HideBubble();
+    CRZShellServices::GetInstance().HidePopupMenus();
     PostOpenFrame(RZFRAME_NOTEBOX, 0);
     return 1;
 }
 
 int CRZWindowManager::OpenLogin(uint32_t value)
 {
-    os::WindowId mainWindow = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        if (m_loginFrame)
-            return 1;
-        mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
-    }
-    HideBubble();
-    HidePopupMenus();
+    if (m_frames.LoginWindow())
+        return 1;
+    const os::WindowId mainWindow = m_frames.MainWindow();
+    CRZShellServices::GetInstance().HideBubble();
+    CRZShellServices::GetInstance().HidePopupMenus();
     PostOpenFrame(RZFRAME_LOGIN, static_cast<os::LParam>(value));
     if (mainWindow) {
         os::EnableWindow(mainWindow, false);
@@ -328,13 +301,8 @@ int32_t CRZWindowManager::ShowModalBox(std::u16string_view text, int32_t kind, o
 
 int CRZWindowManager::ShowSettings(int32_t tab)
 {
-    os::WindowId settings = 0;
-    os::WindowId mainWindow = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        settings = m_configFrame ? m_configFrame->GetHandle() : 0;
-        mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
-    }
+    const os::WindowId settings = m_frames.ConfigWindow();
+    const os::WindowId mainWindow = m_frames.MainWindow();
     if (settings) {
         os::SetForegroundWindow(settings);
         return 1;
@@ -350,10 +318,9 @@ int CRZWindowManager::ShowSettings(int32_t tab)
 
 int CRZWindowManager::ConfirmExit(bool immediate)
 {
-    CRZMainFrame* mainFrame = GetMainFrame();
-    const os::WindowId mainWindow = mainFrame ? mainFrame->GetHandle() : 0;
-    if (AnyOpen({ kChatFrames, kGuildChatFrames, kClanChatFrames, kNoteFrames, kInviteFrames, kFileFrames, kExtraFrames,
-            kMessageBoxFrames })) {
+    const os::WindowId mainWindow = m_frames.MainWindow();
+    if (m_frames.AnyOpen({ kChatFrames, kGuildChatFrames, kClanChatFrames, kNoteFrames, kInviteFrames, kFileFrames,
+            kExtraFrames, kMessageBoxFrames })) {
         const int32_t answer = ShowModalBox(u"쪽지, 대화 또는 파일 창을 사용 중 입니다.\n그래도 종료 하시겠습니까?",
             RZMODAL_QUESTION, mainWindow, -1, -1);
         if (answer != 1)
@@ -371,12 +338,11 @@ int CRZWindowManager::ConfirmExit(bool immediate)
 
 void CRZWindowManager::EndRun()
 {
-    os::WindowId mainWindow = 0;
     {
         CSAutoLock hold(&m_lock);
         m_exiting = true;
-        mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
     }
+    const os::WindowId mainWindow = m_frames.MainWindow();
     CloseAllFrames();
     if (mainWindow)
         os::Post(mainWindow, os::kMsgClose);
@@ -389,9 +355,8 @@ void CRZWindowManager::ConfirmLogout()
     client.GetMyInfo(me);
     if (IsLoggedOut())
         return;
-    CRZMainFrame* mainFrame = GetMainFrame();
-    const os::WindowId mainWindow = mainFrame ? mainFrame->GetHandle() : 0;
-    if (AnyOpen({ kChatFrames, kGuildChatFrames, kClanChatFrames, kNoteFrames, kInviteFrames, kFileFrames })) {
+    const os::WindowId mainWindow = m_frames.MainWindow();
+    if (m_frames.AnyOpen({ kChatFrames, kGuildChatFrames, kClanChatFrames, kNoteFrames, kInviteFrames, kFileFrames })) {
         const int32_t answer = ShowModalBox(u"쪽지, 대화 또는 파일 창을 사용 중 입니다.\n그래도 로그아웃을 "
                                             u"하시겠습니까?\n열려있는 쪽지, 대화창이 모두 닫힙니다.",
             RZMODAL_QUESTION, mainWindow, -1, -1);
@@ -401,26 +366,17 @@ void CRZWindowManager::ConfirmLogout()
     CloseAllFrames();
     client.LogoutMessenger();
     client.LogoutAuth();
-    if (mainFrame && mainWindow) {
-        os::RunOnOwnerThread(mainWindow, [mainFrame] {
-            mainFrame->GetView()->ResetAfterLogout();
-            mainFrame->GetView()->ResetAfterDisconnect();
-        });
-    }
+    m_frames.RunOnMainFrame([](CRZMainFrame& frame) {
+        frame.GetView()->ResetAfterLogout();
+        frame.GetView()->ResetAfterDisconnect();
+    });
 }
 
 int CRZWindowManager::CloseGuildChatsForGame(uint32_t gameCode)
 {
-    std::vector<os::WindowId> windows;
-    os::WindowId mainWindow = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        for (CRZFrame* frame : m_lists[kGuildChatFrames]) {
-            if (static_cast<CRZGuildChatFrame*>(frame)->GetView()->GetGameCode() == gameCode)
-                windows.push_back(frame->GetHandle());
-        }
-        mainWindow = m_mainFrame ? m_mainFrame->GetHandle() : 0;
-    }
+    const std::vector<os::WindowId> windows = m_frames.FindWindows<CRZGuildChatFrame>(
+        kGuildChatFrames, [gameCode](IRZGuildChatView& view) { return view.GetGameCode() == gameCode; });
+    const os::WindowId mainWindow = m_frames.MainWindow();
     if (windows.empty())
         return 0;
     char16_t text[512];
@@ -501,12 +457,8 @@ bool CRZWindowManager::AskAbuseReport(uintptr_t value, uintptr_t data, os::Windo
 
 int CRZWindowManager::ShowAbout()
 {
-    os::WindowId open = 0;
-    {
-        CSAutoLock hold(&m_lock);
-        open = FindIn<CRZExtraFrame>(
-            m_lists[kExtraFrames], [](IRZExtraView& view) { return view.GetKind() == RZEXTRA_ABOUT; });
-    }
+    const os::WindowId open = m_frames.FindWindow<CRZExtraFrame>(
+        kExtraFrames, [](IRZExtraView& view) { return view.GetKind() == RZEXTRA_ABOUT; });
     if (open) {
         os::SetForegroundWindow(open);
         return 0;
@@ -541,52 +493,7 @@ int32_t CRZWindowManager::AskSelectServer(uintptr_t value, os::WindowId parent, 
     return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request));
 }
 
-// --- toasts and news ---
-
-int CRZWindowManager::ShowGameToast(int32_t kind, const char16_t* name, const char16_t* line1, const char16_t* line2,
-    const char16_t* line3, CSkinCtrl* gameImage, CSkinCtrl* eventImage, RZGameToastData data)
-{
-    IRZPortalServices* portal = Portal();
-    if (IsFullScreenAppActive() || !portal)
-        return 1; // the data goes with it
-    auto item = std::make_unique<RZGameToastItem>();
-    item->kind = kind;
-    item->name = name ? name : u"";
-    item->line1 = line1 ? line1 : u"";
-    item->line2 = line2 ? line2 : u"";
-    item->line3 = line3 ? line3 : u"";
-    item->gameImage = gameImage;
-    item->eventImage = eventImage;
-    item->data = std::move(data);
-    portal->EnqueueGameToast(std::move(item));
-    return 1;
-}
-
-int CRZWindowManager::ShowAdToast(
-    int32_t kind, uintptr_t imageRecord, uint32_t delayMs, const char16_t* link, const char16_t* text, int32_t value)
-{
-    if (IsFullScreenAppActive())
-        return 1;
-    auto item = std::make_unique<RZAdToastItem>();
-    item->kind = kind;
-    item->imageRecord = imageRecord;
-    item->link = link ? link : u"";
-    item->text = text ? text : u"";
-    item->value = value;
-    if (delayMs) {
-        // The delay passes on the caller's thread (on the program's clock).
-        os::Event never;
-        never.Wait(delayMs);
-    }
-    if (IRZPortalServices* portal = Portal())
-        portal->EnqueueAdToast(std::move(item));
-    const int64_t later = os::UnixMs() + kAdToastDelayMs;
-    os::CalendarTime date = os::ToCalendar(later, os::CurrentClock().LocalOffsetMinutes(later));
-    char16_t stamp[32];
-    os::FormatTo(stamp, u"%04d-%02d-%02d 00:00:00", date.year, date.month, date.day);
-    SetOptionString(kOptionAdToastDate, stamp);
-    return 1;
-}
+// --- news and profiles ---
 
 int CRZWindowManager::OpenNewsPopup(int32_t value1, int32_t value2, const char16_t* url)
 {
@@ -683,36 +590,19 @@ int CRZWindowManager::OpenGuildProfile(uint32_t gameCode, uint32_t guildKeyLow, 
 
 // --- the note box's view ---
 
-namespace {
-
-// Runs the operation on the note box's own thread, where its view lives.
-template <class Operation> void OnNoteBox(CRZWindowManager& manager, Operation operation)
-{
-    CRZNoteBoxFrame* frame = manager.GetNoteBoxFrame();
-    const os::WindowId window = frame ? frame->GetHandle() : 0;
-    if (!window)
-        return;
-    os::RunOnOwnerThread(window, [&manager, &operation] {
-        if (CRZNoteBoxFrame* box = manager.GetNoteBoxFrame())
-            operation(*box->GetView());
-    });
-}
-
-} // namespace
-
 void CRZWindowManager::RefreshNoteList()
 {
-    OnNoteBox(*this, [](IRZNoteBoxView& view) { view.RefreshNoteList(); });
+    m_frames.RunOnNoteBoxFrame([](CRZNoteBoxFrame& box) { box.GetView()->RefreshNoteList(); });
 }
 
 void CRZWindowManager::RefreshRejectList()
 {
-    OnNoteBox(*this, [](IRZNoteBoxView& view) { view.RefreshRejectList(); });
+    m_frames.RunOnNoteBoxFrame([](CRZNoteBoxFrame& box) { box.GetView()->RefreshRejectList(); });
 }
 
 void CRZWindowManager::SetNoteBoxFilter(uint32_t gameCode)
 {
-    OnNoteBox(*this, [gameCode](IRZNoteBoxView& view) { view.SetFilter(gameCode); });
+    m_frames.RunOnNoteBoxFrame([gameCode](CRZNoteBoxFrame& box) { box.GetView()->SetFilter(gameCode); });
 }
 
 // --- the portal's services ---

@@ -9,14 +9,22 @@
 #include "protocol/utility_requests.h"
 #include "shell/portal_services.h"
 #include "shell/process_objects.h"
+#include "shell/shell_services.h"
 #include "shell/tests/frame_test_support.h"
 #include "shell/url_table.h"
 #include "skin/controls/label_ctrl.h"
+
+#include <map>
 
 namespace {
 
 using shelltest::ShellFixture;
 using shelltest::TheJournal;
+
+CRZShellServices& Services()
+{
+    return CRZShellServices::GetInstance();
+}
 
 // Runs the body on a thread of its own (a frame thread of the test's making).
 void OnOwnThread(const std::function<void()>& body)
@@ -95,6 +103,8 @@ TEST_F(WindowManagerTest, ChatLikeWindowsCascadeAndStoreTheirPositionOnceTheLast
     OnOwnThread([&] {
         CRZWindowManager& wm = Manager();
         std::vector<std::unique_ptr<CRZFrame>> frames;
+        constexpr RZFrameList kLists[] = { kChatFrames, kGuildChatFrames, kClanChatFrames };
+        std::map<CRZFrame*, CRZFrameRegistration> listed;
         auto open = [&](int kind, os::Rect at) -> CRZFrame* {
             std::unique_ptr<CRZFrame> frame;
             if (kind == 0)
@@ -105,23 +115,13 @@ TEST_F(WindowManagerTest, ChatLikeWindowsCascadeAndStoreTheirPositionOnceTheLast
                 frame = std::make_unique<CRZClanChatFrame>(std::make_unique<shelltest::ClanChatView>());
             EXPECT_NE(frame->Create(), 0u);
             os::MoveWindow(frame->GetHandle(), at);
-            if (kind == 0)
-                wm.RegisterChat(frame.get());
-            else if (kind == 1)
-                wm.RegisterGuildChat(frame.get());
-            else
-                wm.RegisterClanChat(frame.get());
+            listed[frame.get()] = wm.Register(kLists[kind], *frame);
             frames.push_back(std::move(frame));
             return frames.back().get();
         };
-        auto close = [&](CRZFrame* frame, int kind) {
+        auto close = [&](CRZFrame* frame, int /* kind */) {
             os::Send(frame->GetHandle(), os::kMsgClose);
-            if (kind == 0)
-                wm.UnregisterChat(frame);
-            else if (kind == 1)
-                wm.UnregisterGuildChat(frame);
-            else
-                wm.UnregisterClanChat(frame);
+            listed.erase(frame);
         };
 
         // The first keeps its place, at least 350 x 350; the next ones cascade by 32.
@@ -185,7 +185,7 @@ TEST_F(WindowManagerTest, NoWindowOpensInTheCornerOrExactlyOverAnother)
         CRZChatFrame chat(std::make_unique<shelltest::ChatView>());
         ASSERT_NE(chat.Create(), 0u);
         os::MoveWindow(chat.GetHandle(), { 0, 0, 0, 0 });
-        Manager().RegisterChat(&chat);
+        CRZFrameRegistration listed = Manager().Register(kChatFrames, chat);
         EXPECT_EQ(os::GetWindowRect(chat.GetHandle()), (os::Rect { 465, 317, 815, 667 })) << "work area 1280 x 984";
 
         std::vector<std::unique_ptr<CRZFileFrame>> files;
@@ -212,7 +212,7 @@ TEST_F(WindowManagerTest, NoWindowOpensInTheCornerOrExactlyOverAnother)
         EXPECT_EQ(os::GetWindowRect(taller), (os::Rect { 490, 377, 790, 607 }).Offset(96, 96));
         for (auto& file : files)
             os::Send(file->GetHandle(), os::kMsgClose);
-        Manager().UnregisterChat(&chat);
+        listed.Release();
         os::Send(chat.GetHandle(), os::kMsgClose);
     });
 }
@@ -284,12 +284,12 @@ TEST_F(WindowManagerTest, ASecondInstanceBringsTheLoginTheSettingsOrTheMainWindo
 TEST_F(WindowManagerTest, TheBubbleShowsUserInformationOrHelpAndGivesWayToMenus)
 {
     Start();
-    CRZBubbleFrame* bubble = Manager().GetBubbleFrame();
+    CRZBubbleFrame* bubble = Services().GetBubbleFrame();
     ASSERT_NE(bubble, nullptr);
     const os::WindowId window = bubble->GetHandle();
     // From another thread than the bubble's: it is shown on its own thread.
-    EXPECT_EQ(Manager().ShowBubble(u"~abc", 300, 200, MainWindow()), 1);
-    EXPECT_TRUE(Manager().IsBubbleVisible());
+    EXPECT_EQ(Services().TryShowBubble(u"~abc", 300, 200, MainWindow()), 1);
+    EXPECT_TRUE(Services().IsBubbleVisible());
     CSkinBubbleInfoPane* info = bubble->GetView()->GetBubbleInfoPane();
     CSkinBubblePane* help = bubble->GetView()->GetBubblePane();
     ASSERT_TRUE(info && help);
@@ -302,7 +302,7 @@ TEST_F(WindowManagerTest, TheBubbleShowsUserInformationOrHelpAndGivesWayToMenus)
     EXPECT_EQ(shown, u"abc");
     EXPECT_EQ(os::GetWindowRect(window), (os::Rect { 300, 200, 428, 261 })); // at least 128 x 61
 
-    EXPECT_EQ(Manager().ShowBubble(u"abc", 300, 200, MainWindow()), 1);
+    EXPECT_EQ(Services().TryShowBubble(u"abc", 300, 200, MainWindow()), 1);
     os::RunOnOwnerThread(window, [&] {
         EXPECT_FALSE(info->IsShown());
         EXPECT_TRUE(help->IsShown());
@@ -312,13 +312,13 @@ TEST_F(WindowManagerTest, TheBubbleShowsUserInformationOrHelpAndGivesWayToMenus)
 
     // While a popup menu is up, no bubble.
     int shownMenu = 0;
-    os::RunOnOwnerThread(MainWindow(), [&] { shownMenu = Manager().ShowPopupMenu(1, nullptr, 40, 40, true); });
+    os::RunOnOwnerThread(MainWindow(), [&] { shownMenu = Services().ShowPopupMenu(1, nullptr, 40, 40, true); });
     EXPECT_EQ(shownMenu, 1);
-    EXPECT_EQ(Manager().ShowBubble(u"abc", 300, 200, MainWindow()), 0);
-    Manager().HidePopupMenus();
-    EXPECT_EQ(Manager().ShowBubble(u"abc", 300, 200, MainWindow()), 1);
-    Manager().HideBubble();
-    EXPECT_FALSE(Manager().IsBubbleVisible());
+    EXPECT_EQ(Services().TryShowBubble(u"abc", 300, 200, MainWindow()), 0);
+    Services().HidePopupMenus();
+    EXPECT_EQ(Services().TryShowBubble(u"abc", 300, 200, MainWindow()), 1);
+    Services().HideBubble();
+    EXPECT_FALSE(Services().IsBubbleVisible());
 }
 
 // A control of the main window whose menu holds two commands, the first with data.
@@ -349,10 +349,10 @@ TEST_F(WindowManagerTest, APopupMenuOpensOnTheMonitorOfItsPointAndPostsItsComman
     os::RunOnOwnerThread(MainWindow(), [&] {
         auto* view = dynamic_cast<CSkinView*>(Manager().GetMainFrame()->GetView());
         CSkinCtrl* owner = CSkinCtrl::CreateAt(view->Host(), std::make_unique<MenuOwner>(), 0, 0, 100, 100);
-        shown = Manager().ShowPopupMenu(1, owner, 1300, 900, true);
+        shown = Services().ShowPopupMenu(1, owner, 1300, 900, true);
     });
     EXPECT_EQ(shown, 1);
-    CRZPopupMenuFrame* menu = Manager().GetPopupMenuFrame(0);
+    CRZPopupMenuFrame* menu = Services().GetPopupMenuFrame(0);
     ASSERT_NE(menu, nullptr);
     const os::WindowId window = menu->GetHandle();
     EXPECT_TRUE(os::IsWindowVisible(window));
@@ -371,6 +371,66 @@ TEST_F(WindowManagerTest, APopupMenuOpensOnTheMonitorOfItsPointAndPostsItsComman
     EXPECT_FALSE(os::IsWindowVisible(window));
     EXPECT_TRUE(TheJournal().Saw("main view message " + std::to_string(WM_RZ_MAINCOMMAND) + " 201 7 8"));
     EXPECT_EQ(os::GetZBand(MainWindow()), os::ZBand::Normal);
+}
+
+// A registration lists its frame once and unlists it once, whoever holds it last; what
+// the caller asked to be done when the frame leaves follows the unlisting.
+TEST_F(WindowManagerTest, AFrameIsListedForAsLongAsItsRegistration)
+{
+    CRZFrameRegistry& frames = CRZFrameRegistry::GetInstance();
+    CRZChatFrame chat(std::make_unique<shelltest::ChatView>());
+    int left = 0;
+    CRZFrameRegistration first = frames.Add(kChatFrames, chat, [&] { ++left; });
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(frames.Add(kChatFrames, chat)) << "listed already";
+    CRZFrameRegistration kept = std::move(first);
+    EXPECT_FALSE(first);
+    first = {};
+    EXPECT_TRUE(frames.IsListed(kChatFrames, chat));
+    EXPECT_EQ(left, 0);
+    kept.Release();
+    kept.Release();
+    EXPECT_FALSE(frames.IsListed(kChatFrames, chat));
+    EXPECT_EQ(left, 1);
+    {
+        const CRZFrameRegistration again = frames.Add(kNoteFrames, chat);
+        EXPECT_TRUE(frames.IsListed(kNoteFrames, chat));
+    }
+    EXPECT_FALSE(frames.IsListed(kNoteFrames, chat));
+}
+
+// Other threads learn a frame's window id; work on the frame itself runs on its own
+// thread, and not at all once its window is gone.
+TEST_F(WindowManagerTest, AFrameIsReachedOnlyOnItsOwnThread)
+{
+    Start();
+    CRZFrameRegistry& frames = CRZFrameRegistry::GetInstance();
+    Manager().OpenChat(41, false);
+    Settle();
+    const auto chatOf41 = [](IRZChatView& view) { return view.GetSession() == 41; };
+    const os::WindowId window = frames.FindWindow<CRZChatFrame>(kChatFrames, chatOf41);
+    ASSERT_NE(window, 0u);
+    uint32_t ranOn = 0;
+    EXPECT_TRUE(frames.RunOnFrame<CRZChatFrame>(kChatFrames, window, [&](CRZChatFrame& frame) {
+        EXPECT_EQ(frame.GetHandle(), window);
+        ranOn = os::CurrentThreadId();
+    }));
+    EXPECT_EQ(ranOn, os::WindowThreadId(window));
+    EXPECT_NE(ranOn, os::CurrentThreadId());
+    EXPECT_FALSE(frames.RunOnFrame<CRZChatFrame>(kNoteFrames, window, [](CRZChatFrame&) { ADD_FAILURE(); }))
+        << "not listed there";
+
+    // The login frame likewise, through its slot.
+    EXPECT_FALSE(frames.RunOnLoginFrame([](CRZLoginFrame&) { ADD_FAILURE(); })) << "no login window yet";
+    Manager().OpenLogin(0);
+    Settle();
+    ASSERT_NE(frames.LoginWindow(), 0u);
+    EXPECT_TRUE(frames.RunOnLoginFrame(
+        [&](CRZLoginFrame& frame) { EXPECT_EQ(os::WindowThreadId(frame.GetHandle()), os::CurrentThreadId()); }));
+
+    os::Send(window, os::kMsgClose);
+    EXPECT_FALSE(os::IsWindow(window));
+    EXPECT_FALSE(frames.RunOnFrame<CRZChatFrame>(kChatFrames, window, [](CRZChatFrame&) { ADD_FAILURE(); }));
 }
 
 TEST_F(WindowManagerTest, OpenersReuseOpenWindowsAndFillTheirRequests)

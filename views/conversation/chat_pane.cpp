@@ -317,11 +317,8 @@ void CRZChatPane::DropFiles(const std::vector<std::u16string>& paths)
     CRZSessionMemberRecord partner;
     m_session.GetPartnerInfo(partner);
     const CRZUserKey key = PartnerKey(partner);
-    if (CRZFileFrame* frame
-        = CRZWindowManager::GetInstance().FindFileFrame(key, false, IRZFileTransferView::kSendWindow)) {
-        frame->ActivateWithRequest(paths);
+    if (CRZWindowManager::GetInstance().AddFilesToSendWindow(key, paths))
         return;
-    }
     const std::vector<std::u16string> first(paths.begin(), paths.begin() + std::min(paths.size(), kMaxDroppedFiles));
     if (first.empty() || !CheckAll(first))
         return;

@@ -4,6 +4,7 @@
 #include "os/ui/input.h"
 #include "os/ui/window.h"
 #include "platform/category_log.h"
+#include "portal/game_toast.h"
 #include "protocol/chat_session.h"
 #include "protocol/game_session.h"
 #include "shell/app_utilities.h"
@@ -118,7 +119,7 @@ void CRZChatView::NotifyFirstMessage(const CRZChatMessageRecord& message)
         if (CRZChatPane* pane = GetPane())
             pane->GetSession().GetSessionInfoGame(gameCode, gameWord);
         // A click on the toast brings this chat forward.
-        manager.ShowGameToast(kToastChatMessage, message.m_senderName, u"님의 말:", message.m_text, u"",
+        ShowGameToast(kToastChatMessage, message.m_senderName, u"님의 말:", message.m_text, u"",
             GetGameToastImage(gameCode), nullptr, RZGameToastData { nullptr, m_serialKey.load() });
     }
 }

@@ -9,6 +9,7 @@
 #include "portal/game_info.h"
 #include "protocol/game_catalogue.h"
 #include "shell/app_utilities.h"
+#include "shell/shell_services.h"
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/edit_ctrl.h"
@@ -173,7 +174,7 @@ void CRZAddFriendPane::OpenServerList()
     // Below the server's name.
     const CSkinRect r = anchor->GetRect();
     const os::Point at = os::ClientToScreen(host->GetWindowHandle(), { r.x, r.y + r.height });
-    CRZWindowManager::GetInstance().ShowPopupMenu(kServerMenuId, this, at.x, at.y, true);
+    CRZShellServices::GetInstance().ShowPopupMenu(kServerMenuId, this, at.x, at.y, true);
 }
 
 void CRZAddFriendPane::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)

@@ -20,14 +20,17 @@ constexpr uint32_t kSessionConnected = 3;
 bool BringSendWindowForward(const CRZUserKey& key)
 {
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    CRZFileFrame* frame = manager.FindFileFrame(key, false, IRZFileTransferView::kSendWindow);
-    if (!frame)
+    const os::WindowId window = manager.FindFileWindow(key, false, IRZFileTransferView::kSendWindow);
+    if (!window)
         return false;
-    const os::WindowId window = frame->GetHandle();
     os::ShowWindow(window, os::IsMinimized(window) ? os::ShowCommand::Restore : os::ShowCommand::Show);
     os::SetForegroundWindow(window);
+    // The transfer's key is the view's, read on the window's own thread.
+    uint32_t transferKey = 0;
+    CRZFrameRegistry::GetInstance().RunOnFrame<CRZFileFrame>(
+        kFileFrames, window, [&](CRZFileFrame& frame) { transferKey = frame.GetView()->GetTransferKey(); });
     CRZSession session(0);
-    session.SetSerialKey(frame->GetView()->GetTransferKey());
+    session.SetSerialKey(transferKey);
     if (session.RefreshSessionInfo() && session.GetCachedInfo().m_sessionWord11 != kSessionConnected)
         manager.ShowModalBox(u"연결이 끊어졌으므로 파일전송을 할 수 없습니다.\r\n창을 닫으시고 재시도 해 주세요.",
             RZMODAL_NOTICE, window, -1, -1);

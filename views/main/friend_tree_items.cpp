@@ -9,6 +9,7 @@
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
 #include "shell/frames.h"
+#include "shell/shell_services.h"
 #include "shell/window_manager.h"
 #include "skin/controls/sprite_icon.h"
 #include "skin/drag_drop.h"
@@ -279,7 +280,7 @@ void CRZFriendGroupHeaderCtrl::Draw(
 void CRZFriendGroupHeaderCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
 {
     SendStatInfo(kStatGroupMenu, kStatGameCode, 1, 0);
-    CRZWindowManager::GetInstance().ShowPopupMenu(kFriendGroupMenu, this, 0, 0, false);
+    CRZShellServices::GetInstance().ShowPopupMenu(kFriendGroupMenu, this, 0, 0, false);
     CSkinGroupCtrl::OnMouseRButtonUp(keys, x, y);
 }
 
@@ -517,7 +518,7 @@ void CRZFriendGroupItemCtrl::OnMouseLButtonDblClick(uint32_t, int32_t, int32_t)
 void CRZFriendGroupItemCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
 {
     SendStatInfo(kStatFriendMenu, kStatGameCode, 1, 0);
-    CRZWindowManager::GetInstance().ShowPopupMenu(kFriendItemMenu, this, 0, 0, false);
+    CRZShellServices::GetInstance().ShowPopupMenu(kFriendItemMenu, this, 0, 0, false);
     CSkinGroupItemCtrl::OnMouseRButtonUp(keys, x, y);
 }
 
@@ -639,11 +640,8 @@ void CRZFriendGroupItemCtrl::DropFiles(const std::vector<std::u16string>& paths)
     }
     const std::vector<std::u16string> first(paths.begin(), paths.begin() + std::min(paths.size(), kMaxDroppedFiles));
     // Only a send window takes more files; a receive window with the friend has no use for them.
-    if (CRZFileFrame* frame
-        = CRZWindowManager::GetInstance().FindFileFrame(m_record.m_key, false, IRZFileTransferView::kSendWindow)) {
-        frame->ActivateWithRequest(first);
+    if (CRZWindowManager::GetInstance().AddFilesToSendWindow(m_record.m_key, first))
         return;
-    }
     if (std::optional<std::u16string> failure = CheckDroppedFiles(first)) {
         ShowNotice(*failure);
         return;

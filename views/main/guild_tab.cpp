@@ -9,6 +9,7 @@
 #include "platform/helpers.h"
 #include "portal/game_descriptor.h"
 #include "portal/game_info.h"
+#include "shell/shell_services.h"
 #include "shell/url_table.h"
 #include "shell/web_launcher.h"
 #include "shell/window_manager.h"
@@ -307,7 +308,7 @@ void CRZGuildMemberItemCtrl::OnMouseLButtonDblClick(uint32_t, int32_t, int32_t)
 void CRZGuildMemberItemCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
 {
     SendStatInfo(kStatMemberMenu, kStatGameCode, 1, 0);
-    CRZWindowManager::GetInstance().ShowPopupMenu(kGuildMemberMenu, this, 0, 0, false);
+    CRZShellServices::GetInstance().ShowPopupMenu(kGuildMemberMenu, this, 0, 0, false);
     CSkinGroupItemCtrl::OnMouseRButtonUp(keys, x, y);
 }
 
@@ -512,7 +513,7 @@ bool CRZFriendListPane::OnGuildButton(const std::u16string& name)
         CSkinCtrl* guildPane = FindChild(u"content_guild_pane");
         if (CSkinCtrl* text = guildPane ? guildPane->FindChild(u"guildname_text") : nullptr) {
             const CSkinRect at = text->GetRect();
-            CRZWindowManager::GetInstance().ShowPopupMenu(kGuildMenu, this, at.x, at.y + at.height, false);
+            CRZShellServices::GetInstance().ShowPopupMenu(kGuildMenu, this, at.x, at.y + at.height, false);
         }
         return true;
     }

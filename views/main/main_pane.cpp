@@ -12,10 +12,13 @@
 #include "platform/system_info.h"
 #include "portal/game_descriptor.h"
 #include "portal/game_select_ctrl.h"
+#include "portal/game_toast.h"
 #include "portal/info_panel_ctrl.h"
 #include "shell/app_utilities.h"
+#include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
 #include "shell/options.h"
+#include "shell/shell_services.h"
 #include "shell/sound_manager.h"
 #include "shell/url_table.h"
 #include "shell/version_files.h"
@@ -705,8 +708,8 @@ void CRZMainPane::AnnounceFriendChange(
             return;
         char16_t name[128];
         os::FormatTo(name, u"%s@%s", after.m_loginId, GetGameShortName(game).c_str());
-        CRZWindowManager::GetInstance().ShowGameToast(toast.kind, name, toast.line1, toast.line2, u"",
-            GetGameToastImage(game), eventImage, { std::make_unique<CRZFriendInfoRecord>(after), std::nullopt });
+        ShowGameToast(toast.kind, name, toast.line1, toast.line2, u"", GetGameToastImage(game), eventImage,
+            { std::make_unique<CRZFriendInfoRecord>(after), std::nullopt });
     };
     if (!online(before.m_status) && online(after.m_status) && after.m_key.m_word1 == m_selectedGame
         && after.m_key.m_word2 == m_selectedCharacter && settled)
@@ -909,7 +912,7 @@ void CRZMainPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
     } else if (is(u"btn_left") || is(u"btn_right")) {
         Stat(kStatSelectorButtons);
         MoveGameSelector(is(u"btn_left"));
-        manager.HideBubble();
+        CRZShellServices::GetInstance().HideBubble();
     } else if (is(u"btn_config")) {
         Stat(kStatSettings);
         manager.ShowSettings(0);
@@ -978,7 +981,7 @@ void CRZMainPane::OnKeyDown(uint32_t virtualKey, uint32_t repeat, uint32_t scanC
 void CRZMainPane::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
 {
     Stat(kStatRightClick);
-    CRZWindowManager::GetInstance().ShowPopupMenu(kMainMenu, this, 0, 0, false);
+    CRZShellServices::GetInstance().ShowPopupMenu(kMainMenu, this, 0, 0, false);
     CSkinPane::OnMouseRButtonUp(keys, x, y);
 }
 
@@ -995,8 +998,9 @@ void CRZMainPane::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
     };
     if (menuId == kTrayMenu)
         add(CSkinMenuItemCtrl::kCommand, RZCMD_SHOW, u"열기");
-    if (!manager.GetLoginFrame()) {
-        const bool settingsOpen = manager.GetConfigFrame() != nullptr;
+    const CRZFrameRegistry& frames = CRZFrameRegistry::GetInstance();
+    if (!frames.LoginWindow()) {
+        const bool settingsOpen = frames.ConfigWindow() != 0;
         if (IsLoggedOut())
             add(CSkinMenuItemCtrl::kCommand, RZCMD_LOGIN, u"로그인", settingsOpen);
         else

@@ -11,6 +11,7 @@
 #include "platform/report_uploader.h"
 #include "portal/ad_toast_manager.h"
 #include "portal/game_descriptor.h"
+#include "portal/game_toast.h"
 #include "portal/hot_clip_manager.h"
 #include "portal/news_view.h"
 #include "portal/toast_show_manager.h"
@@ -19,10 +20,12 @@
 #include "protocol/game_session.h"
 #include "protocol/messenger_events.h"
 #include "shell/app_utilities.h"
+#include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
 #include "shell/process_objects.h"
+#include "shell/shell_services.h"
 #include "shell/sound_manager.h"
 #include "shell/version_files.h"
 #include "shell/window_manager.h"
@@ -230,7 +233,7 @@ os::LResult CRZMainAlphaView::OnTimer(uint32_t message, os::WParam wParam, os::L
         os::KillTimer(m_hWnd, kTrayClickTimer);
         if (m_trayPressed) {
             SendStatInfo(kTrayStatClick, kStatGameCode, 1, 0);
-            CRZWindowManager::GetInstance().ShowPopupMenu(kTrayMenu, m_pane.Get(), 0, 0, false);
+            CRZShellServices::GetInstance().ShowPopupMenu(kTrayMenu, m_pane.Get(), 0, 0, false);
         }
         m_trayPressed = false;
         return 0;
@@ -254,7 +257,7 @@ void CRZMainAlphaView::OnTrayNotify(os::LParam mouseMessage)
         break;
     case os::kMsgRButtonUp:
         SendStatInfo(kTrayStatRightClick, kStatGameCode, 1, 0);
-        CRZWindowManager::GetInstance().ShowPopupMenu(kTrayMenu, m_pane.Get(), 0, 0, false);
+        CRZShellServices::GetInstance().ShowPopupMenu(kTrayMenu, m_pane.Get(), 0, 0, false);
         break;
     default: break;
     }
@@ -395,7 +398,7 @@ void CRZMainAlphaView::ResetAfterDisconnect()
     CRZMainPane* pane = m_pane.Get();
     if (!pane)
         return;
-    if (!CRZWindowManager::GetInstance().GetLoginFrame()) {
+    if (!CRZFrameRegistry::GetInstance().LoginWindow()) {
         pane->ResetGameSelector(false);
         pane->ForgetChoices();
     }
@@ -486,9 +489,9 @@ void CRZMainAlphaView::OnMessengerReplyEvent(CRZMessengerReplyEvent& event)
     CRZCategoryLog::GetInstance().Write(
         1, u"%s, Messenger login fail - %s", u"CRZMainAlphaView::OnMessengerReplyEvent", text);
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    CRZLoginFrame* login = manager.GetLoginFrame();
-    const int32_t answer
-        = manager.ShowModalBox(text, RZMODAL_NOTICE, login ? login->GetHandle() : MainFrameWindow(), -1, -1);
+    CRZFrameRegistry& frames = CRZFrameRegistry::GetInstance();
+    const os::WindowId login = frames.LoginWindow();
+    const int32_t answer = manager.ShowModalBox(text, RZMODAL_NOTICE, login ? login : MainFrameWindow(), -1, -1);
     if (answer == 0)
         return;
     if (code == kMessengerLoginNewVersion) {
@@ -499,9 +502,11 @@ void CRZMainAlphaView::OnMessengerReplyEvent(CRZMessengerReplyEvent& event)
             StartPatch();
         return;
     }
-    if ((login = manager.GetLoginFrame()))
-        if (auto* view = dynamic_cast<CRZLoginView*>(login->GetView()))
+    // The login view belongs to its own thread: it is enabled there.
+    frames.RunOnLoginFrame([](CRZLoginFrame& frame) {
+        if (auto* view = dynamic_cast<CRZLoginView*>(frame.GetView()))
             view->EnableLogin();
+    });
 }
 
 void CRZMainAlphaView::OnAuthConnectionClosedEvent(CRZAuthConnectionClosedEvent& event)
@@ -641,8 +646,8 @@ void CRZMainAlphaView::OnCustomNotifyEvent(CRZCustomNotifyEvent& event)
     const uint32_t game = notice.m_notifyWord2;
     char16_t id[128];
     os::FormatTo(id, u"%s@%s", notice.m_shortText1, GetGameShortName(game).c_str());
-    CRZWindowManager::GetInstance().ShowGameToast(kind == kNotifyClear ? 7 : 8, id, lines[0].c_str(), lines[1].c_str(),
-        lines[2].c_str(), GetGameToastImage(game), nullptr);
+    ShowGameToast(kind == kNotifyClear ? 7 : 8, id, lines[0].c_str(), lines[1].c_str(), lines[2].c_str(),
+        GetGameToastImage(game), nullptr);
 }
 
 void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)

@@ -6,6 +6,7 @@
 #include "platform/helpers.h"
 #include "portal/toast_holder.h"
 #include "portal/toast_requests.h"
+#include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
 #include "shell/local_settings.h"
 #include "shell/url_table.h"
@@ -48,7 +49,7 @@ int32_t StatCategoryOf(uint32_t command)
 // What a login window may be doing: open or not.
 bool LoginWindowOpen()
 {
-    return CRZWindowManager::GetInstance().GetLoginFrame() != nullptr;
+    return CRZFrameRegistry::GetInstance().LoginWindow() != 0;
 }
 
 void OpenHelp()
@@ -268,7 +269,7 @@ void CRZMainAlphaView::ProcessFriendCommand(uint32_t command, os::LParam ticket)
             client.BlockFriend(key, 0);
             break;
         }
-        if (manager.FindChatFrame(key) || manager.FindFileFrame(key, true, 0)) {
+        if (manager.FindChatWindow(key) || manager.FindFileWindow(key, true, 0)) {
             if (manager.ShowModalBox(u"차단된 친구와 더 이상 대화 또는 파일전송을 하실 수 없습니다. 차단 "
                                      u"하시겠습니까?\n열려있는 대화창, 파일창이 모두 닫힙니다.",
                     RZMODAL_QUESTION, MainFrameWindow(), -1, -1)

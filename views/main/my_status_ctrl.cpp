@@ -5,6 +5,7 @@
 #include "platform/helpers.h"
 #include "portal/game_descriptor.h"
 #include "shell/app_utilities.h"
+#include "shell/shell_services.h"
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/image_ctrl.h"
@@ -132,19 +133,19 @@ void CRZMyStatusCtrl::DrawOverlay(os::Graphics& graphics, const CSkinRect&, cons
 void CRZMyStatusCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 {
     if (code == kSkinNotifyClicked && sender) {
-        CRZWindowManager& manager = CRZWindowManager::GetInstance();
+        CRZShellServices& menus = CRZShellServices::GetInstance();
         if (sender->GetName() == u"btn_status") {
             SendStatInfo(kStatMyStatusButton, kStatGameCode, 1, 0);
             if (CSkinCtrl* status = FindChild(u"txt_status")) {
                 const CSkinRect at = status->GetRect();
-                manager.ShowPopupMenu(kMyStatusMenu, this, at.x - kStatusMenuLeftOffset, at.y + at.height, false);
+                menus.ShowPopupMenu(kMyStatusMenu, this, at.x - kStatusMenuLeftOffset, at.y + at.height, false);
             }
             return;
         }
         if (sender->GetName() == u"btn_character") {
             if (CSkinCtrl* name = FindChild(u"txt_nickname")) {
                 const CSkinRect at = name->GetRect();
-                manager.ShowPopupMenu(kMyCharacterMenu, this, at.x, at.y + at.height, false);
+                menus.ShowPopupMenu(kMyCharacterMenu, this, at.x, at.y + at.height, false);
             }
             return;
         }

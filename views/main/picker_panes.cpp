@@ -10,6 +10,7 @@
 #include "portal/game_info.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
+#include "shell/shell_services.h"
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/edit_ctrl.h"
@@ -445,7 +446,7 @@ void CRZSelectReceiverPane::OpenServerMenu()
     if (!m_pollTimer)
         m_pollTimer = SetTimer(kServerPollTimer, kServerPollMs, 0);
     const os::Point at = BelowOf(*m_serverText, -10);
-    CRZWindowManager::GetInstance().ShowPopupMenu(kServerMenu, this, at.x, at.y, true);
+    CRZShellServices::GetInstance().ShowPopupMenu(kServerMenu, this, at.x, at.y, true);
 }
 
 void CRZSelectReceiverPane::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
@@ -687,7 +688,7 @@ void CRZSelectMyCharacterPane::OpenGameMenu()
     StartPoll(kGamePollTimer);
     if (CSkinCtrl* text = FindChild(u"txt_game")) {
         const os::Point at = BelowOf(*text, 0);
-        CRZWindowManager::GetInstance().ShowPopupMenu(kGameMenu, this, at.x, at.y, true);
+        CRZShellServices::GetInstance().ShowPopupMenu(kGameMenu, this, at.x, at.y, true);
     }
 }
 
@@ -700,7 +701,7 @@ void CRZSelectMyCharacterPane::OpenCharacterMenu()
     StartPoll(kCharacterPollTimer);
     if (CSkinCtrl* text = FindChild(u"txt_character")) {
         const os::Point at = BelowOf(*text, 0);
-        CRZWindowManager::GetInstance().ShowPopupMenu(kCharacterMenu, this, at.x, at.y, true);
+        CRZShellServices::GetInstance().ShowPopupMenu(kCharacterMenu, this, at.x, at.y, true);
     }
 }
 

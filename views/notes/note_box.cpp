@@ -8,6 +8,7 @@
 #include "os/ui/window.h"
 #include "portal/game_descriptor.h"
 #include "shell/app_utilities.h"
+#include "shell/shell_services.h"
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/edit_ctrl.h"
@@ -627,7 +628,7 @@ void CRZNoteBoxPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
         const CSkinRect r = (anchor ? anchor : sender)->GetRect();
         const os::Point point { anchor ? r.x - 7 : r.x, r.y + r.height };
         const os::Point screen = m_host ? os::ClientToScreen(m_host->GetWindowHandle(), point) : point;
-        manager.ShowPopupMenu(kNoteBoxGameMenu, this, screen.x, screen.y, true);
+        CRZShellServices::GetInstance().ShowPopupMenu(kNoteBoxGameMenu, this, screen.x, screen.y, true);
     }
     if (clearAll)
         ClearSelectAll();

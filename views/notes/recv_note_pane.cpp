@@ -6,6 +6,7 @@
 #include "os/ui/window.h"
 #include "portal/game_descriptor.h"
 #include "shell/app_utilities.h"
+#include "shell/shell_services.h"
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/image_ctrl.h"
@@ -202,7 +203,7 @@ void CRZRecvNotePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value
         if (!RefusedWhileLoggingIn(GetFrameWindow()))
             manager.OpenForwardNote(m_note);
     } else if (name == u"btn_info") {
-        manager.ShowPopupMenu(kNoteSenderMenu, this, 0, 0, false);
+        CRZShellServices::GetInstance().ShowPopupMenu(kNoteSenderMenu, this, 0, 0, false);
     } else if (name == u"btn_noteblock") {
         BlockSender();
     } else if (name == u"btn_accuse") {

@@ -9,6 +9,7 @@
 #include "protocol/friend_requests.h"
 #include "protocol/note_requests.h"
 #include "protocol/user_info_requests.h"
+#include "shell/shell_services.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/popup_menu_view.h"
 #include "views/main/extra_panes.h"
@@ -287,7 +288,7 @@ TEST_F(ExtraDialogTest, AGameWithServersSendsTheIdBehindTheChosenServer)
     Click(dialog, u"btn_down_servername");
     m_display.AdvanceTime(500); // the list fades in
     Settle();
-    CRZPopupMenuFrame* menu = Manager().GetPopupMenuFrame(1);
+    CRZPopupMenuFrame* menu = CRZShellServices::GetInstance().GetPopupMenuFrame(1);
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(os::IsWindowVisible(menu->GetHandle())) << "the server list opened";
     os::Point row {};

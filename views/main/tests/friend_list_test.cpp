@@ -5,6 +5,7 @@
 #include "protocol/session_requests.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
+#include "shell/shell_services.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/drag_offset.h"
@@ -488,7 +489,7 @@ TEST_F(FriendListTest, GroupAndFriendChangesReachTheCoreAndTheTree)
         for (uint32_t word : words)
             data.U32(word);
         const std::vector<uint8_t> bytes = data.Bytes();
-        Manager().PostMainCommand(command, bytes);
+        CRZShellServices::GetInstance().PostMainCommand(command, bytes);
         Settle();
     };
     CRZFriendInfoRecord haneul = Record(u"하늘");

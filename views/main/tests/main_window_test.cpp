@@ -24,6 +24,7 @@
 #include "shell/message_pool.h"
 #include "shell/options.h"
 #include "shell/portal_services.h"
+#include "shell/shell_services.h"
 #include "shell/tests/frame_test_support.h"
 #include "shell/url_table.h"
 #include "shell/version_files.h"
@@ -256,7 +257,7 @@ TEST_F(MainWindowTest, CommandsActOnlyOnPayloadsTheyCanRead)
             CRZMessagePool::GetInstance().StoreTicket(cut.data(), static_cast<uint32_t>(cut.size()))));
     EXPECT_EQ(adds(), 0u) << "no request reached the core";
 
-    Manager().PostMainCommand(RZCMD_FRIEND_MOVE, { frame, size });
+    CRZShellServices::GetInstance().PostMainCommand(RZCMD_FRIEND_MOVE, { frame, size });
     Settle();
     EXPECT_EQ(adds(), 1u) << "the whole payload adds the friend to the group";
 }

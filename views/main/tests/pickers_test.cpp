@@ -7,6 +7,7 @@
 #include "protocol/friend_requests.h"
 #include "protocol/guild_requests.h"
 #include "shell/frames.h"
+#include "shell/shell_services.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/edit_ctrl.h"
 #include "skin/controls/label_ctrl.h"
@@ -516,7 +517,7 @@ TEST_F(PickersTest, CharacterPickerTakesAGameAndOneOfItsCharacters)
     Open([&] { return Manager().AskSelectCharacter(reinterpret_cast<uintptr_t>(&chosen), MainWindow()); });
     const auto choose = [&](uint32_t menuId, const std::string& row) {
         ClickOn(menuId == CRZSelectMyCharacterPane::kGameMenu ? u"btn_down_game" : u"btn_down_character");
-        CRZPopupMenuFrame* menu = Manager().GetPopupMenuFrame(1);
+        CRZPopupMenuFrame* menu = CRZShellServices::GetInstance().GetPopupMenuFrame(1);
         ASSERT_NE(menu, nullptr);
         bool found = false;
         std::string rows;

@@ -141,7 +141,7 @@ protected:
     void ShowGame(int32_t kind, const char16_t* name, const char16_t* line1, const char16_t* line2,
         CSkinCtrl* gameImage, RZGameToastData data = {})
     {
-        Manager().ShowGameToast(kind, name, line1, line2, u"", gameImage, nullptr, std::move(data));
+        ShowGameToast(kind, name, line1, line2, u"", gameImage, nullptr, std::move(data));
     }
     // Runs on the main frame's thread with the pane of a game toast window.
     void OnGamePane(os::WindowId window, const std::function<void(CRZGameToastPane&)>& work)

@@ -322,8 +322,8 @@ TEST_F(TransferTest, FilesDroppedOnAFriendGoToHisSendWindowOnly)
     zqcore::FriendSendsFile(kFriendId, MakeFile("offer.txt", "o"));
     CRZFileTransferView* receive = WaitForWindow(IRZFileTransferView::kReceiveWindow);
     ASSERT_NE(receive, nullptr);
-    EXPECT_EQ(Manager().FindFileFrame(FriendKey(), false, IRZFileTransferView::kSendWindow), nullptr);
-    EXPECT_NE(Manager().FindFileFrame(FriendKey(), true, 0), nullptr);
+    EXPECT_EQ(Manager().FindFileWindow(FriendKey(), false, IRZFileTransferView::kSendWindow), 0u);
+    EXPECT_NE(Manager().FindFileWindow(FriendKey(), true, 0), 0u);
 
     // The friend's line in the friend list takes the drops.
     std::unique_ptr<CRZFriendGroupItemCtrl> line;
