@@ -22,6 +22,23 @@ WindowId g_active = 0;
 WindowId g_focus = 0;
 thread_local int t_paintContexts = 0;
 
+// Whether `picture` is held by nobody else any more, and so may be drawn into. What its
+// last other holder did with it happened before that holder let go: the count's release
+// is acquired here. ThreadSanitizer does not model fences (GCC refuses them under it), so
+// a build for it never takes a picture back and always draws into a new one.
+bool IsLastHolder(const std::shared_ptr<Bitmap>& picture)
+{
+#if defined(__SANITIZE_THREAD__)
+    (void)picture;
+    return false;
+#else
+    if (picture.use_count() != 1)
+        return false;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return true;
+#endif
+}
+
 bool OnOwnerThread(const detail::WindowRecord& record)
 {
     return record.threadId == CurrentThreadId();
@@ -708,9 +725,7 @@ PaintContext::PaintContext(WindowId window)
     const auto sized = [&](const std::shared_ptr<Bitmap>& bitmap) {
         return bitmap && bitmap->Width() == width && bitmap->Height() == height;
     };
-    if (sized(spare) && sized(old) && spare.use_count() == 1 && !spare->IsEmpty()) {
-        // What the last holder did with it happened before it let go.
-        std::atomic_thread_fence(std::memory_order_acquire);
+    if (sized(spare) && sized(old) && !spare->IsEmpty() && IsLastHolder(spare)) {
         m_surface = std::move(spare);
         std::copy_n(old->Pixels(), size_t(width) * size_t(height), m_surface->Pixels());
         m_surface->MarkDirty();
