@@ -5,8 +5,10 @@
 #include "os/text/ascii.h"
 #include "os/text/format.h"
 #include "os/ui/window.h"
+#include "platform/category_log.h"
 #include "skin/elements/element.h"
 #include "skin/host_ctrl.h"
+#include "skin/resource_manager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +36,14 @@ void ReportMissingSkinTemplate(std::u16string_view templateName)
     os::FormatTo(text, u"Loading Control %s failed!", std::u16string(templateName));
     if (const SkinSystemMessageBox box = g_messageBox.load())
         box(text, u"RSC Error!");
+}
+
+void ReportDamagedSkinPackage()
+{
+    constexpr char16_t kText[] = u"스킨 파일이 손상되었습니다. 프로그램을 다시 설치해 주세요.";
+    CRZCategoryLog::GetInstance().Write(1, u"%s", std::u16string(kText));
+    if (const SkinSystemMessageBox box = g_messageBox.load())
+        box(kText, u"에러");
 }
 
 CSkinRect IntersectSkinRect(const CSkinRect& a, const CSkinRect& b)

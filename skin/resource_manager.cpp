@@ -98,6 +98,13 @@ void CSkinResourceManager::Clear()
         close(m_file);
     m_file = -1;
     m_fileSize = 0;
+    m_damaged = false;
+}
+
+void CSkinResourceManager::NoteDamage()
+{
+    if (!m_damaged.exchange(true))
+        ReportDamagedSkinPackage();
 }
 
 int CSkinResourceManager::Load(std::u16string_view path)
@@ -123,6 +130,11 @@ int CSkinResourceManager::Load(std::u16string_view path)
         CSAutoLock hold(&m_lock);
         m_file = fd;
     }
+    // A package cut short loads with what it still holds; the user hears of it once,
+    // here at start-up, rather than meeting blank windows without a word.
+    if (std::any_of(m_directory.begin(), m_directory.end(),
+            [&](const CSkinFileEntry& entry) { return uint64_t { entry.offset } + entry.size > m_fileSize; }))
+        NoteDamage();
     BuildSharedResources();
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/lock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,10 @@ constexpr uint64_t SkinPackageHoldLimit(uint64_t fileSize)
 {
     return fileSize * kSkinHeldPerPackageByte + kSkinHeldAllowance;
 }
+
+// Tells the user that the skin package is damaged and the program should be installed
+// again: a line in the log and the system box (skin/ctrl.h's SetSkinSystemMessageBox).
+void ReportDamagedSkinPackage();
 
 // The bytes of one embedded file, read from the package when a control asks for them.
 using CSkinFileStream = std::vector<uint8_t>;
@@ -61,11 +66,19 @@ public:
     // "share_resource" (whose absence shows the "RSC Error!" box). 1 on success; 0 when
     // the file cannot be opened or is not a package: its block does not unpack, does not
     // start with a template tree, or would take more than SkinPackageHoldLimit of the
-    // file's size.
+    // file's size. A package whose directory reaches past the end of the file (one cut
+    // short) still loads, and is noted damaged.
     int Load(std::u16string_view path);
     // Empties the templates and the directory and closes the package file. The shared
     // resources stay.
     void Clear();
+
+    // Whether the loaded package proved damaged: cut short, or holding a picture that
+    // cannot be read.
+    bool IsDamaged() const { return m_damaged.load(); }
+    // Notes the loaded package damaged. The first note after a Load tells the user
+    // (ReportDamagedSkinPackage); the windows go on with what can be read. Any thread.
+    void NoteDamage();
 
     // By exact, case-sensitive name anywhere in the template tree; null when none.
     CSkinElement* FindTemplate(std::u16string_view name) const;
@@ -102,4 +115,5 @@ private:
     std::vector<uint32_t> m_index;
     int m_file { -1 };
     uint64_t m_fileSize { 0 };
+    std::atomic<bool> m_damaged { false };
 };

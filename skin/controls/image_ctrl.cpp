@@ -44,11 +44,18 @@ SkinPictureResult LoadSkinPicture(
     }
     if (fileName.empty())
         return SkinPictureResult::kNone;
-    std::shared_ptr<const CSkinFileStream> stream = manager->OpenFileStream(fileName);
-    if (!stream)
+    CSkinFileEntry entry;
+    if (!manager->FindFile(fileName, entry))
         return SkinPictureResult::kFileMissing;
-    out = os::Image::DecodeWhenUsed(std::move(stream));
-    return out ? SkinPictureResult::kLoaded : SkinPictureResult::kFileMissing;
+    // The package names the file, so bytes that cannot be read or are no picture we can
+    // show mean a damaged package.
+    if (std::shared_ptr<const CSkinFileStream> stream = manager->OpenFileStream(fileName))
+        out = os::Image::DecodeWhenUsed(std::move(stream));
+    if (!out) {
+        manager->NoteDamage();
+        return SkinPictureResult::kFileMissing;
+    }
+    return SkinPictureResult::kLoaded;
 }
 
 // ---------------------------------------------------------------------------------

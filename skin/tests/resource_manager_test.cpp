@@ -1,17 +1,21 @@
 #include "os/text/ascii.h"
 #include "os/text/encoding.h"
 #include "platform/packet.h"
+#include "skin/controls/image_ctrl.h"
 #include "skin/ctrl.h"
 #include "skin/elements/element_types.h"
 #include "skin/resource_manager.h"
 #include "skin/resource_package.h"
+#include "skin/tests/skin_picture_fixture.h"
 #include "skin/tests/skin_test_helpers.h"
 #include "stream/tests/stream_helpers.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -447,6 +451,92 @@ TEST_F(ResourceManagerTest, ThreadsReadTheirOwnFilesAtTheSameTime)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong, std::vector<int>(files.size(), 0));
+}
+
+// Packages loaded into the process's manager, where controls look their pictures up.
+class DamagedPackageTest : public ResourceManagerTest {
+protected:
+    void TearDown() override
+    {
+        CSkinResourceManager::GetInstance()->Clear();
+        ResourceManagerTest::TearDown();
+    }
+
+    std::vector<uint8_t> Png(int side)
+    {
+        const std::filesystem::path path = m_home.Path() / "picture.png";
+        EXPECT_TRUE(skintest::MakePicture(side, side, [](int x, int) { return x % 2 ? 0xFF336699u : 0x80FFFFFFu; })
+                        .SavePng(path));
+        std::ifstream in(path, std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), {} };
+    }
+
+    // Loads a package whose "share_resource" shows each file in an image control, with
+    // `cutBy` bytes cut off its end.
+    int Load(const std::string& name, const std::vector<SkinPackageFile>& files, size_t cutBy)
+    {
+        CSkinElement root;
+        CSkinElement* shared = root.AddChild(Named(kSkinTypeCtrl, u"share_resource"));
+        for (const SkinPackageFile& file : files) {
+            auto image = std::make_unique<CSkinImageElement>();
+            image->m_typeId = kSkinTypeImage;
+            image->m_name = u"img_" + file.name;
+            image->m_imageFile = file.name;
+            shared->AddChild(std::move(image));
+        }
+        std::vector<uint8_t> package = BuildSkinPackage(root, files, false);
+        package.resize(package.size() - std::min(package.size(), cutBy));
+        return CSkinResourceManager::GetInstance()->Load(Write(name, package));
+    }
+};
+
+TEST_F(DamagedPackageTest, TheUserIsToldOnceOfAPackageCutShortOrAPictureThatCannotBeRead)
+{
+    const std::u16string told = u"스킨 파일이 손상되었습니다. 프로그램을 다시 설치해 주세요.|에러";
+    const std::vector<uint8_t> png = Png(6);
+    // Its header claims 4096 x 4096 (big-endian width and height), which its few bytes
+    // cannot hold.
+    std::vector<uint8_t> claimsTooMuch = png;
+    const std::vector<uint8_t> size = zqtest::FromHex("00 00 10 00 | 00 00 10 00");
+    std::copy(size.begin(), size.end(), claimsTooMuch.begin() + 16);
+    ASSERT_EQ(os::Image::Decode(claimsTooMuch.data(), claimsTooMuch.size()), nullptr);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> second; // the bytes of "b.png", the package's last file
+        size_t cutBy; // bytes cut off the package's end
+        bool damaged;
+    };
+    const Case cases[] = {
+        { "whole", png, 0, false },
+        { "cut short in its last picture", png, png.size() / 2, true },
+        { "cut short by one byte", png, 1, true },
+        { "a picture's header claims more than it holds", claimsTooMuch, 0, true },
+        { "a file that is no picture", zqtest::FromHex("68 69 21"), 0, true },
+    };
+    CSkinResourceManager& manager = *CSkinResourceManager::GetInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_boxes.clear();
+        const std::vector<SkinPackageFile> files { { u"a.png", png }, { u"b.png", c.second } };
+        ASSERT_EQ(Load("case.rsc", files, c.cutBy), 1);
+        // Told while the package loads, before any window is built.
+        EXPECT_EQ(g_boxes, c.damaged ? std::vector<std::u16string> { told } : std::vector<std::u16string> {});
+        EXPECT_EQ(manager.IsDamaged(), c.damaged);
+
+        // What can be read still shows; the rest is missing, and the user is not told again.
+        std::unique_ptr<os::Image> picture;
+        EXPECT_EQ(LoadSkinPicture(u"", u"a.png", picture), SkinPictureResult::kLoaded);
+        EXPECT_NE(FindSharedImage(u"img_a.png"), nullptr);
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(LoadSkinPicture(u"", u"b.png", picture),
+                c.damaged ? SkinPictureResult::kFileMissing : SkinPictureResult::kLoaded);
+        EXPECT_EQ(FindSharedImage(u"img_b.png") != nullptr, !c.damaged);
+        // A file the package does not name is the templates' fault, not damage.
+        EXPECT_EQ(LoadSkinPicture(u"", u"none.png", picture), SkinPictureResult::kFileMissing);
+        EXPECT_EQ(g_boxes.size(), c.damaged ? 1u : 0u);
+        EXPECT_EQ(manager.IsDamaged(), c.damaged);
+    }
 }
 
 // Run in a child process that exits without unwinding: the temporary home is gone by the

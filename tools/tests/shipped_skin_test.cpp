@@ -535,6 +535,9 @@ TEST_F(ShippedSkin, EveryTemplateBuildsAndHoldsWhatItsCodeLooksUp)
     EXPECT_EQ(misses, std::vector<std::string> {});
     // At least the message box and the two bubbles are built today.
     EXPECT_GE(built, 3);
+    // Every picture the windows show could be read: the user is never told the package
+    // we ship is damaged.
+    EXPECT_FALSE(manager.IsDamaged());
 }
 
 // The message box as its view shows it: sized to its message (text size plus 100 by
