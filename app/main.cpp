@@ -2,10 +2,24 @@
 #include "os/base/process.h"
 #include "platform/system_info.h"
 
+#include <malloc.h>
+
 ZQ_FILE_VERSION(1, 0, 0, 1);
+
+namespace {
+
+// glibc gives a thread that finds every arena busy one of its own (up to eight per core),
+// and an arena keeps its peak for the whole run. Each of our windows has a thread, so the
+// arenas multiply with the windows opened at start-up, while the threads seldom allocate
+// at the same moment.
+constexpr int kMallocArenas = 2;
+
+} // namespace
 
 int main()
 {
+    // Before any thread starts, so that every thread shares the bounded arenas.
+    mallopt(M_ARENA_MAX, kMallocArenas);
     CRZProgram program(os::CommandLineArgs());
     return program.Run();
 }
