@@ -94,6 +94,14 @@ void CRZExtraPane::End(int32_t answer) const
     m_view.End(answer);
 }
 
+void CRZExtraPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+{
+    const SkinWeakPtr<CSkinCtrl> self(this);
+    OnDialogNotify(code, sender, value);
+    if (self)
+        CSkinPane::OnNotify(code, sender, value);
+}
+
 void CRZExtraPane::Focus(CSkinCtrl* control)
 {
     if (CSkinHostCtrl* host = GetHost(); host && control)
@@ -216,7 +224,7 @@ void CRZAddFriendPane::Submit()
     End(kExtraAnswerDone);
 }
 
-void CRZAddFriendPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+void CRZAddFriendPane::OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t)
 {
     if (Clicked(code, sender, u"btn_ok") || (code == kSkinNotifyEnter && (sender == m_id || sender == m_message)))
         Submit();
@@ -224,7 +232,6 @@ void CRZAddFriendPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t valu
         End(kExtraAnswerCancel);
     else if (Clicked(code, sender, u"btn_down_servername"))
         OpenServerList();
-    CRZExtraPane::OnNotify(code, sender, value);
 }
 
 // --- kind 2: a friend request ---
@@ -252,7 +259,7 @@ void CRZConfirmFriendPane::OnAttach(CSkinElement* element)
         profile->SetState(CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(game) ? 1 : 0, 0);
 }
 
-void CRZConfirmFriendPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+void CRZConfirmFriendPane::OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t)
 {
     const CRZNewFriendRequestRecord& record = Request().record;
     if (Clicked(code, sender, u"btn_accept") || Clicked(code, sender, u"btn_reject")) {
@@ -266,7 +273,6 @@ void CRZConfirmFriendPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t 
     } else if (Clicked(code, sender, u"btn_close")) {
         End(kExtraAnswerCancel);
     }
-    CRZExtraPane::OnNotify(code, sender, value);
 }
 
 // --- kinds 3 and 4: a friend group's name ---
@@ -319,13 +325,12 @@ void CRZGroupNamePane::Submit()
     End(kExtraAnswerDone);
 }
 
-void CRZGroupNamePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+void CRZGroupNamePane::OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t)
 {
     if (Clicked(code, sender, u"btn_ok") || (code == kSkinNotifyEnter && sender == m_name))
         Submit();
     else if (Clicked(code, sender, u"btn_cancel") || Clicked(code, sender, u"btn_close"))
         End(kExtraAnswerCancel);
-    CRZExtraPane::OnNotify(code, sender, value);
 }
 
 // --- kind 6: the abuse report ---
@@ -429,7 +434,7 @@ void CRZAccusePane::Submit()
         End(sent ? kExtraAnswerDone : kExtraAnswerCancel);
 }
 
-void CRZAccusePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+void CRZAccusePane::OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 {
     if (code == kSkinNotifyValueChanged && sender && value && sender->GetType() == kSkinTypeRadio)
         ShowOtherReason(GetReason() == kReasonOther);
@@ -437,7 +442,6 @@ void CRZAccusePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
         Submit();
     else if (Clicked(code, sender, u"btn_cancel") || Clicked(code, sender, u"btn_close"))
         End(kExtraAnswerCancel);
-    CRZExtraPane::OnNotify(code, sender, value);
 }
 
 // --- kind 7: about ---
@@ -457,11 +461,10 @@ void CRZAboutPane::OnAttach(CSkinElement* element)
                 static_cast<int>(v >> 16 & 0xFFFF), static_cast<int>(v & 0xFFFF)));
 }
 
-void CRZAboutPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
+void CRZAboutPane::OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t)
 {
     if (Clicked(code, sender, u"btn_ok"))
         End(kExtraAnswerDone);
     else if (Clicked(code, sender, u"btn_close"))
         End(kExtraAnswerCancel);
-    CRZExtraPane::OnNotify(code, sender, value);
 }

@@ -25,7 +25,12 @@ public:
     {
     }
 
+    // The dialog's own handling first, then the pane's, unless the pane went meanwhile: a
+    // box it showed can outlive the dialog (a close-all while the box waits).
+    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) final;
+
 protected:
+    virtual void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) = 0;
     const RZExtraDialogRequest& Request() const;
     // Ends the dialog (posted; the pane goes with its window).
     void End(int32_t answer) const;
@@ -50,7 +55,7 @@ public:
     using CRZExtraPane::CRZExtraPane;
 
     void OnAttach(CSkinElement* element) override;
-    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
+    void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
     void OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu) override;
 
     // OK: the request goes out and the dialog ends, unless the id is refused.
@@ -78,7 +83,7 @@ public:
     using CRZExtraPane::CRZExtraPane;
 
     void OnAttach(CSkinElement* element) override;
-    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
+    void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
 private:
     uint32_t RequesterGame() const;
@@ -95,7 +100,7 @@ public:
     }
 
     void OnAttach(CSkinElement* element) override;
-    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
+    void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
     // OK: the request goes out and the dialog ends, unless the name is blank.
     void Submit();
@@ -117,7 +122,7 @@ public:
     CRZAccusePane(CRZExtraView& view, uint32_t reportKind, const CRZAccuseRequestStrings* strings);
 
     void OnAttach(CSkinElement* element) override;
-    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
+    void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
     void Submit();
     // The reason of the radio chosen (1 at first).
@@ -138,7 +143,7 @@ public:
     using CRZExtraPane::CRZExtraPane;
 
     void OnAttach(CSkinElement* element) override;
-    void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
+    void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 };
 
 std::unique_ptr<CSkinPane> BuildAddFriendPane(CRZExtraView& view);

@@ -3,6 +3,7 @@
 // open on their own frame threads (the demo world's farm guild and its clan).
 #include "core/test_controls.h"
 #include "os/ui/window.h"
+#include "testing/test_support.h"
 #include "skin/controls/label_ctrl.h"
 #include "views/conversation/clan_chat_view.h"
 #include "views/conversation/guild_chat_view.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -38,13 +40,31 @@ protected:
         zqcore::WaitIdle();
         Settle();
     }
-    // The guild tab of the game, the guild's members once the core reported them.
-    void ShowGuildTab(uint32_t gameCode)
+    // The guild tab of the game, the guild's members once the core reported them. The
+    // login's own builds of the tab (for the game shown) may still come on a slow machine:
+    // built again until the guild's name shows and stays.
+    void ShowGuildTab(uint32_t gameCode, const std::string& guildName)
     {
-        for (int build = 0; build < 2; ++build) {
-            OnMain([&] { MainView()->GetPane()->GetFriendList()->BuildGuildTab(gameCode, 1, true); });
-            Deliver();
-        }
+        const auto shows = [&] {
+            std::string name;
+            OnMain([&] {
+                name = mainwindowtest::TextOf(MainView()->GetPane()->GetFriendList(), u"content_guild_pane.guildname_text");
+            });
+            return name == guildName;
+        };
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+        do {
+            for (int build = 0; build < 2; ++build) {
+                OnMain([&] { MainView()->GetPane()->GetFriendList()->BuildGuildTab(gameCode, 1, true); });
+                Deliver();
+            }
+            if (shows()) {
+                Deliver();
+                if (shows())
+                    return;
+            }
+        } while (std::chrono::steady_clock::now() < limit);
+        ADD_FAILURE() << "the guild tab never showed " << guildName;
     }
     bool PressChat()
     {
@@ -70,7 +90,7 @@ protected:
 
 TEST_F(GuildTabChatTest, TheChatButtonOpensTheGuildsRoomOnce)
 {
-    ShowGuildTab(kFarm);
+    ShowGuildTab(kFarm, "새싹 농부회");
     ASSERT_TRUE(PressChat());
     EXPECT_EQ(Title<CRZGuildChatView>(kGuildChatFrames), "새싹 농부회(3명)");
     // Again: the core brings the same room forward, and no second window opens.
@@ -80,7 +100,7 @@ TEST_F(GuildTabChatTest, TheChatButtonOpensTheGuildsRoomOnce)
 
 TEST_F(GuildTabChatTest, TheChatButtonOfAClanOpensTheClanChat)
 {
-    ShowGuildTab(kLegend);
+    ShowGuildTab(kLegend, "푸른 늑대");
     ASSERT_TRUE(PressChat());
     EXPECT_EQ(Title<CRZClanChatView>(kClanChatFrames), "푸른 늑대(3명)");
     EXPECT_TRUE(Manager().FramesOf(kGuildChatFrames).empty()) << "a clan has no chat room";

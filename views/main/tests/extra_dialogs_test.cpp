@@ -92,33 +92,32 @@ protected:
     // comes.
     CRZExtraFrame* Dialog(uint32_t kind)
     {
-        for (int i = 0; i < 60; ++i) {
-            for (CRZFrame* frame : Manager().FramesOf(kExtraFrames)) {
-                auto* extra = static_cast<CRZExtraFrame*>(frame);
-                bool built = false;
-                os::RunOnOwnerThread(frame->GetHandle(), [&] {
-                    auto* view = dynamic_cast<CRZExtraView*>(extra->GetView());
-                    built = view && view->GetKind() == kind && view->GetPane();
-                });
-                if (built) {
-                    m_display.AdvanceTime(300);
-                    Settle();
-                    return extra;
+        CRZExtraFrame* found = nullptr;
+        const bool built = AdvanceUntil(
+            [&] {
+                for (CRZFrame* frame : Manager().FramesOf(kExtraFrames)) {
+                    auto* extra = static_cast<CRZExtraFrame*>(frame);
+                    bool ours = false;
+                    os::RunOnOwnerThread(frame->GetHandle(), [&] {
+                        auto* view = dynamic_cast<CRZExtraView*>(extra->GetView());
+                        ours = view && view->GetKind() == kind && view->GetPane();
+                    });
+                    if (ours)
+                        found = extra;
                 }
-            }
-            m_display.AdvanceTime(50);
-            Settle();
-        }
-        return nullptr;
+                return found != nullptr;
+            },
+            3'000);
+        if (!built)
+            return nullptr;
+        m_display.AdvanceTime(300);
+        Settle();
+        return found;
     }
     // Whether a dialog is still listed once closing ones had time to end their threads.
     bool AnyDialog()
     {
-        for (int i = 0; i < 40 && !Manager().FramesOf(kExtraFrames).empty(); ++i) {
-            m_display.AdvanceTime(50);
-            Settle();
-        }
-        return !Manager().FramesOf(kExtraFrames).empty();
+        return !AdvanceUntil([&] { return Manager().FramesOf(kExtraFrames).empty(); }, 2'000);
     }
 
     // Runs on the dialog's thread with its view and pane.
@@ -232,11 +231,7 @@ protected:
     // Waits until the opener's dialog is gone and it has returned.
     int32_t Finish(Opener& opener)
     {
-        for (int i = 0; i < 100 && !opener.Done(); ++i) {
-            m_display.AdvanceTime(50);
-            SettleWithCore();
-        }
-        EXPECT_TRUE(opener.Done());
+        EXPECT_TRUE(AdvanceUntil([&] { return opener.Done(); }, 5'000));
         SettleWithCore();
         return opener.Done() ? opener.Result() : 0;
     }
@@ -507,6 +502,34 @@ TEST_F(ExtraDialogTest, AbuseReportsNeedATextForAnOtherReason)
         EXPECT_EQ(Finish(opener), -1);
         EXPECT_FALSE(AnyDialog());
     }
+}
+
+// A close-all while the report's receipt box waits takes the dialog away under it: the
+// report's button handler must not touch its pane once the box returns.
+TEST_F(ExtraDialogTest, ADialogClosedWhileItsBoxWaitsGoesQuietly)
+{
+    LogIn();
+    const CRZAccuseRequestStrings strings = ReportOf(0);
+    Opener opener = Open([&] {
+        return Manager().AskAbuseReport(
+                   CRZAccusePane::kReportChat, reinterpret_cast<uintptr_t>(&strings), MainWindowId())
+            ? 1
+            : -1;
+    });
+    CRZExtraFrame* dialog = Dialog(RZEXTRA_ABUSEREPORT);
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, u"btn_ok");
+    ASSERT_TRUE(AdvanceUntil(
+        [&] {
+            const std::vector<CRZFrame*> boxes = Manager().FramesOf(kMessageBoxFrames);
+            return !boxes.empty() && BoxText(boxes[0]) == "정상적으로 신고가 접수되었습니다.";
+        },
+        2'500));
+    os::Post(dialog->GetHandle(), os::kMsgClose);
+    Settle();
+    EXPECT_EQ(AnswerBox(), "정상적으로 신고가 접수되었습니다.");
+    Finish(opener);
+    EXPECT_FALSE(AnyDialog());
 }
 
 TEST_F(ExtraDialogTest, TheAboutBoxShowsTheProgramsVersionAndClosesOnEnterOrEscape)

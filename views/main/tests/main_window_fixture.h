@@ -14,6 +14,7 @@
 #include "shell/url_table.h"
 #include "shell/web_launcher.h"
 #include "skin/controls/edit_ctrl.h"
+#include "testing/test_support.h"
 #include "skin/controls/label_ctrl.h"
 #include "views/main/login_view.h"
 #include "views/main/main_commands.h"
@@ -24,10 +25,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace mainwindowtest {
@@ -139,11 +142,29 @@ protected:
     // Lets the timers run until the login window is there.
     CRZLoginView* WaitForLogin()
     {
-        for (int i = 0; i < 50 && !LoginView(); ++i) {
-            m_display.AdvanceTime(100);
+        AdvanceUntil([&] { return LoginView() != nullptr; }, 5'000, 100);
+        return LoginView();
+    }
+
+    // Until `done` holds: the virtual clock runs in steps up to `budgetMs` (what the
+    // windows' timers need), then the windows' threads are only waited for, however
+    // slowly a loaded machine runs them. False when only a hang would explain it.
+    bool AdvanceUntil(const std::function<bool()>& done, uint32_t budgetMs, uint32_t stepMs = 50)
+    {
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+        uint32_t advanced = 0;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            if (advanced < budgetMs) {
+                m_display.AdvanceTime(stepMs);
+                advanced += stepMs;
+            } else {
+                std::this_thread::yield();
+            }
             Settle();
         }
-        return LoginView();
+        return true;
     }
 
     // Types the id and password into the login window and presses its button; the login
@@ -179,25 +200,26 @@ protected:
     // it is gone, so that the next box looked for is another.
     std::string AnswerBox(os::WParam answer = kMessageBoxAnswerOk)
     {
-        for (int i = 0; i < 50; ++i) {
-            for (CRZFrame* frame : Manager().FramesOf(kMessageBoxFrames)) {
-                const std::string text = BoxText(frame);
-                // Answered only once it shows its text: a box closed before its pane is up
-                // reads as cancelled.
-                if (text == "<none>" || text.empty())
-                    break;
-                os::Post(frame->GetHandle(), os::kMsgClose, answer);
-                Settle();
-                for (int j = 0; j < 50 && IsListed(kMessageBoxFrames, frame); ++j) {
-                    m_display.AdvanceTime(50);
-                    Settle();
+        std::string text;
+        CRZFrame* box = nullptr;
+        const bool shown = AdvanceUntil(
+            [&] {
+                for (CRZFrame* frame : Manager().FramesOf(kMessageBoxFrames)) {
+                    text = BoxText(frame);
+                    box = frame;
+                    // Answered only once it shows its text: a box closed before its pane
+                    // is up reads as cancelled.
+                    return text != "<none>" && !text.empty();
                 }
-                return text;
-            }
-            m_display.AdvanceTime(50);
-            Settle();
-        }
-        return "<no box>";
+                return false;
+            },
+            2'500);
+        if (!shown)
+            return "<no box>";
+        os::Post(box->GetHandle(), os::kMsgClose, answer);
+        Settle();
+        AdvanceUntil([&] { return !IsListed(kMessageBoxFrames, box); }, 2'500);
+        return text;
     }
 
     bool IsListed(RZFrameList list, const CRZFrame* frame)
