@@ -2,6 +2,7 @@
 
 #include "os/display/desktop_display.h"
 
+#include "os/base/clock.h"
 #include "os/display/desktop_screen_gtk.h"
 #include "os/display/gtk_thread.h"
 #include "os/gfx/bitmap.h"
@@ -173,6 +174,24 @@ void ToOwner(const Mirror& mirror, std::function<void()> function)
     PostToOwnerThread(mirror.window, std::move(function));
 }
 
+// The TickCount at which an event with the X server's time happened. The server's clock
+// need not be ours (a remote display), so the two are related by the smallest lag seen;
+// events that carry no time happened now.
+uint32_t TickOfEvent(DesktopDisplay::Screen& screen, uint32_t serverTime)
+{
+    const uint32_t now = TickCount();
+    if (serverTime == GDK_CURRENT_TIME)
+        return now;
+    const uint32_t offset = now - serverTime;
+    // Compared as a signed difference: both clocks wrap.
+    if (!screen.serverTickKnown || static_cast<int32_t>(offset - screen.serverTickOffset) < 0) {
+        screen.serverTickOffset = offset;
+        screen.serverTickKnown = true;
+    }
+    const uint32_t tick = serverTime + screen.serverTickOffset;
+    return tick ? tick : 1; // 0 would mean "now"
+}
+
 gboolean OnButton(GtkWidget*, GdkEventButton* event, Mirror* mirror)
 {
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)
@@ -186,7 +205,9 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, Mirror* mirror)
     }
     const bool down = event->type == GDK_BUTTON_PRESS;
     const Point at = RootPoint(event->x_root, event->y_root);
-    ToOwner(*mirror, [button, down, at] { input::MouseButtonEvent(button, down, at); });
+    // Stamped here, on arrival: the window's thread may take it much later.
+    const uint32_t when = TickOfEvent(*mirror->screen, event->time);
+    ToOwner(*mirror, [button, down, at, when] { input::MouseButtonEvent(button, down, at, when); });
     return TRUE;
 }
 

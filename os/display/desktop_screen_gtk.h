@@ -71,6 +71,10 @@ struct DesktopDisplay::Screen {
     WindowId focusAsked { 0 }; // asked to take the X focus, not yet confirmed
     bool managedScreen { false }; // a window manager runs, keeping icons and the focus
     bool pointerOutside { false }; // the mouse left a window of ours and entered none yet
+    // TickCount minus the X server's time, as small as it has been seen: the lag of the
+    // promptest event, so that an event's own time gives the tick it happened at.
+    uint32_t serverTickOffset { 0 };
+    bool serverTickKnown { false };
     GdkCursor* cursor { nullptr };
     struct TrayEntry {
         GObject* icon { nullptr }; // the GtkStatusIcon

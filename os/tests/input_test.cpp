@@ -82,6 +82,35 @@ TEST_F(InputTest, DoubleClicksNeedTheSameSpotWithinTheTime)
     EXPECT_EQ(Only(right.Seen(), { os::kMsgLButtonDblClk }).size(), 0u);
 }
 
+TEST_F(InputTest, ADoubleClickIsJudgedByWhenItsPressesCame)
+{
+    // A busy window thread takes the second press late, or both presses at once.
+    struct Case {
+        uint32_t stampGapMs;
+        uint64_t handledGapMs;
+        uint32_t second;
+    };
+    const Case cases[] = {
+        { 100, 2000, os::kMsgLButtonDblClk },
+        { 2000, 0, os::kMsgLButtonDown },
+        { os::kDoubleClickMs + 1, 0, os::kMsgLButtonDown },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(display.AdvanceTime(1000)); // forget earlier clicks
+        const size_t before = Only(left.Seen(), kButtons).size();
+        const uint32_t first = os::TickCount();
+        os::input::MouseButtonEvent(os::MouseButton::Left, true, { 50, 50 }, first);
+        os::input::MouseButtonEvent(os::MouseButton::Left, false, { 50, 50 }, first + 10);
+        ASSERT_TRUE(display.AdvanceTime(c.handledGapMs));
+        os::input::MouseButtonEvent(os::MouseButton::Left, true, { 50, 50 }, first + c.stampGapMs);
+        os::input::MouseButtonEvent(os::MouseButton::Left, false, { 50, 50 }, first + c.stampGapMs + 10);
+        ASSERT_TRUE(display.Settle());
+        const auto seen = Only(left.Seen(), kButtons);
+        ASSERT_EQ(seen.size(), before + 4);
+        EXPECT_EQ(seen[before + 2].message, c.second) << c.stampGapMs << " ms apart, handled " << c.handledGapMs;
+    }
+}
+
 TEST_F(InputTest, CaptureTakesEveryMouseMessageAndHoldsBackLeave)
 {
     display.MouseMove({ 10, 10 });

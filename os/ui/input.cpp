@@ -288,7 +288,7 @@ void MouseMove(Point screen)
         PostMouse(target, kMsgMouseMove, flags, screen);
 }
 
-void MouseButtonEvent(MouseButton button, bool down, Point screen)
+void MouseButtonEvent(MouseButton button, bool down, Point screen, uint32_t when)
 {
     WindowId capture = GetCapture();
     const WindowId target = capture ? capture : WindowFromPoint(screen);
@@ -312,18 +312,19 @@ void MouseButtonEvent(MouseButton button, bool down, Point screen)
         state.cursor = screen;
         const uint32_t now = TickCount();
         state.lastInput = now;
+        const uint32_t pressed = when ? when : now;
         flags = MouseFlagsLocked(state);
         if (down) {
             LastClick& last = state.lastClick;
             auto record = detail::FindWindow(target);
             const bool doubled = last.valid && last.window == target && last.button == button
-                && now - last.tick <= kDoubleClickMs && std::abs(screen.x - last.point.x) <= kDoubleClickBox / 2
+                && pressed - last.tick <= kDoubleClickMs && std::abs(screen.x - last.point.x) <= kDoubleClickBox / 2
                 && std::abs(screen.y - last.point.y) <= kDoubleClickBox / 2 && record && record->doubleClicks;
             if (doubled) {
                 kind = 2;
                 last.valid = false; // a third click starts again
             } else {
-                last = LastClick { target, button, screen, now, true };
+                last = LastClick { target, button, screen, pressed, true };
             }
         }
     }

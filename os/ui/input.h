@@ -87,7 +87,9 @@ namespace input {
 void MouseMove(Point screen);
 // The mouse left every window of ours: the one under it hears of it when it asked.
 void MouseGone();
-void MouseButtonEvent(MouseButton button, bool down, Point screen);
+// `when` is the TickCount at which the button moved (0: now). Double clicks are judged by
+// it, so that a window thread that takes the second press late still sees a double click.
+void MouseButtonEvent(MouseButton button, bool down, Point screen, uint32_t when = 0);
 void Wheel(Point screen, int delta);
 void Key(uint32_t key, bool down);
 void Text(std::u16string_view text);
