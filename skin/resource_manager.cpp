@@ -1,6 +1,7 @@
 #include "skin/resource_manager.h"
 
 #include "os/base/atomic_file.h"
+#include "os/gfx/image.h"
 #include "os/text/ascii.h"
 #include "os/text/encoding.h"
 #include "platform/packet.h"
@@ -93,6 +94,10 @@ void CSkinResourceManager::Clear()
     m_root2->Clear();
     m_directory.clear();
     m_index.clear();
+    {
+        CSAutoLock hold(&m_picturesLock);
+        m_pictures.clear();
+    }
     CSAutoLock hold(&m_lock);
     if (m_file >= 0)
         close(m_file);
@@ -292,4 +297,26 @@ std::unique_ptr<CSkinFileStream> CSkinResourceManager::OpenFileStream(std::u16st
     if (ReadAt(m_file, stream->data(), stream->size(), entry.offset) != int64_t { entry.size })
         return nullptr;
     return stream;
+}
+
+std::unique_ptr<os::Image> CSkinResourceManager::LoadPicture(std::u16string_view name)
+{
+    if (m_index.empty())
+        return nullptr;
+    const uint32_t slot = m_index[FindSlot(name)];
+    if (!slot)
+        return nullptr;
+    CSAutoLock hold(&m_picturesLock);
+    if (m_pictures.size() != m_directory.size())
+        m_pictures.resize(m_directory.size());
+    std::unique_ptr<os::Image>& picture = m_pictures[slot - 1];
+    if (!picture) {
+        std::shared_ptr<const CSkinFileStream> stream = OpenFileStream(name);
+        if (!stream)
+            return nullptr;
+        picture = os::Image::DecodeWhenUsed(std::move(stream));
+        if (!picture)
+            return nullptr;
+    }
+    return picture->Clone();
 }

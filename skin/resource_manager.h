@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+namespace os {
+class Image;
+}
+
 class CSPacketReader;
 class CSkinCtrl;
 class CSkinElement;
@@ -92,6 +96,11 @@ public:
     // The embedded file's bytes, or null when there is no package file, no such entry,
     // or the entry does not lie whole inside the file.
     std::unique_ptr<CSkinFileStream> OpenFileStream(std::u16string_view name);
+    // The picture of an embedded file (found as FindFile finds it), read once per
+    // process: every caller gets a copy sharing its pixels, which are decoded when first
+    // drawn, so that the windows showing it hold and decode it once. Null when the file
+    // is missing or no picture.
+    std::unique_ptr<os::Image> LoadPicture(std::u16string_view name);
 
     const std::vector<CSkinFileEntry>& GetDirectory() const { return m_directory; }
     // The element holding every template (for tools that read a whole package).
@@ -116,4 +125,7 @@ private:
     int m_file { -1 };
     uint64_t m_fileSize { 0 };
     std::atomic<bool> m_damaged { false };
+    mutable CSLock m_picturesLock { CSLock::kDefaultSpinCount }; // guards m_pictures
+    // By directory entry; filled as windows ask.
+    std::vector<std::unique_ptr<os::Image>> m_pictures;
 };

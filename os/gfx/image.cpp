@@ -270,7 +270,7 @@ std::unique_ptr<Image> Image::Decode(const uint8_t* data, size_t size)
         GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
         if (!pixbuf)
             return nullptr;
-        image->m_frames.push_back(ToBitmap(pixbuf));
+        image->m_frames->frames.push_back(ToBitmap(pixbuf));
         image->m_delays.push_back(gifDelays.empty() ? 0 : uint32_t(gifDelays[0]) * 10);
     } else {
         // Step through the animation's own timeline (it lengthens very short delays) to
@@ -285,16 +285,16 @@ std::unique_ptr<Image> Image::Decode(const uint8_t* data, size_t size)
             GdkPixbuf* pixbuf = gdk_pixbuf_animation_iter_get_pixbuf(iter.get());
             if (!pixbuf)
                 return nullptr;
-            image->m_frames.push_back(ToBitmap(pixbuf));
+            image->m_frames->frames.push_back(ToBitmap(pixbuf));
             image->m_delays.push_back(uint32_t(gifDelays[i]) * 10);
             frameStartMs += std::max(gdk_pixbuf_animation_iter_get_delay_time(iter.get()), 2);
         }
     }
-    for (const Bitmap& frame : image->m_frames)
+    for (const Bitmap& frame : image->m_frames->frames)
         if (frame.IsEmpty())
             return nullptr;
-    image->m_width = image->m_frames.front().Width();
-    image->m_height = image->m_frames.front().Height();
+    image->m_width = image->m_frames->frames.front().Width();
+    image->m_height = image->m_frames->frames.front().Height();
     return image;
 }
 
@@ -309,27 +309,28 @@ std::unique_ptr<Image> Image::DecodeWhenUsed(std::shared_ptr<const std::vector<u
     image->m_width = static_cast<int>(BigEndian32(bytes->data() + 16));
     image->m_height = static_cast<int>(BigEndian32(bytes->data() + 20));
     image->m_delays.push_back(0);
-    image->m_pending = std::make_unique<Pending>();
-    image->m_pending->bytes = std::move(bytes);
+    image->m_frames->bytes = std::move(bytes);
+    image->m_frames->decoded.store(false, std::memory_order_relaxed);
     return image;
 }
 
-const std::vector<Bitmap>& Image::Frames() const
+const std::vector<Bitmap>& Image::DecodedFrames() const
 {
-    if (!m_pending || m_pending->decoded.load(std::memory_order_acquire))
-        return m_frames;
-    std::lock_guard<std::mutex> hold(m_pending->lock);
-    if (!m_pending->decoded.load(std::memory_order_relaxed)) {
-        const std::vector<uint8_t>& bytes = *m_pending->bytes;
+    Frames& shared = *m_frames;
+    if (shared.decoded.load(std::memory_order_acquire))
+        return shared.frames;
+    std::lock_guard<std::mutex> hold(shared.lock);
+    if (!shared.decoded.load(std::memory_order_relaxed)) {
+        const std::vector<uint8_t>& bytes = *shared.bytes;
         std::unique_ptr<Image> decoded = Decode(bytes.data(), bytes.size());
         if (decoded && decoded->m_width == m_width && decoded->m_height == m_height)
-            m_frames.push_back(std::move(decoded->m_frames.front()));
+            shared.frames.push_back(std::move(decoded->m_frames->frames.front()));
         else
-            m_frames.emplace_back(m_width, m_height);
-        m_pending->bytes.reset();
-        m_pending->decoded.store(true, std::memory_order_release);
+            shared.frames.emplace_back(m_width, m_height);
+        shared.bytes.reset();
+        shared.decoded.store(true, std::memory_order_release);
     }
-    return m_frames;
+    return shared.frames;
 }
 
 std::unique_ptr<Image> Image::Load(const std::filesystem::path& path)
@@ -347,7 +348,7 @@ std::unique_ptr<Image> Image::FromBitmap(Bitmap bitmap)
     std::unique_ptr<Image> image(new Image);
     image->m_width = bitmap.Width();
     image->m_height = bitmap.Height();
-    image->m_frames.push_back(std::move(bitmap));
+    image->m_frames->frames.push_back(std::move(bitmap));
     image->m_delays.push_back(0);
     return image;
 }
@@ -358,16 +359,7 @@ std::unique_ptr<Image> Image::Clone() const
     image->m_width = m_width;
     image->m_height = m_height;
     image->m_delays = m_delays;
-    if (m_pending) {
-        std::lock_guard<std::mutex> hold(m_pending->lock);
-        if (!m_pending->decoded.load(std::memory_order_relaxed)) {
-            image->m_pending = std::make_unique<Pending>();
-            image->m_pending->bytes = m_pending->bytes;
-            return image;
-        }
-    }
-    for (const Bitmap& frame : m_frames)
-        image->m_frames.push_back(frame.Clone());
+    image->m_frames = m_frames;
     image->m_active = m_active;
     return image;
 }

@@ -23,41 +23,44 @@ public:
     // Like Decode, except that a PNG is only checked now and its pixels are decoded when
     // first asked for: a program's art mostly sits unseen, and its encoded form is a
     // tenth of its pixels. Should the pixels then prove damaged, the picture is
-    // transparent, of the size its header gives. Copies made before that share the bytes.
+    // transparent, of the size its header gives.
     static std::unique_ptr<Image> DecodeWhenUsed(std::shared_ptr<const std::vector<uint8_t>> bytes);
     // A single-frame image holding the bitmap.
     static std::unique_ptr<Image> FromBitmap(Bitmap bitmap);
 
+    // A copy with its own active frame that shares the frames (decoded once, by whichever
+    // of the two first asks for pixels): a picture shown by many controls is held once.
     std::unique_ptr<Image> Clone() const;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     size_t FrameCount() const { return m_delays.size(); }
-    const Bitmap& Frame(size_t index) const { return Frames().at(index); }
+    const Bitmap& Frame(size_t index) const { return DecodedFrames().at(index); }
     // Milliseconds: the GIF's delay (hundredths of a second) times 10, 0 for a still picture.
     const std::vector<uint32_t>& FrameDelays() const { return m_delays; }
 
     size_t ActiveFrame() const { return m_active; }
     // Ignored for an index beyond the last frame.
     void SelectActiveFrame(size_t index);
-    const Bitmap& Current() const { return Frames()[m_active]; }
+    const Bitmap& Current() const { return DecodedFrames()[m_active]; }
 
 private:
-    // The encoded bytes of a picture not decoded yet.
-    struct Pending {
+    // What an image and its clones share: the frames, and until they are decoded the
+    // encoded bytes of the picture.
+    struct Frames {
         std::mutex lock;
-        std::atomic<bool> decoded { false };
+        std::atomic<bool> decoded { true };
         std::shared_ptr<const std::vector<uint8_t>> bytes; // released once decoded
+        std::vector<Bitmap> frames; // written once: when made, or by the first to decode
     };
 
     Image() = default;
     // The frames, decoded first if still pending; any thread may ask.
-    const std::vector<Bitmap>& Frames() const;
+    const std::vector<Bitmap>& DecodedFrames() const;
 
     int m_width { 0 };
     int m_height { 0 };
-    std::unique_ptr<Pending> m_pending; // null for a picture decoded when made
-    mutable std::vector<Bitmap> m_frames; // written once, by the first Frames of a pending one
+    std::shared_ptr<Frames> m_frames { std::make_shared<Frames>() };
     std::vector<uint32_t> m_delays;
     size_t m_active { 0 };
 };

@@ -47,6 +47,13 @@ TEST(Image, GifGivesEveryFrameAndItsDelay)
     image->SelectActiveFrame(3); // out of range: ignored
     EXPECT_EQ(image->ActiveFrame(), 2u);
     EXPECT_EQ(image->Clone()->Frame(1).ColorAt(0, 0), colors[1]);
+    // A copy shares the frames but steps through them on its own.
+    const auto copy = image->Clone();
+    EXPECT_EQ(copy->ActiveFrame(), 2u);
+    copy->SelectActiveFrame(0);
+    EXPECT_EQ(copy->Current().ColorAt(0, 0), colors[0]);
+    EXPECT_EQ(image->ActiveFrame(), 2u);
+    EXPECT_EQ(copy->Frame(1).Pixels(), image->Frame(1).Pixels());
 }
 
 TEST(Image, StillPicturesDecode)
@@ -126,9 +133,10 @@ TEST(Image, PngDecodedWhenFirstUsed)
     EXPECT_EQ(image->FrameCount(), 1u);
     EXPECT_EQ(bytes.use_count(), 2); // kept, not decoded yet
 
-    // A copy made before the first use shares the bytes; each decodes on its own.
+    // A copy made before the first use shares the picture: whichever of the two is
+    // drawn first decodes it for both.
     const auto early = image->Clone();
-    EXPECT_EQ(bytes.use_count(), 3);
+    EXPECT_EQ(bytes.use_count(), 2);
     // The shared pictures of a skin are first drawn from whichever window thread gets
     // there first.
     std::vector<std::thread> painters;
@@ -139,8 +147,9 @@ TEST(Image, PngDecodedWhenFirstUsed)
         painter.join();
     for (os::Argb color : seen)
         EXPECT_EQ(color, 0xFF2040A0u);
-    EXPECT_EQ(bytes.use_count(), 2); // released by the decoded one
+    EXPECT_EQ(bytes.use_count(), 1); // released once decoded
     EXPECT_EQ(early->Frame(0).ColorAt(0, 0), 0xFF2040A0u);
+    EXPECT_EQ(early->Current().Pixels(), image->Current().Pixels()); // held once
     EXPECT_EQ(image->Clone()->Current().ColorAt(1, 1), 0xFF2040A0u);
 
     // Other formats are decoded at once; what no format reads is refused at once.

@@ -49,8 +49,7 @@ SkinPictureResult LoadSkinPicture(
         return SkinPictureResult::kFileMissing;
     // The package names the file, so bytes that cannot be read or are no picture we can
     // show mean a damaged package.
-    if (std::shared_ptr<const CSkinFileStream> stream = manager->OpenFileStream(fileName))
-        out = os::Image::DecodeWhenUsed(std::move(stream));
+    out = manager->LoadPicture(fileName);
     if (!out) {
         manager->NoteDamage();
         return SkinPictureResult::kFileMissing;

@@ -105,6 +105,35 @@ TEST_F(ImageCtrlTest, PicturesComeFromFilesOrSharedImagesAndSizeTheControl)
     EXPECT_EQ(ctrl.LoadProperties(element.get()), 0);
 }
 
+// Every window shows the same art: a file's picture is read and decoded once, and the
+// controls showing it hold its pixels once.
+TEST_F(ImageCtrlTest, AFilesPictureIsDecodedOnceForEveryControlShowingIt)
+{
+    CSkinResourceManager* manager = CSkinResourceManager::GetInstance();
+    std::vector<std::unique_ptr<CSkinImageCtrl>> ctrls;
+    for (const char16_t* file : { u"nine.png", u"NINE.PNG" }) {
+        auto element = ImageElement(file);
+        ctrls.push_back(std::make_unique<CSkinImageCtrl>());
+        ASSERT_EQ(ctrls.back()->CreateFromElement(element.get()), 1);
+        ASSERT_TRUE(ctrls.back()->GetImage());
+    }
+    const os::Bitmap& first = ctrls[0]->GetImage()->Current();
+    EXPECT_EQ(first.ColorAt(4, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(ctrls[1]->GetImage()->Current().Pixels(), first.Pixels());
+    const std::unique_ptr<os::Image> loaded = manager->LoadPicture(u"Nine.png");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->Current().Pixels(), first.Pixels());
+    EXPECT_FALSE(manager->LoadPicture(u"none.png"));
+    for (auto& ctrl : ctrls)
+        ctrl->Destroy();
+
+    // A package loaded anew serves its own pictures, not those of the one before.
+    LoadPackage({ { u"nine.png", 20, 20, [](int, int) { return 0xFF102030u; } } });
+    const std::unique_ptr<os::Image> again = manager->LoadPicture(u"nine.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Current().ColorAt(4, 4), 0xFF102030u);
+}
+
 TEST_F(ImageCtrlTest, NinePieceFrameKeepsCornersAndStretchesTheRest)
 {
     auto element = ImageElement(u"nine.png");
