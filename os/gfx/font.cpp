@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace os {
 
@@ -36,7 +39,8 @@ FcConfig* SharedFontConfig()
 }
 
 // Pango font maps and contexts are not safe to share between threads; each UI thread
-// gets its own over the one shared font configuration.
+// has one of its own over the one shared font configuration, used by no other thread
+// while it lives.
 struct TextEngine {
     PangoFontMap* map { nullptr };
     PangoContext* context { nullptr };
@@ -67,10 +71,60 @@ struct TextEngine {
     TextEngine& operator=(const TextEngine&) = delete;
 };
 
+// The engines of threads that have ended, for new threads to take up: a window opened
+// on a new thread then lays out its first text with fonts already loaded and shaped
+// instead of loading them all again. Never destroyed: a thread may end at exit.
+class SpareEngines {
+public:
+    std::unique_ptr<TextEngine> Take()
+    {
+        std::lock_guard hold(m_lock);
+        if (m_engines.empty())
+            return std::make_unique<TextEngine>();
+        std::unique_ptr<TextEngine> engine = std::move(m_engines.back());
+        m_engines.pop_back();
+        return engine;
+    }
+    void Give(std::unique_ptr<TextEngine> engine)
+    {
+        std::lock_guard hold(m_lock);
+        // As many as threads that lay out text at once, about; more are let go.
+        if (m_engines.size() < kKept)
+            m_engines.push_back(std::move(engine));
+    }
+
+private:
+    static constexpr size_t kKept = 8;
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<TextEngine>> m_engines;
+};
+
+SpareEngines& Spares()
+{
+    static SpareEngines* const spares = new SpareEngines;
+    return *spares;
+}
+
+class ThreadEngine {
+public:
+    ThreadEngine()
+        : m_engine(Spares().Take())
+    {
+    }
+    ~ThreadEngine() { Spares().Give(std::move(m_engine)); }
+    ThreadEngine(const ThreadEngine&) = delete;
+    ThreadEngine& operator=(const ThreadEngine&) = delete;
+
+    TextEngine& Get() { return *m_engine; }
+
+private:
+    std::unique_ptr<TextEngine> m_engine;
+};
+
 TextEngine& Engine()
 {
-    thread_local TextEngine engine;
-    return engine;
+    thread_local ThreadEngine engine;
+    return engine.Get();
 }
 
 // UTF-8 for pango, with the byte offset of every UTF-16 code unit (and of the end); both

@@ -445,6 +445,9 @@ namespace {
 
 HtmlContainer& Container()
 {
+    // The thread's text engine is made first, so that it outlives the layouts the
+    // container keeps: it goes to another thread once this one ends.
+    ThreadPangoContext();
     thread_local HtmlContainer container;
     return container;
 }
