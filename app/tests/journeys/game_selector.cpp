@@ -90,9 +90,7 @@ TEST_F(DemoJourney, TheWindowTurnsToTheLegendAndPlaysIt)
 
 // A friend dragged with the mouse onto another group of the portal's list moves there:
 // he shows under that group's title, no longer under the one he left.
-// Off for now: on a busy machine (other journeys beside it) the program's drag never
-// begins, even with the hand held on the pressed row; alone it passes.
-TEST_F(DemoJourney, DISABLED_AFriendDraggedOntoAnotherGroupMovesThere)
+TEST_F(DemoJourney, AFriendDraggedOntoAnotherGroupMovesThere)
 {
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);
