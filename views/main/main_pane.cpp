@@ -480,8 +480,10 @@ int32_t CRZMainPane::GetControlPanelHeight() const
 void CRZMainPane::SetOnlineCount(uint32_t count)
 {
     // Three digits at least, as many as the count has beyond that (whole up to 99,999);
-    // the online mark stands before the first digit shown.
+    // the online mark stands before the first digit shown. Logged out nobody is counted:
+    // neither the mark nor any figure shows.
     m_onlineCount = count;
+    const bool counting = !IsLoggedOut();
     const uint32_t shown = std::min(count, kMaxOnlineCount);
     constexpr size_t kDigits = std::size(kCountDigits);
     size_t first = kDigits - 3;
@@ -495,12 +497,16 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
         rest /= 10;
         if (!image)
             continue;
-        image->SetFlag(kSkinVisible, i >= first ? 1 : 0);
+        image->SetFlag(kSkinVisible, counting && i >= first ? 1 : 0);
         image->SelectFrame(digit, 1);
         if (i >= first)
             leading = image;
     }
-    if (CSkinCtrl* mark = FindChild(u"img_on"); mark && leading)
+    CSkinCtrl* mark = FindChild(u"img_on");
+    if (!mark)
+        return;
+    mark->SetFlag(kSkinVisible, counting ? 1 : 0);
+    if (leading)
         mark->LeftAnchor().SetRelative(-kOnlineMarkGap, &leading->LeftAnchor());
 }
 

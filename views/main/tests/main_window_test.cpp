@@ -2,12 +2,15 @@
 // display, the frame threads of the shell, and the stand-in core's demo world.
 #include "client/client.h"
 #include "core/test_controls.h"
+#include "os/gfx/bitmap.h"
+#include "os/gfx/geometry.h"
 #include "os/gfx/graphics.h"
 #include "os/shell/file_dialog.h"
 #include "os/shell/launch.h"
 #include "os/text/encoding.h"
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
+#include "os/ui/window.h"
 #include "platform/helpers.h"
 #include "platform/install_locations.h"
 #include "portal/hot_clip_manager.h"
@@ -31,6 +34,7 @@
 #include "shell/web_launcher.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/edit_ctrl.h"
+#include "skin/controls/image_ctrl.h"
 #include "skin/controls/label_ctrl.h"
 #include "stream/records/game_records.h"
 #include "stream/records/guild_records.h"
@@ -61,8 +65,33 @@ namespace {
 
 using namespace mainwindowtest;
 
+// The online count as a person sees it: the digits shown, and whether the mark before
+// them shows in colour (its middle pixel on the screen, neither white nor grey).
+struct OnlineFigures {
+    std::string digits;
+    bool markInColour { false };
+};
+
 TEST_F(MainWindowTest, LogInChangeStatusLogOutAndLogInAgain)
 {
+    const auto onlineFigures = [this] {
+        OnlineFigures figures;
+        os::Point middle;
+        OnMain([&] {
+            CRZMainPane* pane = MainView()->GetPane();
+            for (const char16_t* name : CRZMainPane::kCountDigits)
+                if (auto* image = dynamic_cast<CSkinAniImageCtrl*>(pane->FindChild(name)); image && image->IsShown())
+                    figures.digits += static_cast<char>('0' + image->GetCurrentFrame());
+            const CSkinRect mark = pane->FindChild(u"img_on")->GetRect();
+            middle = os::ClientToScreen(
+                pane->GetHost()->GetWindowHandle(), { mark.x + mark.width / 2, mark.y + mark.height / 2 });
+        });
+        const uint32_t pixel = m_display.Snapshot().PixelAt(middle.x, middle.y);
+        const int red = os::RedOf(pixel), green = os::GreenOf(pixel), blue = os::BlueOf(pixel);
+        figures.markInColour = std::max({ red, green, blue }) - std::min({ red, green, blue }) > 40;
+        return figures;
+    };
+
     std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
     Start();
     ASSERT_NE(MainView(), nullptr);
@@ -93,6 +122,9 @@ TEST_F(MainWindowTest, LogInChangeStatusLogOutAndLogInAgain)
     uint32_t online = 0;
     OnMain([&] { online = MainView()->GetPane()->GetOnlineCount(); });
     EXPECT_EQ(online, 4u);
+    OnlineFigures figures = onlineFigures();
+    EXPECT_EQ(figures.digits, "004");
+    EXPECT_TRUE(figures.markInColour);
     EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "main_window_logged_in.png"));
 
     // The status goes to the core and comes back from it.
@@ -108,6 +140,11 @@ TEST_F(MainWindowTest, LogInChangeStatusLogOutAndLogInAgain)
     EXPECT_TRUE(look.loginShown);
     EXPECT_FALSE(look.listShown) << "logged out, the friend list is closed";
     EXPECT_EQ(MainView()->GetViewState(), 14u);
+    ASSERT_TRUE(os::IsWindowVisible(MainWindow()));
+    figures = onlineFigures();
+    EXPECT_EQ(figures.digits, "") << "logged out nobody is counted";
+    EXPECT_FALSE(figures.markInColour) << "nor does the online mark show";
+    EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "main_window_logged_out.png"));
 
     PostCommand(RZCMD_LOGIN);
     SubmitLogin(kDemoId, kDemoPassword);
