@@ -117,6 +117,9 @@ int CRZShellServices::ShowPopupMenu(uint32_t menuId, CSkinCtrl* owner, int32_t x
     CRZPopupMenuFrame* menu = GetPopupMenuFrame(IsSecondWindowMenu(menuId) ? 1 : 0);
     if (!menu || (general && !IsEnabledWindow(mainWindow)))
         return 0;
+    // A tooltip showing would stay over the menu (none shows while it is up).
+    if (IsBubbleVisible())
+        HideBubble();
     CRZPopupMenuView* view = menu->GetView();
     view->SetOwner(owner);
     view->SetParentMenu(nullptr);

@@ -310,10 +310,12 @@ TEST_F(WindowManagerTest, TheBubbleShowsUserInformationOrHelpAndGivesWayToMenus)
     });
     EXPECT_EQ(shown, u"abc");
 
-    // While a popup menu is up, no bubble.
+    // A menu that opens takes the bubble away, and while it is up no bubble shows.
+    ASSERT_TRUE(Services().IsBubbleVisible());
     int shownMenu = 0;
     os::RunOnOwnerThread(MainWindow(), [&] { shownMenu = Services().ShowPopupMenu(1, nullptr, 40, 40, true); });
     EXPECT_EQ(shownMenu, 1);
+    EXPECT_FALSE(Services().IsBubbleVisible());
     EXPECT_EQ(Services().TryShowBubble(u"abc", 300, 200, MainWindow()), 0);
     Services().HidePopupMenus();
     EXPECT_EQ(Services().TryShowBubble(u"abc", 300, 200, MainWindow()), 1);

@@ -444,6 +444,32 @@ TEST(SkinHost, TooltipsShowAfterADelayOnlyInLayeredWindowsWithTooltips)
         ASSERT_TRUE(d.AdvanceTime(1000));
         EXPECT_EQ(calls, (Log { "hide" }));
 
+        // A press ends the tooltip, whichever button: one still waiting never shows, and
+        // one showing goes (what the press opens must not lie under it). The control
+        // shows it again once the cursor has been elsewhere.
+        for (os::MouseButton button : { os::MouseButton::Left, os::MouseButton::Right }) {
+            calls.clear();
+            d.MouseMove({ 115, 115 });
+            ASSERT_TRUE(d.AdvanceTime(500));
+            d.Click({ 115, 115 }, button);
+            ASSERT_TRUE(d.AdvanceTime(1000));
+            EXPECT_TRUE(calls.empty()) << "waiting";
+            d.MouseMove({ 155, 115 });
+            ASSERT_TRUE(d.AdvanceTime(1000));
+            EXPECT_EQ(calls, (Log { "show B 155 115 " + frame }));
+            d.Click({ 155, 115 }, button);
+            ASSERT_TRUE(d.Settle());
+            EXPECT_EQ(calls.back(), "hide") << "showing";
+            d.MouseMove({ 190, 180 });
+            ASSERT_TRUE(d.Settle());
+        }
+        calls.clear();
+        d.MouseMove({ 115, 115 });
+        ASSERT_TRUE(d.AdvanceTime(1000));
+        EXPECT_EQ(calls, (Log { "show A 115 115 " + frame }));
+        d.MouseMove({ 190, 180 });
+        ASSERT_TRUE(d.Settle());
+
         // Leaving the window hides the bubble and the hover.
         d.MouseMove({ 115, 115 });
         ASSERT_TRUE(d.AdvanceTime(1000));
