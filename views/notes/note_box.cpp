@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "os/base/process.h"
+#include "os/gfx/graphics.h"
 #include "os/text/format.h"
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
@@ -41,6 +42,11 @@ constexpr int32_t kDefaultFieldLimit = 30;
 constexpr int32_t kMaxFieldLimit = 31;
 
 constexpr char16_t kBadIdText[] = u"아이디를 정확히 입력해 주세요.";
+
+// The id field of the refused senders' form holds its hint as text until it takes the
+// focus: drawn grey, it does not pass for something typed.
+constexpr os::Argb kIdHintInk = 0xFFA9B1BA;
+constexpr os::Argb kIdInk = 0xFF1F2933;
 
 // Per box: its tab, its tab while current, its caption, the name column's header and the
 // count text.
@@ -429,7 +435,11 @@ void CRZNoteBoxPane::SetFilter(uint32_t gameCode)
     m_filterGame = gameCode;
     game->SetText(GetGameFullName(gameCode).c_str(), 1);
     memo->SetText(u"");
+    id->SetBrush(os::Brush(kIdHintInk));
     id->SetText(IdHint(gameCode));
+    // An edit's SetText leaves the repaint to its caller.
+    memo->Invalidate();
+    id->Invalidate();
 }
 
 const char16_t* CRZNoteBoxPane::IdHint(uint32_t gameCode)
@@ -554,8 +564,10 @@ void CRZNoteBoxPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
     }
     if (code == kSkinNotifyGotFocus) {
         auto* id = dynamic_cast<CSkinEditCtrl*>(sender);
-        if (name == u"edit_id" && id && id->GetText() == IdHint(m_filterGame))
+        if (name == u"edit_id" && id && id->GetText() == IdHint(m_filterGame)) {
+            id->SetBrush(os::Brush(kIdInk));
             id->SetText(u"");
+        }
         return;
     }
     if (code != kSkinNotifyClicked)

@@ -3,6 +3,8 @@
 #include "client/client.h"
 #include "core/note_controls.h"
 #include "core/test_controls.h"
+#include "os/gfx/bitmap.h"
+#include "os/gfx/geometry.h"
 #include "os/text/encoding.h"
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
@@ -342,12 +344,38 @@ TEST_F(NoteBoxTest, TheRefusedSendersFormTrimsTheIdAndRefusesTheHint)
     ASSERT_TRUE(Eventually([&] { return LookOf(view).refused == 2; }));
     EXPECT_EQ(LookOf(view).refusedCount, "(2/30)");
 
-    // Focusing the id field while it shows the hint empties it.
+    // The ink of the id field as drawn: the darkest pixel inside its border.
+    const auto idInk = [&] {
+        os::Rect field;
+        OnBox(view, [&](CRZNoteBoxPane& pane) {
+            const CSkinRect r = pane.Control(u"edit_id")->GetRect();
+            const os::Point at = os::ClientToScreen(view->GetHandle(), { r.x, r.y });
+            field = { at.x + 2, at.y + 2, at.x + r.width - 2, at.y + r.height - 2 };
+        });
+        const os::Bitmap shot = m_display.Snapshot();
+        int darkest = 255;
+        for (int y = field.top; y < field.bottom; ++y)
+            for (int x = field.left; x < field.right; ++x) {
+                const uint32_t pixel = shot.PixelAt(x, y);
+                darkest = std::min(
+                    { darkest, int { os::RedOf(pixel) }, int { os::GreenOf(pixel) }, int { os::BlueOf(pixel) } });
+            }
+        return darkest;
+    };
+    constexpr int kDarkInk = 0x60;
+
+    // The hint shows grey, unlike what is typed; focusing the field while it shows the
+    // hint empties it, and what is typed then shows in the dark ink.
     OnBox(view, [](CRZNoteBoxPane& pane) { pane.SetFilter(0x10000); });
+    Settle();
+    EXPECT_GT(idInk(), kDarkInk) << "the hint";
     Click(view, u"edit_id");
     std::u16string id;
     OnBox(view, [&](CRZNoteBoxPane& pane) { id = dynamic_cast<CSkinEditCtrl*>(pane.Control(u"edit_id"))->GetText(); });
     EXPECT_EQ(id, u"");
+    m_display.Type(u"abc");
+    Click(view, u"edit_memo"); // no caret in the id field
+    EXPECT_LT(idInk(), kDarkInk) << "typed";
 
     // The game menu lists the supported games; choosing one changes the form only.
     std::vector<std::string> menu;
@@ -369,6 +397,7 @@ TEST_F(NoteBoxTest, TheRefusedSendersFormTrimsTheIdAndRefusesTheHint)
     });
     EXPECT_EQ(game, GetGameFullName(0x1200B));
     EXPECT_EQ(id, CRZNoteBoxPane::IdHint(0x1200B));
+    EXPECT_GT(idInk(), kDarkInk) << "the hint again";
     EXPECT_EQ(LookOf(view).refused, 2u) << "the list is not filtered by the game";
 
     // Unticking by tick: the ticked sender is accepted again.
