@@ -328,6 +328,9 @@ TEST_F(ConfigViewTest, LoggedOutTheTabsThatNeedALoginShowTheOfflinePage)
         auto* check = static_cast<CSkinCheckCtrl*>(pane.FindChild(u"pane_alarm")->FindChild(u"chk_gift_sound"));
         check->SetCheck(check->GetCheck() ? 0 : 1, 1);
     });
+    Settle();
+    std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
+    EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "config_window_logged_out.png"));
     const bool gift = GetOptionFlag(18);
     Press(u"btn_close");
     EXPECT_NE(Answer(), 1);
