@@ -205,6 +205,7 @@ TEST_F(FriendListTest, UpwardTheListOpensAboveWithoutTheBounce)
         EXPECT_TRUE(list.FindChild(u"grip_vert_top")->GetFlags() & kSkinVisible);
         EXPECT_FALSE(list.FindChild(u"grip_vert_bottom")->GetFlags() & kSkinVisible);
     });
+    SaveShot("main_window_friend_list_upward.png");
 }
 
 // The height: a stored one below the minimum is raised to it, one taller than the
