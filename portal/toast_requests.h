@@ -14,14 +14,8 @@ namespace os {
 class Image;
 }
 
-// The main view's command message and the two toast commands the toast queue posts with
-// it; lParam is the request, which the main view takes over.
-constexpr uint32_t kMainCommandMessage = 0x4F7; // WM_RZ_MAINCOMMAND
-constexpr os::WParam kMainCommandGameToast = 107; // RZCMD_GAMETOAST
-constexpr os::WParam kMainCommandAdToast = 108; // RZCMD_ADTOAST
-
 // Counts a request as on its way to the screen: from the moment the toast queue posts it
-// until the request is destroyed, which the main view does once the toast's window is open
+// until the request is destroyed, which its target does once the toast's window is open
 // (and counted as open). The queue adds these to the open toasts, so the other kind waits
 // for a toast whose window does not exist yet.
 class RZToastInFlight {
@@ -56,12 +50,3 @@ struct RZAdToastContent {
 struct RZAdToastRequest : RZAdToastContent {
     RZToastInFlight inFlight; // set by the toast queue
 };
-
-// The main view takes a posted request back from a toast command's lParam; null for 0.
-std::unique_ptr<RZGameToastRequest> TakeGameToastRequest(os::LParam lParam);
-std::unique_ptr<RZAdToastRequest> TakeAdToastRequest(os::LParam lParam);
-
-// Frees the request of a toast command that was never delivered (its window went first);
-// false, touching nothing, for any other message. The toast queue installs it as the drop
-// hook of kMainCommandMessage, whose other commands carry nothing to free.
-bool ReleaseUndeliveredToastCommand(const os::Message& message);

@@ -1,7 +1,11 @@
 #include "portal/toast_show_manager.h"
 
 #include "os/ui/message_queue.h"
+#include "os/ui/post_task.h"
+#include "portal/ad_toast.h"
+#include "portal/game_toast.h"
 #include "portal/process_instance.h"
+#include "portal/toast_holder.h"
 #include "shell/window_manager.h"
 
 #include <mutex>
@@ -30,44 +34,34 @@ RZToastInFlight& RZToastInFlight::operator=(RZToastInFlight&& other) noexcept
     return *this;
 }
 
-std::unique_ptr<RZGameToastRequest> TakeGameToastRequest(os::LParam lParam)
-{
-    return std::unique_ptr<RZGameToastRequest>(reinterpret_cast<RZGameToastRequest*>(lParam));
-}
-
-std::unique_ptr<RZAdToastRequest> TakeAdToastRequest(os::LParam lParam)
-{
-    return std::unique_ptr<RZAdToastRequest>(reinterpret_cast<RZAdToastRequest*>(lParam));
-}
-
-bool ReleaseUndeliveredToastCommand(const os::Message& message)
-{
-    if (message.message != kMainCommandMessage)
-        return false;
-    if (message.wParam == kMainCommandGameToast)
-        TakeGameToastRequest(message.lParam);
-    else if (message.wParam == kMainCommandAdToast)
-        TakeAdToastRequest(message.lParam);
-    else
-        return false;
-    return true;
-}
-
 namespace {
 
-// Posts every request of the queue to the frame, oldest first. A request that cannot be
-// posted (no frame, or the frame is gone) is destroyed: nobody else would.
+// Posts every request of the queue to the target's frame, oldest first, inside the task
+// that opens it there. A request that cannot be posted (no frame, or the frame is gone)
+// is destroyed with its task: nobody else would.
 template <class Request>
-void PostAll(std::deque<std::unique_ptr<Request>>& queue, os::WindowId frame, os::WParam command,
+void PostAll(std::deque<std::unique_ptr<Request>>& queue, IRZToastTarget* target, os::WindowId frame,
     const std::shared_ptr<std::atomic<int32_t>>& inFlight)
 {
     while (!queue.empty()) {
         std::unique_ptr<Request> request = std::move(queue.front());
         queue.pop_front();
         request->inFlight = RZToastInFlight(inFlight);
-        if (frame && os::Post(frame, kMainCommandMessage, command, reinterpret_cast<os::LParam>(request.get())))
-            request.release(); // the main view's now
+        if (frame)
+            os::PostTask(
+                frame, [target, request = std::move(request)]() mutable { target->OpenToast(std::move(request)); });
     }
+}
+
+// The toast's values go to its view; the request (which holds the other kind of toast
+// back while it travels) is freed once the window is open and counted as open.
+template <class Holder, class Request> void OpenHeldToast(std::unique_ptr<Request> request)
+{
+    if (!request)
+        return;
+    auto holder = std::make_unique<Holder>();
+    holder->GetView().SetData(std::move(static_cast<typename Holder::Content&>(*request)));
+    CRZToastHolderWnd::Open(std::move(holder));
 }
 
 } // namespace
@@ -76,6 +70,16 @@ os::WindowId CRZMainFrameToastTarget::GetMainFrameWindow()
 {
     CRZMainFrame* frame = CRZWindowManager::GetInstance().GetMainFrame();
     return frame ? frame->GetHandle() : 0;
+}
+
+void CRZMainFrameToastTarget::OpenToast(std::unique_ptr<RZGameToastRequest> request)
+{
+    OpenHeldToast<CRZGameToastHolderWnd>(std::move(request));
+}
+
+void CRZMainFrameToastTarget::OpenToast(std::unique_ptr<RZAdToastRequest> request)
+{
+    OpenHeldToast<CRZAdToastHolderWnd>(std::move(request));
 }
 
 int32_t CRZMainFrameToastTarget::GetOpenGameToasts()
@@ -120,9 +124,6 @@ bool CRZToastShowManager::Start()
 {
     if (!m_target.load())
         return false;
-    static std::once_flag hookOnce;
-    std::call_once(hookOnce,
-        [] { os::SetDropHook(kMainCommandMessage, [](const os::Message& m) { ReleaseUndeliveredToastCommand(m); }); });
     return CRZThreadBase::Start();
 }
 
@@ -190,9 +191,9 @@ int CRZToastShowManager::Run()
             const int32_t adsShown = target->GetOpenAdToasts() + m_adsInFlight->load();
             const int32_t gamesShown = target->GetOpenGameToasts() + m_gamesInFlight->load();
             if (!m_gameQueue.empty() && adsShown == 0)
-                PostAll(m_gameQueue, frame, kMainCommandGameToast, m_gamesInFlight);
+                PostAll(m_gameQueue, target, frame, m_gamesInFlight);
             else if (!m_adQueue.empty() && gamesShown == 0)
-                PostAll(m_adQueue, frame, kMainCommandAdToast, m_adsInFlight);
+                PostAll(m_adQueue, target, frame, m_adsInFlight);
         }
         target->OnWakeHandled();
     }

@@ -12,14 +12,18 @@
 #include <deque>
 #include <memory>
 
-// Where the toast queue delivers: the main frame, whose view opens one toast window per
-// posted request, and the numbers of open toast windows of each kind, which that frame's
+// Where the toast queue delivers: the main frame, on whose thread one toast window opens
+// per request, and the numbers of open toast windows of each kind, which that frame's
 // thread changes as the windows open and close.
 class IRZToastTarget {
 public:
     virtual ~IRZToastTarget() = default;
-    // The window that receives kMainCommandMessage; 0 while there is none.
+    // The window on whose thread the toasts open; 0 while there is none.
     virtual os::WindowId GetMainFrameWindow() = 0;
+    // On that window's thread: opens the toast's window. The request goes once the
+    // window is open and counted as open.
+    virtual void OpenToast(std::unique_ptr<RZGameToastRequest> request) = 0;
+    virtual void OpenToast(std::unique_ptr<RZAdToastRequest> request) = 0;
     virtual int32_t GetOpenGameToasts() = 0;
     virtual int32_t GetOpenAdToasts() = 0;
     // Called on the worker after each wake-up, once it has posted what it could.
@@ -30,13 +34,16 @@ public:
 class CRZMainFrameToastTarget final : public IRZToastTarget {
 public:
     os::WindowId GetMainFrameWindow() override;
+    void OpenToast(std::unique_ptr<RZGameToastRequest> request) override;
+    void OpenToast(std::unique_ptr<RZAdToastRequest> request) override;
     int32_t GetOpenGameToasts() override;
     int32_t GetOpenAdToasts() override;
 };
 
 // Puts game toasts and advertising toasts on the screen one kind at a time. Producers on
 // any thread queue requests; one worker, running while the user is logged in, posts them
-// to the main frame: game toasts first, and never while a toast of the other kind is open
+// to the main frame's thread, each inside the task that opens it (a task still queued when
+// the frame goes is destroyed with its request): game toasts first, and never while a toast of the other kind is open
 // or on its way (posted, its window not yet open).
 class CRZToastShowManager : private CRZThreadBase {
 public:

@@ -3,6 +3,7 @@
 #include "client/session.h"
 #include "os/registry/registry.h"
 #include "os/ui/message_queue.h"
+#include "os/ui/post_task.h"
 #include "os/ui/system.h"
 #include "shell/frame_thread_manager.h"
 #include "shell/local_settings.h"
@@ -121,6 +122,8 @@ void CRZWindowManager::Reset()
     CRZShellServices::GetInstance().Reset();
     CSAutoLock hold(&m_lock);
     m_closeAllEvent.reset();
+    m_afterLoginWindow = 0;
+    m_afterLogin = {};
     m_exiting = false;
     m_noteBoxOpen = false;
     m_gameToasts = 0;
@@ -166,10 +169,37 @@ void CRZWindowManager::CloseLogin(bool forget)
 {
     if (forget) {
         m_frames.ForgetLoginFrame();
+        RunAfterLogin();
         return;
     }
     if (const os::WindowId window = m_frames.LoginWindow())
         os::Post(window, os::kMsgClose);
+}
+
+void CRZWindowManager::CloseLoginThen(os::WindowId window, os::Task then)
+{
+    {
+        CSAutoLock hold(&m_lock);
+        m_afterLoginWindow = window;
+        m_afterLogin = std::move(then);
+    }
+    if (const os::WindowId login = m_frames.LoginWindow())
+        os::Post(login, os::kMsgClose);
+    else
+        RunAfterLogin(); // gone already (or never there)
+}
+
+void CRZWindowManager::RunAfterLogin()
+{
+    os::WindowId window = 0;
+    os::Task then;
+    {
+        CSAutoLock hold(&m_lock);
+        window = std::exchange(m_afterLoginWindow, 0);
+        then = std::move(m_afterLogin);
+    }
+    if (then)
+        os::PostTask(window, std::move(then));
 }
 
 void CRZWindowManager::CloseNoteBox(bool forget)

@@ -11,6 +11,7 @@
 // lock held: the receiving thread unlists its frame when its loop ends, and its close and
 // destroy handlers call back here.
 
+#include "os/base/task.h"
 #include "os/sync/wait.h"
 #include "os/ui/window.h"
 #include "platform/lock.h"
@@ -76,6 +77,10 @@ public:
     void CloseLogin(bool forget);
     void CloseNoteBox(bool forget);
     void CloseSettings(bool forget);
+    // Asks the login window to close; once it has gone, the task runs on the window's
+    // thread (posted there; at once when there is no login window). A task given before
+    // the last one ran replaces it.
+    void CloseLoginThen(os::WindowId window, os::Task then);
     // Lists the frame until the registration goes. A chat, guild chat, clan chat or note
     // window is placed first (the first of its kind where the last one was, the others
     // cascaded), and the last of its kind to leave stores its rectangle. A frame listed
@@ -211,10 +216,14 @@ private:
     // Sends WM_CLOSE to the window while a close-all runs.
     void CloseIfClosingAll(os::WindowId window);
     void CloseOwned(RZFrameList list, os::WindowId owner);
+    // Posts the task waiting for the login window to go, if there is one.
+    void RunAfterLogin();
 
     CRZFrameRegistry& m_frames { CRZFrameRegistry::GetInstance() };
     mutable CSLock m_lock;
     std::shared_ptr<os::Event> m_closeAllEvent;
+    os::WindowId m_afterLoginWindow { 0 };
+    os::Task m_afterLogin;
     bool m_exiting { false };
     bool m_noteBoxOpen { false };
     std::atomic<int32_t> m_gameToasts { 0 };

@@ -3,6 +3,7 @@
 #include "os/tests/ui_test_support.h"
 #include "os/ui/message_loop.h"
 #include "os/ui/message_queue.h"
+#include "os/ui/post_task.h"
 #include "os/ui/window.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,36 @@ TEST(Window, FunctionsPostedToTheOwnerRunInTurnOrAreDroppedWithTheWindow)
     });
     EXPECT_EQ(order.size(), 3u); // neither ran, and nothing is held
     EXPECT_EQ(counted.use_count(), 1);
+}
+
+// A posted task owns what it carries: a move-only payload goes once the task has run, and
+// with the task when it cannot run (its window went first, or was gone already).
+TEST(Window, APostedTaskOwnsItsPayload)
+{
+    struct Payload {
+        int* destroyed;
+        ~Payload() { ++*destroyed; }
+    };
+    int destroyed = 0;
+    int ran = 0;
+    const auto task = [&] { return [&ran, payload = std::unique_ptr<Payload>(new Payload { &destroyed })] { ++ran; }; };
+    OnThread([&] {
+        Recorder handler;
+        const os::WindowId window = os::CreateWindow(handler);
+        EXPECT_TRUE(os::PostTask(window, task()));
+        os::Message m;
+        ASSERT_TRUE(os::Peek(m, os::PeekMode::Remove));
+        os::Dispatch(m);
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(destroyed, 1);
+
+        EXPECT_TRUE(os::PostTask(window, task()));
+        os::DestroyWindow(window);
+        EXPECT_EQ(destroyed, 2) << "destroyed unrun with its window";
+        EXPECT_FALSE(os::PostTask(window, task()));
+        EXPECT_EQ(destroyed, 3);
+    });
+    EXPECT_EQ(ran, 1);
 }
 
 TEST(Timer, IntervalsKillAndQuietWhileMessagesWait)

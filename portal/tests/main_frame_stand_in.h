@@ -1,9 +1,9 @@
 #pragma once
 
-// A stand-in for the main frame on a UI thread of its own: it records the toast commands
-// that reach it and, as the main view does, opens the toast (the open count of its kind
-// goes up, as a toast window's pane does) and then frees the request. Tests close toasts
-// by lowering the counts. It is also the toast queue's target.
+// A stand-in for the main frame on a UI thread of its own, and the toast queue's target:
+// it records the toasts the queue opens on its thread and, as the program's target does,
+// opens each (the open count of its kind goes up, as a toast window's pane does) and then
+// frees the request. Tests close toasts by lowering the counts.
 #include "os/sync/thread.h"
 #include "os/sync/wait.h"
 #include "os/ui/message_queue.h"
@@ -119,7 +119,7 @@ public:
         return m_changed.wait_for(hold, timeout, [&] { return m_wakes > seen; });
     }
 
-    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam wParam, os::LParam lParam) override
+    os::LResult OnMessage(os::WindowId, uint32_t message, os::WParam, os::LParam) override
     {
         if (message == kFlushMessage) {
             {
@@ -129,20 +129,22 @@ public:
             m_changed.notify_all();
         } else if (message == kHoldMessage) {
             m_release.Wait();
-        } else if (message == kMainCommandMessage && wParam == kMainCommandGameToast) {
-            std::unique_ptr<RZGameToastRequest> request = TakeGameToastRequest(lParam);
-            ++m_openGames; // the toast window is open before the request goes
-            if (onGame)
-                onGame(*request);
-            Record("g:" + std::string(request->name.begin(), request->name.end()));
-        } else if (message == kMainCommandMessage && wParam == kMainCommandAdToast) {
-            std::unique_ptr<RZAdToastRequest> request = TakeAdToastRequest(lParam);
-            ++m_openAds;
-            if (onAd)
-                onAd(*request);
-            Record("a:" + std::string(request->link.begin(), request->link.end()));
         }
         return 0;
+    }
+    void OpenToast(std::unique_ptr<RZGameToastRequest> request) override
+    {
+        ++m_openGames; // the toast window is open before the request goes
+        if (onGame)
+            onGame(*request);
+        Record("g:" + std::string(request->name.begin(), request->name.end()));
+    }
+    void OpenToast(std::unique_ptr<RZAdToastRequest> request) override
+    {
+        ++m_openAds;
+        if (onAd)
+            onAd(*request);
+        Record("a:" + std::string(request->link.begin(), request->link.end()));
     }
 
 private:

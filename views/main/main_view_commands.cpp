@@ -23,12 +23,8 @@
 #include "views/main/main_view.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace {
-
-constexpr uint32_t kSettingsAfterLoginCloseMs = 100;
 
 // The statistic category of a command (0: none).
 int32_t StatCategoryOf(uint32_t command)
@@ -80,18 +76,6 @@ void SendFilesTo(const CRZUserKey& key)
     CRZClient::GetInstance().RequestFileUploadSessionEx(key, ToFilePathRecords(paths));
 }
 
-// The toast commands take the request over: its values go to the toast's view, and the
-// request (which holds the other kind of toast back while it travels) is freed once the
-// window is open and counted as open. A null request is ignored.
-template <class Holder, class Request> void OpenToast(std::unique_ptr<Request> request)
-{
-    if (!request)
-        return;
-    auto holder = std::make_unique<Holder>();
-    holder->GetView().SetData(std::move(static_cast<typename Holder::Content&>(*request)));
-    CRZToastHolderWnd::Open(std::move(holder));
-}
-
 } // namespace
 
 os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LParam lParam, bool&)
@@ -123,17 +107,18 @@ os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LPa
             pane->AddTrayIcon(false);
         break;
     case RZCMD_SHOW: manager.BringForward(); break;
-    case RZCMD_SETTINGS:
+    case RZCMD_SETTINGS: {
+        const int32_t tab = static_cast<int32_t>(lParam);
         if (LoginWindowOpen()) {
-            manager.CloseLogin(false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kSettingsAfterLoginCloseMs));
+            // The settings open here once the login window has gone.
+            manager.CloseLoginThen(m_hWnd, [tab] { CRZWindowManager::GetInstance().ShowSettings(tab); });
+            break;
         }
-        manager.ShowSettings(static_cast<int32_t>(lParam));
+        manager.ShowSettings(tab);
         break;
+    }
     case RZCMD_HELP: OpenHelp(); break;
     case RZCMD_ABOUT: manager.ShowAbout(); break;
-    case RZCMD_GAMETOAST: OpenToast<CRZGameToastHolderWnd>(TakeGameToastRequest(lParam)); break;
-    case RZCMD_ADTOAST: OpenToast<CRZAdToastHolderWnd>(TakeAdToastRequest(lParam)); break;
     case RZCMD_STATUS_ONLINE:
     case RZCMD_STATUS_AWAY:
     case RZCMD_STATUS_BUSY:

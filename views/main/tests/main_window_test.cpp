@@ -154,6 +154,25 @@ TEST_F(MainWindowTest, LogInChangeStatusLogOutAndLogInAgain)
     EXPECT_EQ(zqcore::OutstandingBlocks(), 0u) << "every core buffer went back";
 }
 
+// The settings asked for while the login window is open come up once it has gone, on the
+// main view's thread, without holding that thread up meanwhile.
+TEST_F(MainWindowTest, SettingsAskedWhileTheLoginWindowIsOpenComeUpOnceItHasGone)
+{
+    Start();
+    ASSERT_NE(WaitForLogin(), nullptr);
+    const os::WindowId login = Manager().GetLoginFrame()->GetHandle();
+    PostCommand(RZCMD_SETTINGS, 2);
+    const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+    while (!Manager().GetConfigFrame() && std::chrono::steady_clock::now() < limit)
+        Settle();
+    CRZConfigFrame* settings = Manager().GetConfigFrame();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(os::IsWindow(login));
+    EXPECT_EQ(LoginView(), nullptr);
+    os::Post(settings->GetHandle(), os::kMsgClose);
+    Settle();
+}
+
 TEST_F(MainWindowTest, TheNoticePanelShowsTheLoginPromptThenTheNoticesOfTheChosenGame)
 {
     CRZInfoPanelEntry notice;

@@ -441,16 +441,6 @@ TEST_F(ToastWindowTest, AnAdvertisingToastSlidesInLogsItsCloseAndOpensItsPage)
     EXPECT_EQ(Manager().OpenAdToasts().load(), 0);
 }
 
-TEST_F(ToastWindowTest, ANullToastRequestIsIgnored)
-{
-    LogIn();
-    PostCommand(RZCMD_GAMETOAST, 0);
-    PostCommand(RZCMD_ADTOAST, 0);
-    EXPECT_TRUE(Toasts().empty());
-    EXPECT_EQ(Manager().OpenGameToasts().load(), 0);
-    EXPECT_EQ(Manager().OpenAdToasts().load(), 0);
-}
-
 // A friend's login toasts only after the first ten seconds of the own login; a custom
 // notice of kind 7 toasts its lines with the clear mark.
 TEST_F(ToastWindowTest, FriendEventsAndCustomNoticesRaiseToasts)
