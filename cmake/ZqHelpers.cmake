@@ -25,6 +25,10 @@ function(zq_warnings target)
     # GCC 12 reports false -Wrestrict hits inside std::string at -O2 and above.
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # The lock rules of os/base/thread_annotations.h.
+    target_compile_options(${target} PRIVATE -Wthread-safety)
+  endif()
 endfunction()
 
 function(zq_library target)

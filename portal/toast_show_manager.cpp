@@ -68,8 +68,7 @@ template <class Holder, class Request> void OpenHeldToast(std::unique_ptr<Reques
 
 os::WindowId CRZMainFrameToastTarget::GetMainFrameWindow()
 {
-    CRZMainFrame* frame = CRZWindowManager::GetInstance().GetMainFrame();
-    return frame ? frame->GetHandle() : 0;
+    return CRZFrameRegistry::GetInstance().MainWindow();
 }
 
 void CRZMainFrameToastTarget::OpenToast(std::unique_ptr<RZGameToastRequest> request)
@@ -140,38 +139,39 @@ void CRZToastShowManager::Stop()
     EmptyQueues();
 }
 
-template <class Request>
-bool CRZToastShowManager::Push(std::deque<std::unique_ptr<Request>>& queue, std::unique_ptr<Request> request)
+bool CRZToastShowManager::Enqueue(std::unique_ptr<RZGameToastRequest> request)
 {
     if (!request)
         return false;
     {
-        CSAutoLock hold(&m_lock);
-        queue.push_back(std::move(request));
+        os::MutexLock hold(m_lock);
+        m_gameQueue.push_back(std::move(request));
     }
     m_newItem.Set();
     return true;
 }
 
-bool CRZToastShowManager::Enqueue(std::unique_ptr<RZGameToastRequest> request)
-{
-    return Push(m_gameQueue, std::move(request));
-}
-
 bool CRZToastShowManager::Enqueue(std::unique_ptr<RZAdToastRequest> request)
 {
-    return Push(m_adQueue, std::move(request));
+    if (!request)
+        return false;
+    {
+        os::MutexLock hold(m_lock);
+        m_adQueue.push_back(std::move(request));
+    }
+    m_newItem.Set();
+    return true;
 }
 
 size_t CRZToastShowManager::GetQueuedCount() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_gameQueue.size() + m_adQueue.size();
 }
 
 void CRZToastShowManager::EmptyQueues()
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_gameQueue.clear();
     m_adQueue.clear();
 }
@@ -185,7 +185,7 @@ int CRZToastShowManager::Run()
         if (woke == 0 || woke == os::kWaitFailed)
             return 0;
         {
-            CSAutoLock hold(&m_lock);
+            os::MutexLock hold(m_lock);
             // Open windows and toasts posted whose windows are not open yet both hold the
             // other kind back.
             const int32_t adsShown = target->GetOpenAdToasts() + m_adsInFlight->load();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "os/base/thread_annotations.h"
 #include "os/sync/wait.h"
 #include "os/ui/messages.h"
-#include "platform/lock.h"
 #include "portal/thread_base.h"
 #include "portal/toast_requests.h"
 
@@ -82,12 +82,11 @@ public:
 private:
     int Run() override;
     void OnStarting() override;
-    template <class Request> bool Push(std::deque<std::unique_ptr<Request>>& queue, std::unique_ptr<Request> request);
     void EmptyQueues();
 
-    mutable CSLock m_lock; // guards both queues
-    std::deque<std::unique_ptr<RZGameToastRequest>> m_gameQueue;
-    std::deque<std::unique_ptr<RZAdToastRequest>> m_adQueue;
+    mutable os::Mutex m_lock;
+    std::deque<std::unique_ptr<RZGameToastRequest>> m_gameQueue GUARDED_BY(m_lock);
+    std::deque<std::unique_ptr<RZAdToastRequest>> m_adQueue GUARDED_BY(m_lock);
 
     // Lives as long as the manager (as does the stop event), so that a producer never
     // signals a closed one.

@@ -8,13 +8,13 @@
 // out only on the frame's own thread (RunOnFrame and friends), where it cannot go away
 // while the work runs. A frame is listed by a registration that unlists it when it goes.
 
+#include "os/base/thread_annotations.h"
 #include "os/ui/window.h"
 #include "shell/frames.h"
 
 #include <array>
 #include <functional>
 #include <initializer_list>
-#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -111,7 +111,7 @@ public:
     // the table's lock: it may read only what the view keeps for other threads (its keys).
     template <class Frame, class Match> os::WindowId FindWindow(RZFrameList list, Match match) const
     {
-        std::lock_guard hold(m_mutex);
+        os::MutexLock hold(m_mutex);
         for (CRZFrame* frame : m_lists[list]) {
             if (match(*static_cast<Frame*>(frame)->GetView()))
                 return frame->GetHandle();
@@ -122,7 +122,7 @@ public:
     template <class Frame, class Match> std::vector<os::WindowId> FindWindows(RZFrameList list, Match match) const
     {
         std::vector<os::WindowId> windows;
-        std::lock_guard hold(m_mutex);
+        os::MutexLock hold(m_mutex);
         for (CRZFrame* frame : m_lists[list]) {
             if (match(*static_cast<Frame*>(frame)->GetView()))
                 windows.push_back(frame->GetHandle());
@@ -136,7 +136,7 @@ public:
     {
         using View = std::remove_pointer_t<decltype(std::declval<Frame&>().GetView())>;
         std::vector<std::pair<os::WindowId, std::invoke_result_t<Read, View&>>> found;
-        std::lock_guard hold(m_mutex);
+        os::MutexLock hold(m_mutex);
         for (CRZFrame* frame : m_lists[list])
             found.emplace_back(frame->GetHandle(), read(*static_cast<Frame*>(frame)->GetView()));
         return found;
@@ -145,13 +145,13 @@ public:
     // frame cannot go meanwhile); nothing when there is no such frame.
     template <class Read> void ReadMainView(Read read) const
     {
-        std::lock_guard hold(m_mutex);
+        os::MutexLock hold(m_mutex);
         if (m_mainFrame && m_mainFrame->GetView())
             read(*m_mainFrame->GetView());
     }
     template <class Read> void ReadLoginView(Read read) const
     {
-        std::lock_guard hold(m_mutex);
+        os::MutexLock hold(m_mutex);
         if (m_loginFrame && m_loginFrame->GetView())
             read(*m_loginFrame->GetView());
     }
@@ -187,14 +187,12 @@ private:
     CRZFrameRegistry() = default;
     // The listed frame of that window when the caller is its thread; else null.
     CRZFrame* ListedHere(RZFrameList list, os::WindowId window) const;
-    // The stored frame when the caller is its thread; else null.
-    template <class Frame> Frame* StoredHere(Frame* const& stored) const;
     bool Remove(RZFrameList list, const CRZFrame* frame);
 
-    mutable std::mutex m_mutex;
-    CRZMainFrame* m_mainFrame { nullptr };
-    CRZLoginFrame* m_loginFrame { nullptr };
-    CRZNoteBoxFrame* m_noteBoxFrame { nullptr };
-    CRZConfigFrame* m_configFrame { nullptr };
-    std::array<std::vector<CRZFrame*>, kFrameListCount> m_lists;
+    mutable os::Mutex m_mutex;
+    CRZMainFrame* m_mainFrame GUARDED_BY(m_mutex) { nullptr };
+    CRZLoginFrame* m_loginFrame GUARDED_BY(m_mutex) { nullptr };
+    CRZNoteBoxFrame* m_noteBoxFrame GUARDED_BY(m_mutex) { nullptr };
+    CRZConfigFrame* m_configFrame GUARDED_BY(m_mutex) { nullptr };
+    std::array<std::vector<CRZFrame*>, kFrameListCount> m_lists GUARDED_BY(m_mutex);
 };

@@ -47,7 +47,7 @@ CRZShellServices::~CRZShellServices() = default;
 
 void CRZShellServices::Reset()
 {
-    std::lock_guard hold(m_mutex);
+    os::MutexLock hold(m_mutex);
     m_popupMenus[0].reset();
     m_popupMenus[1].reset();
     m_bubble.reset();
@@ -66,7 +66,7 @@ bool CRZShellServices::CreateFrames(os::WindowId mainWindow)
     const bool made = bubble->Create() != 0;
     if (!made)
         bubble.reset();
-    std::lock_guard hold(m_mutex);
+    os::MutexLock hold(m_mutex);
     m_popupMenus[0] = std::move(menus[0]);
     m_popupMenus[1] = std::move(menus[1]);
     m_bubble = std::move(bubble);
@@ -78,7 +78,7 @@ void CRZShellServices::DestroyFrames()
     std::unique_ptr<CRZPopupMenuFrame> menus[2];
     std::unique_ptr<CRZBubbleFrame> bubble;
     {
-        std::lock_guard hold(m_mutex);
+        os::MutexLock hold(m_mutex);
         menus[0] = std::move(m_popupMenus[0]);
         menus[1] = std::move(m_popupMenus[1]);
         bubble = std::move(m_bubble);
@@ -93,13 +93,13 @@ void CRZShellServices::DestroyFrames()
 
 CRZPopupMenuFrame* CRZShellServices::GetPopupMenuFrame(int index) const
 {
-    std::lock_guard hold(m_mutex);
+    os::MutexLock hold(m_mutex);
     return index == 0 || index == 1 ? m_popupMenus[index].get() : nullptr;
 }
 
 CRZBubbleFrame* CRZShellServices::GetBubbleFrame() const
 {
-    std::lock_guard hold(m_mutex);
+    os::MutexLock hold(m_mutex);
     return m_bubble.get();
 }
 
@@ -131,7 +131,7 @@ int CRZShellServices::ShowPopupMenu(uint32_t menuId, CSkinCtrl* owner, int32_t x
     if (general && !GetOptionFlag(kOptionTopWindow) && mainWindow) {
         os::SetForegroundWindow(mainWindow);
         os::SetZBand(mainWindow, os::ZBand::Topmost);
-        std::lock_guard hold(m_mutex);
+        os::MutexLock hold(m_mutex);
         m_mainRaisedForMenu = true;
     }
     os::ShowWindow(window, os::ShowCommand::Hide);
@@ -147,7 +147,7 @@ void CRZShellServices::HidePopupMenus()
     os::WindowId menus[2] {};
     bool lower = false;
     {
-        std::lock_guard hold(m_mutex);
+        os::MutexLock hold(m_mutex);
         for (int i = 0; i < 2; ++i)
             menus[i] = m_popupMenus[i] ? m_popupMenus[i]->GetHandle() : 0;
         if (m_mainRaisedForMenu && !GetOptionFlag(kOptionTopWindow)) {
@@ -168,7 +168,7 @@ void CRZShellServices::HideBubble()
 {
     os::WindowId bubble = 0;
     {
-        std::lock_guard hold(m_mutex);
+        os::MutexLock hold(m_mutex);
         bubble = m_bubble ? m_bubble->GetHandle() : 0;
     }
     if (bubble)
@@ -177,7 +177,7 @@ void CRZShellServices::HideBubble()
 
 int CRZShellServices::IsBubbleVisible()
 {
-    std::lock_guard hold(m_mutex);
+    os::MutexLock hold(m_mutex);
     return m_bubble && os::IsWindowVisible(m_bubble->GetHandle()) ? 1 : 0;
 }
 
@@ -185,7 +185,7 @@ int CRZShellServices::TryShowBubble(std::u16string_view text, int32_t x, int32_t
 {
     os::WindowId bubbleWindow = 0;
     {
-        std::lock_guard hold(m_mutex);
+        os::MutexLock hold(m_mutex);
         bubbleWindow = m_bubble ? m_bubble->GetHandle() : 0;
     }
     if (!bubbleWindow)
@@ -200,7 +200,7 @@ int CRZShellServices::TryShowBubble(std::u16string_view text, int32_t x, int32_t
         os::WindowId menus[2] {};
         CRZBubbleFrame* bubble = nullptr;
         {
-            std::lock_guard hold(m_mutex);
+            os::MutexLock hold(m_mutex);
             bubble = m_bubble.get();
             for (int i = 0; i < 2; ++i)
                 menus[i] = m_popupMenus[i] ? m_popupMenus[i]->GetHandle() : 0;

@@ -5,12 +5,12 @@
 // and menu commands handed to the main view. The frame-thread manager installs them as
 // the skin's shell services for its run.
 
+#include "os/base/thread_annotations.h"
 #include "os/ui/window.h"
 #include "skin/host_ctrl.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string_view>
 
@@ -64,8 +64,8 @@ private:
     CRZShellServices();
     ~CRZShellServices() override;
 
-    mutable std::mutex m_mutex;
-    std::unique_ptr<CRZPopupMenuFrame> m_popupMenus[2];
-    std::unique_ptr<CRZBubbleFrame> m_bubble;
-    bool m_mainRaisedForMenu { false };
+    mutable os::Mutex m_mutex;
+    std::unique_ptr<CRZPopupMenuFrame> m_popupMenus[2] GUARDED_BY(m_mutex);
+    std::unique_ptr<CRZBubbleFrame> m_bubble GUARDED_BY(m_mutex);
+    bool m_mainRaisedForMenu GUARDED_BY(m_mutex) { false };
 };

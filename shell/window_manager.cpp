@@ -120,7 +120,7 @@ void CRZWindowManager::Reset()
 {
     m_frames.Reset();
     CRZShellServices::GetInstance().Reset();
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_closeAllEvent.reset();
     m_afterLoginWindow = 0;
     m_afterLogin = {};
@@ -179,7 +179,7 @@ void CRZWindowManager::CloseLogin(bool forget)
 void CRZWindowManager::CloseLoginThen(os::WindowId window, os::Task then)
 {
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         m_afterLoginWindow = window;
         m_afterLogin = std::move(then);
     }
@@ -194,7 +194,7 @@ void CRZWindowManager::RunAfterLogin()
     os::WindowId window = 0;
     os::Task then;
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         window = std::exchange(m_afterLoginWindow, 0);
         then = std::move(m_afterLogin);
     }
@@ -205,7 +205,7 @@ void CRZWindowManager::RunAfterLogin()
 void CRZWindowManager::CloseNoteBox(bool forget)
 {
     if (m_frames.NoteBoxWindow()) {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         m_noteBoxOpen = false;
     }
     if (forget) {
@@ -249,35 +249,45 @@ bool IsChatLike(RZFrameList list)
 void CRZWindowManager::PlaceChatLike(RZFrameList list, os::WindowId window)
 {
     const bool note = list == kNoteFrames;
+    const int minWidth = note ? kNoteMinWidth : kChatMinWidth;
+    const int minHeight = note ? kNoteMinHeight : kChatMinHeight;
     os::Rect rect = os::GetWindowRect(window);
     const bool placed = os::IsWindow(window);
+    // The count and the cascade under the lock; the windows asked about without it.
+    bool first = false;
+    os::Point cascade;
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         Placement& placement = note ? m_notePlacement : m_chatPlacement;
-        ++placement.count;
+        first = ++placement.count == 1;
         if (!placed)
             return;
-        int fit = 0;
-        if (placement.count == 1) {
-            os::Rect stored;
-            if (ReadWindowPos(note ? kNoteWindowPosValue : kChatWindowPosValue, stored)) {
-                rect = stored;
-                placement.lastStored = stored;
-            } else if (rect.left == 0 && rect.top == 0) {
-                // Never placed before: beside the main window, not in the screen's corner.
-                rect = BesideMainWindow(std::max(rect.Width(), note ? kNoteMinWidth : kChatMinWidth),
-                    std::max(rect.Height(), note ? kNoteMinHeight : kChatMinHeight));
-            }
-            fit = 1;
-        } else {
+        if (!first) {
             placement.cascade.x += kCascadeStep;
             placement.cascade.y += kCascadeStep;
-            rect = rect.Offset(placement.cascade.x - rect.left, placement.cascade.y - rect.top);
+            cascade = placement.cascade;
         }
-        if (ClampToWorkArea(note ? kNoteMinWidth : kChatMinWidth, note ? kNoteMinHeight : kChatMinHeight, rect, fit))
-            placement.cascade = { rect.left, rect.top };
-        rect = AwayFromTwins(window, rect, MonitorAreaOf(rect));
     }
+    int fit = 0;
+    if (first) {
+        os::Rect stored;
+        if (ReadWindowPos(note ? kNoteWindowPosValue : kChatWindowPosValue, stored)) {
+            rect = stored;
+            os::MutexLock hold(m_lock);
+            (note ? m_notePlacement : m_chatPlacement).lastStored = stored;
+        } else if (rect.left == 0 && rect.top == 0) {
+            // Never placed before: beside the main window, not in the screen's corner.
+            rect = BesideMainWindow(std::max(rect.Width(), minWidth), std::max(rect.Height(), minHeight));
+        }
+        fit = 1;
+    } else {
+        rect = rect.Offset(cascade.x - rect.left, cascade.y - rect.top);
+    }
+    if (ClampToWorkArea(minWidth, minHeight, rect, fit)) {
+        os::MutexLock hold(m_lock);
+        (note ? m_notePlacement : m_chatPlacement).cascade = { rect.left, rect.top };
+    }
+    rect = AwayFromTwins(window, rect, MonitorAreaOf(rect));
     os::MoveWindow(window, rect);
 }
 
@@ -286,7 +296,7 @@ void CRZWindowManager::ChatLikeLeft(RZFrameList list)
     const bool note = list == kNoteFrames;
     os::Rect toWrite;
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         Placement& placement = note ? m_notePlacement : m_chatPlacement;
         if (placement.count-- != 1)
             return;
@@ -337,7 +347,7 @@ void CRZWindowManager::PlaceNoteBox(CRZNoteBoxFrame* frame)
         rect.bottom = rect.top + kNoteBoxMinHeight;
     FitInside(rect, MonitorAreaOf(rect));
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         m_chatPlacement.cascade = { rect.left, rect.top };
     }
     os::MoveWindow(frame->GetHandle(), rect);
@@ -353,7 +363,7 @@ CRZMainFrame* CRZWindowManager::GetMainFrame() const
 
 bool CRZWindowManager::IsExiting() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_exiting;
 }
 
@@ -423,7 +433,7 @@ CRZConfigFrame* CRZWindowManager::GetConfigFrame() const
 
 bool CRZWindowManager::IsNoteBoxOpen() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_noteBoxOpen;
 }
 
@@ -571,7 +581,7 @@ bool CRZWindowManager::CloseAllFrames()
 
     auto event = std::make_shared<os::Event>(false, false);
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         m_closeAllEvent = event;
     }
     const bool asked = os::PostToThread(GetMainThreadId(), WM_RZ_CLOSEALLFRAMES);
@@ -598,7 +608,7 @@ bool CRZWindowManager::CloseAllFrames()
         if (os::WaitServingSends({ event.get() }, os::kInfinite) == os::kWaitFailed)
             ReportFailedWait(u"CRZWindowManager::CloseAllFrames");
     }
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_closeAllEvent.reset();
     return true;
 }
@@ -607,7 +617,7 @@ void CRZWindowManager::SignalAllClosed()
 {
     std::shared_ptr<os::Event> event;
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         event = m_closeAllEvent;
     }
     if (event)
@@ -616,18 +626,18 @@ void CRZWindowManager::SignalAllClosed()
 
 bool CRZWindowManager::IsClosingAll() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_closeAllEvent != nullptr;
 }
 
 void CRZWindowManager::SetLastToastCorner(RZToastStack stack, os::Point corner)
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_lastToastCorners[static_cast<size_t>(stack)] = corner;
 }
 
 os::Point CRZWindowManager::GetLastToastCorner(RZToastStack stack) const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_lastToastCorners[static_cast<size_t>(stack)];
 }

@@ -6,12 +6,14 @@
 // The frames themselves are listed in the frame registry (frame_registry.h), the popup
 // menus and the bubble belong to the shell services (shell_services.h).
 //
-// One lock guards the manager's flags and placement state. A walk that sends messages to
+// One lock guards the manager's flags and placement state; it is never held across a
+// call out of the manager. A walk that sends messages to
 // frames of other threads takes their window ids from the registry and sends without any
 // lock held: the receiving thread unlists its frame when its loop ends, and its close and
 // destroy handlers call back here.
 
 #include "os/base/task.h"
+#include "os/base/thread_annotations.h"
 #include "os/sync/wait.h"
 #include "os/ui/window.h"
 #include "platform/lock.h"
@@ -220,15 +222,15 @@ private:
     void RunAfterLogin();
 
     CRZFrameRegistry& m_frames { CRZFrameRegistry::GetInstance() };
-    mutable CSLock m_lock;
-    std::shared_ptr<os::Event> m_closeAllEvent;
-    os::WindowId m_afterLoginWindow { 0 };
-    os::Task m_afterLogin;
-    bool m_exiting { false };
-    bool m_noteBoxOpen { false };
+    mutable os::Mutex m_lock; // never held across a call out of the manager
+    std::shared_ptr<os::Event> m_closeAllEvent GUARDED_BY(m_lock);
+    os::WindowId m_afterLoginWindow GUARDED_BY(m_lock) { 0 };
+    os::Task m_afterLogin GUARDED_BY(m_lock);
+    bool m_exiting GUARDED_BY(m_lock) { false };
+    bool m_noteBoxOpen GUARDED_BY(m_lock) { false };
     std::atomic<int32_t> m_gameToasts { 0 };
     std::atomic<int32_t> m_adToasts { 0 };
-    std::array<os::Point, 2> m_lastToastCorners {}; // by RZToastStack
-    Placement m_chatPlacement;
-    Placement m_notePlacement;
+    std::array<os::Point, 2> m_lastToastCorners GUARDED_BY(m_lock) {}; // by RZToastStack
+    Placement m_chatPlacement GUARDED_BY(m_lock);
+    Placement m_notePlacement GUARDED_BY(m_lock);
 };

@@ -113,7 +113,7 @@ int CRZWindowManager::OpenNoteBox()
 {
     os::WindowId toClose = 0;
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         if (m_noteBoxOpen) {
             // A toggle: the second call closes the box.
             toClose = m_frames.NoteBoxWindow();
@@ -327,7 +327,7 @@ int CRZWindowManager::ConfirmExit(bool immediate)
             return answer;
     }
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         m_exiting = true;
     }
     const bool closed = CloseAllFrames();
@@ -339,7 +339,7 @@ int CRZWindowManager::ConfirmExit(bool immediate)
 void CRZWindowManager::EndRun()
 {
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         m_exiting = true;
     }
     const os::WindowId mainWindow = m_frames.MainWindow();

@@ -999,7 +999,7 @@ void DesktopDisplay::Screen::SyncDirty()
 {
     std::set<WindowId> windows;
     {
-        std::lock_guard hold(lock);
+        MutexLock hold(lock);
         windows.swap(dirty);
         syncPosted = false;
         if (closed)
@@ -1016,7 +1016,7 @@ void DesktopDisplay::Screen::SyncDirty()
 void DesktopDisplay::Screen::Close()
 {
     {
-        std::lock_guard hold(lock);
+        MutexLock hold(lock);
         closed = true;
         dirty.clear();
     }
@@ -1085,7 +1085,7 @@ void DesktopDisplay::WindowChanged(WindowId window)
 {
     const WindowId top = detail::TopLevelOf(window);
     {
-        std::lock_guard hold(m_screen->lock);
+        MutexLock hold(m_screen->lock);
         if (m_screen->closed)
             return;
         m_screen->dirty.insert(top);

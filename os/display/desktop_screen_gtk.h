@@ -2,6 +2,7 @@
 
 // The GTK side of the desktop display, for its own files: what lives on the GTK thread.
 
+#include "os/base/thread_annotations.h"
 #include "os/display/desktop_display.h"
 #include "os/display/layers.h"
 
@@ -58,11 +59,11 @@ struct DesktopDisplay::Screen {
     Options options;
 
     // Any thread.
-    std::mutex lock;
-    std::set<WindowId> dirty; // top-level windows to mirror again
-    bool syncPosted { false };
-    std::vector<MonitorInfo> monitors;
-    bool closed { false };
+    Mutex lock;
+    std::set<WindowId> dirty GUARDED_BY(lock); // top-level windows to mirror again
+    bool syncPosted GUARDED_BY(lock) { false };
+    std::vector<MonitorInfo> monitors GUARDED_BY(lock);
+    bool closed GUARDED_BY(lock) { false };
 
     // The GTK thread only.
     std::map<WindowId, std::unique_ptr<Mirror>> mirrors;

@@ -223,7 +223,7 @@ void DesktopDisplay::Screen::ReadMonitors(bool notify)
     bool screens = false, work = false;
     const std::vector<MonitorInfo> seen = found;
     {
-        std::lock_guard hold(lock);
+        MutexLock hold(lock);
         screens = found.size() != monitors.size();
         for (size_t i = 0; !screens && i < found.size(); ++i) {
             screens = found[i].full != monitors[i].full || found[i].primary != monitors[i].primary;
@@ -300,7 +300,7 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 
 std::vector<MonitorInfo> DesktopDisplay::Monitors()
 {
-    std::lock_guard hold(m_screen->lock);
+    MutexLock hold(m_screen->lock);
     return m_screen->monitors;
 }
 
