@@ -355,6 +355,13 @@ TEST_F(GameSelectorTest, PlayChecksTheAgeAndStartsTheLegendOnTheChosenServer)
             EXPECT_EQ(StartCount(), starts);
             continue;
         }
+        // The start goes out from the box's or the edition dialog's thread: wait for it.
+        EXPECT_TRUE(AdvanceUntil(
+            [&] {
+                zqcore::WaitIdle();
+                return StartCount() > starts;
+            },
+            0));
         ASSERT_EQ(StartCount(), starts + 1);
         const std::optional<Launch> start = LastStart();
         ASSERT_TRUE(start);
