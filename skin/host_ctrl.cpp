@@ -156,9 +156,6 @@ void CSkinHostCtrl::Redraw(const os::Rect* screen)
     const CSkinRect surface = screen ? CSkinRect { 0, 0, screen->Width(), screen->Height() } : GetRect();
 
     if (m_kind == kSkinWindowOpaque) {
-        // Out of sight nothing is painted: showing the window paints it whole (os::ShowWindow).
-        if (!os::IsWindowVisible(view))
-            return;
         os::PaintContext paint(view);
         const os::Rect dirty = paint.Dirty();
         PrepareBuffers(screen);
@@ -225,7 +222,7 @@ void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
         return;
     }
     const os::WindowId view = GetWindowHandle();
-    if (!view || !control || !control->m_parent || control->m_parent->m_host != this || !os::IsWindowVisible(view))
+    if (!view || !control || !control->m_parent || control->m_parent->m_host != this)
         return;
     RedrawScope scope;
     PrepareBuffers(nullptr);
@@ -276,8 +273,7 @@ void CSkinHostCtrl::InvalidateRect(const CSkinRect& window)
     const os::WindowId handle = GetWindowHandle();
     // A control scrolled out of sight (a group far down a long list) repaints nothing:
     // the window would otherwise take an empty update for a whole one.
-    if (!handle || IntersectSkinRect(window, GetRect()).IsEmpty()
-        || (m_kind == kSkinWindowOpaque && !os::IsWindowVisible(handle)))
+    if (!handle || IntersectSkinRect(window, GetRect()).IsEmpty())
         return;
     os::InvalidateRect(handle, { window.x, window.y, window.x + window.width, window.y + window.height });
     os::UpdateWindow(handle);

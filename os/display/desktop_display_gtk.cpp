@@ -67,7 +67,7 @@ WindowView ReadWindow(WindowId window)
     std::lock_guard lock(detail::StateLock());
     view.exists = true;
     view.rect = record->rect;
-    view.visible = record->visible && !record->paintingToShow;
+    view.visible = record->visible;
     view.minimized = record->minimized;
     view.enabled = record->enabled;
     view.layered = record->layered;

@@ -32,8 +32,6 @@ struct WindowRecord {
     // Guarded by StateLock(): read by other threads (hit tests, the compositor).
     Rect rect; // parent coordinates
     bool visible { false };
-    // Shown, and its picture still being painted: the screen shows it once that is done.
-    bool paintingToShow { false };
     bool minimized { false };
     bool maximized { false };
     bool enabled { true };

@@ -93,31 +93,6 @@ void RaiseLocked(WindowId window)
     }
 }
 
-// A window that was shown: it and its shown children are to be painted. With `paintNow`
-// (a top-level window coming on screen) they are painted at once, before the display
-// hears that the window shows: it appears with its picture rather than blank first, and
-// views that leave painting until they show (skin hosts) are painted once, however
-// often they changed while they were built out of sight.
-void ComingIntoView(const detail::WindowRecord& record, bool paintNow)
-{
-    // A layered window shows what it presented, its children's painting included.
-    if (record.layered)
-        return;
-    InvalidateWindow(record.id);
-    if (paintNow && record.queue->TakePaint(record.id))
-        detail::CallPaintHandler(record);
-    for (WindowId child : detail::ChildWindows(record.id)) {
-        auto shown = detail::FindWindow(child);
-        bool visible = false;
-        if (shown) {
-            std::lock_guard lock(g_state);
-            visible = shown->visible && !shown->minimized;
-        }
-        if (visible && OnOwnerThread(*shown))
-            ComingIntoView(*shown, paintNow);
-    }
-}
-
 bool SetPos(detail::WindowRecord& record, Rect rect, uint32_t flags, WParam sizeKind)
 {
     WindowPos pos;
@@ -387,16 +362,8 @@ bool ShowWindow(WindowId window, ShowCommand command)
         }
         if (wasVisible != (command != ShowCommand::Hide)) {
             detail::CallHandler(record, kMsgShowWindow, command != ShowCommand::Hide, 0);
-            if (!wasVisible) {
-                const bool paintNow = record.parent == 0 && command != ShowCommand::Minimize;
-                if (paintNow) {
-                    std::lock_guard lock(g_state);
-                    record.paintingToShow = true;
-                }
-                ComingIntoView(record, paintNow);
-                std::lock_guard lock(g_state);
-                record.paintingToShow = false;
-            }
+            if (!wasVisible && !record.layered)
+                InvalidateWindow(record.id);
         }
         switch (command) {
         case ShowCommand::Hide:

@@ -66,56 +66,6 @@ TEST(SkinHost, OpaqueViewShowsTheTreeAndRepaintsOneControlWithoutLosingPendingPa
     EXPECT_EQ(shot.PixelAt(115, 115), 0xFF0000FFu);
 }
 
-// A swatch that counts how often it is drawn.
-class CountedSwatch : public Swatch {
-public:
-    CountedSwatch(os::Argb fill)
-        : Swatch(nullptr, "counted", fill)
-    {
-    }
-    void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override
-    {
-        ++draws;
-        Swatch::Draw(graphics, window, parent, clip);
-    }
-    int draws { 0 };
-};
-
-// A window built out of sight is not painted however often it changes; showing it
-// paints it once, before the screen has it, with what it was given meanwhile.
-TEST(SkinHost, AnOpaqueWindowOutOfSightIsPaintedOnceAsItIsShown)
-{
-    Screen screen;
-    CSkinView view;
-    skintest::FrameHandler handler;
-    const os::WindowId frame = os::CreateWindow(handler, { .rect = { 100, 100, 300, 200 } });
-    ASSERT_TRUE(os::CreateWindow(view, { .parent = frame, .rect = { 0, 0, 200, 100 }, .visible = true }));
-    auto made = std::make_unique<CountedSwatch>(0xFFFF0000);
-    made->SetFlag(kSkinVisible, 1);
-    CountedSwatch* swatch = CSkinCtrl::CreateAt(view.Host(), std::move(made), 10, 10, 20, 20);
-    ASSERT_TRUE(swatch);
-    swatch->Invalidate();
-    swatch->SetFlag(kSkinRepaintWindow, 1);
-    swatch->Invalidate();
-    view.Redraw();
-    ASSERT_TRUE(screen.display.Settle());
-    EXPECT_EQ(swatch->draws, 0);
-
-    swatch->color = 0xFF0000FF;
-    os::ShowWindow(frame, os::ShowCommand::ShowNoActivate);
-    EXPECT_EQ(swatch->draws, 1);
-    EXPECT_EQ(screen.display.Snapshot().PixelAt(115, 115), 0xFF0000FFu);
-    ASSERT_TRUE(screen.display.Settle());
-    EXPECT_EQ(swatch->draws, 1) << "nothing asked for out of sight is painted again";
-
-    // Once it shows, a change reaches the screen as before.
-    swatch->color = 0xFF00FF00;
-    swatch->Invalidate();
-    ASSERT_TRUE(screen.display.Settle());
-    EXPECT_EQ(screen.display.Snapshot().PixelAt(115, 115), 0xFF00FF00u);
-    os::DestroyWindow(frame);
-}
-
 // Repaints asked for inside a batch wait for its end (nested batches for the last end),
 // then the whole window is drawn once, opaque or layered.
 TEST(SkinHost, RepaintsInsideABatchComeOnceWhenItEnds)
