@@ -228,6 +228,13 @@ protected:
         std::unique_ptr<CRZFunc> request = zqcore::LastRequest(Request::kCode);
         return std::unique_ptr<Request>(dynamic_cast<Request*>(request.release()));
     }
+    // The abuse report of that kind, asked from a thread of its own: 1 once sent, -1 not.
+    Opener OpenReport(uint32_t kind, const CRZAccuseRequestStrings& strings)
+    {
+        return Open([this, kind, &strings] {
+            return Manager().AskAbuseReport(kind, reinterpret_cast<uintptr_t>(&strings), MainWindowId()) ? 1 : -1;
+        });
+    }
     // Waits until the opener's dialog is gone and it has returned.
     int32_t Finish(Opener& opener)
     {
@@ -427,12 +434,7 @@ TEST_F(ExtraDialogTest, AbuseReportsNeedATextForAnOtherReason)
     LogIn();
     {
         const CRZAccuseRequestStrings strings = ReportOf(0);
-        Opener opener = Open([&] {
-            return Manager().AskAbuseReport(
-                       CRZAccusePane::kReportChat, reinterpret_cast<uintptr_t>(&strings), MainWindowId())
-                ? 1
-                : -1;
-        });
+        Opener opener = OpenReport(CRZAccusePane::kReportChat, strings);
         CRZExtraFrame* dialog = Dialog(RZEXTRA_ABUSEREPORT);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(os::Utf16ToUtf8(os::GetCaption(dialog->GetHandle())), "신고 하기");
@@ -468,12 +470,7 @@ TEST_F(ExtraDialogTest, AbuseReportsNeedATextForAnOtherReason)
     {
         constexpr uint32_t kNote = 3;
         const CRZAccuseRequestStrings strings = ReportOf(kNote);
-        Opener opener = Open([&] {
-            return Manager().AskAbuseReport(
-                       CRZAccusePane::kReportNote, reinterpret_cast<uintptr_t>(&strings), MainWindowId())
-                ? 1
-                : -1;
-        });
+        Opener opener = OpenReport(CRZAccusePane::kReportNote, strings);
         CRZExtraFrame* dialog = Dialog(RZEXTRA_ABUSEREPORT);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(Text(dialog, u"txt_help"), "불건전 쪽지를 신고합니다.");
@@ -491,12 +488,7 @@ TEST_F(ExtraDialogTest, AbuseReportsNeedATextForAnOtherReason)
     {
         // Escape cancels.
         const CRZAccuseRequestStrings strings = ReportOf(0);
-        Opener opener = Open([&] {
-            return Manager().AskAbuseReport(
-                       CRZAccusePane::kReportChat, reinterpret_cast<uintptr_t>(&strings), MainWindowId())
-                ? 1
-                : -1;
-        });
+        Opener opener = OpenReport(CRZAccusePane::kReportChat, strings);
         ASSERT_NE(Dialog(RZEXTRA_ABUSEREPORT), nullptr);
         Press(os::kVkEscape);
         EXPECT_EQ(Finish(opener), -1);
@@ -510,12 +502,7 @@ TEST_F(ExtraDialogTest, ADialogClosedWhileItsBoxWaitsGoesQuietly)
 {
     LogIn();
     const CRZAccuseRequestStrings strings = ReportOf(0);
-    Opener opener = Open([&] {
-        return Manager().AskAbuseReport(
-                   CRZAccusePane::kReportChat, reinterpret_cast<uintptr_t>(&strings), MainWindowId())
-            ? 1
-            : -1;
-    });
+    Opener opener = OpenReport(CRZAccusePane::kReportChat, strings);
     CRZExtraFrame* dialog = Dialog(RZEXTRA_ABUSEREPORT);
     ASSERT_NE(dialog, nullptr);
     Click(dialog, u"btn_ok");
