@@ -48,15 +48,11 @@ CSkinAnchor* GuideOf(CSkinCtrl* parent, std::u16string_view name)
 
 } // namespace
 
-RZPlacedFriendKey PlacedKeyOf(const CRZUserKey& key)
-{
-    return { key.m_serial.GetValue(), { key.m_word1, key.m_word2, key.m_word3, key.m_word4 } };
-}
-
-CRZFriendListPane::CRZFriendListPane(CRZMainPane* mainPane)
+CRZFriendListPane::CRZFriendListPane(CRZFriendModel* friends)
     : m_listUpward(GetOptionFlag(kOptionListUpward))
-    , m_mainPane(mainPane)
 {
+    if (friends)
+        friends->AddObserver(this);
 }
 
 CRZFriendListPane::~CRZFriendListPane() = default;
@@ -169,6 +165,22 @@ uint32_t CRZFriendListPane::Refresh(uint32_t gameCode, uint32_t characterKey, bo
     return BuildFriendTree(gameCode, characterKey);
 }
 
+void CRZFriendListPane::OnFriendsReplaced()
+{
+    if (const CRZFriendModel* friends = GetFriendModel())
+        Refresh(friends->GetGameCode(), friends->GetCharacterKey(), GetOptionFlag(kOptionShowOffline));
+}
+
+void CRZFriendListPane::OnFriendChanged(const RZFriendChange& change)
+{
+    RefreshFriend(change.after);
+}
+
+void CRZFriendListPane::SelectGuild(uint64_t guildKey)
+{
+    m_guildPerGame[static_cast<uint32_t>(guildKey >> 32)] = guildKey;
+}
+
 void CRZFriendListPane::RefreshScroll(const char16_t* name)
 {
     CSkinScrollCtrl* panel = nullptr;
@@ -236,8 +248,8 @@ void CRZFriendListPane::OnSortBox(CSkinCtrl* box, uintptr_t checked)
         return;
     }
     SetSortMode(NameIs(box, u"chk_sortstatus") ? kSortByState : kSortByGroup);
-    if (m_mainPane)
-        m_mainPane->Refresh(true, true);
+    if (const CRZFriendModel* friends = GetFriendModel())
+        BuildFriendTree(friends->GetGameCode(), friends->GetCharacterKey());
 }
 
 void CRZFriendListPane::OnGrip(uint32_t code, CSkinCtrl* grip)
@@ -326,7 +338,9 @@ void CRZFriendListPane::LayoutForDirection(bool show, bool animate)
                 paneOffset->SetAbsolute(0);
         }
     } else {
-        m_top.SetAbsolute(m_mainPane ? m_mainPane->GetListTop() : 0);
+        // Below the main pane, over the foot of its card.
+        const auto* pane = dynamic_cast<const CSkinPane*>(m_parent);
+        m_top.SetAbsolute(pane ? pane->GetWindowHeight() - CRZMainPane::kListOverlap : 0);
         if (topOffset)
             topOffset->SetRelative(0, &m_top);
         if (bottomOffset)
@@ -478,6 +492,6 @@ void CRZFriendListPane::SetListUpward(bool on)
         return;
     m_listUpward = on;
     ShowList(IsListShown(), false);
-    if (m_mainPane)
-        m_mainPane->Invalidate();
+    if (m_parent)
+        m_parent->Invalidate();
 }

@@ -11,6 +11,7 @@
 #include "skin/ctrl.h"
 #include "stream/records/guild_records.h"
 #include "stream/records/user_records.h"
+#include "views/main/friend_model.h"
 
 #include <cstdint>
 #include <map>
@@ -21,21 +22,13 @@ namespace os {
 class Bitmap;
 }
 class CRZFriendGroupHeaderCtrl;
-class CRZMainPane;
 class CSkinPopupMenu;
 class CSkinScrollCtrl;
 class CSkinStackCtrl;
 
-// What a friend tree build places: each distinct friend (by user key) once, with
-// whether he is online. The online count is the number of online friends in it.
-struct RZPlacedFriendKey {
-    uint64_t serial { 0 };
-    uint32_t words[4] {};
-    auto operator<=>(const RZPlacedFriendKey&) const = default;
-};
-RZPlacedFriendKey PlacedKeyOf(const CRZUserKey& key);
-
-class CRZFriendListPane : public CSkinCtrl {
+// The tree shows the friend model's friends and follows its changes; the list is a child
+// of the main pane, which gives it the model.
+class CRZFriendListPane : public CSkinCtrl, public CRZFriendModelObserver {
 public:
     // The animation (its state) and the timer's user value.
     enum AnimationState : int { kIdle = 0, kOpening = 1, kSettling = 2, kClosing = 3 };
@@ -55,7 +48,7 @@ public:
     // The tree's sort modes.
     enum SortMode : int { kSortByState = 1, kSortByGroup = 2 };
 
-    explicit CRZFriendListPane(CRZMainPane* mainPane = nullptr);
+    explicit CRZFriendListPane(CRZFriendModel* friends = nullptr);
     ~CRZFriendListPane() override;
 
     // Only a plain control element (type 1).
@@ -70,9 +63,9 @@ public:
     // Keeps the show-offline choice and builds the tree of the game key; the number of
     // online friends in it.
     uint32_t Refresh(uint32_t gameCode, uint32_t characterKey, bool showOffline);
-    // One friend's record changed; `relevant` when his online state, in-game flag or
-    // game text did. The number of online friends in the tree afterwards.
-    uint32_t RefreshFriend(const CRZFriendInfoRecord& record, bool relevant);
+    // One friend's record changed (the model's, which the tree shares). The number of
+    // online friends in the tree afterwards.
+    uint32_t RefreshFriend(const CRZFriendInfoRecord& record);
     // Empties and fills the friend tree of the game key, then the guild tab and the
     // buttons; the number of distinct online friends placed.
     uint32_t BuildFriendTree(uint32_t gameCode, uint32_t characterKey);
@@ -87,7 +80,14 @@ public:
     void SetScrollToTop(bool on) { m_scrollToTop = on; }
     // Lays the scroll panels out again (to the top while scroll-to-top is set).
     void SwitchContent();
-    CRZMainPane* GetMainPane() const { return m_mainPane; }
+    // The guild chosen per launcher code (command 135), for the guild tab.
+    void SelectGuild(uint64_t guildKey);
+    void ForgetGuildChoices() { m_guildPerGame.clear(); }
+
+    // The friend model: its refresh rebuilds the tree of its game key, a friend's change
+    // updates the tree.
+    void OnFriendsReplaced() override;
+    void OnFriendChanged(const RZFriendChange& change) override;
 
     // Guild tab state and hooks (guild_tab.cpp).
     const CRZGuildOnlineInfoExRecord& GetCurrentGuild() const { return m_currentGuild; }
@@ -147,7 +147,7 @@ private:
     int32_t m_savedHeight { 0 };
     std::unique_ptr<os::Bitmap> m_snapshot;
     bool m_showOffline { true };
-    CRZMainPane* m_mainPane { nullptr };
+    std::map<uint32_t, uint64_t> m_guildPerGame;
     CRZGuildOnlineInfoExRecord m_currentGuild;
     int m_currentTab { 0 };
 

@@ -1,6 +1,5 @@
 // The friend tree of the friend list: the friends of one game key, grouped by their
 // online state or by the user's own groups, as the sort option says.
-#include "client/client.h"
 #include "os/text/format.h"
 #include "shell/app_utilities.h"
 #include "skin/controls/button_ctrl.h"
@@ -9,7 +8,6 @@
 #include "views/main/friend_list_pane.h"
 #include "views/main/friend_tree_items.h"
 #include "views/main/group_state_store.h"
-#include "views/main/main_pane.h"
 
 #include <algorithm>
 
@@ -29,25 +27,8 @@ bool IsActiveStatus(uint32_t status)
     return status == 10 || status == 11 || status == 12;
 }
 
-// The friend data the tree is built from: the main pane's copy, or the client's list.
-struct FriendData {
-    std::vector<CRZCategoryFriendsRecord> ownCategories;
-    std::vector<CRZFriendInfoRecord> ownFriends;
-    const std::vector<CRZCategoryFriendsRecord>* categories { nullptr };
-    const std::vector<CRZFriendInfoRecord>* friends { nullptr };
-
-    explicit FriendData(const CRZMainPane* pane)
-    {
-        if (pane) {
-            categories = &pane->GetFriendCategories();
-            friends = &pane->GetFriends();
-            return;
-        }
-        CRZClient::GetInstance().GetFriendListByKey(0, 0, ownCategories, ownFriends);
-        categories = &ownCategories;
-        friends = &ownFriends;
-    }
-};
+const std::vector<RZFriendCategory> kNoCategories;
+const std::vector<RZFriendPtr> kNoFriends;
 
 } // namespace
 
@@ -69,7 +50,9 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
     if (stack && byState && byGroup) {
         stack->DeleteAllItems();
         m_placed.clear();
-        const FriendData data(m_mainPane);
+        const CRZFriendModel* friends = GetFriendModel();
+        const std::vector<RZFriendPtr>& ungrouped = friends ? friends->GetUngrouped() : kNoFriends;
+        const std::vector<RZFriendCategory>& categories = friends ? friends->GetCategories() : kNoCategories;
         const auto belongs
             = [&](const CRZUserKey& key) { return key.m_word1 == gameCode && key.m_word2 == characterKey; };
         const auto shown
@@ -84,11 +67,11 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             return header;
         };
         // Places one friend in a group.
-        const auto place = [&](CRZFriendGroupHeaderCtrl* header, const CRZFriendInfoRecord& f, uint32_t category) {
+        const auto place = [&](CRZFriendGroupHeaderCtrl* header, const RZFriendPtr& f, uint32_t category) {
             if (!header)
                 return;
             CRZFriendGroupItemCtrl::AddToGroup(*header, std::make_unique<CRZFriendGroupItemCtrl>(f, category));
-            m_placed.emplace(PlacedKeyOf(f.m_key), IsOnlineFriendStatus(f.m_status));
+            m_placed.emplace(PlacedKeyOf(f->m_key), IsOnlineFriendStatus(f->m_status));
         };
 
         if (CRZFriendSortOption::GetInstance().Get() == CRZFriendSortOption::kByState) {
@@ -98,21 +81,22 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
                 = gameCode != kPortalGameCode ? newHeader(kKindInGame, kGroupInGame, 0, 0, u"게임중") : nullptr;
             CRZFriendGroupHeaderCtrl* online = newHeader(kKindOnline, kGroupOnline, 0, 0, u"온라인");
             CRZFriendGroupHeaderCtrl* offline = newHeader(kKindOffline, kGroupOffline, 0, 0, u"오프라인");
-            const auto placeByState = [&](const CRZFriendInfoRecord& f, uint32_t category) {
-                switch (StateGroupOf(f)) {
+            const auto placeByState = [&](const RZFriendPtr& f, uint32_t category) {
+                switch (StateGroupOf(*f)) {
                 case kGroupInGame: place(inGame, f, category); break;
                 case kGroupOnline: place(online, f, category); break;
                 default: place(offline, f, category); break;
                 }
             };
-            for (const CRZFriendInfoRecord& f : *data.friends)
-                if (belongs(f.m_key) && shown(f))
+            for (const RZFriendPtr& f : ungrouped)
+                if (belongs(f->m_key) && shown(*f))
                     placeByState(f, 0);
-            for (const CRZCategoryFriendsRecord& c : *data.categories) {
+            for (const RZFriendCategory& group : categories) {
+                const CRZCategoryInfoRecord& c = group.info;
                 if (c.m_categoryWord2 != gameCode || c.m_categoryWord3 != characterKey)
                     continue;
-                for (const CRZFriendInfoRecord& f : c.m_friends)
-                    if (shown(f) && !m_placed.contains(PlacedKeyOf(f.m_key)))
+                for (const RZFriendPtr& f : group.friends)
+                    if (shown(*f) && !m_placed.contains(PlacedKeyOf(f->m_key)))
                         placeByState(f, c.m_categoryId);
             }
             for (CRZFriendGroupHeaderCtrl* header : { inGame, online, offline }) {
@@ -128,27 +112,28 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             byGroup->SetCheck(1, 0);
             std::vector<CRZFriendGroupHeaderCtrl*> groups;
             CRZFriendGroupHeaderCtrl* defaultGroup = nullptr;
-            for (const CRZFriendInfoRecord& f : *data.friends) {
-                if (!belongs(f.m_key))
+            for (const RZFriendPtr& f : ungrouped) {
+                if (!belongs(f->m_key))
                     continue;
                 if (!defaultGroup)
                     defaultGroup = newHeader(kKindDefaultGroup, kGroupDefault, 0, 0, u"기본 친구");
-                if (shown(f))
+                if (shown(*f))
                     place(defaultGroup, f, 0);
             }
             if (defaultGroup)
                 groups.push_back(defaultGroup);
-            for (const CRZCategoryFriendsRecord& c : *data.categories) {
+            for (const RZFriendCategory& members : categories) {
+                const CRZCategoryInfoRecord& c = members.info;
                 if (c.m_categoryWord2 != gameCode || c.m_categoryWord3 != characterKey)
                     continue;
                 CRZFriendGroupHeaderCtrl* group
                     = newHeader(kKindCategory, kGroupCategory, c.m_categoryId, c.m_categoryByte1,
                         std::u16string(c.m_name, std::find(c.m_name, c.m_name + std::size(c.m_name), u'\0')));
-                for (const CRZFriendInfoRecord& f : c.m_friends)
-                    if (shown(f))
+                for (const RZFriendPtr& f : members.friends)
+                    if (shown(*f))
                         place(group, f, c.m_categoryId);
                 if (group) {
-                    group->SetMemberCount(c.m_friends.size());
+                    group->SetMemberCount(members.friends.size());
                     groups.push_back(group);
                 }
             }
@@ -234,10 +219,10 @@ bool CRZFriendListPane::NeedsRebuild(const CRZFriendInfoRecord& record) const
 
 // Rebuilds exactly when a full build would show another tree than the one updated in
 // place: when the friend appears or goes, or changes groups. Everything else, the
-// groups' counts included, is updated in place. The relevance flag says less than
+// groups' counts included, is updated in place. The model's relevance says less than
 // that (a friend moving between the online and the offline group by state without
-// changing his online state would stay where he was).
-uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record, bool /*relevant*/)
+// changing his online state would stay where he was), so it is not asked.
+uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record)
 {
     if (NeedsRebuild(record)) {
         uint32_t gameCode = 0;
@@ -260,7 +245,8 @@ uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record, boo
             CRZFriendGroupItemCtrl* item = header->GetFriendItem(i);
             if (!item || !(item->GetRecord().m_key == record.m_key))
                 continue;
-            item->SetRecord(record);
+            if (&item->GetRecord() != &record)
+                item->SetRecord(record);
             item->Refresh();
             changed = true;
         }

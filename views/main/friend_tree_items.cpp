@@ -161,7 +161,7 @@ std::u16string ShortenGroupTitle(std::u16string_view title)
 
 bool IsOnlineFriendStatus(uint32_t status)
 {
-    return status != kStatusNotConnected && status != kStatusShownOffline && status != kStatusLoggedOut;
+    return CRZFriendModel::IsOnline(status);
 }
 
 // ---------------------------------------------------------------------------------
@@ -370,12 +370,35 @@ int CRZFriendGroupHeaderCtrl::OnDrop(const SkinDataFormat& format, const SkinDat
 // ---------------------------------------------------------------------------------
 // Friend
 
-CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(const CRZFriendInfoRecord& record, uint32_t categoryId)
-    : m_record(record)
+CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(RZFriendPtr record, uint32_t categoryId)
+    : m_record(record ? std::move(record) : std::make_shared<CRZFriendInfoRecord>())
     , m_categoryId(categoryId)
 {
     SetFlag(kSkinOverlay, 1);
     m_icon = AddClassIcon(*this, m_iconX, m_iconWidth, m_iconHeight);
+}
+
+namespace {
+
+// A record of the item's own, as the model would hold it: an offline friend plays nothing.
+RZFriendPtr OwnCopy(const CRZFriendInfoRecord& record)
+{
+    auto copy = std::make_shared<CRZFriendInfoRecord>(record);
+    if (!IsOnlineFriendStatus(copy->m_status))
+        copy->m_friendByte2 = 0;
+    return copy;
+}
+
+} // namespace
+
+CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(const CRZFriendInfoRecord& record, uint32_t categoryId)
+    : CRZFriendGroupItemCtrl(OwnCopy(record), categoryId)
+{
+}
+
+void CRZFriendGroupItemCtrl::SetRecord(const CRZFriendInfoRecord& record)
+{
+    m_record = OwnCopy(record);
 }
 
 CRZFriendGroupItemCtrl::~CRZFriendGroupItemCtrl() = default;
@@ -415,38 +438,36 @@ void CRZFriendGroupItemCtrl::Refresh()
     m_statusFont = LineFont(false);
     m_nameBrush = os::Brush(online ? kOnlineTitleColor : kOfflineColor);
     m_statusBrush = os::Brush(online ? kOnlineTextColor : kOfflineColor);
-    if (!online)
-        m_record.m_friendByte2 = 0;
-
-    const uint32_t gameCode = m_record.m_key.m_word3;
+    // An offline friend plays nothing, whatever his record says.
+    const uint32_t gameCode = m_record->m_key.m_word3;
     std::u16string text;
     const char16_t* badge = nullptr;
-    if (m_record.m_friendByte2 && gameCode != kPortalGameCode) {
+    if (online && m_record->m_friendByte2 && gameCode != kPortalGameCode) {
         text = u"(게임중)";
         badge = u"icon_status_game";
-    } else if (m_record.m_status == kStatusBusy || m_record.m_status == kStatusAway) {
-        text = u"(" + GetStatusName(m_record.m_status) + u")";
-        badge = m_record.m_status == kStatusBusy ? u"icon_status_busy" : u"icon_status_away";
-    } else if (m_record.m_status == kStatusShownOffline || m_record.m_status == kStatusLoggedOut) {
+    } else if (m_record->m_status == kStatusBusy || m_record->m_status == kStatusAway) {
+        text = u"(" + GetStatusName(m_record->m_status) + u")";
+        badge = m_record->m_status == kStatusBusy ? u"icon_status_busy" : u"icon_status_away";
+    } else if (m_record->m_status == kStatusShownOffline || m_record->m_status == kStatusLoggedOut) {
         badge = u"icon_status_offline";
     }
-    if (m_record.m_userWord1 & kFriendUnconfirmed)
+    if (m_record->m_userWord1 & kFriendUnconfirmed)
         text += u"(등록 대기중)";
-    if (m_record.m_userWord1 & kFriendBlocked)
+    if (m_record->m_userWord1 & kFriendBlocked)
         text += u"(차단됨)";
-    SetItemName(m_record.m_nickname.String());
+    SetItemName(m_record->m_nickname.String());
     SetStatus(std::move(text));
     m_badge = badge ? SharedSkinImage(badge) : nullptr;
 
     m_eventIcon = nullptr;
     for (const EventIcon& icon : kEventIcons)
-        if (m_record.m_userWord1 & icon.bit) {
+        if (m_record->m_userWord1 & icon.bit) {
             m_eventIcon = SharedSkinImage(icon.name);
             break;
         }
 
     m_showsLevel = CRZGameDescriptorRegistry::GetInstance().ShowsLevel(gameCode);
-    const RZGameMark mark = GameMarkOf(gameCode, m_record.m_friendWord, online ? 0 : 1);
+    const RZGameMark mark = GameMarkOf(gameCode, m_record->m_friendWord, online ? 0 : 1);
     if (m_icon)
         m_icon->SetCell(gameCode, mark.cell);
     m_level = mark.level;
@@ -487,7 +508,7 @@ void CRZFriendGroupItemCtrl::DrawOverlay(os::Graphics& graphics, const CSkinRect
     if (m_badge)
         DrawStatusBadge(graphics, *m_badge, r.x + m_iconX, r.y + m_iconY);
     if (m_showsLevel && m_digits)
-        DrawLevelDigits(graphics, *m_digits, m_record.m_key.m_word3, m_level, r.x + m_iconX, r.y + m_iconY);
+        DrawLevelDigits(graphics, *m_digits, m_record->m_key.m_word3, m_level, r.x + m_iconX, r.y + m_iconY);
 }
 
 int CRZFriendGroupItemCtrl::Compare(CSkinGroupItemCtrl* other)
@@ -502,17 +523,17 @@ void CRZFriendGroupItemCtrl::OnMouseLButtonDblClick(uint32_t, int32_t, int32_t)
 {
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     if (!IsOnline() || OwnLoggedOut()) {
-        manager.OpenSendNote(m_record.m_key.m_word1, m_record.m_key.m_word2, m_record.m_nickname);
+        manager.OpenSendNote(m_record->m_key.m_word1, m_record->m_key.m_word2, m_record->m_nickname);
         return;
     }
     if (IsBlocked()) {
         ShowNotice(u"차단된 친구와는 대화할 수 없습니다.");
         return;
     }
-    SendStatInfo(kStatFriendChat, static_cast<int32_t>(m_record.m_key.m_word3), 1, 0);
+    SendStatInfo(kStatFriendChat, static_cast<int32_t>(m_record->m_key.m_word3), 1, 0);
     CRZCategoryLog::GetInstance().Write(1, u"%s, RequestChatSession\r\n\tszLoginID = %s\r\n\tszNickName = %s",
-        u"CRZFriendGroupItemCtrl::OnMouseLButtonDblClick", m_record.m_loginId, m_record.m_nickname);
-    CRZClient::GetInstance().RequestChatSessionEx(m_record.m_key);
+        u"CRZFriendGroupItemCtrl::OnMouseLButtonDblClick", m_record->m_loginId, m_record->m_nickname);
+    CRZClient::GetInstance().RequestChatSessionEx(m_record->m_key);
 }
 
 void CRZFriendGroupItemCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
@@ -532,7 +553,8 @@ void CRZFriendGroupItemCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
     }
     if (menuId != kFriendItemMenu)
         return;
-    const std::vector<uint8_t> data = CRZCommandData().Record(m_record).U32(m_categoryId).Bytes();
+    CRZFriendInfoRecord record = *m_record; // written by the record's own transfer
+    const std::vector<uint8_t> data = CRZCommandData().Record(record).U32(m_categoryId).Bytes();
     const bool online = IsOnline();
     const bool blocked = IsBlocked();
     const auto add = [&](uint32_t command, const char16_t* text, bool disabled) {
@@ -542,7 +564,7 @@ void CRZFriendGroupItemCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
     add(RZCMD_FRIEND_SENDFILE, u"파일보내기", !online || blocked);
     add(RZCMD_FRIEND_SENDNOTE, u"쪽지보내기", false);
     add(RZCMD_FRIEND_INFO, u"친구정보보기",
-        !CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(m_record.m_key.m_word3));
+        !CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(m_record->m_key.m_word3));
     add(RZCMD_FRIEND_BLOCK, blocked ? u"차단 해제" : u"차단", false);
     add(RZCMD_FRIEND_DELETE, u"삭제", false);
     AddMenuItem(*menu, CSkinMenuItemCtrl::kSubmenu, kFriendMoveMenu, u"다른 그룹으로 이동 ▶");
@@ -554,7 +576,8 @@ void CRZFriendGroupItemCtrl::FillMoveMenu(uint32_t menuId, CSkinPopupMenu* menu)
     std::vector<CRZCategoryFriendsRecord> categories;
     std::vector<CRZFriendInfoRecord> friends;
     CRZClient::GetInstance().GetFriendList(true, categories, friends);
-    const CRZUserKey& key = m_record.m_key;
+    CRZFriendInfoRecord record = *m_record; // written by the record's own transfer
+    const CRZUserKey& key = m_record->m_key;
     const auto holds = [&key](const std::vector<CRZFriendInfoRecord>& list) {
         return std::any_of(list.begin(), list.end(), [&key](const CRZFriendInfoRecord& f) { return SameKey(f, key); });
     };
@@ -577,7 +600,7 @@ void CRZFriendGroupItemCtrl::FillMoveMenu(uint32_t menuId, CSkinPopupMenu* menu)
                 continue;
             const std::u16string name = TextOf(category.m_name);
             AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, command, name.c_str(), nullptr, false,
-                CRZCommandData().Record(m_record).U32(source).U32(category.m_categoryId).Bytes());
+                CRZCommandData().Record(record).U32(source).U32(category.m_categoryId).Bytes());
             ++added;
         }
     }
@@ -588,7 +611,7 @@ void CRZFriendGroupItemCtrl::FillMoveMenu(uint32_t menuId, CSkinPopupMenu* menu)
 int CRZFriendGroupItemCtrl::GetDragData(SkinDataFormat& format, std::vector<uint8_t>& bytes)
 {
     format.format = FriendItemFormat();
-    const auto payload = EncodeFriendItemPayload({ m_categoryId, m_record.m_key });
+    const auto payload = EncodeFriendItemPayload({ m_categoryId, m_record->m_key });
     bytes.assign(payload.begin(), payload.end());
     return 1;
 }
@@ -640,12 +663,12 @@ void CRZFriendGroupItemCtrl::DropFiles(const std::vector<std::u16string>& paths)
     }
     const std::vector<std::u16string> first(paths.begin(), paths.begin() + std::min(paths.size(), kMaxDroppedFiles));
     // Only a send window takes more files; a receive window with the friend has no use for them.
-    if (CRZWindowManager::GetInstance().AddFilesToSendWindow(m_record.m_key, first))
+    if (CRZWindowManager::GetInstance().AddFilesToSendWindow(m_record->m_key, first))
         return;
     if (std::optional<std::u16string> failure = CheckDroppedFiles(first)) {
         ShowNotice(*failure);
         return;
     }
     if (!first.empty())
-        CRZClient::GetInstance().RequestFileUploadSessionEx(m_record.m_key, ToFilePathRecords(first));
+        CRZClient::GetInstance().RequestFileUploadSessionEx(m_record->m_key, ToFilePathRecords(first));
 }

@@ -11,6 +11,7 @@
 #include "skin/controls/stack_ctrl.h"
 #include "stream/records/user_records.h"
 #include "stream/value_types.h"
+#include "views/main/friend_model.h"
 #include "views/main/group_state_store.h"
 
 #include <algorithm>
@@ -161,6 +162,8 @@ private:
 // One friend in a group of the tree.
 class CRZFriendGroupItemCtrl : public CSkinGroupItemCtrl {
 public:
+    // Shares the friend model's record (which changes in place), or holds a copy.
+    CRZFriendGroupItemCtrl(RZFriendPtr record, uint32_t categoryId);
     CRZFriendGroupItemCtrl(const CRZFriendInfoRecord& record, uint32_t categoryId);
     ~CRZFriendGroupItemCtrl() override;
 
@@ -186,15 +189,15 @@ public:
     // group after filling it), marked as a drag source and refreshed. Borrowed.
     static CRZFriendGroupItemCtrl* AddToGroup(
         CRZFriendGroupHeaderCtrl& header, std::unique_ptr<CRZFriendGroupItemCtrl> item);
-    // A copy only; call Refresh after.
-    void SetRecord(const CRZFriendInfoRecord& record) { m_record = record; }
+    // A copy of its own; call Refresh after.
+    void SetRecord(const CRZFriendInfoRecord& record);
     // The look from the record; repaints.
     void Refresh();
 
-    const CRZFriendInfoRecord& GetRecord() const { return m_record; }
+    const CRZFriendInfoRecord& GetRecord() const { return *m_record; }
     uint32_t GetCategoryId() const { return m_categoryId; }
-    bool IsOnline() const { return IsOnlineFriendStatus(m_record.m_status); }
-    bool IsBlocked() const { return (m_record.m_userWord1 & kFriendBlocked) != 0; }
+    bool IsOnline() const { return IsOnlineFriendStatus(m_record->m_status); }
+    bool IsBlocked() const { return (m_record->m_userWord1 & kFriendBlocked) != 0; }
     void SetDropHighlight(bool on);
     bool IsDropHighlighted() const { return m_dropHighlight; }
     const os::Image* GetBadge() const { return m_badge; }
@@ -216,7 +219,7 @@ private:
     void FillMoveMenu(uint32_t menuId, CSkinPopupMenu* menu);
     void DropFiles(const std::vector<std::u16string>& paths);
 
-    CRZFriendInfoRecord m_record;
+    RZFriendPtr m_record;
     uint32_t m_categoryId { 0 };
     CSkinSpriteIconCtrl* m_icon { nullptr };
     // Borrowed from the shared resources.

@@ -354,9 +354,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
     const CRZGuildListRecord guilds = MyGuilds();
     SetShown(u"btn_tab_guild", true);
     SetShown(u"img_btn_guild_disabled", false);
-    const std::map<uint32_t, uint64_t> choices
-        = m_mainPane ? m_mainPane->GetGuildChoices() : std::map<uint32_t, uint64_t> {};
-    const RZGuildChoice choice = ChooseGuild(guilds, gameCode, characterKey, choices, FindOnlineInfo);
+    const RZGuildChoice choice = ChooseGuild(guilds, gameCode, characterKey, m_guildPerGame, FindOnlineInfo);
     for (uint64_t serial : choice.watch)
         Watch(serial);
 

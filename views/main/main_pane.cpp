@@ -133,41 +133,6 @@ const char16_t* TrayStripName(uint32_t iconId, int& cell)
     }
 }
 
-// What the friend tree shows of a friend, and of a group.
-bool SameFriend(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
-{
-    return a.m_key == b.m_key && a.m_status == b.m_status && a.m_userWord1 == b.m_userWord1
-        && a.m_friendByte2 == b.m_friendByte2 && a.m_friendWord == b.m_friendWord
-        && std::u16string_view(a.m_nickname) == std::u16string_view(b.m_nickname)
-        && std::u16string_view(a.m_friendText1) == std::u16string_view(b.m_friendText1);
-}
-
-// Everything a friend's record holds.
-bool SameRecord(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
-{
-    return SameFriend(a, b) && a.m_serial.GetValue() == b.m_serial.GetValue() && a.m_userWord2 == b.m_userWord2
-        && a.m_userWord3 == b.m_userWord3 && a.m_userShort == b.m_userShort && a.m_friendByte == b.m_friendByte
-        && a.m_friendDate == b.m_friendDate && std::u16string_view(a.m_loginId) == std::u16string_view(b.m_loginId)
-        && std::u16string_view(a.m_userText) == std::u16string_view(b.m_userText)
-        && std::u16string_view(a.m_friendText2) == std::u16string_view(b.m_friendText2)
-        && std::u16string_view(a.m_friendText3) == std::u16string_view(b.m_friendText3);
-}
-
-bool SameFriendData(const std::vector<CRZFriendInfoRecord>& a, const std::vector<CRZFriendInfoRecord>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameFriend);
-}
-
-bool SameFriendData(const std::vector<CRZCategoryFriendsRecord>& a, const std::vector<CRZCategoryFriendsRecord>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.m_categoryId == y.m_categoryId && x.m_categoryWord2 == y.m_categoryWord2
-            && x.m_categoryWord3 == y.m_categoryWord3 && x.m_categoryByte1 == y.m_categoryByte1
-            && std::u16string_view(x.m_name) == std::u16string_view(y.m_name)
-            && SameFriendData(x.m_friends, y.m_friends);
-    });
-}
-
 std::u16string TextOf(const char16_t* text, size_t capacity)
 {
     return std::u16string(text, std::find(text, text + capacity, u'\0'));
@@ -175,9 +140,10 @@ std::u16string TextOf(const char16_t* text, size_t capacity)
 
 } // namespace
 
-CRZMainPane::CRZMainPane(CRZMainAlphaView* view)
-    : m_view(view)
+CRZMainPane::CRZMainPane(CRZFriendModel* friends)
 {
+    if (friends)
+        friends->AddObserver(this);
 }
 
 CRZMainPane::~CRZMainPane() = default;
@@ -208,7 +174,8 @@ void CRZMainPane::OnAttach(CSkinElement* element)
             bar->TopAnchor().SetRelative(-(kControlBarHeight - 1), &bar->BottomAnchor());
         }
     }
-    m_friendList = CSkinCtrl::CreateFromTemplate(*this, std::make_unique<CRZFriendListPane>(this), u"friendlist");
+    m_friendList
+        = CSkinCtrl::CreateFromTemplate(*this, std::make_unique<CRZFriendListPane>(GetFriendModel()), u"friendlist");
     if (m_friendList)
         m_friendList->ShowList(false, false);
     if (auto* panel = dynamic_cast<CRZInfoPanelCtrl*>(FindChild(u"txt_panel")))
@@ -297,7 +264,11 @@ void CRZMainPane::OnTimer(uint32_t timerId, uint32_t userValue)
 {
     switch (userValue) {
     case kTimerOpenLogin: CRZWindowManager::GetInstance().OpenLogin(1); break;
-    case kTimerRefresh: Refresh(true, true); break;
+    case kTimerRefresh:
+        if (CRZFriendModel* friends = GetFriendModel())
+            friends->MarkStale();
+        Refresh(true, true);
+        break;
     case kTimerTrayAnimation:
         if (m_animFrame < kTrayAnimationFrames) {
             SetTrayIcon(kTrayAnimation[m_animMode][m_animFrame]);
@@ -313,8 +284,9 @@ void CRZMainPane::OnTimer(uint32_t timerId, uint32_t userValue)
         // The first build after start-up.
         if (IsLoggedIn()) {
             if (m_friendList)
-                SetOnlineCount(
-                    m_friendList->Refresh(m_selectedGame, m_selectedCharacter, GetOptionFlag(kOptionShowOffline)));
+                m_friendList->Refresh(m_selectedGame, m_selectedCharacter, GetOptionFlag(kOptionShowOffline));
+            if (const CRZFriendModel* friends = GetFriendModel())
+                SetOnlineCount(friends->GetOnlineCount());
             Invalidate();
         }
         break;
@@ -409,7 +381,8 @@ void CRZMainPane::MoveGameSelector(bool backward)
 void CRZMainPane::ForgetChoices()
 {
     m_characterPerGame.clear();
-    m_guildPerGame.clear();
+    if (m_friendList)
+        m_friendList->ForgetGuildChoices();
 }
 
 void CRZMainPane::SelectCharacter(uint32_t gameCode, uint32_t characterKey)
@@ -419,7 +392,8 @@ void CRZMainPane::SelectCharacter(uint32_t gameCode, uint32_t characterKey)
 
 void CRZMainPane::SelectGuild(uint64_t guildKey)
 {
-    m_guildPerGame[static_cast<uint32_t>(guildKey >> 32)] = guildKey;
+    if (m_friendList)
+        m_friendList->SelectGuild(guildKey);
 }
 
 void CRZMainPane::ShowFriendList(bool show, bool animate)
@@ -593,16 +567,6 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
             SetGameHomeText(current);
             SetOnlineCount(0);
         } else {
-            // A change of the friend data (a refresh of the friend list by the core) is
-            // built even when the caller asked for no rebuild: the tree follows the core.
-            std::vector<CRZCategoryFriendsRecord> categories;
-            std::vector<CRZFriendInfoRecord> friends;
-            CRZClient::GetInstance().GetFriendListByKey(0, 0, categories, friends);
-            if (!SameFriendData(m_categories, categories) || !SameFriendData(m_friends, friends))
-                rebuildList = true;
-            m_categories = std::move(categories);
-            m_friends = std::move(friends);
-            IndexFriends();
             std::vector<CRZVirtualUserRecord> characters;
             GetMyCharacters(characters, current);
             const CRZVirtualUserRecord* chosen = nullptr;
@@ -624,11 +588,20 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
                 if (auto* info = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_info")))
                     info->SetState(CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(current) ? 1 : 0, 0);
             }
-            if (m_view)
-                m_view->OnPaneStatusSeen(status);
-            if (rebuildList && m_friendList)
-                SetOnlineCount(
-                    m_friendList->Refresh(m_selectedGame, m_selectedCharacter, GetOptionFlag(kOptionShowOffline)));
+            // The friend list read again once the core said it changed: a list that
+            // changed rebuilds the tree even when the caller asked for no rebuild.
+            CRZFriendModel* friends = GetFriendModel();
+            bool rebuilt = false;
+            if (friends) {
+                friends->SetGameKey(m_selectedGame, m_selectedCharacter);
+                rebuilt = friends->LoadIfStale();
+            }
+            if (m_statusSeen)
+                m_statusSeen(status);
+            if (rebuildList && !rebuilt && m_friendList)
+                m_friendList->Refresh(m_selectedGame, m_selectedCharacter, GetOptionFlag(kOptionShowOffline));
+            if (friends && (rebuildList || rebuilt))
+                SetOnlineCount(friends->GetOnlineCount());
             if (m_showFriendListAfterLogin) {
                 ToggleFriendList();
                 m_showFriendListAfterLogin = false;
@@ -698,10 +671,11 @@ constexpr FriendToast kEventToasts[] = {
 
 } // namespace
 
-void CRZMainPane::AnnounceFriendChange(
-    const CRZFriendInfoRecord& before, const CRZFriendInfoRecord& after, std::set<int>& fired)
+void CRZMainPane::AnnounceFriendChange(const RZFriendChange& change)
 {
-    const auto online = [](uint32_t status) { return status != 0 && status != 13 && status != 14; };
+    const CRZFriendInfoRecord& before = change.before;
+    const CRZFriendInfoRecord& after = change.after;
+    std::set<int> fired;
     const uint32_t game = after.m_key.m_word3;
     const bool settled = os::TickCount() - m_loginTick > kQuietAfterLoginMs;
     const auto announce = [&](const FriendToast& toast, CSkinCtrl* eventImage) {
@@ -717,7 +691,7 @@ void CRZMainPane::AnnounceFriendChange(
         ShowGameToast(toast.kind, name, toast.line1, toast.line2, u"", GetGameToastImage(game), eventImage,
             { std::make_unique<CRZFriendInfoRecord>(after), std::nullopt });
     };
-    if (!online(before.m_status) && online(after.m_status) && after.m_key.m_word1 == m_selectedGame
+    if (!change.wasOnline && change.isOnline && after.m_key.m_word1 == m_selectedGame
         && after.m_key.m_word2 == m_selectedCharacter && settled)
         announce(kLoginToast, nullptr);
     const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
@@ -729,49 +703,17 @@ void CRZMainPane::AnnounceFriendChange(
         announce(kGameStartToast, GetGameStartImage(game));
 }
 
-void CRZMainPane::IndexFriends()
+void CRZMainPane::OnFriendChanged(const RZFriendChange& change)
 {
-    m_friendIndex.clear();
-    for (CRZFriendInfoRecord& stored : m_friends)
-        m_friendIndex.emplace_back(PlacedKeyOf(stored.m_key), &stored);
-    for (CRZCategoryFriendsRecord& group : m_categories)
-        for (CRZFriendInfoRecord& stored : group.m_friends)
-            m_friendIndex.emplace_back(PlacedKeyOf(stored.m_key), &stored);
-    // Stable: a friend's copies keep the order in which they were met.
-    std::stable_sort(
-        m_friendIndex.begin(), m_friendIndex.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    AnnounceFriendChange(change);
+    Invalidate();
 }
 
-void CRZMainPane::OnFriendGameEvent(const CRZFriendInfoRecord& event)
+void CRZMainPane::OnOnlineCountChanged(uint32_t count)
 {
-    const CSkinRedrawBatch batch(GetHost());
-    CRZFriendInfoRecord record = event;
-    const auto online = [](uint32_t status) { return status != 0 && status != 13 && status != 14; };
-    if (!online(record.m_status))
-        record.m_friendByte2 = 0;
-    // The stored copies (outside every group and in each group holding him) follow; the
-    // change counts when his in-game flag, online state or game text differ. Each copy
-    // announces what changed, each toast at most once.
-    // A record that changes nothing (the core repeats every online friend after the login)
-    // leaves the copies and the tree, which follows them, as they are.
-    const auto [first, last] = std::equal_range(m_friendIndex.begin(), m_friendIndex.end(),
-        std::pair<RZPlacedFriendKey, CRZFriendInfoRecord*> { PlacedKeyOf(record.m_key), nullptr },
-        [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (first != last && std::all_of(first, last, [&](const auto& held) { return SameRecord(*held.second, record); }))
-        return;
-    bool changed = false;
-    std::set<int> fired;
-    for (auto held = first; held != last; ++held) {
-        CRZFriendInfoRecord& stored = *held->second;
-        AnnounceFriendChange(stored, record, fired);
-        changed = changed || stored.m_friendByte2 != record.m_friendByte2
-            || online(stored.m_status) != online(record.m_status)
-            || std::u16string_view(stored.m_friendText1) != std::u16string_view(record.m_friendText1);
-        stored = record;
-    }
-    if (m_friendList)
-        SetOnlineCount(m_friendList->RefreshFriend(record, changed));
-    Invalidate();
+    // The count shows only once logged in; the refresh of the login state sets it then.
+    if (IsLoggedIn())
+        SetOnlineCount(count);
 }
 
 void CRZMainPane::OpenGameHome()

@@ -10,8 +10,10 @@
 #include "stream/records/category_records.h"
 #include "stream/records/user_records.h"
 #include "views/main/friend_list_pane.h"
+#include "views/main/friend_model.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,7 +23,6 @@
 
 class CRZFriendListPane;
 class CRZGameSelectCtrl;
-class CRZMainAlphaView;
 class CRZMyStatusCtrl;
 
 // The tray icon's resources: one per own status, and four rows of notice animation.
@@ -47,7 +48,9 @@ enum RZMainPaneTimer : uint32_t {
     kTimerCountOnline = 104,
 };
 
-class CRZMainPane : public CSkinPane {
+// The pane shows the friend model's online count and announces its friends' changes
+// (sounds and game toasts).
+class CRZMainPane : public CSkinPane, public CRZFriendModelObserver {
 public:
     static constexpr uint32_t kPortalGameCode = 0x10000;
     // Friend toasts of logins and game starts stay quiet this long after the login.
@@ -63,7 +66,7 @@ public:
     static constexpr int32_t kOnlineMarkGap = 18;
     static constexpr int32_t kControlBarHeight = 40;
 
-    explicit CRZMainPane(CRZMainAlphaView* view = nullptr);
+    explicit CRZMainPane(CRZFriendModel* friends = nullptr);
     ~CRZMainPane() override;
 
     void OnAttach(CSkinElement* element) override;
@@ -83,9 +86,12 @@ public:
     // The sign-on of a start with "-domain:" on the command line: the value after it
     // authenticates (as a ticket); nothing without one.
     void LoginWithDomainArgument(std::u16string_view commandLine);
-    // One friend's new record (friend event): his stored copy follows and the friend
-    // list shows the change; the online count follows.
-    void OnFriendGameEvent(const CRZFriendInfoRecord& record);
+    // The refresh of a logged-in state saw the core's own status (the main view's state
+    // follows it).
+    void SetStatusSeenHandler(std::function<void(uint32_t)> handler) { m_statusSeen = std::move(handler); }
+    // The friend model: a friend's change announces itself, the count shows.
+    void OnFriendChanged(const RZFriendChange& change) override;
+    void OnOnlineCountChanged(uint32_t count) override;
     void ShowFriendList(bool show, bool animate);
     void RebuildGuildTab(int value);
     void SelectCharacter(uint32_t gameCode, uint32_t characterKey);
@@ -112,28 +118,18 @@ public:
     // Where the friend list's top stands when it opens downward.
     int32_t GetListTop() const { return m_windowHeight - kListOverlap; }
     CRZFriendListPane* GetFriendList() const { return m_friendList; }
-    // The friend data last read from the core (categories with their friends, and the
-    // friends outside every category).
-    const std::vector<CRZCategoryFriendsRecord>& GetFriendCategories() const { return m_categories; }
-    const std::vector<CRZFriendInfoRecord>& GetFriends() const { return m_friends; }
     void SetHideToTray(bool toTray) { m_hideToTray = toTray; }
     bool GetHideToTray() const { return m_hideToTray; }
     void ClearShowFriendListFlag() { m_showFriendListAfterLogin = false; }
     bool GetShowFriendListFlag() const { return m_showFriendListAfterLogin; }
     void ForgetChoices();
-    // A copy of the guild chosen per launcher code (command 135), for the guild tab.
-    std::map<uint32_t, uint64_t> GetGuildChoices() const { return m_guildPerGame; }
     uint32_t GetOnlineCount() const { return m_onlineCount; }
     const std::u16string& GetCharacterName() const { return m_characterName; }
     CRZMyStatusCtrl* GetMyStatus() const;
 
 private:
-    // The sounds and game toasts of one stored copy's change; `fired` holds the toast
-    // kinds this event has given already.
-    void AnnounceFriendChange(
-        const CRZFriendInfoRecord& before, const CRZFriendInfoRecord& after, std::set<int>& fired);
-    // m_friendIndex, after the stored copies were replaced.
-    void IndexFriends();
+    // The sounds and game toasts of one friend's change, each kind at most once.
+    void AnnounceFriendChange(const RZFriendChange& change);
     void OpenLogin();
     // One game on or back in the selector, animated unless the no-animation option is on.
     void MoveGameSelector(bool backward);
@@ -155,7 +151,7 @@ private:
     std::shared_ptr<const os::Bitmap> TrayPicture(uint32_t iconId);
     os::WindowId ViewWindow() const;
 
-    CRZMainAlphaView* m_view;
+    std::function<void(uint32_t)> m_statusSeen;
     uint32_t m_selectedGame { 0 };
     uint32_t m_selectedCharacter { 0 };
     uint32_t m_onlineCount { 0 };
@@ -174,10 +170,5 @@ private:
     int m_animFrame { 0 };
     int m_animMode { 0 };
     std::map<uint32_t, uint32_t> m_characterPerGame;
-    std::map<uint32_t, uint64_t> m_guildPerGame;
-    std::vector<CRZCategoryFriendsRecord> m_categories;
-    std::vector<CRZFriendInfoRecord> m_friends;
-    // Each stored copy of a friend (in m_friends and the categories) by his key, sorted.
-    std::vector<std::pair<RZPlacedFriendKey, CRZFriendInfoRecord*>> m_friendIndex;
     std::map<uint32_t, std::shared_ptr<const os::Bitmap>> m_trayPictures;
 };

@@ -135,7 +135,8 @@ os::LResult CRZMainAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::
     m_host.GetDropTarget().Register(m_hWnd);
     m_host.GetDropTarget().AddFormat(os::kFormatFileList);
     m_host.GetDropTarget().AddFormat(FriendItemFormat());
-    auto pane = std::make_unique<CRZMainPane>(this);
+    auto pane = std::make_unique<CRZMainPane>(&m_friends);
+    pane->SetStatusSeenHandler([this](uint32_t status) { OnPaneStatusSeen(status); });
     pane->LoginWithDomainArgument(GetProcessCommandLine());
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::move(pane), u"main_pane");
     FillFrame();
@@ -375,6 +376,7 @@ void CRZMainAlphaView::OnAuthLoginSucceeded()
         CRZClient& client = CRZClient::GetInstance();
         client.RequestNews();
         manager.CloseLogin(false);
+        m_friends.MarkStale();
         if (pane) {
             pane->StartLoginTimers();
             pane->Refresh(true, true);
@@ -553,10 +555,12 @@ void CRZMainAlphaView::OnRefreshEvent(CRZRefreshEvent& event)
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     switch (event.m_refreshKind) {
     case 1:
+        m_friends.MarkStale();
         if (pane)
             pane->Refresh(false, true);
         break;
     case 2:
+        m_friends.MarkStale();
         if (pane)
             pane->Refresh(true, true);
         manager.RefreshRejectList();
@@ -606,8 +610,8 @@ void CRZMainAlphaView::OnGuildOnlineInfoExEvent(CRZGuildOnlineInfoExEvent&)
 
 void CRZMainAlphaView::OnFriendInfoChangedEvent(CRZFriendInfoChangedEvent& event)
 {
-    if (CRZMainPane* pane = m_pane.Get())
-        pane->OnFriendGameEvent(event.m_friend);
+    const CSkinRedrawBatch batch(&m_host);
+    m_friends.ApplyFriendChange(event.m_friend);
 }
 
 void CRZMainAlphaView::OnNotifyEvent(CRZNotifyEvent& event)

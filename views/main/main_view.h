@@ -10,6 +10,7 @@
 #include "platform/category_log.h"
 #include "shell/frame_views.h"
 #include "skin/view.h"
+#include "views/main/friend_model.h"
 #include "views/main/logout_page.h"
 
 #include <atomic>
@@ -55,9 +56,7 @@ public:
     uint32_t GetLoginKey() const { return m_loginKey.load(); }
     uint32_t GetViewState() const { return m_viewState; }
     CRZMainPane* GetPane() const;
-    // The pane's refresh saw the core's status: the view state follows it, and a return
-    // to online from busy, away or logged-in-elsewhere checks the advertising toasts.
-    void OnPaneStatusSeen(uint32_t status);
+    const CRZFriendModel& GetFriendModel() const { return m_friends; }
 
     // The category log was dumped: the core hears of it.
     void OnCategoryLogDumped(uint16_t category) override;
@@ -110,6 +109,9 @@ private:
     void SendUsageSnapshot();
     // Once per authentication, after the messenger login: the news popup.
     void OpenNewsAfterLogin();
+    // The pane's refresh saw the core's status: the view state follows it, and a return
+    // to online from busy, away or logged-in-elsewhere checks the advertising toasts.
+    void OnPaneStatusSeen(uint32_t status);
 
     // Main commands (main_view_commands.cpp).
     void ProcessMyStatusCommand(uint32_t command);
@@ -117,6 +119,8 @@ private:
     void ProcessGuildMemberCommand(uint32_t command, os::LParam ticket);
     void ProcessUserCommand(uint32_t command, os::LParam ticket);
 
+    // The friends of the login; the pane and its friend list observe them.
+    CRZFriendModel m_friends;
     // The host owns the pane.
     SkinWeakPtr<CRZMainPane> m_pane;
     bool m_trayPressed { false };

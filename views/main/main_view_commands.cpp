@@ -151,6 +151,8 @@ os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LPa
             command == RZCMD_SORT_BY_STATUS ? CRZFriendSortOption::kByState : CRZFriendSortOption::kByGroup);
         [[fallthrough]];
     case RZCMD_REFRESH_FRIENDS:
+        if (command == RZCMD_REFRESH_FRIENDS)
+            m_friends.MarkStale();
         if (pane)
             pane->Refresh(true, true);
         break;

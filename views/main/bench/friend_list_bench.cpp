@@ -53,7 +53,7 @@ public:
         RegisterMainWindow();
         CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string());
         CRZFriendSortOption::GetInstance().Set(CRZFriendSortOption::kByGroup);
-        m_pane = CSkinCtrl::CreateFromTemplate(m_view.Host(), std::make_unique<CRZMainPane>(), u"main_pane");
+        m_pane = CSkinCtrl::CreateFromTemplate(m_view.Host(), std::make_unique<CRZMainPane>(&m_friends), u"main_pane");
         if (!m_pane || !m_pane->GetFriendList())
             return;
         m_pane->Refresh(true, false);
@@ -70,6 +70,7 @@ public:
 
     CRZFriendListPane* List() const { return m_list; }
     CRZMainPane* Pane() const { return m_pane; }
+    CRZFriendModel& Friends() { return m_friends; }
     os::HeadlessDisplay& Display() { return m_display; }
     // One notch down over the list, as the view hands it to the host (a screen point).
     void Wheel()
@@ -85,6 +86,7 @@ public:
 
 private:
     zqtest::TempHome m_home;
+    CRZFriendModel m_friends;
     os::VirtualClock m_clock;
     os::HeadlessDisplay m_display { &m_clock };
     CSkinAlphaView m_view;
@@ -116,13 +118,13 @@ void BM_OneFriendStatusChange(benchmark::State& state)
         state.SkipWithError("no friend list");
         return;
     }
-    CRZFriendInfoRecord record = scene.Pane()->GetFriendCategories().front().m_friends.front();
+    CRZFriendInfoRecord record = *scene.Friends().GetCategories().front().friends.front();
     const uint32_t builds = scene.List()->GetBuildCount();
     bool away = false;
     for (auto _ : state) {
         away = !away;
         record.m_status = away ? 12 : 10;
-        scene.Pane()->OnFriendGameEvent(record);
+        scene.Friends().ApplyFriendChange(record);
     }
     if (scene.List()->GetBuildCount() != builds)
         state.SkipWithError("the tree was rebuilt");

@@ -220,7 +220,7 @@ TEST_F(FriendListTest, TheListHeightKeepsItsLimits)
     OnList([&](CRZMainPane& pane, CRZFriendListPane&) {
         for (const auto& c : cases) {
             SetLocalValue(c.stored);
-            auto* made = CSkinCtrl::CreateFromTemplate(pane, std::make_unique<CRZFriendListPane>(&pane), u"friendlist");
+            auto* made = CSkinCtrl::CreateFromTemplate(pane, std::make_unique<CRZFriendListPane>(), u"friendlist");
             ASSERT_NE(made, nullptr);
             EXPECT_EQ(made->GetListHeight(), c.expected) << c.stored;
             made->Destroy();

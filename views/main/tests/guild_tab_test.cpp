@@ -344,8 +344,7 @@ protected:
         return names;
     }
 
-    CRZMainPane m_mainPane;
-    CRZFriendListPane m_pane { &m_mainPane };
+    CRZFriendListPane m_pane;
     CSkinCtrl* m_guildPane { nullptr };
     CSkinCtrl* m_noGuildPane { nullptr };
     CSkinStackCtrl* m_stack { nullptr };
@@ -385,7 +384,7 @@ TEST_F(GuildTabTest, TwoPortalGuildsShowTheFirstUntilTheUserChoosesTheSecond)
             + std::to_string(serial & 0xFFFF));
     }
     EXPECT_EQ(rows, (std::vector<std::string> { "135 젤보 탐험대 4097", "135 주말 낚시회 4098" }));
-    m_mainPane.SelectGuild(kAnglers);
+    m_pane.SelectGuild(kAnglers);
     m_pane.BuildGuildTab(kPortal, 0, true);
     EXPECT_EQ(m_pane.GetCurrentGuild().m_guildSerial.GetValue(), kAnglers);
     EXPECT_EQ(GuildName(), "주말 낚시회");

@@ -1,0 +1,277 @@
+#include "views/main/friend_model.h"
+
+#include "client/client.h"
+#include "views/main/main_commands.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// What the friend tree shows of a friend.
+bool SameFriend(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
+{
+    return a.m_key == b.m_key && a.m_status == b.m_status && a.m_userWord1 == b.m_userWord1
+        && a.m_friendByte2 == b.m_friendByte2 && a.m_friendWord == b.m_friendWord
+        && std::u16string_view(a.m_nickname) == std::u16string_view(b.m_nickname)
+        && std::u16string_view(a.m_friendText1) == std::u16string_view(b.m_friendText1);
+}
+
+// Everything a friend's record holds.
+bool SameRecord(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
+{
+    return SameFriend(a, b) && a.m_serial.GetValue() == b.m_serial.GetValue() && a.m_userWord2 == b.m_userWord2
+        && a.m_userWord3 == b.m_userWord3 && a.m_userShort == b.m_userShort && a.m_friendByte == b.m_friendByte
+        && a.m_friendDate == b.m_friendDate && std::u16string_view(a.m_loginId) == std::u16string_view(b.m_loginId)
+        && std::u16string_view(a.m_userText) == std::u16string_view(b.m_userText)
+        && std::u16string_view(a.m_friendText2) == std::u16string_view(b.m_friendText2)
+        && std::u16string_view(a.m_friendText3) == std::u16string_view(b.m_friendText3);
+}
+
+bool SameFriends(const std::vector<RZFriendPtr>& a, const std::vector<RZFriendPtr>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const RZFriendPtr& x, const RZFriendPtr& y) { return x == y || SameFriend(*x, *y); });
+}
+
+bool SameCategories(const std::vector<RZFriendCategory>& a, const std::vector<RZFriendCategory>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.info.m_categoryId == y.info.m_categoryId && x.info.m_categoryWord2 == y.info.m_categoryWord2
+            && x.info.m_categoryWord3 == y.info.m_categoryWord3 && x.info.m_categoryByte1 == y.info.m_categoryByte1
+            && std::u16string_view(x.info.m_name) == std::u16string_view(y.info.m_name)
+            && SameFriends(x.friends, y.friends);
+    });
+}
+
+// The model made every record it holds itself, not const: it alone changes them.
+CRZFriendInfoRecord& Mutable(const RZFriendPtr& held)
+{
+    return const_cast<CRZFriendInfoRecord&>(*held);
+}
+
+// An offline friend plays nothing, whatever his record says.
+void Normalise(CRZFriendInfoRecord& record)
+{
+    if (!CRZFriendModel::IsOnline(record.m_status))
+        record.m_friendByte2 = 0;
+}
+
+} // namespace
+
+RZPlacedFriendKey PlacedKeyOf(const CRZUserKey& key)
+{
+    return { key.m_serial.GetValue(), { key.m_word1, key.m_word2, key.m_word3, key.m_word4 } };
+}
+
+CRZFriendModelObserver::~CRZFriendModelObserver()
+{
+    if (m_model)
+        m_model->RemoveObserver(this);
+}
+
+CRZFriendModel::~CRZFriendModel()
+{
+    for (CRZFriendModelObserver* observer : m_observers)
+        observer->m_model = nullptr;
+}
+
+bool CRZFriendModel::IsOnline(uint32_t status)
+{
+    return status != kStatusNotConnected && status != kStatusShownOffline && status != kStatusLoggedOut;
+}
+
+bool CRZFriendModel::IsInGame(const CRZFriendInfoRecord& record)
+{
+    return record.m_friendByte2 != 0 && IsOnline(record.m_status);
+}
+
+void CRZFriendModel::AddObserver(CRZFriendModelObserver* observer)
+{
+    if (!observer || observer->m_model == this)
+        return;
+    if (observer->m_model)
+        observer->m_model->RemoveObserver(observer);
+    m_observers.push_back(observer);
+    observer->m_model = this;
+}
+
+void CRZFriendModel::RemoveObserver(CRZFriendModelObserver* observer)
+{
+    const auto found = std::find(m_observers.begin(), m_observers.end(), observer);
+    if (found == m_observers.end())
+        return;
+    m_observers.erase(found);
+    observer->m_model = nullptr;
+}
+
+bool CRZFriendModel::LoadIfStale()
+{
+    if (!m_stale)
+        return false;
+    std::vector<CRZCategoryFriendsRecord> categories;
+    std::vector<CRZFriendInfoRecord> friends;
+    CRZClient::GetInstance().GetFriendListByKey(0, 0, categories, friends);
+    return Replace(std::move(categories), std::move(friends));
+}
+
+bool CRZFriendModel::Replace(std::vector<CRZCategoryFriendsRecord> categories, std::vector<CRZFriendInfoRecord> friends)
+{
+    m_stale = false;
+    // Each friend once: the first record met under his key stands for every place he has.
+    std::vector<Held> index;
+    index.reserve(friends.size());
+    const auto hold = [&](CRZFriendInfoRecord& record) {
+        Normalise(record);
+        auto made = std::make_shared<CRZFriendInfoRecord>(std::move(record));
+        index.push_back({ PlacedKeyOf(made->m_key), made, false });
+        return RZFriendPtr(std::move(made));
+    };
+    std::vector<RZFriendPtr> ungrouped;
+    ungrouped.reserve(friends.size());
+    for (CRZFriendInfoRecord& record : friends)
+        ungrouped.push_back(hold(record));
+    friends = {};
+    std::vector<RZFriendCategory> grouped;
+    grouped.reserve(categories.size());
+    for (CRZCategoryFriendsRecord& category : categories) {
+        RZFriendCategory& group = grouped.emplace_back();
+        group.info = static_cast<const CRZCategoryInfoRecord&>(category);
+        group.friends.reserve(category.m_friends.size());
+        for (CRZFriendInfoRecord& record : category.m_friends)
+            group.friends.push_back(hold(record));
+        category.m_friends = {};
+    }
+    std::stable_sort(index.begin(), index.end(), [](const Held& a, const Held& b) { return a.key < b.key; });
+    // Later records of a friend met before give way to the first.
+    std::vector<std::pair<const CRZFriendInfoRecord*, RZFriendPtr>> merged;
+    for (size_t i = 1; i < index.size(); ++i) {
+        size_t first = i - 1;
+        while (i < index.size() && index[i].key == index[first].key)
+            merged.emplace_back(index[i++].record.get(), index[first].record);
+    }
+    if (!merged.empty()) {
+        std::sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto firstOf = [&](RZFriendPtr& held) {
+            const auto found = std::lower_bound(merged.begin(), merged.end(), held.get(),
+                [](const auto& entry, const CRZFriendInfoRecord* record) { return entry.first < record; });
+            if (found != merged.end() && found->first == held.get())
+                held = found->second;
+        };
+        for (RZFriendPtr& held : ungrouped)
+            firstOf(held);
+        for (RZFriendCategory& group : grouped)
+            for (RZFriendPtr& held : group.friends)
+                firstOf(held);
+        index.erase(
+            std::unique(index.begin(), index.end(), [](const Held& a, const Held& b) { return a.key == b.key; }),
+            index.end());
+    }
+
+    if (SameCategories(m_categories, grouped) && SameFriends(m_ungrouped, ungrouped)) {
+        // What the list shows stays: the records held (and shared) take the new values.
+        const auto refresh = [](const std::vector<RZFriendPtr>& held, const std::vector<RZFriendPtr>& fresh) {
+            for (size_t i = 0; i < held.size(); ++i)
+                if (held[i] != fresh[i])
+                    Mutable(held[i]) = *fresh[i];
+        };
+        refresh(m_ungrouped, ungrouped);
+        for (size_t c = 0; c < m_categories.size(); ++c)
+            refresh(m_categories[c].friends, grouped[c].friends);
+        return false;
+    }
+    m_categories = std::move(grouped);
+    m_ungrouped = std::move(ungrouped);
+    m_index = std::move(index);
+    Recount();
+    for (CRZFriendModelObserver* observer : std::vector(m_observers))
+        observer->OnFriendsReplaced();
+    // Told even when it is the same figure: it is the count of another list.
+    TellOnlineCount();
+    return true;
+}
+
+CRZFriendModel::Held* CRZFriendModel::FindHeld(const RZPlacedFriendKey& key)
+{
+    const auto found = std::lower_bound(
+        m_index.begin(), m_index.end(), key, [](const Held& held, const RZPlacedFriendKey& k) { return held.key < k; });
+    return found != m_index.end() && found->key == key ? &*found : nullptr;
+}
+
+RZFriendPtr CRZFriendModel::Find(const CRZUserKey& key) const
+{
+    const Held* held = const_cast<CRZFriendModel*>(this)->FindHeld(PlacedKeyOf(key));
+    return held ? held->record : nullptr;
+}
+
+void CRZFriendModel::ApplyFriendChange(const CRZFriendInfoRecord& event)
+{
+    Held* held = FindHeld(PlacedKeyOf(event.m_key));
+    if (!held)
+        return;
+    CRZFriendInfoRecord record = event;
+    Normalise(record);
+    CRZFriendInfoRecord& stored = Mutable(held->record);
+    if (SameRecord(stored, record))
+        return;
+    const CRZFriendInfoRecord before = std::move(stored);
+    stored = std::move(record);
+    const RZFriendChange change { before, stored, IsOnline(before.m_status), IsOnline(stored.m_status),
+        before.m_friendByte2 != stored.m_friendByte2 || IsOnline(before.m_status) != IsOnline(stored.m_status)
+            || std::u16string_view(before.m_friendText1) != std::u16string_view(stored.m_friendText1) };
+    // The record stays alive for the observers even when one of them rebuilds its tree.
+    const RZFriendPtr keep = held->record;
+    uint32_t count = m_onlineCount;
+    if (held->counted && change.wasOnline != change.isOnline)
+        count = change.isOnline ? count + 1 : count - 1;
+    for (CRZFriendModelObserver* observer : std::vector(m_observers))
+        observer->OnFriendChanged(change);
+    SetOnlineCount(count);
+}
+
+void CRZFriendModel::SetGameKey(uint32_t gameCode, uint32_t characterKey)
+{
+    if (gameCode == m_gameCode && characterKey == m_characterKey)
+        return;
+    m_gameCode = gameCode;
+    m_characterKey = characterKey;
+    const uint32_t before = m_onlineCount;
+    Recount();
+    const uint32_t count = m_onlineCount;
+    m_onlineCount = before;
+    SetOnlineCount(count);
+}
+
+void CRZFriendModel::Recount()
+{
+    for (Held& held : m_index)
+        held.counted = false;
+    const auto count = [&](const RZFriendPtr& record) {
+        if (Held* held = FindHeld(PlacedKeyOf(record->m_key)))
+            held->counted = true;
+    };
+    for (const RZFriendPtr& record : m_ungrouped)
+        if (record->m_key.m_word1 == m_gameCode && record->m_key.m_word2 == m_characterKey)
+            count(record);
+    for (const RZFriendCategory& category : m_categories)
+        if (category.info.m_categoryWord2 == m_gameCode && category.info.m_categoryWord3 == m_characterKey)
+            for (const RZFriendPtr& record : category.friends)
+                count(record);
+    m_onlineCount = static_cast<uint32_t>(std::count_if(m_index.begin(), m_index.end(),
+        [](const Held& held) { return held.counted && IsOnline(held.record->m_status); }));
+}
+
+void CRZFriendModel::SetOnlineCount(uint32_t count)
+{
+    if (count == m_onlineCount)
+        return;
+    m_onlineCount = count;
+    TellOnlineCount();
+}
+
+void CRZFriendModel::TellOnlineCount()
+{
+    const uint32_t count = m_onlineCount;
+    for (CRZFriendModelObserver* observer : std::vector(m_observers))
+        observer->OnOnlineCountChanged(count);
+}
