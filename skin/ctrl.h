@@ -242,6 +242,8 @@ public:
     void SetName(std::u16string name) { m_name = std::move(name); }
     // The first direct child of that name, ignoring case (ASCII).
     CSkinCtrl* FindChild(std::u16string_view name) const;
+    // That child when it is a T; null when there is none or it is of another kind.
+    template <class T> T* FindChild(std::u16string_view name) const { return dynamic_cast<T*>(FindChild(name)); }
     void Notify(uint32_t code, uintptr_t value);
     // Takes the control out of its host and parent and destroys and deletes every
     // descendant. Returns the control itself when a parent owned it (dropping the

@@ -288,6 +288,17 @@ TEST(SkinCtrl, FindChildIgnoresCaseAndLooksOnlyOneLevelDown)
     EXPECT_EQ(pane->FindChild(u"BTN_CLOSE"), close);
     EXPECT_EQ(pane->FindChild(u"btn_deep"), nullptr);
     EXPECT_EQ(t.host.FindChild(u"btn_close"), nullptr);
+
+    // The typed look-up answers for the first child of that name only: a later one of
+    // the asked kind does not stand in for it.
+    EXPECT_EQ(pane->FindChild<Probe>(u"Btn_Close"), close);
+    EXPECT_EQ(pane->FindChild<CSkinGuideCtrl>(u"btn_close"), nullptr);
+    auto* guide = CSkinCtrl::CreateAt(*pane, std::make_unique<CSkinGuideCtrl>(), 0, 0, 1, 1);
+    guide->SetName(u"btn_close");
+    EXPECT_EQ(pane->FindChild<CSkinGuideCtrl>(u"btn_close"), nullptr);
+    guide->SetName(u"anc_mid");
+    EXPECT_EQ(pane->FindChild<CSkinGuideCtrl>(u"anc_mid"), guide);
+    EXPECT_EQ(pane->FindChild<Probe>(u"anc_mid"), nullptr);
 }
 
 TEST(SkinCtrl, DestroyTakesDownTheSubtreeAndItsTimers)
