@@ -94,7 +94,7 @@ void CRZGameToastPane::OnAttach(CSkinElement* element)
     if (m_panel) {
         static constexpr const char16_t* kLineNames[] = { u"txt_line1", u"txt_line2", u"txt_line3" };
         const std::u16string* texts[] = { &m_content.line1, &m_content.line2, &m_content.line3 };
-        if (auto* name = dynamic_cast<CSkinTextCtrl*>(m_panel->FindChild(u"txt_name")))
+        if (auto* name = m_panel->FindChild<CSkinTextCtrl>(u"txt_name"))
             name->SetText(m_content.name.c_str(), 0);
         for (int i = 0; i < 3; ++i) {
             m_lines[i] = m_panel->FindChild(kLineNames[i]);

@@ -100,7 +100,7 @@ void CRZNewsPane::SetRequest(
 void CRZNewsPane::OnAttach(CSkinElement* element)
 {
     CSkinPane::OnAttach(element);
-    m_noRemind = dynamic_cast<CSkinCheckCtrl*>(FindChild(u"chk_no_remind"));
+    m_noRemind = FindChild<CSkinCheckCtrl>(u"chk_no_remind");
     CSkinHostCtrl* host = GetHost();
     const os::WindowId view = host ? host->GetWindowHandle() : 0;
     if (!view)

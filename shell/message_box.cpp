@@ -16,7 +16,7 @@ void CRZMessageBoxPane::SetKind(int32_t kind)
 {
     CSkinCtrl* ok = FindChild(u"btn_ok");
     CSkinCtrl* cancel = FindChild(u"btn_cancel");
-    auto* middle = dynamic_cast<CSkinGuideCtrl*>(FindChild(u"middle_anchor"));
+    auto* middle = FindChild<CSkinGuideCtrl>(u"middle_anchor");
     m_kind = kind;
     const os::WindowId frame = GetFrameWindow();
     if (kind == 1) {
@@ -34,7 +34,7 @@ void CRZMessageBoxPane::SetKind(int32_t kind)
 
 void CRZMessageBoxPane::SetText(const char16_t* text)
 {
-    if (auto* content = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_content")))
+    if (auto* content = FindChild<CSkinTextCtrl>(u"txt_content"))
         content->SetText(text, 1);
 }
 
@@ -42,7 +42,7 @@ void CRZMessageBoxPane::GetTextSize(int32_t& width, int32_t& height) const
 {
     width = 0;
     height = 0;
-    if (auto* content = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_content")))
+    if (auto* content = FindChild<CSkinTextCtrl>(u"txt_content"))
         content->MeasureText(width, height, 0);
 }
 

@@ -50,7 +50,7 @@ public:
     void OnAttach(CSkinElement* element) override
     {
         CSkinPane::OnAttach(element);
-        selector = dynamic_cast<CRZGameSelectCtrl*>(FindChild(u"game_select"));
+        selector = FindChild<CRZGameSelectCtrl>(u"game_select");
     }
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override
     {

@@ -41,7 +41,7 @@ struct PanelWindow {
     {
         previous = CRZInfoPanelCtrl::SetDefaultManager(&notices);
         pane = CSkinCtrl::CreateFromTemplate(screen.view.Host(), std::make_unique<CSkinPane>(), u"main_pane");
-        panel = pane ? dynamic_cast<CRZInfoPanelCtrl*>(pane->FindChild(u"txt_panel")) : nullptr;
+        panel = pane ? pane->FindChild<CRZInfoPanelCtrl>(u"txt_panel") : nullptr;
     }
     ~PanelWindow() { CRZInfoPanelCtrl::SetDefaultManager(previous); }
 

@@ -11,7 +11,7 @@ bool FillText(CSkinCtrl& pane, std::u16string_view name, int32_t& width, int32_t
 {
     width = 0;
     height = 0;
-    auto* text = dynamic_cast<CSkinTextCtrl*>(pane.FindChild(name));
+    auto* text = pane.FindChild<CSkinTextCtrl>(name);
     if (!text)
         return false;
     text->SetText(pane.GetTooltipText().c_str(), 0);

@@ -33,9 +33,9 @@ void CSkinControlBarCtrl::OnAttach(CSkinElement* element)
 {
     CSkinCtrl::OnAttach(element);
     m_hoverBackground = FindChild(u"img_controlbg_over");
-    m_pressedBackground = dynamic_cast<CSkinAniImageCtrl*>(FindChild(u"img_controlbg_clicked"));
+    m_pressedBackground = FindChild<CSkinAniImageCtrl>(u"img_controlbg_clicked");
     for (int i = 0; i < kButtonCount; ++i)
-        m_buttons[i] = dynamic_cast<CSkinButtonCtrl*>(FindChild(kButtonNames[i]));
+        m_buttons[i] = FindChild<CSkinButtonCtrl>(kButtonNames[i]);
 }
 
 CSkinButtonCtrl* CSkinControlBarCtrl::ButtonAt(int32_t x, int32_t y) const

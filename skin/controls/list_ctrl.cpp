@@ -472,7 +472,7 @@ void CSkinListCtrl::OnAttach(CSkinElement* element)
     if (!element)
         return;
     CSkinCtrl* scroll = FindChild(u"list_scroll");
-    auto* content = dynamic_cast<CSkinListContentCtrl*>(scroll ? scroll->FindChild(u"inner_content") : nullptr);
+    auto* content = scroll ? scroll->FindChild<CSkinListContentCtrl>(u"inner_content") : nullptr;
     if (!content)
         return;
     m_content = content;
@@ -482,7 +482,7 @@ void CSkinListCtrl::OnAttach(CSkinElement* element)
 
 CSkinListHeaderCtrl* CSkinListCtrl::GetHeader() const
 {
-    return dynamic_cast<CSkinListHeaderCtrl*>(FindChild(u"list_title"));
+    return FindChild<CSkinListHeaderCtrl>(u"list_title");
 }
 
 void CSkinListCtrl::UpdateScroll(int relayout)
@@ -493,7 +493,7 @@ void CSkinListCtrl::UpdateScroll(int relayout)
     if (relayout)
         content->Relayout(0);
     content->AlignColumns(0);
-    if (auto* scroll = dynamic_cast<CSkinScrollCtrl*>(FindChild(u"list_scroll"))) {
+    if (auto* scroll = FindChild<CSkinScrollCtrl>(u"list_scroll")) {
         scroll->UpdateThumb();
         // The thumb may have been pulled back: the rows follow it, and show.
         scroll->ApplyScroll(1);

@@ -38,7 +38,7 @@ int CSkinMemberPanelCtrl::LoadProperties(CSkinElement* element)
 void CSkinMemberPanelCtrl::OnAttach(CSkinElement* element)
 {
     CSkinCtrl::OnAttach(element);
-    m_text = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_members"));
+    m_text = FindChild<CSkinTextCtrl>(u"txt_members");
 }
 
 void CSkinMemberPanelCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)

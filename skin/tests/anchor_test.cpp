@@ -177,12 +177,12 @@ TEST(SkinAnchor, GuideCarriesAnAnchorForItsSiblings)
     root.CreateAt(0, 0, 101, 50);
     CSkinCtrl* built = CSkinCtrl::Attach(pane.CreateControl(), root, &pane);
     ASSERT_TRUE(built);
-    auto* mid = dynamic_cast<CSkinGuideCtrl*>(built->FindChild(u"anc_mid"));
+    auto* mid = built->FindChild<CSkinGuideCtrl>(u"anc_mid");
     ASSERT_TRUE(mid);
     EXPECT_EQ(mid->GetFlags() & kSkinVisible, 0u);
     EXPECT_EQ(mid->GuideAnchor().GetValue(), 50);
     EXPECT_EQ(built->FindChild(u"right_half")->GetRect().x, 50);
-    auto* nestedCtrl = dynamic_cast<CSkinGuideCtrl*>(built->FindChild(u"anc_nested"));
+    auto* nestedCtrl = built->FindChild<CSkinGuideCtrl>(u"anc_nested");
     ASSERT_TRUE(nestedCtrl);
     EXPECT_EQ(nestedCtrl->GuideAnchor().GetValue(), 34);
 

@@ -393,10 +393,10 @@ TEST(SkinCtrl, TemplatesBuildTheirControlsThroughTheRegistry)
     EXPECT_EQ(built->GetParent(), &t.host);
     EXPECT_EQ(built->GetName(), u"main_pane");
     ASSERT_EQ(built->Children().size(), 3u);
-    auto* statusCtrl = dynamic_cast<StatusCtrl*>(built->FindChild(u"my_status"));
+    auto* statusCtrl = built->FindChild<StatusCtrl>(u"my_status");
     ASSERT_TRUE(statusCtrl);
     EXPECT_EQ(statusCtrl->GetFlags(), kSkinVisible | kSkinOverlay);
-    auto* guideCtrl = dynamic_cast<CSkinGuideCtrl*>(built->FindChild(u"anc_mid"));
+    auto* guideCtrl = built->FindChild<CSkinGuideCtrl>(u"anc_mid");
     ASSERT_TRUE(guideCtrl);
     EXPECT_EQ(guideCtrl->GetFlags() & kSkinVisible, 0u); // a guide is never visible
     EXPECT_EQ(built->FindChild(u"no control yet"), nullptr);

@@ -289,7 +289,7 @@ TEST(SkinList, TheHeaderSortsByAClickedColumnAndResizesByItsEdge)
     CSkinListItemCtrl* first = list->GetItem(0);
     EXPECT_EQ(host.GetActiveCtrl(), first);
     EXPECT_EQ(first->IsActive(), 1);
-    auto* scroll = dynamic_cast<CSkinScrollCtrl*>(list->FindChild(u"list_scroll"));
+    auto* scroll = list->FindChild<CSkinScrollCtrl>(u"list_scroll");
     ASSERT_NE(scroll, nullptr);
     for (int i = 0; i < 3; ++i)
         d.Wheel(at(300, 100), -1);

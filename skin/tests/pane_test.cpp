@@ -128,7 +128,7 @@ TEST_F(PaneTest, BuildingFitsTheFrameFocusesTheFirstInitialControlAndBecomesTheM
     EXPECT_EQ(pane->GetResizable(), 1);
 
     // A pane in a template is a pane too, but only the one under the host is the main pane.
-    auto* inner = dynamic_cast<CSkinPane*>(pane->FindChild(u"inner_pane"));
+    auto* inner = pane->FindChild<CSkinPane>(u"inner_pane");
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(m_host.GetMainPane(), pane);
 

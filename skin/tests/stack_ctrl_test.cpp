@@ -373,7 +373,7 @@ TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
     scrollElement.AddChild(std::move(stackElement));
     auto* scroll = CSkinCtrl::CreateFromElement(host, std::make_unique<CSkinScrollCtrl>(), &scrollElement);
     ASSERT_NE(scroll, nullptr);
-    auto* stack = dynamic_cast<CSkinStackCtrl*>(scroll->FindChild(u"inner_content"));
+    auto* stack = scroll->FindChild<CSkinStackCtrl>(u"inner_content");
     ASSERT_NE(stack, nullptr);
 
     int draws = 0;

@@ -84,10 +84,7 @@ protected:
             message, message == os::kMsgLButtonDown ? os::kMouseLButton : 0, os::PackPoint(x, y));
     }
     CSkinButtonCtrl* Button(CSkinControlBarCtrl::Button which) const { return bar->GetButton(which); }
-    CSkinAniImageCtrl* Clicked() const
-    {
-        return dynamic_cast<CSkinAniImageCtrl*>(bar->FindChild(u"img_controlbg_clicked"));
-    }
+    CSkinAniImageCtrl* Clicked() const { return bar->FindChild<CSkinAniImageCtrl>(u"img_controlbg_clicked"); }
     bool ButtonsShown() const { return Button(CSkinControlBarCtrl::kLeft)->GetFlags() & kSkinVisible; }
 
     skintest::Screen screen;
@@ -280,7 +277,7 @@ protected:
     int32_t Measured(CSkinCtrl* pane, const char16_t* name, int32_t& height)
     {
         int32_t width = 0;
-        dynamic_cast<CSkinTextCtrl*>(pane->FindChild(name))->MeasureText(width, height, 0);
+        pane->FindChild<CSkinTextCtrl>(name)->MeasureText(width, height, 0);
         return width;
     }
 

@@ -551,7 +551,7 @@ TEST_F(ShippedSkin, MessageBoxFitsItsMessageAndCentresItsButtons)
         CSkinPane* pane
             = CSkinCtrl::CreateFromTemplate(window.view.Host(), std::make_unique<CSkinPane>(), u"messagebox_pane");
         ASSERT_NE(pane, nullptr);
-        auto* text = dynamic_cast<CSkinTextCtrl*>(pane->FindChild(u"txt_content"));
+        auto* text = pane->FindChild<CSkinTextCtrl>(u"txt_content");
         ASSERT_NE(text, nullptr);
         text->SetText(
             notice ? u"친구 신청을 보냈습니다." : u"대화 기록을 모두 지울까요?\n지운 기록은 되돌릴 수 없습니다.", 0);
@@ -565,7 +565,7 @@ TEST_F(ShippedSkin, MessageBoxFitsItsMessageAndCentresItsButtons)
 
         CSkinCtrl* ok = pane->FindChild(u"btn_ok");
         CSkinCtrl* cancel = pane->FindChild(u"btn_cancel");
-        auto* middle = dynamic_cast<CSkinGuideCtrl*>(pane->FindChild(u"middle_anchor"));
+        auto* middle = pane->FindChild<CSkinGuideCtrl>(u"middle_anchor");
         ASSERT_TRUE(ok && cancel && middle);
         const int32_t mid = middle->GuideAnchor().GetValue();
         EXPECT_EQ(mid, (width - 1) / 2);
@@ -620,7 +620,7 @@ TEST_F(ShippedSkin, BubblesFitTheirText)
         CSkinCtrl* pane = CSkinCtrl::CreateFromTemplate(window.view.Host(), std::make_unique<CSkinCtrl>(), bubble.name);
         ASSERT_NE(pane, nullptr);
         pane->SetFlag(kSkinVisible, 1);
-        auto* text = dynamic_cast<CSkinTextCtrl*>(pane->FindChild(bubble.textName));
+        auto* text = pane->FindChild<CSkinTextCtrl>(bubble.textName);
         ASSERT_NE(text, nullptr);
         text->SetText(bubble.sample, 0);
         int32_t textWidth = 0;

@@ -165,7 +165,7 @@ TEST_F(SkinListsLook, ListWithHeader)
 
     const os::Bitmap shot = Snapshot("list_with_header");
     // Ten rows of 24 in 176: the thumb covers about three quarters of the bar.
-    auto* bar = dynamic_cast<CSkinScrollCtrl*>(built->FindChild(u"list_scroll"));
+    auto* bar = built->FindChild<CSkinScrollCtrl>(u"list_scroll");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetThumbLength(), 176 * 176 / 240);
     EXPECT_GT(ThumbRows(shot, 10 + 360 - 2 - 5), 80);
@@ -210,7 +210,7 @@ TEST_F(SkinListsLook, StackWithOpenAndClosedGroups)
     scroll->AddChild(std::move(stack));
     auto* panel = CSkinCtrl::CreateFromElement(view.Host(), std::make_unique<CSkinScrollCtrl>(), scroll.get());
     ASSERT_NE(panel, nullptr);
-    auto* built = dynamic_cast<CSkinStackCtrl*>(panel->FindChild(u"inner_content"));
+    auto* built = panel->FindChild<CSkinStackCtrl>(u"inner_content");
     ASSERT_NE(built, nullptr);
     built->GetItem(1)->GetItem(0)->SetCheck(1);
     ASSERT_TRUE(screen.display.Settle());

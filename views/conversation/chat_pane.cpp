@@ -48,7 +48,7 @@ CRZChatPane::~CRZChatPane() = default;
 void CRZChatPane::OnAttach(CSkinElement* element)
 {
     CRZMemberChatPane::OnAttach(element);
-    m_report = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_report"));
+    m_report = FindChild<CSkinButtonCtrl>(u"btn_report");
 }
 
 void CRZChatPane::SetSerialKey(uint32_t serialKey, os::WindowId eventWindow)

@@ -146,12 +146,12 @@ void CRZChatPaneBase::OnAttach(CSkinElement* element)
 
 void CRZChatPaneBase::FindControls()
 {
-    m_history = dynamic_cast<CRZChatWebBrowserCtrl*>(FindChild(m_historyName));
-    m_input = dynamic_cast<CRZChatEditCtrl*>(FindChild(u"edit_chat"));
-    m_status = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_status"));
-    m_opponent = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_opponent"));
+    m_history = FindChild<CRZChatWebBrowserCtrl>(m_historyName);
+    m_input = FindChild<CRZChatEditCtrl>(u"edit_chat");
+    m_status = FindChild<CSkinTextCtrl>(u"txt_status");
+    m_opponent = FindChild<CSkinTextCtrl>(u"txt_opponent");
     m_memberRegion = FindChild(u"rgn_member");
-    m_memberPanel = dynamic_cast<CSkinMemberPanelCtrl*>(FindChild(u"member_panel"));
+    m_memberPanel = FindChild<CSkinMemberPanelCtrl>(u"member_panel");
 }
 
 os::WindowId CRZChatPaneBase::ViewWindow() const

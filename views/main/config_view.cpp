@@ -61,7 +61,7 @@ bool NeedsLogin(int tab)
 
 template <class T> T* Find(const CSkinCtrl* parent, std::u16string_view name)
 {
-    return parent ? dynamic_cast<T*>(parent->FindChild(name)) : nullptr;
+    return parent ? parent->FindChild<T>(name) : nullptr;
 }
 
 void Show(CSkinCtrl* control, bool show)

@@ -30,14 +30,9 @@ constexpr GameCode kOperatorGames[] = { 0x17005, 0x1F003 };
 constexpr size_t kUnlimitedCut = 30;
 constexpr int32_t kNoServerIdLimit = 127;
 
-template <class T> T* Child(const CSkinCtrl& parent, const char16_t* name)
-{
-    return dynamic_cast<T*>(parent.FindChild(name));
-}
-
 void SetText(const CSkinCtrl& parent, const char16_t* name, const std::u16string& text)
 {
-    if (auto* control = Child<CSkinTextCtrl>(parent, name))
+    if (auto* control = parent.FindChild<CSkinTextCtrl>(name))
         control->SetText(text.c_str(), 0);
 }
 
@@ -129,8 +124,8 @@ void CRZAddFriendPane::OnAttach(CSkinElement* element)
     const RZExtraDialogRequest& request = Request();
     m_gameCode = static_cast<uint32_t>(request.word1);
     m_characterKey = static_cast<uint32_t>(request.word2);
-    m_id = Child<CSkinEditCtrl>(*this, u"edit_toid");
-    m_message = Child<CSkinEditCtrl>(*this, u"edit_msg");
+    m_id = FindChild<CSkinEditCtrl>(u"edit_toid");
+    m_message = FindChild<CSkinEditCtrl>(u"edit_msg");
     const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
     if (const char16_t* label = games.GetResourceName(m_gameCode, kGameIdLabel))
         SetText(*this, u"txt_toid", label);
@@ -169,7 +164,7 @@ void CRZAddFriendPane::OnAttach(CSkinElement* element)
 void CRZAddFriendPane::SetServer(const std::u16string& name)
 {
     m_serverText = name.empty() ? std::u16string() : os::Format(u"[%s]", name);
-    if (auto* text = Child<CSkinTextCtrl>(*this, u"txt_servername"))
+    if (auto* text = FindChild<CSkinTextCtrl>(u"txt_servername"))
         text->SetText(m_serverText.c_str(), 1);
 }
 
@@ -255,7 +250,7 @@ void CRZConfirmFriendPane::OnAttach(CSkinElement* element)
     const uint32_t game = RequesterGame();
     SetText(*this, u"txt_fromid", WithGame(record.m_loginId, game));
     SetText(*this, u"txt_msg", record.m_message);
-    if (auto* profile = Child<CSkinButtonCtrl>(*this, u"btn_profile"))
+    if (auto* profile = FindChild<CSkinButtonCtrl>(u"btn_profile"))
         profile->SetState(CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(game) ? 1 : 0, 0);
 }
 
@@ -290,7 +285,7 @@ std::unique_ptr<CSkinPane> BuildEditGroupPane(CRZExtraView& view)
 void CRZGroupNamePane::OnAttach(CSkinElement* element)
 {
     CRZExtraPane::OnAttach(element);
-    m_name = Child<CSkinEditCtrl>(*this, u"edit_group");
+    m_name = FindChild<CSkinEditCtrl>(u"edit_group");
     if (m_rename && m_name) {
         // The group's current name, from the friend data.
         const auto category = static_cast<uint32_t>(Request().trailing[1]);
@@ -379,9 +374,9 @@ void CRZAccusePane::OnAttach(CSkinElement* element)
     const os::CalendarTime now = os::LocalTime();
     SetText(*this, u"txt_time",
         os::Format(u"%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day, now.hour, now.minute));
-    m_reasons = Child<CSkinRadioGroupCtrl>(*this, u"rg_accuse_type");
+    m_reasons = FindChild<CSkinRadioGroupCtrl>(u"rg_accuse_type");
     if (m_reasons) {
-        m_other = Child<CSkinEditCtrl>(*m_reasons, u"edit_etc_type");
+        m_other = m_reasons->FindChild<CSkinEditCtrl>(u"edit_etc_type");
         m_reasons->SelectByKey(1);
     }
     ShowOtherReason(false);

@@ -75,7 +75,7 @@ bool CRZExtraView::PressDefaultButton()
     if (dynamic_cast<CSkinEditBase*>(focus) || dynamic_cast<CSkinButtonCtrl*>(focus) || !m_pane)
         return false;
     for (const char16_t* name : { u"btn_ok", u"btn_confirm", u"btn_accept" }) {
-        auto* button = dynamic_cast<CSkinButtonCtrl*>(m_pane->FindChild(name));
+        auto* button = m_pane->FindChild<CSkinButtonCtrl>(name);
         if (button && button->IsShown() && button->GetState() != CSkinButtonCtrl::kDisabled) {
             button->Notify(kSkinNotifyClicked, 0);
             return true;

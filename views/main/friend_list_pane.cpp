@@ -42,7 +42,7 @@ bool NameIs(const CSkinCtrl* control, std::u16string_view name)
 
 CSkinAnchor* GuideOf(CSkinCtrl* parent, std::u16string_view name)
 {
-    auto* guide = parent ? dynamic_cast<CSkinGuideCtrl*>(parent->FindChild(name)) : nullptr;
+    auto* guide = parent ? parent->FindChild<CSkinGuideCtrl>(name) : nullptr;
     return guide ? &guide->GuideAnchor() : nullptr;
 }
 
@@ -97,7 +97,7 @@ void CRZFriendListPane::OnDestroy()
 CSkinStackCtrl* CRZFriendListPane::GetFriendStack() const
 {
     CSkinCtrl* panel = FindChild(u"content_friend_pane");
-    return panel ? dynamic_cast<CSkinStackCtrl*>(panel->FindChild(u"inner_content")) : nullptr;
+    return panel ? panel->FindChild<CSkinStackCtrl>(u"inner_content") : nullptr;
 }
 
 void CRZFriendListPane::GetGameKey(uint32_t& gameCode, uint32_t& characterKey) const
@@ -120,13 +120,13 @@ void CRZFriendListPane::SetShown(const char16_t* name, bool shown)
 
 void CRZFriendListPane::SetButtonState(const char16_t* name, int32_t state)
 {
-    if (auto* button = dynamic_cast<CSkinButtonCtrl*>(FindChild(name)))
+    if (auto* button = FindChild<CSkinButtonCtrl>(name))
         button->SetState(state, 0);
 }
 
 void CRZFriendListPane::SetCheckVisual(const char16_t* name, int32_t visual)
 {
-    if (auto* box = dynamic_cast<CSkinCheckCtrl*>(FindChild(name)))
+    if (auto* box = FindChild<CSkinCheckCtrl>(name))
         box->SetVisualState(visual, 0);
 }
 
@@ -140,7 +140,7 @@ void CRZFriendListPane::NotifyParent()
 
 void CRZFriendListPane::UpdateMyStatus(uint32_t gameCode, uint32_t characterKey)
 {
-    auto* line = dynamic_cast<CRZMyStatusCtrl*>(FindChild(u"my_status"));
+    auto* line = FindChild<CRZMyStatusCtrl>(u"my_status");
     if (!line)
         return;
     line->SetStatus(CRZClient::GetInstance().GetMyStatus());
@@ -188,7 +188,7 @@ void CRZFriendListPane::RefreshScroll(const char16_t* name)
     for (const char16_t* holder :
         { static_cast<const char16_t*>(nullptr), u"content_guild_pane", u"content_noguild_pane" }) {
         CSkinCtrl* in = holder ? FindChild(holder) : this;
-        if (in && (panel = dynamic_cast<CSkinScrollCtrl*>(in->FindChild(name))))
+        if (in && (panel = in->FindChild<CSkinScrollCtrl>(name)))
             break;
     }
     if (!panel)

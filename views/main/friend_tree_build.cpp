@@ -45,8 +45,8 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
     m_treeGameCode = gameCode;
     m_treeCharacterKey = characterKey;
     CSkinStackCtrl* stack = GetFriendStack();
-    auto* byState = dynamic_cast<CSkinCheckCtrl*>(FindChild(u"chk_sortstatus"));
-    auto* byGroup = dynamic_cast<CSkinCheckCtrl*>(FindChild(u"chk_sortgroup"));
+    auto* byState = FindChild<CSkinCheckCtrl>(u"chk_sortstatus");
+    auto* byGroup = FindChild<CSkinCheckCtrl>(u"chk_sortgroup");
     if (stack && byState && byGroup) {
         stack->DeleteAllItems();
         m_placed.clear();

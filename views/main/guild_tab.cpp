@@ -362,7 +362,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
     CSkinCtrl* noGuildPane = FindChild(u"content_noguild_pane");
     CSkinCtrl* memberList = guildPane ? guildPane->FindChild(u"content_guild_memberlist") : nullptr;
     CSkinCtrl* helpText = memberList ? memberList->FindChild(u"txt_helpstring") : nullptr;
-    auto* stack = memberList ? dynamic_cast<CSkinStackCtrl*>(memberList->FindChild(u"inner_content")) : nullptr;
+    auto* stack = memberList ? memberList->FindChild<CSkinStackCtrl>(u"inner_content") : nullptr;
     const auto shown = [](CSkinCtrl* control) { return control && (control->GetFlags() & kSkinVisible); };
     // The guild pane takes the place of the no-guild pane when that one is showing.
     const auto showGuildPane = [&] {
@@ -404,7 +404,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
 
     const uint64_t serial = choice.guild->m_guildSerial.GetValue();
     const auto setName = [&](const std::u16string& name) {
-        auto* text = guildPane ? dynamic_cast<CSkinTextCtrl*>(guildPane->FindChild(u"guildname_text")) : nullptr;
+        auto* text = guildPane ? guildPane->FindChild<CSkinTextCtrl>(u"guildname_text") : nullptr;
         if (!text)
             return;
         text->SetText(name.c_str(), 0);

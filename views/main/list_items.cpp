@@ -27,13 +27,13 @@ os::RectF ToRectF(const CSkinRect& r)
 
 void SetCellText(CSkinCtrl& row, std::u16string_view cell, const std::u16string& text)
 {
-    if (auto* label = dynamic_cast<CSkinTextCtrl*>(row.FindChild(cell)))
+    if (auto* label = row.FindChild<CSkinTextCtrl>(cell))
         label->SetText(text.c_str(), 0);
 }
 
 CSkinCheckCtrl* CheckCell(const CSkinCtrl& row)
 {
-    return dynamic_cast<CSkinCheckCtrl*>(row.FindChild(u"column0"));
+    return row.FindChild<CSkinCheckCtrl>(u"column0");
 }
 
 // Ordinal order of two texts: 1 when `a` sorts after `b`.

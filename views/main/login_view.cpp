@@ -76,11 +76,11 @@ void CRZLoginPane::OnAttach(CSkinElement* element)
     CSkinPane::OnAttach(element);
     if (!element)
         return;
-    m_id = dynamic_cast<CSkinEditCtrl*>(FindChild(u"edit_id"));
-    m_password = dynamic_cast<CSkinEditCtrl*>(FindChild(u"edit_pwd"));
-    m_saveId = dynamic_cast<CSkinCheckCtrl*>(FindChild(u"chk_save_id"));
-    m_autoLogin = dynamic_cast<CSkinCheckCtrl*>(FindChild(u"chk_auto_login"));
-    m_loginButton = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_login"));
+    m_id = FindChild<CSkinEditCtrl>(u"edit_id");
+    m_password = FindChild<CSkinEditCtrl>(u"edit_pwd");
+    m_saveId = FindChild<CSkinCheckCtrl>(u"chk_save_id");
+    m_autoLogin = FindChild<CSkinCheckCtrl>(u"chk_auto_login");
+    m_loginButton = FindChild<CSkinButtonCtrl>(u"btn_login");
 
     const bool autoLogin = GetOptionFlag(kOptionAutoLogin);
     if (m_autoLogin)

@@ -156,7 +156,7 @@ os::WindowId CRZMainPane::ViewWindow() const
 
 CRZMyStatusCtrl* CRZMainPane::GetMyStatus() const
 {
-    return m_friendList ? dynamic_cast<CRZMyStatusCtrl*>(m_friendList->FindChild(u"my_status")) : nullptr;
+    return m_friendList ? m_friendList->FindChild<CRZMyStatusCtrl>(u"my_status") : nullptr;
 }
 
 void CRZMainPane::OnAttach(CSkinElement* element)
@@ -178,9 +178,9 @@ void CRZMainPane::OnAttach(CSkinElement* element)
         = CSkinCtrl::CreateFromTemplate(*this, std::make_unique<CRZFriendListPane>(GetFriendModel()), u"friendlist");
     if (m_friendList)
         m_friendList->ShowList(false, false);
-    if (auto* panel = dynamic_cast<CRZInfoPanelCtrl*>(FindChild(u"txt_panel")))
+    if (auto* panel = FindChild<CRZInfoPanelCtrl>(u"txt_panel"))
         panel->SetGameCodeSource([this] { return GetCurrentGameCode(); });
-    m_selector = dynamic_cast<CRZGameSelectCtrl*>(FindChild(u"game_select"));
+    m_selector = FindChild<CRZGameSelectCtrl>(u"game_select");
     ResetGameSelector(true);
     StartLoginTimers();
     Refresh(true, true);
@@ -330,7 +330,7 @@ void CRZMainPane::SetShown(const char16_t* name, bool shown)
 
 void CRZMainPane::SetGameHomeText(uint32_t gameCode)
 {
-    auto* home = dynamic_cast<CSkinTextCtrl*>(FindChild(u"btn_gamehome"));
+    auto* home = FindChild<CSkinTextCtrl>(u"btn_gamehome");
     if (!home)
         return;
     if (gameCode == kPortalGameCode)
@@ -466,7 +466,7 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
     uint32_t rest = shown;
     CSkinCtrl* leading = nullptr;
     for (size_t i = kDigits; i-- > 0;) {
-        auto* image = dynamic_cast<CSkinAniImageCtrl*>(FindChild(kCountDigits[i]));
+        auto* image = FindChild<CSkinAniImageCtrl>(kCountDigits[i]);
         const uint32_t digit = rest % 10;
         rest /= 10;
         if (!image)
@@ -486,7 +486,7 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
 
 void CRZMainPane::UpdateNoteButton()
 {
-    if (auto* button = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_msg")))
+    if (auto* button = FindChild<CSkinButtonCtrl>(u"btn_msg"))
         button->SetToggled(CRZClient::GetInstance().GetCount() > 0 ? 1 : 0, 1);
 }
 
@@ -497,8 +497,8 @@ void CRZMainPane::ShowServerAddress()
     os::RegistryType type {};
     const bool found
         = os::RegistryStore(os::RegistryRoot::LocalMachine).QueryValue(kServerKey, u"ServerIP", &type, address, &size);
-    auto* ip = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_IPAddress"));
-    auto* version = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_version"));
+    auto* ip = FindChild<CSkinTextCtrl>(u"txt_IPAddress");
+    auto* version = FindChild<CSkinTextCtrl>(u"txt_version");
     if (ip) {
         ip->SetText(found ? address : u"", 0);
         ip->SetFlag(kSkinVisible, found ? 1 : 0);
@@ -519,7 +519,7 @@ void CRZMainPane::LoginWithDomainArgument(std::u16string_view commandLine)
 
 void CRZMainPane::ShowNotices(uint32_t gameCode, const char16_t* status)
 {
-    auto* panel = dynamic_cast<CRZInfoPanelCtrl*>(FindChild(u"txt_panel"));
+    auto* panel = FindChild<CRZInfoPanelCtrl>(u"txt_panel");
     if (!panel)
         return;
     CRZInfoPanelManager& notices = panel->Manager();
@@ -536,8 +536,8 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
     CRZUserDetailRecord me;
     CRZClient::GetInstance().GetMyInfo(me);
     const uint32_t status = CRZClient::GetInstance().GetMyStatus();
-    auto* play = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_play"));
-    auto* login = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_login"));
+    auto* play = FindChild<CSkinButtonCtrl>(u"btn_play");
+    auto* login = FindChild<CSkinButtonCtrl>(u"btn_login");
     if (m_selector)
         m_selector->SetGreyed(IsLoggedOut());
     if (IsLoggedOut()) {
@@ -547,7 +547,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
         SetShown(u"btn_login", true);
         if (login)
             login->SetToggled(1, 0);
-        if (auto* home = dynamic_cast<CSkinTextCtrl*>(FindChild(u"btn_gamehome")))
+        if (auto* home = FindChild<CSkinTextCtrl>(u"btn_gamehome"))
             home->SetText(u"젤보 메인", 0);
         ShowNotices(current, u"로그인을 해 주세요.");
         SetOnlineCount(0);
@@ -585,7 +585,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
                 SetGameHomeText(current);
                 SetShown(u"btn_clan", false);
                 SetShown(u"img_vert_clan", false);
-                if (auto* info = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_info")))
+                if (auto* info = FindChild<CSkinButtonCtrl>(u"btn_info"))
                     info->SetState(CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(current) ? 1 : 0, 0);
             }
             // The friend list read again once the core said it changed: a list that

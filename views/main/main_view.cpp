@@ -664,7 +664,7 @@ void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
             manager.OpenRecvNote(note, 0);
         } else if (CRZMainPane* pane = m_pane.Get()) {
             pane->UpdateNoteButton();
-            if (auto* button = dynamic_cast<CSkinButtonCtrl*>(pane->FindChild(u"btn_msg")))
+            if (auto* button = pane->FindChild<CSkinButtonCtrl>(u"btn_msg"))
                 button->SetToggled(1, 1);
         }
     };

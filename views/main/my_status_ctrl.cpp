@@ -74,7 +74,7 @@ void CRZMyStatusCtrl::OnDestroy()
 
 void CRZMyStatusCtrl::SetNickname(const char16_t* text)
 {
-    auto* name = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_nickname"));
+    auto* name = FindChild<CSkinTextCtrl>(u"txt_nickname");
     if (!name)
         return;
     name->SetText(text ? text : u"", 0);
@@ -87,7 +87,7 @@ void CRZMyStatusCtrl::SetNickname(const char16_t* text)
 
 void CRZMyStatusCtrl::SetStatus(uint32_t status)
 {
-    if (auto* text = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_status")))
+    if (auto* text = FindChild<CSkinTextCtrl>(u"txt_status"))
         text->SetText((u"(" + GetStatusName(status) + u")").c_str(), 0);
     const char16_t* badge = BadgeName(status);
     m_badge = badge ? SharedSkinImage(badge) : nullptr;
@@ -100,7 +100,7 @@ void CRZMyStatusCtrl::SetGame(uint32_t gameCode, uint32_t classLevelWord)
     const bool showsLevel = games.ShowsLevel(gameCode);
     if (showsLevel && classLevelWord == UINT32_MAX)
         classLevelWord = 0;
-    if (auto* icon = dynamic_cast<CSkinSpriteIconCtrl*>(FindChild(u"lvl_mylevel"))) {
+    if (auto* icon = FindChild<CSkinSpriteIconCtrl>(u"lvl_mylevel")) {
         const int32_t cell
             = CRZGameDescriptorRegistry::IsPortalCode(gameCode) ? 0 : games.GetClassIndex(gameCode, classLevelWord);
         icon->SetCell(gameCode, static_cast<uint32_t>(cell));

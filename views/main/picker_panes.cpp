@@ -45,7 +45,7 @@ uint32_t SerialHigh(uint64_t serial)
 
 template <class T> T* Find(const CSkinCtrl* parent, std::u16string_view name)
 {
-    return parent ? dynamic_cast<T*>(parent->FindChild(name)) : nullptr;
+    return parent ? parent->FindChild<T>(name) : nullptr;
 }
 
 // The stack "inner_content" of a scroll panel of the pane.

@@ -179,7 +179,7 @@ void CRZNoteBoxPane::SelectBox(int box)
     if (box < kReceived || box > kRefused)
         return;
     CSkinListCtrl* list = NoteList();
-    auto* scroll = list ? dynamic_cast<CSkinScrollCtrl*>(list->FindChild(u"list_scroll")) : nullptr;
+    auto* scroll = list ? list->FindChild<CSkinScrollCtrl>(u"list_scroll") : nullptr;
     if (scroll)
         m_scroll[static_cast<size_t>(m_box)] = scroll->GetScrollPos();
     {

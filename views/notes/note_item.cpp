@@ -53,10 +53,10 @@ std::u16string CRZNoteItemCtrl::OneLine(const char16_t* text)
 void CRZNoteItemCtrl::OnAttach(CSkinElement* element)
 {
     CSkinListItemCtrl::OnAttach(element);
-    m_check = dynamic_cast<CSkinCheckCtrl*>(FindChild(u"column0"));
+    m_check = FindChild<CSkinCheckCtrl>(u"column0");
     const char16_t* names[] = { u"column1", u"column2", u"column3" };
     for (size_t i = 0; i < std::size(names); ++i)
-        m_columns[i] = dynamic_cast<CSkinTextCtrl*>(FindChild(names[i]));
+        m_columns[i] = FindChild<CSkinTextCtrl>(names[i]);
 
     // "Today" and the note's time both as the user's clock reads them.
     const os::CalendarTime now = os::LocalTime();

@@ -75,10 +75,10 @@ void CRZRecvNotePane::ShowNote(const CRZNoteInfo2Record& note)
 {
     m_note = note;
     m_textBar = nullptr;
-    auto* from = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_fromid"));
-    auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid"));
-    auto* body = dynamic_cast<CRZNoteWebBrowserCtrl*>(FindChild(u"note_webbrowser"));
-    auto* caption = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_caption"));
+    auto* from = FindChild<CSkinTextCtrl>(u"txt_fromid");
+    auto* to = FindChild<CSkinTextCtrl>(u"txt_toid");
+    auto* body = FindChild<CRZNoteWebBrowserCtrl>(u"note_webbrowser");
+    auto* caption = FindChild<CSkinTextCtrl>(u"txt_caption");
     if (!from || !to || !body || !caption)
         return;
 
@@ -96,7 +96,7 @@ void CRZRecvNotePane::ShowNote(const CRZNoteInfo2Record& note)
     const NoteLook look = LookOf(m_note.m_noteWord2, m_note.m_noteWord3);
     CSkinImageCtrl* bar = nullptr;
     if (look.bar) {
-        bar = dynamic_cast<CSkinImageCtrl*>(FindChild(look.bar));
+        bar = FindChild<CSkinImageCtrl>(look.bar);
         if (bar) {
             bar->SetFlag(kSkinVisible, 1);
             m_textBar = look.bar;
@@ -104,7 +104,7 @@ void CRZRecvNotePane::ShowNote(const CRZNoteInfo2Record& note)
     }
     if (look.general) {
         caption->SetText(kGeneralCaption, 0);
-        if (auto* info = dynamic_cast<CSkinButtonCtrl*>(FindChild(u"btn_info"))) {
+        if (auto* info = FindChild<CSkinButtonCtrl>(u"btn_info")) {
             const bool hasInfo
                 = CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(m_note.m_sender.m_serial.GetLow());
             info->SetState(hasInfo ? CSkinButtonCtrl::kNormal : CSkinButtonCtrl::kDisabled, 0);
@@ -140,7 +140,7 @@ void CRZRecvNotePane::FitSenderLine(CSkinTextCtrl& sender, CSkinImageCtrl* bar)
 
 void CRZRecvNotePane::OnWindowSized()
 {
-    if (auto* body = dynamic_cast<CRZNoteWebBrowserCtrl*>(FindChild(u"note_webbrowser")))
+    if (auto* body = FindChild<CRZNoteWebBrowserCtrl>(u"note_webbrowser"))
         body->Relayout();
 }
 

@@ -33,7 +33,7 @@ CRZSendNotePane::~CRZSendNotePane() = default;
 void CRZSendNotePane::OnAttach(CSkinElement* element)
 {
     CSkinPane::OnAttach(element);
-    m_edit = dynamic_cast<CRZNoteEditCtrl*>(FindChild(u"edit_note"));
+    m_edit = FindChild<CRZNoteEditCtrl>(u"edit_note");
 }
 
 std::vector<std::u16string> CRZSendNotePane::ParseReceivers(std::u16string_view shown)
@@ -58,7 +58,7 @@ std::vector<std::u16string> CRZSendNotePane::ParseReceivers(std::u16string_view 
 std::u16string CRZSendNotePane::ReceiversText() const
 {
     std::u16string text;
-    if (auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid")))
+    if (auto* to = FindChild<CSkinTextCtrl>(u"txt_toid"))
         to->GetText(text);
     return text;
 }
@@ -74,11 +74,11 @@ void CRZSendNotePane::SetupNewNote(uint32_t gameCode, uint32_t characterKey, con
         m_sender = CRZUserRefRecord(
             gameCode, mine->m_characterName, CRZClient::GetInstance().GetMyLoginId().Get(), characterKey);
         m_senderChosen = true;
-        if (auto* from = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_fromid")))
+        if (auto* from = FindChild<CSkinTextCtrl>(u"txt_fromid"))
             from->SetText(os::Format(u"%s@%s", mine->m_characterName, GetGameShortName(gameCode)).c_str(), 0);
     }
     if (!receivers.empty())
-        if (auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid")))
+        if (auto* to = FindChild<CSkinTextCtrl>(u"txt_toid"))
             to->SetText(receivers.c_str(), 0);
     if (m_edit) {
         m_edit->AppendText(u"");
@@ -92,7 +92,7 @@ void CRZSendNotePane::SetupNewNote(uint32_t gameCode, uint32_t characterKey, con
 void CRZSendNotePane::SetupResend(const CRZNoteInfo2Record& note)
 {
     SetupNewNote(note.m_sender.m_serial.GetLow(), note.m_sender.m_serial.GetHigh(), FormatReceiverList(note));
-    auto* caption = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_caption"));
+    auto* caption = FindChild<CSkinTextCtrl>(u"txt_caption");
     if (!m_edit || !caption)
         return;
     m_edit->AppendText(note.m_noteText);
@@ -104,7 +104,7 @@ void CRZSendNotePane::SetupForward(const CRZNoteInfo2Record& note)
 {
     const CRZUserRefRecord& owner = note.m_sentByte == 1 ? note.m_sender : GetNoteFirstEntry(note);
     SetupNewNote(owner.m_serial.GetLow(), owner.m_serial.GetHigh(), u"");
-    auto* caption = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_caption"));
+    auto* caption = FindChild<CSkinTextCtrl>(u"txt_caption");
     if (!m_edit || !caption)
         return;
     const RZSystemTime t = NoteLocalTime(note.m_noteTime);
@@ -122,7 +122,7 @@ void CRZSendNotePane::SetupForward(const CRZNoteInfo2Record& note)
 
 void CRZSendNotePane::ShowLength()
 {
-    auto* length = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_length"));
+    auto* length = FindChild<CSkinTextCtrl>(u"txt_length");
     if (!length || !m_edit)
         return;
     length->SetText(os::Format(u"%d/%d", m_edit->GetTextLength(), m_longNote ? kLongLimit : kShortLimit).c_str(), 1);
@@ -175,7 +175,7 @@ int CRZSendNotePane::Send()
         Box(kSenderUnusable);
         return 0;
     }
-    auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid"));
+    auto* to = FindChild<CSkinTextCtrl>(u"txt_toid");
     if (!m_edit || !to) {
         Box(kWindowUnusable);
         return 0;
@@ -251,11 +251,11 @@ void CRZSendNotePane::PickSender()
         = m_senderChosen && m_sender.m_serial.GetLow() == gameCode && m_sender.m_serial.GetHigh() == characterKey;
     m_sender = chosen;
     m_senderChosen = true;
-    if (auto* from = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_fromid")))
+    if (auto* from = FindChild<CSkinTextCtrl>(u"txt_fromid"))
         from->SetText(os::Format(u"%s@%s", chosen.m_nickname, GetGameShortName(gameCode)).c_str(), 1);
     // Receivers of another identity do not carry over.
     if (!sameIdentity)
-        if (auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid")))
+        if (auto* to = FindChild<CSkinTextCtrl>(u"txt_toid"))
             to->SetText(kReceiversHint, 1);
 }
 
@@ -270,7 +270,7 @@ void CRZSendNotePane::PickReceivers()
     if (!CRZWindowManager::GetInstance().AskSelectReceivers(
             gameCode, m_sender.m_serial.GetHigh(), reinterpret_cast<uintptr_t>(&names), 0, GetFrameWindow()))
         return;
-    if (auto* to = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_toid")))
+    if (auto* to = FindChild<CSkinTextCtrl>(u"txt_toid"))
         to->SetText(EntriesOf(names).c_str(), 1);
     CSkinCtrl* content = FindChild(u"edit_content");
     if (content && (content->GetFlags() & kSkinInitialFocus) && m_host)

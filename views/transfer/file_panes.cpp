@@ -46,7 +46,7 @@ bool IsEnded(uint32_t status)
 
 void SetButton(CSkinCtrl* pane, const char16_t* name, bool enabled)
 {
-    if (auto* button = dynamic_cast<CSkinButtonCtrl*>(pane->FindChild(name)))
+    if (auto* button = pane->FindChild<CSkinButtonCtrl>(name))
         button->SetState(enabled ? CSkinButtonCtrl::kNormal : CSkinButtonCtrl::kDisabled, 1);
 }
 
@@ -83,7 +83,7 @@ void CRZFilePane::OnAttach(CSkinElement* element)
 {
     CSkinPane::OnAttach(element);
     if (element)
-        m_list = dynamic_cast<CSkinListCtrl*>(FindChild(u"list_file"));
+        m_list = FindChild<CSkinListCtrl>(u"list_file");
 }
 
 void CRZFilePane::SetSerialKey(uint32_t key)
@@ -118,7 +118,7 @@ void CRZFilePane::RefreshStatus()
 
 void CRZFilePane::UpdateTitle(const std::u16string& text)
 {
-    auto* title = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_fromid"));
+    auto* title = FindChild<CSkinTextCtrl>(u"txt_fromid");
     if (!title)
         return;
     title->SetText(text.c_str(), 0);
@@ -166,7 +166,7 @@ void CRZFilePane::RefreshList()
             KillTimer(m_refreshTimer);
             m_refreshTimer = 0;
         }
-        auto* autoClose = dynamic_cast<CSkinCheckCtrl*>(FindChild(u"chk_autoclose"));
+        auto* autoClose = FindChild<CSkinCheckCtrl>(u"chk_autoclose");
         if (autoClose && autoClose->GetCheck())
             os::Post(GetFrameWindow(), os::kMsgClose);
     }
@@ -367,7 +367,7 @@ void CRZRecvFilePane::RefreshItem(CRZFileItemCtrl& item, size_t)
 
 void CRZRecvFilePane::AfterStatusRefresh()
 {
-    if (auto* edit = dynamic_cast<CSkinEditCtrl*>(FindChild(u"edit_recvfolder")))
+    if (auto* edit = FindChild<CSkinEditCtrl>(u"edit_recvfolder"))
         edit->SetText(DownloadFolder());
 }
 
@@ -390,7 +390,7 @@ void CRZRecvFilePane::ChangeFolder()
         ShowNotice(kNoFolderChange, true);
         return;
     }
-    auto* edit = dynamic_cast<CSkinEditCtrl*>(FindChild(u"edit_recvfolder"));
+    auto* edit = FindChild<CSkinEditCtrl>(u"edit_recvfolder");
     CRZFolderDialog dialog(edit ? edit->GetText().c_str() : nullptr, ViewWindow());
     dialog.SetTitle(kFolderTitle);
     const SkinWeakPtr<CRZRecvFilePane> self(this);

@@ -134,7 +134,7 @@ std::u16string CRZInvitePane::InvitationText(const CRZNoteInfo2Record& note)
 void CRZInvitePane::SetInvitation(const CRZNoteInfo2Record& note)
 {
     m_note = note;
-    if (auto* content = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_content")))
+    if (auto* content = FindChild<CSkinTextCtrl>(u"txt_content"))
         content->SetText(InvitationText(note).c_str(), 0);
     // A note that invites to nothing we know has nothing to accept: it can only be declined.
     if (InvitationKindOf(note) == RZInvitationKind::None)
@@ -152,7 +152,7 @@ void CRZInvitePane::OnTimer(uint32_t timerId, uint32_t userValue)
         CSkinCtrl::OnTimer(timerId, userValue);
         return;
     }
-    if (auto* timer = dynamic_cast<CSkinTextCtrl*>(FindChild(u"txt_timer")))
+    if (auto* timer = FindChild<CSkinTextCtrl>(u"txt_timer"))
         timer->SetText(os::Format(u"(남은 시간 : %02d초)", m_remaining).c_str(), 1);
     if (m_remaining > 0) {
         --m_remaining;
@@ -261,7 +261,7 @@ void CRZInviteView::GetKey(uint32_t& width, uint32_t& height)
 {
     width = height = 0;
     CRZInvitePane* pane = m_pane.Get();
-    auto* content = pane ? dynamic_cast<CSkinTextCtrl*>(pane->FindChild(u"txt_content")) : nullptr;
+    auto* content = pane ? pane->FindChild<CSkinTextCtrl>(u"txt_content") : nullptr;
     if (!content)
         return;
     int32_t w = 0, h = 0;

@@ -156,7 +156,7 @@ protected:
     {
         std::string text = "<none>";
         OnChat([&](CRZChatView&, CRZChatPane& pane) {
-            if (auto* opponent = dynamic_cast<CSkinTextCtrl*>(pane.FindChild(u"txt_opponent"))) {
+            if (auto* opponent = pane.FindChild<CSkinTextCtrl>(u"txt_opponent")) {
                 std::u16string out;
                 opponent->GetText(out);
                 text = U8(out);
@@ -168,7 +168,7 @@ protected:
     {
         int32_t state = -1;
         OnChat([&](CRZChatView&, CRZChatPane& pane) {
-            if (auto* report = dynamic_cast<CSkinButtonCtrl*>(pane.FindChild(u"btn_report")))
+            if (auto* report = pane.FindChild<CSkinButtonCtrl>(u"btn_report"))
                 state = report->GetState();
         });
         return state;
@@ -425,7 +425,7 @@ TEST_F(ChatWindowTest, NoticeRowsNeitherEnableTheReportNorEnterTheTranscript)
 {
     const uint32_t key = FriendOpensChat(u"haneul", u"하이");
     OnChat([](CRZChatView&, CRZChatPane& pane) {
-        if (auto* report = dynamic_cast<CSkinButtonCtrl*>(pane.FindChild(u"btn_report")))
+        if (auto* report = pane.FindChild<CSkinButtonCtrl>(u"btn_report"))
             report->SetState(CSkinButtonCtrl::kDisabled, 0);
     });
     Inject(FromHaneul(key, u"공지 <입니다>", u"", u"_notice_"), key);
@@ -471,7 +471,7 @@ TEST_F(ChatWindowTest, ShowsEachConnectionState)
         OnChat([&](CRZChatView&, CRZChatPane& pane) {
             EXPECT_EQ(pane.GetMembers().size(), c.members.size());
             CSkinCtrl* region = pane.FindChild(u"rgn_member");
-            auto* panel = dynamic_cast<CSkinMemberPanelCtrl*>(pane.FindChild(u"member_panel"));
+            auto* panel = pane.FindChild<CSkinMemberPanelCtrl>(u"member_panel");
             ASSERT_NE(region, nullptr);
             ASSERT_NE(panel, nullptr);
             EXPECT_EQ((region->GetFlags() & kSkinVisible) != 0, c.memberList);

@@ -125,7 +125,7 @@ protected:
                 std::string text;
                 os::RunOnOwnerThread(frame->GetHandle(), [&] {
                     if (CRZMessageBoxView* view = box->GetView())
-                        if (auto* content = dynamic_cast<CSkinTextCtrl*>(view->GetPane()->FindChild(u"txt_content"))) {
+                        if (auto* content = view->GetPane()->FindChild<CSkinTextCtrl>(u"txt_content")) {
                             std::u16string out;
                             content->GetText(out);
                             text = U8(out);
@@ -205,7 +205,7 @@ protected:
     // The member panel's names; "<hidden>" while it does not show.
     static std::string PanelNames(CSkinCtrl* pane)
     {
-        auto* panel = pane ? dynamic_cast<CSkinMemberPanelCtrl*>(pane->FindChild(u"member_panel")) : nullptr;
+        auto* panel = pane ? pane->FindChild<CSkinMemberPanelCtrl>(u"member_panel") : nullptr;
         if (!panel)
             return "<none>";
         if (!(panel->GetFlags() & kSkinVisible))
@@ -216,7 +216,7 @@ protected:
     }
     static std::string TextOf(CSkinCtrl* parent, const char16_t* name)
     {
-        auto* text = parent ? dynamic_cast<CSkinTextCtrl*>(parent->FindChild(name)) : nullptr;
+        auto* text = parent ? parent->FindChild<CSkinTextCtrl>(name) : nullptr;
         if (!text)
             return "<none>";
         std::u16string out;

@@ -79,10 +79,7 @@ public:
         m_view.Host().OnMouseMessage(
             os::kMsgMouseWheel, os::WParam(-120) << 16, os::PackPoint(kLeft + panel.x + 60, panel.y + 60));
     }
-    CSkinScrollCtrl* Scroll() const
-    {
-        return dynamic_cast<CSkinScrollCtrl*>(m_list->FindChild(u"content_friend_pane"));
-    }
+    CSkinScrollCtrl* Scroll() const { return m_list->FindChild<CSkinScrollCtrl>(u"content_friend_pane"); }
 
 private:
     zqtest::TempHome m_home;

@@ -261,7 +261,7 @@ TEST_F(FriendListTest, TheOnlineCountShowsLargeCountsWhole)
         const auto digits = [&pane] {
             std::string shown;
             for (const char16_t* name : CRZMainPane::kCountDigits) {
-                auto* image = dynamic_cast<CSkinAniImageCtrl*>(pane.FindChild(name));
+                auto* image = pane.FindChild<CSkinAniImageCtrl>(name);
                 if (image && (image->GetFlags() & kSkinVisible))
                     shown += static_cast<char>('0' + image->GetCurrentFrame());
             }
@@ -446,14 +446,14 @@ TEST_F(FriendListTest, ByStateFriendsMoveBetweenTheStateGroups)
 {
     LogIn();
     OnList([&](CRZMainPane&, CRZFriendListPane& list) {
-        auto* byState = dynamic_cast<CSkinCheckCtrl*>(list.FindChild(u"chk_sortstatus"));
+        auto* byState = list.FindChild<CSkinCheckCtrl>(u"chk_sortstatus");
         byState->SetCheck(1, 0);
         list.OnNotify(kSkinNotifyValueChanged, byState, 1);
         EXPECT_EQ(CRZFriendSortOption::GetInstance().Get(), CRZFriendSortOption::kByState);
         byState->SetCheck(0, 0);
         list.OnNotify(kSkinNotifyValueChanged, byState, 0);
         EXPECT_TRUE(byState->GetCheck()) << "unchecking is refused";
-        EXPECT_FALSE(dynamic_cast<CSkinCheckCtrl*>(list.FindChild(u"chk_sortgroup"))->GetCheck());
+        EXPECT_FALSE(list.FindChild<CSkinCheckCtrl>(u"chk_sortgroup")->GetCheck());
     });
     EXPECT_EQ(CRZFriendSortOption::GetInstance().Get(), CRZFriendSortOption::kByState);
     EXPECT_EQ(Tree(),

@@ -104,7 +104,7 @@ protected:
                 os::RunOnOwnerThread(frame->GetHandle(), [&] {
                     CRZMessageBoxView* view = box->GetView();
                     CSkinCtrl* pane = view ? view->GetPane() : nullptr;
-                    if (auto* label = dynamic_cast<CSkinTextCtrl*>(pane ? pane->FindChild(u"txt_content") : nullptr))
+                    if (auto* label = pane ? pane->FindChild<CSkinTextCtrl>(u"txt_content") : nullptr)
                         label->GetText(text);
                 });
                 if (text.empty())

@@ -131,7 +131,7 @@ protected:
             look.previous = os::Utf16ToUtf8(BarButton(pane, u"btn_left")->GetTooltipText());
             look.next = os::Utf16ToUtf8(BarButton(pane, u"btn_right")->GetTooltipText());
             look.home = TextOf(&pane, u"btn_gamehome");
-            auto* panel = dynamic_cast<CRZInfoPanelCtrl*>(pane.FindChild(u"txt_panel"));
+            auto* panel = pane.FindChild<CRZInfoPanelCtrl>(u"txt_panel");
             look.notice = os::Utf16ToUtf8(panel->GetShownEntry().text);
             look.online = pane.GetOnlineCount();
             CSkinStackCtrl* stack = pane.GetFriendList()->GetFriendStack();

@@ -524,7 +524,7 @@ protected:
             look.selectShown = mainwindowtest::Shown(guildPane, u"btn_guildselect");
             CSkinCtrl* members = guildPane->FindChild(u"content_guild_memberlist");
             look.helpShown = mainwindowtest::Shown(members, u"txt_helpstring");
-            auto* stack = dynamic_cast<CSkinStackCtrl*>(members->FindChild(u"inner_content"));
+            auto* stack = members->FindChild<CSkinStackCtrl>(u"inner_content");
             for (size_t g = 0; stack && g < stack->GetItemCount(); ++g) {
                 auto* header = static_cast<CRZGuildGroupHeaderCtrl*>(stack->GetItem(g));
                 look.members.push_back(os::Utf16ToUtf8(header->GetShownTitle()));

@@ -45,7 +45,7 @@ CRZFriendInfoRecord Friend(const char16_t* name, uint32_t gameCode, uint32_t own
 
 std::string CellText(CSkinCtrl& row, const char16_t* cell)
 {
-    auto* label = dynamic_cast<CSkinTextCtrl*>(row.FindChild(cell));
+    auto* label = row.FindChild<CSkinTextCtrl>(cell);
     if (!label)
         return "<none>";
     std::u16string text;

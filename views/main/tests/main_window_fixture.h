@@ -175,8 +175,8 @@ protected:
         ASSERT_NE(view, nullptr);
         os::PostToOwnerThread(view->GetHandle(), [view, id, password] {
             CRZLoginPane* pane = view->GetPane();
-            dynamic_cast<CSkinEditCtrl*>(pane->FindChild(u"edit_id"))->SetText(id);
-            dynamic_cast<CSkinEditCtrl*>(pane->FindChild(u"edit_pwd"))->SetText(password);
+            pane->FindChild<CSkinEditCtrl>(u"edit_id")->SetText(id);
+            pane->FindChild<CSkinEditCtrl>(u"edit_pwd")->SetText(password);
             pane->Login();
         });
         // The login's own status and lists come back as core events.

@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, LogInChangeStatusLogOutAndLogInAgain)
         OnMain([&] {
             CRZMainPane* pane = MainView()->GetPane();
             for (const char16_t* name : CRZMainPane::kCountDigits)
-                if (auto* image = dynamic_cast<CSkinAniImageCtrl*>(pane->FindChild(name)); image && image->IsShown())
+                if (auto* image = pane->FindChild<CSkinAniImageCtrl>(name); image && image->IsShown())
                     figures.digits += static_cast<char>('0' + image->GetCurrentFrame());
             const CSkinRect mark = pane->FindChild(u"img_on")->GetRect();
             middle = os::ClientToScreen(
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, TheNoticePanelShowsTheLoginPromptThenTheNoticesOfTheChose
     const auto shown = [this] {
         std::u16string text;
         OnMain([&] {
-            if (auto* panel = dynamic_cast<CRZInfoPanelCtrl*>(MainView()->GetPane()->FindChild(u"txt_panel")))
+            if (auto* panel = MainView()->GetPane()->FindChild<CRZInfoPanelCtrl>(u"txt_panel"))
                 text = panel->GetShownEntry().text;
         });
         return os::Utf16ToUtf8(text);
@@ -370,8 +370,8 @@ TEST_F(MainWindowTest, TheLoginChoicesAreKeptWhateverTheResult)
     ASSERT_NE(view, nullptr);
     os::RunOnOwnerThread(view->GetHandle(), [&] {
         CRZLoginPane* pane = view->GetPane();
-        auto* saveId = dynamic_cast<CSkinCheckCtrl*>(pane->FindChild(u"chk_save_id"));
-        auto* autoLogin = dynamic_cast<CSkinCheckCtrl*>(pane->FindChild(u"chk_auto_login"));
+        auto* saveId = pane->FindChild<CSkinCheckCtrl>(u"chk_save_id");
+        auto* autoLogin = pane->FindChild<CSkinCheckCtrl>(u"chk_auto_login");
         autoLogin->SetCheck(1, 0);
         pane->OnNotify(kSkinNotifyValueChanged, autoLogin, 1);
         EXPECT_TRUE(saveId->GetCheck()) << "the automatic login saves the id";

@@ -311,7 +311,7 @@ TEST_F(ToastWindowTest, AClickActsOnTheFriendOrTheChatAndCloses)
         m_display.MouseMove(CardPoint(toast));
         Settle();
         OnGamePane(toast, [&](CRZGameToastPane& pane) {
-            const auto* line = dynamic_cast<CSkinTextCtrl*>(pane.FindChild(u"img_panel_bg")->FindChild(u"txt_line2"));
+            const auto* line = pane.FindChild(u"img_panel_bg")->FindChild<CSkinTextCtrl>(u"txt_line2");
             EXPECT_EQ((line->GetFont().Style() & os::FontStyleUnderline) != 0, c.underlines);
         });
         m_display.Click(CardPoint(toast));

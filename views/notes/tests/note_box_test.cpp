@@ -127,7 +127,7 @@ protected:
                 for (CRZNoteItemCtrl* item : items) {
                     const uint32_t serial = item->GetNote().m_noteSerial;
                     look.rows.push_back(serial);
-                    auto* label = dynamic_cast<CSkinTextCtrl*>(item->FindChild(u"column3"));
+                    auto* label = item->FindChild<CSkinTextCtrl>(u"column3");
                     if (label && label->GetFont().Style() == os::FontStyleBold)
                         look.bold.push_back(serial);
                     if (item->IsChecked())

@@ -115,9 +115,8 @@ protected:
     }
     void SetReceivers(CRZNoteView* view, const std::u16string& text)
     {
-        OnCompose(view, [&](CRZSendNotePane& pane) {
-            dynamic_cast<CSkinTextCtrl*>(pane.FindChild(u"txt_toid"))->SetText(text.c_str(), 0);
-        });
+        OnCompose(
+            view, [&](CRZSendNotePane& pane) { pane.FindChild<CSkinTextCtrl>(u"txt_toid")->SetText(text.c_str(), 0); });
     }
     std::unique_ptr<CRZSendNoteMsgFunc> LastSend()
     {

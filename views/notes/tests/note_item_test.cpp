@@ -67,7 +67,7 @@ std::string Text(CSkinCtrl* cell)
 
 bool Bold(CRZNoteItemCtrl& item)
 {
-    auto* label = dynamic_cast<CSkinTextCtrl*>(item.FindChild(u"column3"));
+    auto* label = item.FindChild<CSkinTextCtrl>(u"column3");
     return label && label->GetFont().Style() == os::FontStyleBold;
 }
 

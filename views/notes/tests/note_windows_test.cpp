@@ -172,7 +172,7 @@ protected:
             look.caption = TextOf(&pane, u"txt_caption");
             look.from = TextOf(&pane, u"txt_fromid");
             look.to = TextOf(&pane, u"txt_toid");
-            auto* body = dynamic_cast<CRZNoteWebBrowserCtrl*>(pane.FindChild(u"note_webbrowser"));
+            auto* body = pane.FindChild<CRZNoteWebBrowserCtrl>(u"note_webbrowser");
             CRZHtmlDocument* page = body ? body->GetDocument() : nullptr;
             if (const CRZHtmlDocument::Table* table = page ? page->FindTable(u"tbl") : nullptr)
                 for (const auto& row : table->rows)
@@ -183,7 +183,7 @@ protected:
                     u"btn_accuse", u"btn_replynote", u"btn_punishment", u"btn_guildhome1", u"btn_guildhome2" })
                 if (Shown(&pane, name))
                     look.shown.push_back(os::Utf16ToUtf8(name));
-            if (auto* info = dynamic_cast<CSkinButtonCtrl*>(pane.FindChild(u"btn_info")))
+            if (auto* info = pane.FindChild<CSkinButtonCtrl>(u"btn_info"))
                 look.infoState = info->GetState();
         });
         const os::WindowId frame = os::GetParent(view->GetHandle());
@@ -414,7 +414,7 @@ TEST_F(NoteWindowTest, EachKindOfNoteShowsItsBarAndButtons)
         // Without a bar the sender line is as wide as its text and a pixel.
         if (c.shown.empty() || c.shown.front().rfind("img_", 0) != 0) {
             OnNote(view, [&](CRZRecvNotePane& pane) {
-                auto* from = dynamic_cast<CSkinTextCtrl*>(pane.FindChild(u"txt_fromid"));
+                auto* from = pane.FindChild<CSkinTextCtrl>(u"txt_fromid");
                 int32_t width = 0;
                 int32_t height = 0;
                 from->MeasureText(width, height, 0);

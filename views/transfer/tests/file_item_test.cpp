@@ -103,11 +103,11 @@ TEST_F(FileItemLook, EveryStateShowsItsTextBarAndButtons)
         ASSERT_EQ(item->Create(event), 1);
         item->Update();
         std::u16string text;
-        dynamic_cast<CSkinTextCtrl*>(item->FindChild(u"column0"))->GetText(text);
+        item->FindChild<CSkinTextCtrl>(u"column0")->GetText(text);
         EXPECT_EQ(os::Utf16ToUtf8(text), "사진.png");
-        dynamic_cast<CSkinTextCtrl*>(item->FindChild(u"column1"))->GetText(text);
+        item->FindChild<CSkinTextCtrl>(u"column1")->GetText(text);
         EXPECT_EQ(os::Utf16ToUtf8(text), "3 KB");
-        auto* bar = dynamic_cast<CSkinProgressCtrl*>(item->FindChild(u"column2"));
+        auto* bar = item->FindChild<CSkinProgressCtrl>(u"column2");
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(os::Utf16ToUtf8(bar->GetText()), c.text);
         EXPECT_EQ(bar->GetTextColor(), c.color);
@@ -136,7 +136,7 @@ TEST_F(FileItemLook, AnUnknownStateKeepsTheBar)
     event.m_bytesTransferred = 90;
     item.SetEvent(event);
     item.Update();
-    auto* bar = dynamic_cast<CSkinProgressCtrl*>(item.FindChild(u"column2"));
+    auto* bar = item.FindChild<CSkinProgressCtrl>(u"column2");
     EXPECT_EQ(os::Utf16ToUtf8(bar->GetText()), "40%");
     EXPECT_EQ(bar->GetPos(), 40u);
     for (const char16_t* name :

@@ -56,7 +56,7 @@ inline RowLook LookOf(CRZFileItemCtrl& item)
     RowLook look;
     look.name = TextOf(&item, u"column0");
     look.size = TextOf(&item, u"column1");
-    auto* bar = dynamic_cast<CSkinProgressCtrl*>(item.FindChild(u"column2"));
+    auto* bar = item.FindChild<CSkinProgressCtrl>(u"column2");
     look.state = bar ? os::Utf16ToUtf8(bar->GetText()) : "<none>";
     look.bar = bar ? bar->GetPos() : 0;
     look.color = bar ? bar->GetTextColor() : 0;
@@ -195,7 +195,7 @@ protected:
         On(view, [&] {
             CSkinCtrl* pane = view->GetSendPane() ? static_cast<CSkinCtrl*>(view->GetSendPane())
                                                   : static_cast<CSkinCtrl*>(view->GetRecvPane());
-            auto* button = dynamic_cast<CSkinButtonCtrl*>(pane->FindChild(name));
+            auto* button = pane->FindChild<CSkinButtonCtrl>(name);
             enabled = button && button->GetState() != CSkinButtonCtrl::kDisabled;
         });
         return enabled;

@@ -80,9 +80,7 @@ TEST_F(TransferTest, SendAFileToAFriendAndReceiveItBack)
         (std::vector<R> { { "여행 사진.txt", "2 KB", "수신 요청 중", 0, kFileBarGrey, true, true, false } }));
     EXPECT_TRUE(ButtonEnabled(receive, u"btn_recvall"));
     std::u16string folder;
-    On(receive, [&] {
-        folder = dynamic_cast<CSkinEditCtrl*>(receive->GetRecvPane()->FindChild(u"edit_recvfolder"))->GetText();
-    });
+    On(receive, [&] { folder = receive->GetRecvPane()->FindChild<CSkinEditCtrl>(u"edit_recvfolder")->GetText(); });
     EXPECT_EQ(fs::path(os::Utf16ToUtf8(folder)), zqcore::DefaultDownloadFolder());
     // Side by side for the picture: the send window on the left, the receive window on the right.
     for (auto [view, dx] : { std::pair { send, -240 }, std::pair { receive, 240 } })
@@ -177,8 +175,7 @@ TEST_F(TransferTest, ClosesByItselfOnceEveryFileArrived)
     CRZFileTransferView* receive = WaitForWindow(IRZFileTransferView::kReceiveWindow);
     ASSERT_NE(receive, nullptr);
     Advance(0);
-    On(receive,
-        [&] { dynamic_cast<CSkinCheckCtrl*>(receive->GetRecvPane()->FindChild(u"chk_autoclose"))->SetCheck(1, 0); });
+    On(receive, [&] { receive->GetRecvPane()->FindChild<CSkinCheckCtrl>(u"chk_autoclose")->SetCheck(1, 0); });
     ClickPane(receive, u"btn_recvall");
     EXPECT_NE(WaitForWindow(IRZFileTransferView::kReceiveWindow), nullptr) << "still arriving";
     Advance(1000);

@@ -142,7 +142,7 @@ protected:
     {
         std::string text = "<none>";
         OnChat([&](CRZChatView&, CRZChatPane& pane) {
-            if (auto* control = dynamic_cast<CSkinTextCtrl*>(pane.FindChild(name))) {
+            if (auto* control = pane.FindChild<CSkinTextCtrl>(name)) {
                 std::u16string out;
                 control->GetText(out);
                 text = U8(out);
