@@ -9,6 +9,7 @@
 #include "protocol/game_session.h"
 #include "protocol/p2p.h"
 #include "protocol/session_requests.h"
+#include "stream/records/channel_records.h"
 #include "stream/wide_text.h"
 
 #include <algorithm>
@@ -61,8 +62,6 @@ bool FileEnded(uint32_t state)
 {
     return state == kFileSent || state == kFileReceived || state >= kFileReadError;
 }
-
-constexpr char16_t kNoticeSender[] = u"_NOTICE_";
 
 CRZSessionMemberRecord MemberRecord(uint64_t serial, const std::u16string& loginId, const std::u16string& name)
 {
@@ -578,10 +577,10 @@ private:
         RZWorld& world = m_core.World();
         CRZChatMessageRecord echo = message;
         const std::u16string text = WideText(echo.m_text, std::size(echo.m_text));
-        const bool notice = text.empty() && os::AsciiEqualNoCase(kNoticeSender, echo.m_senderName);
+        const bool notice = text.empty() && os::AsciiEqualNoCase(kRZNoticeSender, echo.m_senderName);
         const bool typing = notice
             && WideText(echo.m_chatHeader, std::size(echo.m_chatHeader)).find(u"typing") != std::u16string::npos;
-        RZCopyWide(echo.m_senderName, notice ? kNoticeSender : world.m_nickname.c_str());
+        RZCopyWide(echo.m_senderName, notice ? kRZNoticeSender : world.m_nickname.c_str());
         RZCopyWide(echo.m_chatHeader, Header(world.m_serial, typing).c_str());
         CRZCSChatMessageReceivedEvent echoEvent(key, echo);
         m_core.Enqueue(RZScope::Session, key, echoEvent);

@@ -2,9 +2,9 @@
 // view writes the monotonic clock's nanoseconds at that moment to the standard output and
 // ends the process at once. Started by the start-up benchmark (startup.cpp).
 #include "app/program.h"
-#include "app/testing/stand_in_main_view.h"
 #include "os/base/process.h"
 #include "platform/system_info.h"
+#include "shell/testing/stand_in_main_view.h"
 
 #include <cstdio>
 #include <ctime>
@@ -22,7 +22,7 @@ protected:
     void RegisterViews() override
     {
         CRZProgram::RegisterViews();
-        apptest::StandInMainView::Register({ .onFirstPicture = [] {
+        shelltest::StandInMainView::Register({ .onFirstPicture = [] {
             timespec now {};
             clock_gettime(CLOCK_MONOTONIC, &now);
             std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec);

@@ -1,5 +1,4 @@
 #include "app/program.h"
-#include "app/testing/stand_in_main_view.h"
 #include "client/region_table.h"
 #include "core/test_controls.h"
 #include "os/base/paths.h"
@@ -18,6 +17,7 @@
 #include "shell/options.h"
 #include "shell/portal_services.h"
 #include "shell/sound_manager.h"
+#include "shell/testing/stand_in_main_view.h"
 #include "shell/window_manager.h"
 #include "skin/ctrl.h"
 #include "skin/resource_manager.h"
@@ -63,7 +63,7 @@ public:
     fs::path skinPackage { zqtest::SkinPackagePath() };
     bool withMainView { true };
     bool threadsStart { true };
-    apptest::MainViewEvents mainView;
+    shelltest::MainViewEvents mainView;
 
 protected:
     void OnStep(ProgramStep step) override
@@ -78,7 +78,7 @@ protected:
     {
         CRZProgram::RegisterViews();
         if (withMainView)
-            apptest::StandInMainView::Register(mainView);
+            shelltest::StandInMainView::Register(mainView);
     }
 
     std::unique_ptr<CRZFrameThreadManager> MakeFrameThreadManager() override

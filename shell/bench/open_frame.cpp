@@ -6,6 +6,7 @@
 #include "os/ui/message_queue.h"
 #include "shell/frame_thread_manager.h"
 #include "shell/frame_views.h"
+#include "shell/testing/stand_in_main_view.h"
 #include "shell/window_manager.h"
 #include "skin/pane.h"
 #include "skin/resource_manager.h"
@@ -23,28 +24,6 @@ os::Event g_mainUp { true, false };
 os::Event g_painted { false, false };
 os::Event g_gone { false, false };
 std::atomic<os::WindowId> g_frame { 0 };
-
-class MainView final : public CRZSkinFrameView<IRZMainView> {
-public:
-    void GetSelectedGameKey(uint32_t& a, uint32_t& b) override { a = b = 0; }
-    void StartTrayAnimation(int) override { }
-    void ShowMainWindow() override { }
-    void StartHideToTray() override { }
-    void StartHideAnimation() override { os::Post(os::GetParent(m_hWnd), WM_RZ_QUITMAINFRAME); }
-    int32_t GetFriendListHeight() override { return 0; }
-    int32_t GetControlPanelHeight() override { return 0; }
-    void SetListUpward(bool) override { }
-    void ResetAfterLogout() override { }
-    void ResetAfterDisconnect() override { }
-
-protected:
-    os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override
-    {
-        CSkinAlphaView::OnCreate(message, wParam, lParam, handled);
-        g_mainUp.Set();
-        return 0;
-    }
-};
 
 // A dialog built from the message box's template, telling when it first painted.
 class DialogView final : public CRZSkinFrameView<IRZExtraView> {
@@ -88,7 +67,7 @@ void OpenFrameToFirstPicture(benchmark::State& state)
         state.SkipWithError("no skin package");
         return;
     }
-    CRZFrameViews::Register<IRZMainView>([] { return std::make_unique<MainView>(); });
+    shelltest::StandInMainView::Register({ .onCreate = [](os::WindowId) { g_mainUp.Set(); } });
     CRZFrameViews::Register<IRZExtraView>([] { return std::make_unique<DialogView>(); });
     os::Event forward;
     os::Thread mainThread;

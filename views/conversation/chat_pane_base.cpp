@@ -15,6 +15,7 @@
 #include "skin/controls/label_ctrl.h"
 #include "skin/controls/member_panel.h"
 #include "skin/host_ctrl.h"
+#include "stream/records/channel_records.h"
 #include "stream/wide_text.h"
 #include "views/conversation/emoticon_picker.h"
 #include "views/conversation/emoticons.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr char16_t kTypingEnd[] = u" 님이 글을 쓰고 있습니다.";
-constexpr char16_t kNoticeSender[] = u"_NOTICE_";
 // The connection-failure report: error type and the portal's code of region 1 and game 2.
 constexpr uint32_t kReportErrorType = 1;
 constexpr uint32_t kReportGameCode = 65538;
@@ -106,7 +106,7 @@ std::u16string_view ChatMemberName(const CRZGuildMemberRecord& member)
 
 bool IsNoticeSender(std::u16string_view sender)
 {
-    return os::AsciiEqualNoCase(sender, u"_SYSTEM_") || os::AsciiEqualNoCase(sender, kNoticeSender);
+    return os::AsciiEqualNoCase(sender, kRZSystemSender) || os::AsciiEqualNoCase(sender, kRZNoticeSender);
 }
 
 std::u16string TranscriptFileName(std::u16string_view name, const os::CalendarTime& lastMessage)
@@ -257,7 +257,7 @@ void CRZChatPaneBase::SendNoticeMessage(int typing)
     else
         m_ownState &= ~CRZChatMemberRecord::kTyping;
     CRZChatMessageRecord message;
-    RZCopyWide(message.m_senderName, kNoticeSender);
+    RZCopyWide(message.m_senderName, kRZNoticeSender);
     RZCopyWide(message.m_chatHeader,
         SerialHeader(CRZClient::GetInstance().GetMySerial(), typing ? u"typing" : u"idle").c_str());
     SendRecord(message, true);

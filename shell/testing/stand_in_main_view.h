@@ -1,8 +1,9 @@
 #pragma once
 
-// A main view for runs of the whole program in tests and benchmarks: it shows the message
-// box's pane of the shipped skin, and tells its runner when it was created, when it first
-// painted and when a second instance asked the program to come forward.
+// A main view for runs of frames and of the whole program in tests and benchmarks: it
+// shows the message box's pane of the shipped skin, and tells its runner when it was
+// created, when it first painted and when a second instance asked the program to come
+// forward.
 
 #include "os/ui/message_queue.h"
 #include "shell/frame_requests.h"
@@ -13,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-namespace apptest {
+namespace shelltest {
 
 struct MainViewEvents {
     std::function<void(os::WindowId view)> onCreate;
@@ -80,4 +81,4 @@ private:
     bool m_painted { false };
 };
 
-} // namespace apptest
+} // namespace shelltest
