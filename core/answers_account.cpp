@@ -24,7 +24,6 @@ constexpr uint32_t kAuthWrongPassword = 20026;
 constexpr int32_t kMessengerOk = 0;
 constexpr int32_t kMessengerNotAuthenticated = -3;
 constexpr uint32_t kRefreshAll = 1;
-constexpr uint32_t kStatusOffline = 13;
 
 // Compares in constant time for equal lengths, so that the time of a refusal tells nothing.
 bool SamePassword(const std::u16string& expected, const char16_t* given)
@@ -56,7 +55,8 @@ CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f)
     record.m_key.m_word4 = f.m_characterKey;
     RZCopyWide(record.m_nickname, f.m_nickname.c_str());
     // The in-game flag of an online friend who plays.
-    record.m_friendByte2 = f.m_gameCode && f.m_gameCode != kRZPortalGameCode && IsOnlineStatus(f.m_status) ? 1 : 0;
+    record.m_friendByte2
+        = f.m_gameCode && f.m_gameCode != kRZPortalGameCode && IsShownOnlineStatus(f.m_status) ? 1 : 0;
     record.m_friendWord = 0xFFFFFFFF; // class and level unknown
     return record;
 }
@@ -184,7 +184,7 @@ private:
         CRZRefreshEvent refresh(kRefreshAll);
         m_core.Enqueue(RZScope::Messenger, 0, refresh);
         for (const RZWorldFriend& f : m_core.World().m_friends)
-            if (IsOnlineStatus(f.m_status)) {
+            if (IsShownOnlineStatus(f.m_status)) {
                 CRZFriendInfoChangedEvent changed(FriendRecord(m_core.World(), f), 0, nullptr);
                 m_core.Enqueue(RZScope::Messenger, 0, changed);
             }
@@ -204,7 +204,7 @@ private:
         info.m_disclosureFlags = world.m_disclosureFlags;
         info.m_age = world.m_age;
         // Offline until the messenger login, whatever the account shows once online.
-        info.m_status = m_core.MessengerOnline() ? world.m_status : kStatusOffline;
+        info.m_status = m_core.MessengerOnline() ? world.m_status : StatusWord(RZStatus::ShownOffline);
         return true;
     }
 
@@ -216,7 +216,7 @@ private:
             return false;
         RZWorld& world = m_core.World();
         if (change.m_mask & CRZChangeMyInfoFunc::kStatusBit) {
-            if (!IsOnlineStatus(change.m_status) && change.m_status != kStatusOffline)
+            if (!IsShownOnlineStatus(change.m_status) && change.m_status != StatusWord(RZStatus::ShownOffline))
                 return false;
             world.m_status = change.m_status;
         }

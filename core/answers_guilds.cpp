@@ -67,7 +67,7 @@ std::vector<RZPerson> OnlineGuildMembers(CRZCoreStandIn& core, const RZWorld::Gu
     if (core.MessengerOnline())
         online.push_back(SelfOf(world));
     for (const RZWorld::GuildMember& m : guild.m_members)
-        if (IsOnlineStatus(m.m_status) && m.m_serial != world.m_serial)
+        if (IsShownOnlineStatus(m.m_status) && m.m_serial != world.m_serial)
             online.push_back(PersonOf(m));
     return online;
 }

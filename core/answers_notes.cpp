@@ -247,7 +247,7 @@ private:
         for (const RZPerson& r : receivers) {
             if (r.m_isSelf)
                 Deliver(world, self, text, 0);
-            else if (r.m_isFriend && IsOnlineStatus(r.m_status))
+            else if (r.m_isFriend && IsShownOnlineStatus(r.m_status))
                 Deliver(world, r, kNoteAnswerText, kNoteAnswerDelayMs);
         }
         return true;

@@ -186,7 +186,7 @@ public:
     // With the world lock held.
     void GuildMemberChanged(const RZWorld::Guild& guild, const RZWorld::GuildMember& member)
     {
-        const bool online = IsOnlineStatus(member.m_status);
+        const bool online = IsShownOnlineStatus(member.m_status);
         for (auto& [key, room] : m_rooms) {
             if (room.guildSerial != guild.m_serial)
                 continue;
@@ -442,7 +442,7 @@ private:
         if (!room.owned)
             return false;
         for (const RZWorldFriend& f : m_core.World().m_friends) {
-            if (!os::AsciiEqualNoCase(f.m_loginId, loginId.c_str()) || !IsOnlineStatus(f.m_status))
+            if (!os::AsciiEqualNoCase(f.m_loginId, loginId.c_str()) || !IsShownOnlineStatus(f.m_status))
                 continue;
             if (room.banned.count(f.m_serial))
                 return false;

@@ -357,7 +357,8 @@ private:
         std::vector<uint64_t> friends;
         for (uint64_t serial : serials) {
             const RZWorldFriend* f = FindFriend(m_core.World(), serial);
-            if (f && IsOnlineStatus(f->m_status) && std::find(friends.begin(), friends.end(), serial) == friends.end())
+            if (f && IsShownOnlineStatus(f->m_status)
+                && std::find(friends.begin(), friends.end(), serial) == friends.end())
                 friends.push_back(serial);
         }
         if (friends.empty() || friends.size() > kMaxFriendsPerChat) {
@@ -444,7 +445,7 @@ private:
             return nullptr;
         for (const RZWorldFriend& f : m_core.World().m_friends)
             if (os::AsciiEqualNoCase(f.m_loginId, loginId.c_str()))
-                return IsOnlineStatus(f.m_status) ? &f : nullptr;
+                return IsShownOnlineStatus(f.m_status) ? &f : nullptr;
         return nullptr;
     }
 
@@ -502,7 +503,7 @@ private:
                 RZWorld& world = m_core.World();
                 const RZWorldFriend* first = s.friends.empty() ? nullptr : FindFriend(world, s.friends.front());
                 for (const RZWorldFriend& f : world.m_friends)
-                    if (IsOnlineStatus(f.m_status)
+                    if (IsShownOnlineStatus(f.m_status)
                         && std::find(s.friends.begin(), s.friends.end(), f.m_serial) == s.friends.end()
                         && (!first
                             || (f.m_ownerGameCode == first->m_ownerGameCode
@@ -552,7 +553,7 @@ private:
     void Invite(uint32_t key, OpenSessionState& session, uint64_t serial, CRZFunc& request)
     {
         const RZWorldFriend* f = FindFriend(m_core.World(), serial);
-        if (!f || !IsOnlineStatus(f->m_status) || session.info.m_sessionWord11 != kStatusConnected
+        if (!f || !IsShownOnlineStatus(f->m_status) || session.info.m_sessionWord11 != kStatusConnected
             || session.friends.size() >= kMaxFriendsPerChat
             || std::find(session.friends.begin(), session.friends.end(), serial) != session.friends.end()) {
             request.m_result = 0;
@@ -588,7 +589,7 @@ private:
             return;
         for (uint64_t serial : session.friends) {
             const RZWorldFriend* f = FindFriend(world, serial);
-            if (!f || !IsOnlineStatus(f->m_status))
+            if (!f || !IsShownOnlineStatus(f->m_status))
                 continue;
             CRZChatMessageRecord answer;
             RZCopyWide(answer.m_senderName, f->m_nickname.c_str());
@@ -762,7 +763,7 @@ private:
             uint32_t& state = file->record.m_transferState;
             if (state == kFileOffered || state == kFileSending) {
                 const RZWorldFriend* f = FindFriend(m_core.World(), session.friends.empty() ? 0 : session.friends[0]);
-                if (!f || !IsOnlineStatus(f->m_status)) {
+                if (!f || !IsShownOnlineStatus(f->m_status)) {
                     state = kFileNetworkError;
                 } else if (state == kFileOffered) {
                     state = kFileSending;

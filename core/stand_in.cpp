@@ -54,11 +54,6 @@ std::vector<uint8_t> FrameOf(CRZSerializable& object)
     return std::vector<uint8_t>(frame, frame + stream.GetTotalSize());
 }
 
-bool IsOnlineStatus(uint32_t status)
-{
-    return status >= 10 && status <= 12;
-}
-
 std::u16string WideText(const char16_t* text, size_t capacity)
 {
     return std::u16string(text, RZWideLength(text, capacity));

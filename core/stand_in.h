@@ -9,6 +9,7 @@
 #include "os/sync/thread.h"
 #include "protocol/event.h"
 #include "protocol/func.h"
+#include "protocol/status.h"
 #include "stream/records/category_records.h"
 #include "stream/records/user_records.h"
 
@@ -188,7 +189,6 @@ private:
 
 // Small helpers the families share.
 std::vector<uint8_t> FrameOf(CRZSerializable& object);
-bool IsOnlineStatus(uint32_t status);
 std::u16string WideText(const char16_t* text, size_t capacity); // up to the first 0 or the capacity
 CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
 // The local-configuration key under which the client keeps its received-files folder.

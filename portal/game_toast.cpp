@@ -9,6 +9,7 @@
 #include "platform/category_log.h"
 #include "platform/helpers.h"
 #include "portal/game_descriptor.h"
+#include "protocol/status.h"
 #include "shell/frame_requests.h"
 #include "shell/options.h"
 #include "shell/window_manager.h"
@@ -55,11 +56,6 @@ os::RectF ToRectF(const CSkinRect& r)
 {
     return os::RectF(
         static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height));
-}
-
-bool IsOfflineStatus(uint32_t status)
-{
-    return status == 0 || status == 13 || status == 14;
 }
 
 } // namespace
@@ -240,7 +236,7 @@ void CRZGameToastPane::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
     CRZClient& client = CRZClient::GetInstance();
     const CRZFriendInfoRecord* friendRecord = m_content.data.friendRecord.get();
     const int32_t kind = m_content.kind;
-    if (kind == 1 && friendRecord && !IsOfflineStatus(client.GetMyStatus())) {
+    if (kind == 1 && friendRecord && IsOnlineStatus(client.GetMyStatus())) {
         if (friendRecord->m_userWord1 & kFriendBlocked) {
             if (manager.ShowModalBox(u"차단된 친구와는 대화할 수 없습니다.", RZMODAL_NOTICE, 0, -1, -1) == 0)
                 return;

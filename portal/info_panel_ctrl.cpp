@@ -8,6 +8,7 @@
 #include "os/ui/system.h"
 #include "platform/helpers.h"
 #include "portal/shared_image.h"
+#include "protocol/status.h"
 #include "shell/web_launcher.h"
 #include "skin/elements/element.h"
 
@@ -43,11 +44,6 @@ std::atomic<CRZInfoPanelManager*>& DefaultManager()
 {
     static std::atomic<CRZInfoPanelManager*> manager { nullptr };
     return manager;
-}
-
-bool IsLoggedIn(uint32_t status)
-{
-    return status != 0 && status != 14;
 }
 
 } // namespace
@@ -246,7 +242,7 @@ void CRZInfoPanelCtrl::OnClick()
         return;
     // Logged in, the portal's own pages open with the user's login.
     const std::u16string address
-        = IsLoggedIn(CRZClient::GetInstance().GetMyStatus()) ? CompletePortalLink(m_shown.link) : m_shown.link;
+        = !IsLoggedOutStatus(CRZClient::GetInstance().GetMyStatus()) ? CompletePortalLink(m_shown.link) : m_shown.link;
     if (!address.empty())
         CRZWebLauncher::GetInstance().OpenUrl(address.c_str());
 }

@@ -7,6 +7,7 @@
 #include "os/ui/system.h"
 #include "platform/app_util.h"
 #include "platform/install_locations.h"
+#include "protocol/status.h"
 #include "skin/resource_manager.h"
 #include "stream/records/session_records.h"
 
@@ -23,17 +24,6 @@
 namespace {
 
 constexpr uint32_t kPortalCode = 0x10000;
-
-// The messenger's states by status word.
-constexpr uint32_t kLoggedOut[] = { 0, 14 };
-constexpr uint32_t kLoggingIn[] = { 17 };
-constexpr uint32_t kLoggedIn[] = { 10, 11, 12, 13, 15 };
-
-template <size_t N> bool StatusIn(const uint32_t (&states)[N])
-{
-    const uint32_t status = CRZClient::GetInstance().GetMyStatus();
-    return std::find(std::begin(states), std::end(states), status) != std::end(states);
-}
 
 std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u16string_view to)
 {
@@ -111,12 +101,12 @@ std::u16string GetUserDataPath(const char16_t* fileName)
 
 std::u16string GetStatusName(uint32_t status)
 {
-    switch (status) {
-    case 10: return u"온라인";
-    case 11: return u"바쁨";
-    case 12: return u"자리비움";
-    case 13:
-    case 14: return u"오프라인";
+    switch (AsStatus(status)) {
+    case RZStatus::Online: return u"온라인";
+    case RZStatus::Busy: return u"바쁨";
+    case RZStatus::Away: return u"자리비움";
+    case RZStatus::ShownOffline:
+    case RZStatus::LoggedOut: return u"오프라인";
     default: return u"";
     }
 }
@@ -207,17 +197,17 @@ std::u16string HtmlUnescape(std::u16string_view text)
 
 bool IsLoggedOut()
 {
-    return StatusIn(kLoggedOut);
+    return IsLoggedOutStatus(CRZClient::GetInstance().GetMyStatus());
 }
 
 bool IsLoggingIn()
 {
-    return StatusIn(kLoggingIn);
+    return IsLoggingInStatus(CRZClient::GetInstance().GetMyStatus());
 }
 
 bool IsLoggedIn()
 {
-    return StatusIn(kLoggedIn);
+    return IsLoggedInStatus(CRZClient::GetInstance().GetMyStatus());
 }
 
 int GetMyCharacters(std::vector<CRZVirtualUserRecord>& characters, uint32_t gameCode)

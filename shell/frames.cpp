@@ -6,6 +6,7 @@
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/system.h"
+#include "protocol/status.h"
 #include "shell/local_settings.h"
 #include "shell/message_box.h"
 #include "shell/options.h"
@@ -467,7 +468,7 @@ void CRZMainFrame::OnTimer(uint32_t id)
     const uint32_t status = CRZClient::GetInstance().GetMyStatus();
     const uint32_t lastInput = os::LastInputTick();
     const uint32_t now = os::TickCount();
-    if (status == kStatusOnline && !m_away) {
+    if (status == StatusWord(RZStatus::Online) && !m_away) {
         const uint32_t idleLimit = static_cast<uint32_t>(GetOptionInt(kOptionAwayMinutes)) * 60'000u;
         if (now - lastInput > idleLimit) {
             os::Post(GetViewHandle(), WM_RZ_MAINCOMMAND, kMainCommandSetAway, 0);

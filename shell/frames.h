@@ -33,7 +33,6 @@ constexpr uint32_t kTrimFirstMs = 10'000;
 constexpr uint32_t kTrimAgainMs = 600'000;
 constexpr os::WParam kMainCommandSetOnline = 109;
 constexpr os::WParam kMainCommandSetAway = 110;
-constexpr uint32_t kStatusOnline = 10;
 
 // The area placements keep to: the work area of the monitor nearest to the rectangle
 // (what panels leave), or the primary work area when no monitor is known.

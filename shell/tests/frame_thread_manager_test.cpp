@@ -2,6 +2,7 @@
 // window manager and closed by the close-all; what happens when threads cannot start,
 // when waits fail, when windows go unanswered; and many frames at once.
 #include "client/client.h"
+#include "protocol/status.h"
 #include "shell/tests/frame_test_support.h"
 
 #include "os/gfx/bitmap.h"
@@ -367,7 +368,7 @@ TEST_F(FrameThreads, TheMainWindowSetsTheUserAwayWhenIdleAndBackOnInput)
     ASSERT_EQ(client.LoginMessenger(0x7FFFFFFF), 1u);
     CRZUserDetailRecord me;
     client.GetMyInfo(me);
-    ASSERT_EQ(client.GetMyStatus(), kStatusOnline);
+    ASSERT_EQ(client.GetMyStatus(), StatusWord(RZStatus::Online));
     SetOptionFlag(kOptionAutoAway, 1);
     SetOptionInt(kOptionAwayMinutes, 5);
     Start();

@@ -1,7 +1,7 @@
 #include "views/main/friend_model.h"
 
 #include "client/client.h"
-#include "views/main/main_commands.h"
+#include "protocol/status.h"
 
 #include <algorithm>
 #include <string_view>
@@ -53,7 +53,7 @@ CRZFriendInfoRecord& Mutable(const RZFriendPtr& held)
 // An offline friend plays nothing, whatever his record says.
 void Normalise(CRZFriendInfoRecord& record)
 {
-    if (!CRZFriendModel::IsOnline(record.m_status))
+    if (!IsOnlineStatus(record.m_status))
         record.m_friendByte2 = 0;
 }
 
@@ -76,14 +76,9 @@ CRZFriendModel::~CRZFriendModel()
         observer->m_model = nullptr;
 }
 
-bool CRZFriendModel::IsOnline(uint32_t status)
-{
-    return status != kStatusNotConnected && status != kStatusShownOffline && status != kStatusLoggedOut;
-}
-
 bool CRZFriendModel::IsInGame(const CRZFriendInfoRecord& record)
 {
-    return record.m_friendByte2 != 0 && IsOnline(record.m_status);
+    return record.m_friendByte2 != 0 && IsOnlineStatus(record.m_status);
 }
 
 void CRZFriendModel::AddObserver(CRZFriendModelObserver* observer)
@@ -216,8 +211,9 @@ void CRZFriendModel::ApplyFriendChange(const CRZFriendInfoRecord& event)
         return;
     const CRZFriendInfoRecord before = std::move(stored);
     stored = std::move(record);
-    const RZFriendChange change { before, stored, IsOnline(before.m_status), IsOnline(stored.m_status),
-        before.m_friendByte2 != stored.m_friendByte2 || IsOnline(before.m_status) != IsOnline(stored.m_status)
+    const RZFriendChange change { before, stored, IsOnlineStatus(before.m_status), IsOnlineStatus(stored.m_status),
+        before.m_friendByte2 != stored.m_friendByte2
+            || IsOnlineStatus(before.m_status) != IsOnlineStatus(stored.m_status)
             || std::u16string_view(before.m_friendText1) != std::u16string_view(stored.m_friendText1) };
     // The record stays alive for the observers even when one of them rebuilds its tree.
     const RZFriendPtr keep = held->record;
@@ -258,7 +254,7 @@ void CRZFriendModel::Recount()
             for (const RZFriendPtr& record : category.friends)
                 count(record);
     m_onlineCount = static_cast<uint32_t>(std::count_if(m_index.begin(), m_index.end(),
-        [](const Held& held) { return held.counted && IsOnline(held.record->m_status); }));
+        [](const Held& held) { return held.counted && IsOnlineStatus(held.record->m_status); }));
 }
 
 void CRZFriendModel::SetOnlineCount(uint32_t count)

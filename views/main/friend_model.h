@@ -80,8 +80,6 @@ public:
     CRZFriendModel(const CRZFriendModel&) = delete;
     CRZFriendModel& operator=(const CRZFriendModel&) = delete;
 
-    // Online: a status other than 0 (not connected), 13 (shown offline) and 14 (logged out).
-    static bool IsOnline(uint32_t status);
     // In game: online with the in-game flag set.
     static bool IsInGame(const CRZFriendInfoRecord& record);
 

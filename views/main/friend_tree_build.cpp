@@ -1,6 +1,7 @@
 // The friend tree of the friend list: the friends of one game key, grouped by their
 // online state or by the user's own groups, as the sort option says.
 #include "os/text/format.h"
+#include "protocol/status.h"
 #include "shell/app_utilities.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/stack_ctrl.h"
@@ -21,11 +22,6 @@ enum : uint32_t {
     kKindDefaultGroup = 1,
     kKindCategory = 2,
 };
-
-bool IsActiveStatus(uint32_t status)
-{
-    return status == 10 || status == 11 || status == 12;
-}
 
 const std::vector<RZFriendCategory> kNoCategories;
 const std::vector<RZFriendPtr> kNoFriends;
@@ -55,8 +51,7 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
         const std::vector<RZFriendCategory>& categories = friends ? friends->GetCategories() : kNoCategories;
         const auto belongs
             = [&](const CRZUserKey& key) { return key.m_word1 == gameCode && key.m_word2 == characterKey; };
-        const auto shown
-            = [this](const CRZFriendInfoRecord& f) { return m_showOffline || IsOnlineFriendStatus(f.m_status); };
+        const auto shown = [this](const CRZFriendInfoRecord& f) { return m_showOffline || IsOnlineStatus(f.m_status); };
         const auto newHeader = [&](uint32_t kind, uint32_t type, uint32_t category, uint8_t flags,
                                    std::u16string title) {
             auto made = std::make_unique<CRZFriendGroupHeaderCtrl>();
@@ -71,7 +66,7 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             if (!header)
                 return;
             CRZFriendGroupItemCtrl::AddToGroup(*header, std::make_unique<CRZFriendGroupItemCtrl>(f, category));
-            m_placed.emplace(PlacedKeyOf(f->m_key), IsOnlineFriendStatus(f->m_status));
+            m_placed.emplace(PlacedKeyOf(f->m_key), IsOnlineStatus(f->m_status));
         };
 
         if (CRZFriendSortOption::GetInstance().Get() == CRZFriendSortOption::kByState) {
@@ -185,16 +180,16 @@ uint32_t CRZFriendListPane::CountOnline() const
 // The group a by-state build puts a shown friend in.
 uint32_t CRZFriendListPane::StateGroupOf(const CRZFriendInfoRecord& record) const
 {
-    if (m_treeGameCode != kPortalGameCode && record.m_friendByte2 && IsOnlineFriendStatus(record.m_status))
+    if (m_treeGameCode != kPortalGameCode && record.m_friendByte2 && IsOnlineStatus(record.m_status))
         return kGroupInGame;
-    return IsActiveStatus(record.m_status) ? kGroupOnline : kGroupOffline;
+    return IsShownOnlineStatus(record.m_status) ? kGroupOnline : kGroupOffline;
 }
 
 bool CRZFriendListPane::NeedsRebuild(const CRZFriendInfoRecord& record) const
 {
     if (record.m_key.m_word1 != m_treeGameCode || record.m_key.m_word2 != m_treeCharacterKey)
         return false; // a friend of another list
-    const bool online = IsOnlineFriendStatus(record.m_status);
+    const bool online = IsOnlineStatus(record.m_status);
     const bool shown = m_showOffline || online;
     const auto placed = m_placed.find(PlacedKeyOf(record.m_key));
     if ((placed != m_placed.end()) != shown)
@@ -257,7 +252,7 @@ uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record)
         }
     }
     if (met) {
-        m_placed[key] = IsOnlineFriendStatus(record.m_status);
+        m_placed[key] = IsOnlineStatus(record.m_status);
         m_onlineCount = CountOnline();
     }
     return m_onlineCount;

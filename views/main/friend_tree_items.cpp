@@ -72,10 +72,9 @@ uint32_t GetU32(const uint8_t* at)
 
 // The two faces of a friend's line; copies share one description, and a tree of a
 // thousand friends refreshes them all.
-bool OwnLoggedOut()
+bool OwnOffline()
 {
-    const uint32_t status = CRZClient::GetInstance().GetMyStatus();
-    return !IsOnlineFriendStatus(status);
+    return !IsOnlineStatus(CRZClient::GetInstance().GetMyStatus());
 }
 
 os::WindowId MainWindow()
@@ -157,11 +156,6 @@ std::u16string ShortenGroupTitle(std::u16string_view title)
     if (keep > 0 && title[keep - 1] >= 0xD800 && title[keep - 1] <= 0xDBFF)
         --keep;
     return std::u16string(title.substr(0, keep)) + u"...";
-}
-
-bool IsOnlineFriendStatus(uint32_t status)
-{
-    return CRZFriendModel::IsOnline(status);
 }
 
 // ---------------------------------------------------------------------------------
@@ -384,7 +378,7 @@ namespace {
 RZFriendPtr OwnCopy(const CRZFriendInfoRecord& record)
 {
     auto copy = std::make_shared<CRZFriendInfoRecord>(record);
-    if (!IsOnlineFriendStatus(copy->m_status))
+    if (!IsOnlineStatus(copy->m_status))
         copy->m_friendByte2 = 0;
     return copy;
 }
@@ -440,15 +434,16 @@ void CRZFriendGroupItemCtrl::Refresh()
     m_statusBrush = os::Brush(online ? kOnlineTextColor : kOfflineColor);
     // An offline friend plays nothing, whatever his record says.
     const uint32_t gameCode = m_record->m_key.m_word3;
+    const RZStatus status = AsStatus(m_record->m_status);
     std::u16string text;
     const char16_t* badge = nullptr;
     if (online && m_record->m_friendByte2 && gameCode != kPortalGameCode) {
         text = u"(게임중)";
         badge = u"icon_status_game";
-    } else if (m_record->m_status == kStatusBusy || m_record->m_status == kStatusAway) {
+    } else if (status == RZStatus::Busy || status == RZStatus::Away) {
         text = u"(" + GetStatusName(m_record->m_status) + u")";
-        badge = m_record->m_status == kStatusBusy ? u"icon_status_busy" : u"icon_status_away";
-    } else if (m_record->m_status == kStatusShownOffline || m_record->m_status == kStatusLoggedOut) {
+        badge = status == RZStatus::Busy ? u"icon_status_busy" : u"icon_status_away";
+    } else if (status == RZStatus::ShownOffline || status == RZStatus::LoggedOut) {
         badge = u"icon_status_offline";
     }
     if (m_record->m_userWord1 & kFriendUnconfirmed)
@@ -522,7 +517,7 @@ int CRZFriendGroupItemCtrl::Compare(CSkinGroupItemCtrl* other)
 void CRZFriendGroupItemCtrl::OnMouseLButtonDblClick(uint32_t, int32_t, int32_t)
 {
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    if (!IsOnline() || OwnLoggedOut()) {
+    if (!IsOnline() || OwnOffline()) {
         manager.OpenSendNote(m_record->m_key.m_word1, m_record->m_key.m_word2, m_record->m_nickname);
         return;
     }
@@ -560,7 +555,7 @@ void CRZFriendGroupItemCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
     const auto add = [&](uint32_t command, const char16_t* text, bool disabled) {
         AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, command, text, nullptr, disabled, data);
     };
-    add(RZCMD_FRIEND_CHAT, u"대화하기", !online || OwnLoggedOut() || blocked);
+    add(RZCMD_FRIEND_CHAT, u"대화하기", !online || OwnOffline() || blocked);
     add(RZCMD_FRIEND_SENDFILE, u"파일보내기", !online || blocked);
     add(RZCMD_FRIEND_SENDNOTE, u"쪽지보내기", false);
     add(RZCMD_FRIEND_INFO, u"친구정보보기",

@@ -8,6 +8,7 @@
 #include "os/gfx/font.h"
 #include "os/gfx/graphics.h"
 #include "os/ui/drag_drop.h"
+#include "protocol/status.h"
 #include "skin/controls/stack_ctrl.h"
 #include "stream/records/user_records.h"
 #include "stream/value_types.h"
@@ -85,9 +86,6 @@ std::optional<RZFriendItemPayload> DecodeFriendItemPayload(std::span<const uint8
 // more walked keep 20 and "...", more than 22 columns keep all but the last walked one
 // and "...". Titles of 12 characters or fewer stay.
 std::u16string ShortenGroupTitle(std::u16string_view title);
-
-// Online: a status other than 0 (not connected), 13 (shown offline) and 14 (logged out).
-bool IsOnlineFriendStatus(uint32_t status);
 
 class CRZFriendGroupItemCtrl;
 
@@ -196,7 +194,7 @@ public:
 
     const CRZFriendInfoRecord& GetRecord() const { return *m_record; }
     uint32_t GetCategoryId() const { return m_categoryId; }
-    bool IsOnline() const { return IsOnlineFriendStatus(m_record->m_status); }
+    bool IsOnline() const { return IsOnlineStatus(m_record->m_status); }
     bool IsBlocked() const { return (m_record->m_userWord1 & kFriendBlocked) != 0; }
     void SetDropHighlight(bool on);
     bool IsDropHighlighted() const { return m_dropHighlight; }

@@ -70,18 +70,6 @@ enum RZMainStat : int32_t {
     kStatMyStatus = 84,
 };
 
-// The own status words of the core.
-enum RZOwnStatus : uint32_t {
-    kStatusNotConnected = 0,
-    kStatusOnlineWord = 10,
-    kStatusBusy = 11,
-    kStatusAway = 12,
-    kStatusShownOffline = 13,
-    kStatusLoggedOut = 14,
-    kStatusLoggedInOther = 15,
-    kStatusLoggingIn = 17,
-};
-
 // The payload of one command (CRZWindowManager::PostMainCommand posts it): the bytes its
 // ticket names, taken from the message pool
 // and read as a framed object stream. Every read reports whether it found what it

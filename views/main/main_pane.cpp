@@ -14,6 +14,7 @@
 #include "portal/game_select_ctrl.h"
 #include "portal/game_toast.h"
 #include "portal/info_panel_ctrl.h"
+#include "protocol/status.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
@@ -49,11 +50,11 @@ const uint32_t kTrayAnimation[kTrayAnimationModes][kTrayAnimationFrames] = {
 
 uint32_t TrayIconOfStatus(uint32_t status)
 {
-    switch (status) {
-    case kStatusOnlineWord:
-    case kStatusLoggingIn: return kTrayIconOnline;
-    case kStatusBusy: return kTrayIconBusy;
-    case kStatusAway: return kTrayIconAway;
+    switch (AsStatus(status)) {
+    case RZStatus::Online:
+    case RZStatus::LoggingIn: return kTrayIconOnline;
+    case RZStatus::Busy: return kTrayIconBusy;
+    case RZStatus::Away: return kTrayIconAway;
     default: return kTrayIconOffline;
     }
 }

@@ -19,6 +19,7 @@
 #include "protocol/game_log.h"
 #include "protocol/game_session.h"
 #include "protocol/messenger_events.h"
+#include "protocol/status.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
@@ -145,7 +146,7 @@ os::LResult CRZMainAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::
         pane->SetFlag(kSkinVisible, 1);
     }
     CRZClient::GetInstance().RegisterCallback(static_cast<uint32_t>(m_hWnd), WM_RZ_EVENT);
-    if (CRZClient::GetInstance().GetMyStatus() == kStatusLoggingIn)
+    if (CRZClient::GetInstance().GetMyStatus() == StatusWord(RZStatus::LoggingIn))
         OnAuthLoginSucceeded();
     return 0;
 }
@@ -387,7 +388,7 @@ void CRZMainAlphaView::OnAuthLoginSucceeded()
         CRZHotClipManager::GetInstance().Load();
         m_newsPending = true;
         client.LoginMessenger(0x7FFFFFFF);
-        m_viewState = kStatusOnlineWord;
+        m_viewState = StatusWord(RZStatus::Online);
         m_loginKey = client.GetMySerialHigh();
         m_loggedIn = true;
         if (frame)
@@ -416,14 +417,15 @@ void CRZMainAlphaView::ResetAfterLogout()
         pane->Refresh(true, true);
         pane->ShowFriendList(false, false);
     }
-    m_viewState = kStatusLoggedOut;
+    m_viewState = StatusWord(RZStatus::LoggedOut);
 }
 
 void CRZMainAlphaView::OnPaneStatusSeen(uint32_t status)
 {
     const uint32_t old = m_viewState;
-    if (old != status && (old == kStatusBusy || old == kStatusAway || old == kStatusLoggedInOther)
-        && status == kStatusOnlineWord)
+    const RZStatus was = AsStatus(old);
+    if (old != status && (was == RZStatus::Busy || was == RZStatus::Away || was == RZStatus::LoggedInOther)
+        && AsStatus(status) == RZStatus::Online)
         CheckAdToasts();
     m_viewState = status;
 }
@@ -541,7 +543,7 @@ void CRZMainAlphaView::OnMsgConnectionClosedEvent(CRZMsgConnectionClosedEvent&)
             pane->Refresh(true, true);
             pane->ShowFriendList(false, false);
         }
-        m_viewState = kStatusLoggedOut;
+        m_viewState = StatusWord(RZStatus::LoggedOut);
     } else if (IsLoggedOut()) {
         ResetAfterLogout();
         ResetAfterDisconnect();

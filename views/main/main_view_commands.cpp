@@ -6,6 +6,7 @@
 #include "platform/helpers.h"
 #include "portal/toast_holder.h"
 #include "portal/toast_requests.h"
+#include "protocol/status.h"
 #include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
 #include "shell/local_settings.h"
@@ -90,7 +91,7 @@ os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LPa
     const uint32_t status = client.GetMyStatus();
     switch (command) {
     case RZCMD_LOGIN:
-        if (status == kStatusNotConnected || status == kStatusLoggedOut) {
+        if (IsLoggedOutStatus(status)) {
             if (LoginWindowOpen())
                 manager.BringForward();
             else
@@ -98,7 +99,7 @@ os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LPa
         }
         break;
     case RZCMD_LOGOUT:
-        if (status != kStatusLoggedOut)
+        if (status != StatusWord(RZStatus::LoggedOut))
             manager.ConfirmLogout();
         break;
     case RZCMD_EXIT:
@@ -212,10 +213,10 @@ void CRZMainAlphaView::ProcessMyStatusCommand(uint32_t command)
     case RZCMD_STATUS_ONLINE:
         if (m_hWnd)
             os::EnableWindow(m_hWnd, true);
-        client.ChangeMyStatus(kStatusOnlineWord);
+        client.ChangeMyStatus(StatusWord(RZStatus::Online));
         break;
-    case RZCMD_STATUS_AWAY: client.ChangeMyStatus(kStatusAway); break;
-    case RZCMD_STATUS_BUSY: client.ChangeMyStatus(kStatusBusy); break;
+    case RZCMD_STATUS_AWAY: client.ChangeMyStatus(StatusWord(RZStatus::Away)); break;
+    case RZCMD_STATUS_BUSY: client.ChangeMyStatus(StatusWord(RZStatus::Busy)); break;
     case RZCMD_STATUS_OFFLINE:
         if (manager.ShowModalBox(u"오프라인으로 표시하면, 친구와 대화를 하실 수 없습니다.\n그래도 상태를 "
                                  u"바꾸시겠습니까?\n열려있는 쪽지, 대화, 파일창이 모두 닫힙니다.",
@@ -223,7 +224,7 @@ void CRZMainAlphaView::ProcessMyStatusCommand(uint32_t command)
             != 1)
             return;
         manager.CloseAllFrames();
-        client.ChangeMyStatus(kStatusShownOffline);
+        client.ChangeMyStatus(StatusWord(RZStatus::ShownOffline));
         break;
     default: return;
     }

@@ -4,6 +4,7 @@
 #include "os/gfx/image.h"
 #include "platform/helpers.h"
 #include "portal/game_descriptor.h"
+#include "protocol/status.h"
 #include "shell/app_utilities.h"
 #include "shell/shell_services.h"
 #include "shell/window_manager.h"
@@ -30,11 +31,11 @@ constexpr int32_t kStatMyStatusButton = 47;
 
 const char16_t* BadgeName(uint32_t status)
 {
-    switch (status) {
-    case kStatusBusy: return u"icon_status_busy";
-    case kStatusAway: return u"icon_status_away";
-    case kStatusShownOffline:
-    case kStatusLoggedOut: return u"icon_status_offline";
+    switch (AsStatus(status)) {
+    case RZStatus::Busy: return u"icon_status_busy";
+    case RZStatus::Away: return u"icon_status_away";
+    case RZStatus::ShownOffline:
+    case RZStatus::LoggedOut: return u"icon_status_offline";
     default: return nullptr;
     }
 }

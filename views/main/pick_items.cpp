@@ -2,6 +2,7 @@
 
 #include "os/gfx/graphics.h"
 #include "os/text/format.h"
+#include "protocol/status.h"
 #include "shell/app_utilities.h"
 #include "stream/wide_text.h"
 #include "views/main/friend_tree_items.h"
@@ -20,7 +21,7 @@ constexpr int32_t kNameGap = 6;
 std::u16string FriendSecondText(const CRZFriendInfoRecord& record)
 {
     std::u16string text;
-    if (record.m_status == kStatusBusy || record.m_status == kStatusAway)
+    if (const RZStatus status = AsStatus(record.m_status); status == RZStatus::Busy || status == RZStatus::Away)
         text = u"(" + GetStatusName(record.m_status) + u")";
     if (record.m_userWord1 & kFriendUnconfirmed)
         text += u"(등록 대기중)";
@@ -132,7 +133,7 @@ CRZPickFriendCtrl::CRZPickFriendCtrl(const CRZFriendInfoRecord& record)
 
 bool CRZPickFriendCtrl::IsOnline() const
 {
-    return IsOnlineFriendStatus(m_record.m_status);
+    return IsOnlineStatus(m_record.m_status);
 }
 
 bool CRZPickFriendCtrl::IsBlocked() const

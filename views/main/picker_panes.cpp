@@ -8,6 +8,7 @@
 #include "os/ui/window.h"
 #include "portal/game_descriptor.h"
 #include "portal/game_info.h"
+#include "protocol/status.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
 #include "shell/shell_services.h"
@@ -134,7 +135,7 @@ void FillPickFriendTree(CSkinStackCtrl& stack, uint32_t gameCode, uint32_t chara
     CRZClient::GetInstance().GetFriendList(true, categories, friends);
     stack.DeleteAllItems();
     const auto blocked = [](const CRZFriendInfoRecord& f) { return (f.m_userWord1 & kFriendBlocked) != 0; };
-    const auto online = [](const CRZFriendInfoRecord& f) { return IsOnlineFriendStatus(f.m_status); };
+    const auto online = [](const CRZFriendInfoRecord& f) { return IsOnlineStatus(f.m_status); };
 
     CRZPickHeaderCtrl* defaultGroup = nullptr;
     for (const CRZFriendInfoRecord& f : friends) {

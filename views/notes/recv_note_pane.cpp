@@ -5,6 +5,7 @@
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
 #include "portal/game_descriptor.h"
+#include "protocol/status.h"
 #include "shell/app_utilities.h"
 #include "shell/shell_services.h"
 #include "shell/window_manager.h"
@@ -58,11 +59,6 @@ NoteLook LookOf(uint32_t type, uint32_t subType)
     case 8: return { u"img_textbar_fromid2", {} };
     default: return { u"img_textbar_fromid1", { u"btn_noteblock", u"btn_accuse", u"btn_replynote" }, true };
     }
-}
-
-bool IsAbsentStatus(uint32_t status)
-{
-    return status == kStatusNotConnected || status == kStatusShownOffline || status == kStatusLoggedOut;
 }
 
 } // namespace
@@ -232,8 +228,8 @@ void CRZRecvNotePane::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
     const std::vector<uint8_t> data = CRZCommandData().Record(sender).Record(me).Record(friendRecord).Bytes();
 
     const bool hasInfo = CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(m_note.m_sender.m_serial.GetLow());
-    const bool noChat = !isFriend || IsAbsentStatus(friendRecord.m_status)
-        || IsAbsentStatus(CRZClient::GetInstance().GetMyStatus()) || (friendRecord.m_userWord1 & kFriendBlocked) != 0;
+    const bool noChat = !isFriend || !IsOnlineStatus(friendRecord.m_status)
+        || !IsOnlineStatus(CRZClient::GetInstance().GetMyStatus()) || (friendRecord.m_userWord1 & kFriendBlocked) != 0;
     const bool noAdd = isFriend || IsMyIdentity(m_note.m_sender);
     AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_USER_INFO, u"회원정보보기", nullptr, !hasInfo, data);
     AddMenuItem(*menu, CSkinMenuItemCtrl::kSeparator, 0, nullptr);
