@@ -56,7 +56,7 @@ CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f)
     RZCopyWide(record.m_nickname, f.m_nickname.c_str());
     // The in-game flag of an online friend who plays.
     record.m_friendByte2
-        = f.m_gameCode && f.m_gameCode != kRZPortalGameCode && IsShownOnlineStatus(f.m_status) ? 1 : 0;
+        = f.m_gameCode && f.m_gameCode != kRZHomePortalGameCode && IsShownOnlineStatus(f.m_status) ? 1 : 0;
     record.m_friendWord = 0xFFFFFFFF; // class and level unknown
     return record;
 }

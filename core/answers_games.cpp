@@ -275,8 +275,8 @@ private:
         }
         const RZWorld& world = m_core.World();
         // The account's portal identity comes first: the messenger's own list belongs to it.
-        if (r.m_gameCode == 0 || r.m_gameCode == kRZPortalGameCode) {
-            const RZWorld::Character portal { kRZPortalGameCode, kRZPortalCharacterKey, 0, world.m_nickname };
+        if (r.m_gameCode == 0 || r.m_gameCode == kRZHomePortalGameCode) {
+            const RZWorld::Character portal { kRZHomePortalGameCode, kRZPortalCharacterKey, 0, world.m_nickname };
             r.m_virtualUsers.push_back(CharacterRecord(world, portal));
         }
         for (const RZWorld::Character& c : world.m_characters)

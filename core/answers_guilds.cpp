@@ -18,7 +18,7 @@ constexpr char16_t kMemberAnswerSuffix[] = u" 좋아요!";
 
 bool InGame(uint32_t gameCode)
 {
-    return gameCode != 0 && gameCode != kRZPortalGameCode;
+    return gameCode != 0 && gameCode != kRZHomePortalGameCode;
 }
 
 CRZGuildMemberRecord GuildMemberRecord(const RZPerson& person, uint32_t gameCode)

@@ -92,7 +92,7 @@ RZWorld::Note* FindNote(RZWorld& world, uint32_t serial)
 bool Refuses(const RZWorld& world, const RZPerson& sender)
 {
     return std::any_of(world.m_rejectedUsers.begin(), world.m_rejectedUsers.end(), [&](const auto& r) {
-        if (r.m_gameCode != kRZPortalGameCode)
+        if (r.m_gameCode != kRZHomePortalGameCode)
             return false;
         if (!r.m_loginId.empty())
             return os::AsciiEqualNoCase(r.m_loginId, sender.m_loginId.c_str());

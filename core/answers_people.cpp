@@ -75,7 +75,7 @@ bool FindPerson(const RZWorld& world, bool online, const std::u16string& name, R
 
 CRZUserRefRecord PortalRef(const std::u16string& loginId, const std::u16string& nickname)
 {
-    return CRZUserRefRecord(kRZPortalGameCode, nickname.c_str(), loginId.c_str(), kRZPortalCharacterKey);
+    return CRZUserRefRecord(kRZHomePortalGameCode, nickname.c_str(), loginId.c_str(), kRZPortalCharacterKey);
 }
 
 // The friend's flags once a confirmation that is due has arrived.
@@ -162,8 +162,8 @@ public:
         CRZNewFriendRequestRecord record;
         record.m_requestId = id;
         RZCopyWide(record.m_loginId, person.m_loginId.c_str());
-        record.m_requestWord3 = kRZPortalGameCode;
-        record.m_requestWord5 = kRZPortalGameCode;
+        record.m_requestWord3 = kRZHomePortalGameCode;
+        record.m_requestWord5 = kRZHomePortalGameCode;
         RZCopyWide(record.m_message, message.c_str());
         CRZRequestNewFriendEvent event(record);
         m_core.Enqueue(RZScope::Messenger, 0, event);
@@ -209,7 +209,7 @@ private:
     void AddFriend(RZWorld& world, const RZPerson& person)
     {
         for (const RZWorldCategory& c : world.m_categories)
-            if (SameList(c, kRZPortalGameCode, kRZPortalCharacterKey)) {
+            if (SameList(c, kRZHomePortalGameCode, kRZPortalCharacterKey)) {
                 world.m_friends.push_back(
                     { person.m_loginId, person.m_serial, person.m_nickname, c.m_id, person.m_status, 0 });
                 return;

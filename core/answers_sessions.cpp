@@ -70,7 +70,7 @@ CRZSessionMemberRecord MemberRecord(uint64_t serial, const std::u16string& login
     RZCopyWide(member.m_memberText1, loginId.c_str());
     RZCopyWide(member.m_displayName, name.c_str());
     // Members chat under their portal identity.
-    member.m_memberWord1 = kRZPortalGameCode;
+    member.m_memberWord1 = kRZHomePortalGameCode;
     member.m_memberWord2 = kRZPortalCharacterKey;
     return member;
 }

@@ -136,14 +136,14 @@ struct UrlAsk {
     std::u16string page;
     uint32_t word { 0 };
     std::u16string text;
-    uint32_t portalCode { kRZHomePortalCode };
+    uint32_t portalCode { kRZUrlCompletionPortal };
 };
 
 // The address for a request, on the home edition's web host. False when the request
 // names nothing the world knows or the address would not fit the reply whole.
 bool ComposeUrl(const RZWorld& world, const UrlAsk& ask, std::u16string& url)
 {
-    if (ask.portalCode != kRZHomePortalCode)
+    if (ask.portalCode != kRZUrlCompletionPortal)
         return false; // the core serves the home edition only
     switch (ask.kind) {
     case kRZUrlById:

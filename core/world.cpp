@@ -93,10 +93,10 @@ RZWorld MakeDemoRZWorld()
             return RZWorld::GuildMember {};
         };
         world.m_guilds = {
-            { kPortal | 0x1001, 0x10000, 1, u"zelvoexp", u"젤보 탐험대",
+            { kPortal | 0x1001, kRZHomePortalGameCode, 1, u"zelvoexp", u"젤보 탐험대",
                 { friendMember(u"haneul"), friendMember(u"minsu"), friendMember(u"dohyun"),
                     { u"byeol", 200001, u"별빛", 10, kRacing }, { u"taeyang", 200002, u"태양", 13, 0 } } },
-            { kPortal | 0x1002, 0x10000, 2, u"weekend", u"주말 낚시회",
+            { kPortal | 0x1002, kRZHomePortalGameCode, 2, u"weekend", u"주말 낚시회",
                 { friendMember(u"jiwoo"), { u"bada", 200003, u"바다", 10, 0 } } },
             { kClan | 0x3003, kLegend, 1, u"bluewolf", u"푸른 늑대",
                 { friendMember(u"seoyeon"), { u"nuri", 200004, u"누리", 10, kLegend } } },
@@ -130,7 +130,7 @@ RZWorld MakeDemoRZWorld()
         { 6, true, true, true, 1, kDecember2025 + 30 * kDay + 15 * kHour + 2 * kMinute, 0, { u"haneul", u"jiwoo" },
             u"다들 새해 복 많이 받으세요!" },
     };
-    world.m_rejectedUsers = { { 0x10000, 0, u"", u"광고봇", u"광고 쪽지" } };
+    world.m_rejectedUsers = { { kRZHomePortalGameCode, 0, u"", u"광고봇", u"광고 쪽지" } };
 
     // Games, servers and addresses.
     // The catalogue's games; the account has characters in a few of them.

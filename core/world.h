@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/game_catalogue.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -9,9 +11,9 @@
 
 // The accounts, friends and settings the stand-in core serves.
 
-// Everyone's portal identity: the portal's game code and its one character key. The
-// messenger's own friend list, its friend groups, notes and chats belong to this key.
-constexpr uint32_t kRZPortalGameCode = 0x10000;
+// Everyone's portal identity: the portal's game code (kRZHomePortalGameCode) and its one
+// character key. The messenger's own friend list, its friend groups, notes and chats
+// belong to this key.
 constexpr uint32_t kRZPortalCharacterKey = 1;
 // A friend of one of the account's identities: the portal's (the messenger's own list) or
 // one of its game characters, named by the owner key (game code, character number). The
@@ -23,7 +25,7 @@ struct RZWorldFriend {
     uint32_t m_categoryId { 0 }; // 0: in no category (the list's default group)
     uint32_t m_status { 13 }; // 10 online, 11 busy, 12 away, 13 offline
     uint32_t m_gameCode { 0 }; // the game the friend is in, 0 for none
-    uint32_t m_ownerGameCode { kRZPortalGameCode };
+    uint32_t m_ownerGameCode { kRZHomePortalGameCode };
     uint32_t m_ownerCharacter { kRZPortalCharacterKey };
     uint32_t m_characterKey { kRZPortalCharacterKey }; // his own character in the owner's game
 };
@@ -32,7 +34,7 @@ struct RZWorldFriend {
 struct RZWorldCategory {
     uint32_t m_id { 0 };
     std::u16string m_name;
-    uint32_t m_ownerGameCode { kRZPortalGameCode };
+    uint32_t m_ownerGameCode { kRZHomePortalGameCode };
     uint32_t m_ownerCharacter { kRZPortalCharacterKey };
 };
 
@@ -65,7 +67,7 @@ struct RZWorld {
     // A guild the account belongs to. The serial's high half is the launcher code of its game.
     struct Guild {
         uint64_t m_serial { 0 };
-        uint32_t m_gameCode { 0x10000 };
+        uint32_t m_gameCode { kRZHomePortalGameCode };
         uint32_t m_word { 0 }; // the guild's first word, the room number its chat room is joined with
         std::u16string m_id;
         std::u16string m_name;
@@ -96,7 +98,7 @@ struct RZWorld {
     };
     // A sender whose notes the account refuses; the login id may be unknown (empty).
     struct RejectedUser {
-        uint32_t m_gameCode { 0x10000 };
+        uint32_t m_gameCode { kRZHomePortalGameCode };
         uint32_t m_characterKey { 0 };
         std::u16string m_loginId;
         std::u16string m_nickname;

@@ -8,6 +8,7 @@
 #include "os/ui/system.h"
 #include "platform/helpers.h"
 #include "portal/shared_image.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/status.h"
 #include "shell/web_launcher.h"
 #include "skin/elements/element.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kPortalGameCode = 0x10000;
 // Texts are measured laid out in a square this large.
 constexpr float kMeasureExtent = 1000;
 // The least distance between the end of a scrolling text and its repetition, and what the
@@ -86,7 +86,7 @@ CRZInfoPanelManager& CRZInfoPanelCtrl::Manager() const
 
 uint32_t CRZInfoPanelCtrl::CurrentGameCode() const
 {
-    return m_gameCode ? m_gameCode() : kPortalGameCode;
+    return m_gameCode ? m_gameCode() : kRZHomePortalGameCode;
 }
 
 const os::Image* CRZInfoPanelCtrl::IconOf(int32_t iconType) const

@@ -3,6 +3,7 @@
 #include "os/http/http_client.h"
 #include "platform/lock.h"
 #include "portal/thread_base.h"
+#include "protocol/game_catalogue.h"
 
 #include <atomic>
 #include <cstddef>
@@ -89,8 +90,6 @@ private:
 // a status entry that the main pane can put between them, and the rotation through them.
 class CRZInfoPanelManager {
 public:
-    static constexpr uint32_t kPortalCategory = 0x10000;
-
     // The process-wide manager: the first call loads the cache and starts the updates.
     static CRZInfoPanelManager& GetInstance();
     // Stops the process-wide manager's updates, if that manager was ever made.
@@ -123,7 +122,7 @@ public:
 private:
     mutable CSLock m_lock; // guards what follows
     RZInfoPanelCategories m_categories;
-    uint32_t m_category { kPortalCategory };
+    uint32_t m_category { kRZHomePortalGameCode };
     uint32_t m_counter { 0 };
     CRZInfoPanelEntry m_status;
     bool m_statusOn { false };

@@ -7,6 +7,7 @@
 #include "os/text/format.h"
 #include "os/ui/message_queue.h"
 #include "platform/web_helpers.h"
+#include "protocol/utility_requests.h"
 #include "shell/options.h"
 #include "shell/url_table.h"
 #include "shell/web_launcher.h"
@@ -187,7 +188,8 @@ bool CRZNewsPane::OnBeforeNavigate2(const std::u16string& url, bool linkClicked)
     if (m_eventPage) {
         // Past the event page, every way on leads to its check page, in the user's browser.
         std::array<char16_t, kCompletedUnits> completed {};
-        if (CRZClient::GetInstance().GetUrlExByUrl(NewsEventCheckUrl().c_str(), 0, 0, kCompleteUrlFlags, completed)) {
+        if (CRZClient::GetInstance().GetUrlExByUrl(
+                NewsEventCheckUrl().c_str(), 0, 0, kRZUrlCompletionPortal, completed)) {
             CRZWebLauncher::GetInstance().OpenUrl(completed.data());
             Close();
         }

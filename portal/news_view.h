@@ -45,7 +45,6 @@ class CRZNewsPane : public CSkinPane, public CSkinDocHostUIHandler {
 public:
     // Where the page sits in the frame's client area.
     static constexpr os::Rect kPageRect { 11, 36, 11 + 466, 36 + 188 };
-    static constexpr uint32_t kCompleteUrlFlags = 0x10000;
 
     CRZNewsPane();
     ~CRZNewsPane() override;

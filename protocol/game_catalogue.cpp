@@ -41,7 +41,7 @@ constexpr RZCatalogueServer kLegendXiServers[] = { { 1, u"Aurora" } };
 // The portals of five regions, the messenger, this program and the portal web site;
 // the home region's games and their test and development servers; the other regions.
 constexpr RZCatalogueRow kCatalogue[] = {
-    { .code = 0x00010000,
+    { .code = kRZHomePortalGameCode,
         .capabilityMask = kService,
         .flags = kServiceFlags,
         .title = u"젤보",

@@ -5,6 +5,7 @@
 // the core is told and answers: a file name or path in them is never opened here, and
 // whoever turns one into a path on disk checks it first.
 #include "protocol/func.h"
+#include "protocol/game_catalogue.h"
 #include "stream/fixed_string.h"
 #include "stream/records/game_records.h"
 #include "stream/value_types.h"
@@ -19,8 +20,6 @@ enum RZUrlKind : uint32_t {
     kRZUrlByGuildSerial = 3,
     kRZUrlByPage = 4,
 };
-
-constexpr uint32_t kRZHomePortalCode = 0x10000;
 
 class CRZGetUrlFunc : public CRZFunc {
 public:
@@ -45,6 +44,10 @@ public:
     char16_t m_url[1024] {};
 };
 
+// The last word of a page-address request (CRZGetUrlExFunc::m_portalCode): the portal
+// whose address the core completes. The windows always ask for the home portal's.
+constexpr uint32_t kRZUrlCompletionPortal = kRZHomePortalGameCode;
+
 class CRZGetUrlExFunc : public CRZFunc {
 public:
     static constexpr RZFuncCode kCode = 0x8009;
@@ -65,7 +68,7 @@ public:
     uint32_t m_flag1 { 0 }; // the three flags travel as bytes
     uint32_t m_flag2 { 0 };
     uint32_t m_flag3 { 0 };
-    uint32_t m_portalCode { kRZHomePortalCode };
+    uint32_t m_portalCode { kRZUrlCompletionPortal };
     char16_t m_url[1024] {};
 };
 

@@ -7,6 +7,7 @@
 #include "os/ui/system.h"
 #include "platform/app_util.h"
 #include "platform/install_locations.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/status.h"
 #include "skin/resource_manager.h"
 #include "stream/records/session_records.h"
@@ -22,8 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr uint32_t kPortalCode = 0x10000;
 
 std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u16string_view to)
 {
@@ -246,7 +245,7 @@ int FindMyCharacter(uint32_t gameCode, uint32_t characterNumber, CRZVirtualUserR
 
 bool IsMyIdentity(const CRZUserRefRecord& user)
 {
-    if (user.m_serial.GetLow() == kPortalCode
+    if (user.m_serial.GetLow() == kRZHomePortalGameCode
         && std::u16string_view(user.m_loginId) == std::u16string_view(CRZClient::GetInstance().GetMyLoginId().Get()))
         return true;
     std::vector<CRZVirtualUserRecord> characters;
@@ -307,13 +306,13 @@ CSkinCtrl* GetGameToastImage(uint32_t gameCode)
 {
     const char16_t* name = GameResourceName(gameCode, kToastImageKey);
     if (!name)
-        name = GameResourceName(kPortalCode, kToastImageKey);
+        name = GameResourceName(kRZHomePortalGameCode, kToastImageKey);
     return SharedImage(name);
 }
 
 CSkinCtrl* GetGameStartImage(uint32_t gameCode)
 {
-    if (gameCode == kPortalCode)
+    if (gameCode == kRZHomePortalGameCode)
         return nullptr;
     return SharedImage(GameResourceName(gameCode, kStartImageKey));
 }

@@ -7,6 +7,7 @@
 #include "os/ui/message_queue.h"
 #include "os/ui/system.h"
 #include "platform/app_util.h"
+#include "protocol/utility_requests.h"
 #include "shell/frame_requests.h"
 #include "shell/frames.h"
 #include "shell/options.h"
@@ -23,7 +24,6 @@ constexpr uint32_t kBackground = 0xFFFFFFFF;
 constexpr uint32_t kFrameColour = 0xFF3A4452;
 constexpr uint32_t kCaptionTextColour = 0xFFFFFFFF;
 constexpr float kCaptionFontSize = 12;
-constexpr uint32_t kCompleteUrlFlags = 0x10000;
 constexpr size_t kMaxCompletedUnits = 1024;
 
 // The page's own world reads the hidden fields: the value of the last one of that name.
@@ -303,7 +303,7 @@ os::NewWindowAnswer CRZHtmlPopupView::OnNewWindow(const std::u16string& url)
     // The user's browser shows it, logged in through the address the core completes; when
     // the core cannot complete it, nothing opens.
     char16_t completed[kMaxCompletedUnits] {};
-    if (CRZClient::GetInstance().GetUrlExByUrl(url.c_str(), 0, 0, kCompleteUrlFlags, completed))
+    if (CRZClient::GetInstance().GetUrlExByUrl(url.c_str(), 0, 0, kRZUrlCompletionPortal, completed))
         CRZWebLauncher::GetInstance().OpenUrl(completed);
     return os::NewWindowAnswer::Cancel;
 }

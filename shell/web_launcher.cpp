@@ -7,6 +7,7 @@
 #include "os/text/ascii.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
+#include "protocol/utility_requests.h"
 #include "shell/url_table.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kUrlFlags = 0x10000; // the flags word every completion passes
 constexpr uint32_t kFindWindowMs = 2000;
 constexpr uint32_t kFindWindowStepMs = 100;
 
@@ -79,16 +79,16 @@ int CRZWebLauncher::OpenServiceUrl(int kind, uint32_t target, uint32_t value, ui
     CRZClient& client = CRZClient::GetInstance();
     int done = 0;
     switch (kind) {
-    case 2: done = client.GetUrlExById(target, flag, 0, 0, kUrlFlags, completed); break;
+    case 2: done = client.GetUrlExById(target, flag, 0, 0, kRZUrlCompletionPortal, completed); break;
     case 3: return 0;
     case 4:
         if (!text)
             return 0;
         if (!flag)
             return Launch(text) ? 1 : 0;
-        done = client.GetUrlExByUrl(text, 0, 0, kUrlFlags, completed);
+        done = client.GetUrlExByUrl(text, 0, 0, kRZUrlCompletionPortal, completed);
         break;
-    default: done = client.GetUrlExByIdText(target, value, text, flag, 0, 0, kUrlFlags, completed); break;
+    default: done = client.GetUrlExByIdText(target, value, text, flag, 0, 0, kRZUrlCompletionPortal, completed); break;
     }
     return done && Launch(completed) ? 1 : 0;
 }
@@ -179,7 +179,7 @@ std::u16string CompletePortalLink(std::u16string_view url)
     if (!IsPortalAddress(url, PortalDomain()))
         return std::u16string(url);
     std::array<char16_t, CRZWebLauncher::kMaxCompletedLength + 1> completed {};
-    if (!CRZClient::GetInstance().GetUrlExByUrl(std::u16string(url).c_str(), 0, 0, kUrlFlags, completed))
+    if (!CRZClient::GetInstance().GetUrlExByUrl(std::u16string(url).c_str(), 0, 0, kRZUrlCompletionPortal, completed))
         return {};
     return completed.data();
 }

@@ -272,7 +272,7 @@ void SaveAutomaticLogin(const std::u16string& id, const std::u16string& password
 void RememberThePortal()
 {
     LoadLocalSettings();
-    SetLocalInt(kLocalIntLastGame, static_cast<int32_t>(kRZPortalGameCode));
+    SetLocalInt(kLocalIntLastGame, static_cast<int32_t>(kRZHomePortalGameCode));
     SaveLocalSettings();
 }
 

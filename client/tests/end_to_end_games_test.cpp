@@ -60,11 +60,11 @@ TEST(EndToEndGames, GameListsNamesServersAndAddresses)
     // The built-in host names nothing that resolves; a page's own query stays, the
     // argument of a page id is one value.
     char16_t url[1024] {};
-    ASSERT_EQ(client.GetUrlExByUrl(u"/news/view.aspx?id=3", 1, 0, kRZHomePortalCode, url), 1);
+    ASSERT_EQ(client.GetUrlExByUrl(u"/news/view.aspx?id=3", 1, 0, kRZUrlCompletionPortal, url), 1);
     EXPECT_EQ(std::u16string(url).substr(std::u16string(url).find(u"/news")), u"/news/view.aspx?id=3");
-    ASSERT_EQ(client.GetUrlExByIdText(12, 0, u"x&y=1", 0, 0, 0, kRZHomePortalCode, url), 1);
+    ASSERT_EQ(client.GetUrlExByIdText(12, 0, u"x&y=1", 0, 0, 0, kRZUrlCompletionPortal, url), 1);
     EXPECT_NE(std::u16string(url).find(u"id=12&t=x%26y%3D1"), std::u16string::npos) << os::Utf16ToUtf8(url);
-    EXPECT_EQ(client.GetUrlExByUrl(u"javascript:alert(1)", 1, 0, kRZHomePortalCode, url), 0);
+    EXPECT_EQ(client.GetUrlExByUrl(u"javascript:alert(1)", 1, 0, kRZUrlCompletionPortal, url), 0);
 
     char16_t path[260] {};
     ASSERT_NE(client.GetBannerFilePath(u"http://ad.zelvo.invalid/img/b.png", path), nullptr);

@@ -155,7 +155,7 @@ TEST_F(CoreTest, FriendListAndConfigurationComeFromTheWorld)
     for (const CRZFriendInfoRecord& f : list.m_friends)
         check(f, 0);
     EXPECT_EQ(friends, world.m_friends.size());
-    EXPECT_EQ(list.m_categories[0].m_categoryWord2, kRZPortalGameCode) << "the messenger's own groups first";
+    EXPECT_EQ(list.m_categories[0].m_categoryWord2, kRZHomePortalGameCode) << "the messenger's own groups first";
 
     CRZChangeConfigFunc change(0, 5, 0, 0, nullptr); // only the second value travels
     ASSERT_EQ(Call(change).answer, 1);

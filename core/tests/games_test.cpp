@@ -169,33 +169,33 @@ TEST_F(GamesTest, UrlsAreComposedOnThePlatformHostWithArgumentsEncoded)
     };
     const std::u16string longKorean(255, u'한');
     const UrlCase cases[] = {
-        { "page id", kRZUrlById, 7, u"", kRZHomePortalCode, "http://127.0.0.1:8080/page.aspx?id=7" },
-        { "page text with parameters", kRZUrlById, 7, u"a&admin=1#x", kRZHomePortalCode,
+        { "page id", kRZUrlById, 7, u"", kRZUrlCompletionPortal, "http://127.0.0.1:8080/page.aspx?id=7" },
+        { "page text with parameters", kRZUrlById, 7, u"a&admin=1#x", kRZUrlCompletionPortal,
             "http://127.0.0.1:8080/page.aspx?id=7&t=a%26admin%3D1%23x" },
-        { "page text with a path", kRZUrlById, 7, u"../../etc/passwd?q", kRZHomePortalCode,
+        { "page text with a path", kRZUrlById, 7, u"../../etc/passwd?q", kRZUrlCompletionPortal,
             "http://127.0.0.1:8080/page.aspx?id=7&t=..%2F..%2Fetc%2Fpasswd%3Fq" },
-        { "page text in Korean with a line break", kRZUrlById, 1, u"한 글\r\nX: y", kRZHomePortalCode,
+        { "page text in Korean with a line break", kRZUrlById, 1, u"한 글\r\nX: y", kRZUrlCompletionPortal,
             "http://127.0.0.1:8080/page.aspx?id=1&t=%ED%95%9C%20%EA%B8%80%0D%0AX%3A%20y" },
-        { "too long once encoded", kRZUrlById, 1, longKorean, kRZHomePortalCode, nullptr },
-        { "game page", kRZUrlByGameCode, 0x1200B, u"", kRZHomePortalCode,
+        { "too long once encoded", kRZUrlById, 1, longKorean, kRZUrlCompletionPortal, nullptr },
+        { "game page", kRZUrlByGameCode, 0x1200B, u"", kRZUrlCompletionPortal,
             "http://127.0.0.1:8080/game/default.aspx?gc=73739" },
-        { "unknown game", kRZUrlByGameCode, 0x19999, u"", kRZHomePortalCode, nullptr },
-        { "guild page", kRZUrlByGuildSerial, 0, u"", kRZHomePortalCode, nullptr },
-        { "portal path", kRZUrlByPage, 0, u"/news/view.aspx?id=3&p=2", kRZHomePortalCode,
+        { "unknown game", kRZUrlByGameCode, 0x19999, u"", kRZUrlCompletionPortal, nullptr },
+        { "guild page", kRZUrlByGuildSerial, 0, u"", kRZUrlCompletionPortal, nullptr },
+        { "portal path", kRZUrlByPage, 0, u"/news/view.aspx?id=3&p=2", kRZUrlCompletionPortal,
             "http://127.0.0.1:8080/news/view.aspx?id=3&p=2" },
-        { "path without a slash", kRZUrlByPage, 0, u"news/list.aspx", kRZHomePortalCode,
+        { "path without a slash", kRZUrlByPage, 0, u"news/list.aspx", kRZUrlCompletionPortal,
             "http://127.0.0.1:8080/news/list.aspx" },
-        { "outside address", kRZUrlByPage, 0, u"HTTPS://example.com:8443/a b/한?x=1", kRZHomePortalCode,
+        { "outside address", kRZUrlByPage, 0, u"HTTPS://example.com:8443/a b/한?x=1", kRZUrlCompletionPortal,
             "https://example.com:8443/a%20b/%ED%95%9C?x=1" },
-        { "host-relative address", kRZUrlByPage, 0, u"//evil.example/x", kRZHomePortalCode, nullptr },
-        { "another scheme", kRZUrlByPage, 0, u"javascript:alert(1)", kRZHomePortalCode, nullptr },
-        { "file address", kRZUrlByPage, 0, u"file:///etc/passwd", kRZHomePortalCode, nullptr },
-        { "user part", kRZUrlByPage, 0, u"http://www.zelvo.invalid@evil.example/", kRZHomePortalCode, nullptr },
-        { "header split", kRZUrlByPage, 0, u"/a\r\nSet-Cookie: x", kRZHomePortalCode, nullptr },
-        { "backslash", kRZUrlByPage, 0, u"/a\\..\\b", kRZHomePortalCode, nullptr },
-        { "empty page", kRZUrlByPage, 0, u"", kRZHomePortalCode, nullptr },
+        { "host-relative address", kRZUrlByPage, 0, u"//evil.example/x", kRZUrlCompletionPortal, nullptr },
+        { "another scheme", kRZUrlByPage, 0, u"javascript:alert(1)", kRZUrlCompletionPortal, nullptr },
+        { "file address", kRZUrlByPage, 0, u"file:///etc/passwd", kRZUrlCompletionPortal, nullptr },
+        { "user part", kRZUrlByPage, 0, u"http://www.zelvo.invalid@evil.example/", kRZUrlCompletionPortal, nullptr },
+        { "header split", kRZUrlByPage, 0, u"/a\r\nSet-Cookie: x", kRZUrlCompletionPortal, nullptr },
+        { "backslash", kRZUrlByPage, 0, u"/a\\..\\b", kRZUrlCompletionPortal, nullptr },
+        { "empty page", kRZUrlByPage, 0, u"", kRZUrlCompletionPortal, nullptr },
         { "other portal", kRZUrlById, 7, u"", 0x20000, nullptr },
-        { "unknown kind", 9, 7, u"", kRZHomePortalCode, nullptr },
+        { "unknown kind", 9, 7, u"", kRZUrlCompletionPortal, nullptr },
     };
     for (const UrlCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -327,7 +327,7 @@ TEST_F(GamesTest, CharactersAreTheAccountsOwnAndChangeOnlyByTheirKey)
     ASSERT_EQ(Ask(all), 1u);
     // The portal identity under the account's name, then every game character.
     ASSERT_EQ(all.m_virtualUsers.size(), m_world.m_characters.size() + 1);
-    EXPECT_EQ(all.m_virtualUsers[0].m_characterWord1, kRZPortalGameCode);
+    EXPECT_EQ(all.m_virtualUsers[0].m_characterWord1, kRZHomePortalGameCode);
     EXPECT_EQ(all.m_virtualUsers[0].m_characterWord2, kRZPortalCharacterKey);
     EXPECT_EQ(std::u16string(all.m_virtualUsers[0].m_characterName), m_world.m_nickname);
     CRZGetMyVirtualUserListFunc legend(0x1200B);

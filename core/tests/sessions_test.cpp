@@ -142,7 +142,7 @@ TEST_F(SessionsTest, GroupChatEchoesAnswersInvitesAndLosesMembers)
     EXPECT_EQ(members[0].m_memberSerial, m_world.m_serial);
     EXPECT_EQ(members[1].m_memberSerial, haneul.m_serial);
     EXPECT_EQ(members[2].m_memberSerial, jiwoo.m_serial);
-    EXPECT_EQ(members[2].m_memberWord1, kRZPortalGameCode) << "members chat under their portal identity";
+    EXPECT_EQ(members[2].m_memberWord1, kRZHomePortalGameCode) << "members chat under their portal identity";
     EXPECT_EQ(members[2].m_memberWord2, kRZPortalCharacterKey);
     CRZGSGetSessionInfoFunc info(key);
     ASSERT_EQ(Call(info).answer, 1);

@@ -3,6 +3,7 @@
 #include "os/base/clock.h"
 #include "os/text/encoding.h"
 #include "platform/crc.h"
+#include "protocol/game_catalogue.h"
 #include "testing/http_server.h"
 #include "testing/test_support.h"
 
@@ -114,7 +115,7 @@ class NoticeRotation : public testing::Test {
 protected:
     NoticeRotation()
     {
-        RZInfoPanelCategories map { { CRZInfoPanelManager::kPortalCategory,
+        RZInfoPanelCategories map { { kRZHomePortalGameCode,
                                         { Entry(u"e0", u"l0"), Entry(u"e1", u"l1"), Entry(u"e2", u"l2") } },
             { 65538, { Entry(u"only", u"l") } } };
         m_manager.ReplaceEntries(map);
@@ -137,10 +138,10 @@ TEST_F(NoticeRotation, EntriesTakeTurnsWithTheStatus)
     EXPECT_EQ(Next(4), (Texts { u"e1", u"e2", u"e0", u"e1" }));
 
     m_manager.InitStatusText(); // the text, not yet in the rotation
-    m_manager.SetCategory(CRZInfoPanelManager::kPortalCategory);
+    m_manager.SetCategory(kRZHomePortalGameCode);
     EXPECT_EQ(Next(1), Texts { u"e1" });
     m_manager.SetStatusText(u"로그인을 해 주세요.", u"");
-    m_manager.SetCategory(CRZInfoPanelManager::kPortalCategory);
+    m_manager.SetCategory(kRZHomePortalGameCode);
     EXPECT_EQ(Next(8),
         (Texts { u"로그인을 해 주세요.", u"e1", u"로그인을 해 주세요.", u"e2", u"로그인을 해 주세요.", u"e0",
             u"로그인을 해 주세요.", u"e1" }));
@@ -161,10 +162,9 @@ TEST_F(NoticeRotation, EntriesTakeTurnsWithTheStatus)
 
     // A replacement restarts the rotation.
     m_manager.SetStatusEntry(CRZInfoPanelEntry());
-    m_manager.SetCategory(CRZInfoPanelManager::kPortalCategory);
+    m_manager.SetCategory(kRZHomePortalGameCode);
     Next(2);
-    RZInfoPanelCategories fresh { { CRZInfoPanelManager::kPortalCategory,
-        { Entry(u"n0", u"l"), Entry(u"n1", u"l") } } };
+    RZInfoPanelCategories fresh { { kRZHomePortalGameCode, { Entry(u"n0", u"l"), Entry(u"n1", u"l") } } };
     m_manager.ReplaceEntries(fresh);
     EXPECT_EQ(fresh.count(65538), 1u) << "the old notices leave with the caller";
     EXPECT_EQ(Next(2), (Texts { u"n1", u"n0" }));

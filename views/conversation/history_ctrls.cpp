@@ -6,6 +6,7 @@
 #include "os/shell/popup_menu.h"
 #include "os/ui/input.h"
 #include "os/ui/system.h"
+#include "protocol/utility_requests.h"
 #include "shell/web_launcher.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/elements/element.h"
@@ -21,7 +22,6 @@
 namespace {
 
 // The flags every completion of an address by the core passes.
-constexpr uint32_t kUrlFlags = 0x10000;
 constexpr size_t kCompletedUrlCapacity = 1024;
 // The core takes a page address of at most this many characters.
 constexpr size_t kMaxPageUrl = 511;
@@ -314,7 +314,7 @@ int CRZHtmlViewCtrl::OnNewWindow3(std::u16string_view url)
     // than the page without the login.
     std::array<char16_t, kCompletedUrlCapacity> completed {};
     if (url.size() <= kMaxPageUrl
-        && CRZClient::GetInstance().GetUrlExByUrl(std::u16string(url).c_str(), 0, 0, kUrlFlags, completed))
+        && CRZClient::GetInstance().GetUrlExByUrl(std::u16string(url).c_str(), 0, 0, kRZUrlCompletionPortal, completed))
         CRZWebLauncher::GetInstance().OpenUrl(completed.data());
     return 1;
 }

@@ -6,6 +6,7 @@
 #include "os/ui/system.h"
 #include "os/ui/window.h"
 #include "platform/helpers.h"
+#include "protocol/game_catalogue.h"
 #include "shell/app_utilities.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
@@ -81,7 +82,7 @@ void CRZFriendListPane::OnAttach(CSkinElement* element)
         m_listHeight = std::max(stored, kMinListHeight);
     else
         m_listHeight = templateHeight;
-    ShowTab(false, kPortalGameCode);
+    ShowTab(false, kRZHomePortalGameCode);
 }
 
 void CRZFriendListPane::OnDestroy()

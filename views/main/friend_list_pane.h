@@ -44,7 +44,6 @@ public:
     static constexpr uint32_t kSnapshotFlag = kSkinNoChildPaint;
     // The bounce at the end of a downward opening, pixels for steps 1 to 9.
     static constexpr int32_t kBounce[9] = { 10, 13, 15, 16, 16, 15, 13, 10, 5 };
-    static constexpr uint32_t kPortalGameCode = 0x10000;
     // The tree's sort modes.
     enum SortMode : int { kSortByState = 1, kSortByGroup = 2 };
 

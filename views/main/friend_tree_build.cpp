@@ -1,6 +1,7 @@
 // The friend tree of the friend list: the friends of one game key, grouped by their
 // online state or by the user's own groups, as the sort option says.
 #include "os/text/format.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/status.h"
 #include "shell/app_utilities.h"
 #include "skin/controls/button_ctrl.h"
@@ -73,7 +74,7 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             byState->SetCheck(1, 0);
             byGroup->SetCheck(0, 0);
             CRZFriendGroupHeaderCtrl* inGame
-                = gameCode != kPortalGameCode ? newHeader(kKindInGame, kGroupInGame, 0, 0, u"게임중") : nullptr;
+                = gameCode != kRZHomePortalGameCode ? newHeader(kKindInGame, kGroupInGame, 0, 0, u"게임중") : nullptr;
             CRZFriendGroupHeaderCtrl* online = newHeader(kKindOnline, kGroupOnline, 0, 0, u"온라인");
             CRZFriendGroupHeaderCtrl* offline = newHeader(kKindOffline, kGroupOffline, 0, 0, u"오프라인");
             const auto placeByState = [&](const RZFriendPtr& f, uint32_t category) {
@@ -180,7 +181,7 @@ uint32_t CRZFriendListPane::CountOnline() const
 // The group a by-state build puts a shown friend in.
 uint32_t CRZFriendListPane::StateGroupOf(const CRZFriendInfoRecord& record) const
 {
-    if (m_treeGameCode != kPortalGameCode && record.m_friendByte2 && IsOnlineStatus(record.m_status))
+    if (m_treeGameCode != kRZHomePortalGameCode && record.m_friendByte2 && IsOnlineStatus(record.m_status))
         return kGroupInGame;
     return IsShownOnlineStatus(record.m_status) ? kGroupOnline : kGroupOffline;
 }

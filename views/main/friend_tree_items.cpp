@@ -6,6 +6,7 @@
 #include "platform/category_log.h"
 #include "platform/helpers.h"
 #include "portal/game_descriptor.h"
+#include "protocol/game_catalogue.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
 #include "shell/frames.h"
@@ -27,8 +28,6 @@
 #include <type_traits>
 
 namespace {
-
-constexpr uint32_t kPortalGameCode = 0x10000;
 
 // Statistics of the tree.
 constexpr int32_t kStatFriendChat = 42;
@@ -437,7 +436,7 @@ void CRZFriendGroupItemCtrl::Refresh()
     const RZStatus status = AsStatus(m_record->m_status);
     std::u16string text;
     const char16_t* badge = nullptr;
-    if (online && m_record->m_friendByte2 && gameCode != kPortalGameCode) {
+    if (online && m_record->m_friendByte2 && gameCode != kRZHomePortalGameCode) {
         text = u"(게임중)";
         badge = u"icon_status_game";
     } else if (status == RZStatus::Busy || status == RZStatus::Away) {

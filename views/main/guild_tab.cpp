@@ -9,6 +9,8 @@
 #include "platform/helpers.h"
 #include "portal/game_descriptor.h"
 #include "portal/game_info.h"
+#include "protocol/game_catalogue.h"
+#include "protocol/utility_requests.h"
 #include "shell/shell_services.h"
 #include "shell/url_table.h"
 #include "shell/web_launcher.h"
@@ -29,7 +31,6 @@
 
 namespace {
 
-constexpr uint32_t kPortalGameCode = 0x10000;
 constexpr char16_t kOnlineMembersTitle[] = u"온라인 길드원";
 
 // Statistics of the tab.
@@ -50,7 +51,6 @@ constexpr int32_t kNameWidthWithChat = 90;
 constexpr int32_t kNameWidthAlone = 110;
 
 // The core's address flags for the pages the tab opens.
-constexpr uint32_t kUrlFlags = 0x10000;
 
 uint32_t SerialHigh(uint64_t serial)
 {
@@ -115,7 +115,7 @@ RZGuildChoice ChooseGuild(const CRZGuildListRecord& guilds, uint32_t gameCode, u
     if (CRZGameDescriptorRegistry::IsPortalCode(gameCode)) {
         const CRZGuildInfoRecord* first = nullptr;
         for (const CRZGuildInfoRecord& guild : guilds.m_guilds) {
-            if (guild.m_guildWord1 != kPortalGameCode)
+            if (guild.m_guildWord1 != kRZHomePortalGameCode)
                 continue;
             if (!first)
                 first = &guild;
@@ -273,7 +273,7 @@ void CRZGuildMemberItemCtrl::Refresh()
     m_statusFont = LineFont(true);
     m_nameBrush = os::Brush(kOnlineTitleColor);
     m_statusBrush = os::Brush(kOnlineTextColor);
-    const bool inGame = m_member.m_memberByte1 != 0 && m_gameCode != kPortalGameCode;
+    const bool inGame = m_member.m_memberByte1 != 0 && m_gameCode != kRZHomePortalGameCode;
     SetItemName(TextOf(m_member.m_memberName));
     SetStatus(inGame ? u"(게임중)" : u"");
     m_badge = inGame ? SharedSkinImage(u"icon_status_game") : nullptr;
@@ -475,7 +475,8 @@ bool CRZFriendListPane::OnGuildButton(const std::u16string& name)
     if (name == u"btn_guildhome") {
         SendStatInfo(kStatGuildHome, SelectedGameCode(), 1, 0);
         char16_t url[1024] {};
-        if (serial != 0 && client.GetUrlExBySerial(SerialLow(serial), SerialHigh(serial), 1, 0, 0, kUrlFlags, url))
+        if (serial != 0
+            && client.GetUrlExBySerial(SerialLow(serial), SerialHigh(serial), 1, 0, 0, kRZUrlCompletionPortal, url))
             OpenPage(url);
         return true;
     }
@@ -483,7 +484,7 @@ bool CRZFriendListPane::OnGuildButton(const std::u16string& name)
         SendStatInfo(kStatGuildMain, SelectedGameCode(), 1, 0);
         auto entry = CRZUrlTable::GetInstance().GetUrlInfo(u"guild_home");
         char16_t url[1024] {};
-        if (entry && !entry->url.empty() && client.GetUrlExByUrl(entry->url.c_str(), 0, 0, kUrlFlags, url))
+        if (entry && !entry->url.empty() && client.GetUrlExByUrl(entry->url.c_str(), 0, 0, kRZUrlCompletionPortal, url))
             OpenPage(url);
         return true;
     }

@@ -14,7 +14,9 @@
 #include "portal/game_select_ctrl.h"
 #include "portal/game_toast.h"
 #include "portal/info_panel_ctrl.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/status.h"
+#include "protocol/utility_requests.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
@@ -334,7 +336,7 @@ void CRZMainPane::SetGameHomeText(uint32_t gameCode)
     auto* home = FindChild<CSkinTextCtrl>(u"btn_gamehome");
     if (!home)
         return;
-    if (gameCode == kPortalGameCode)
+    if (gameCode == kRZHomePortalGameCode)
         home->SetText(u"젤보 메인페이지", 0);
     else
         home->SetText(os::Format(u"%s 홈페이지", GetGameShortName(gameCode)).c_str(), 0);
@@ -342,7 +344,7 @@ void CRZMainPane::SetGameHomeText(uint32_t gameCode)
 
 uint32_t CRZMainPane::GetCurrentGameCode() const
 {
-    return m_selector ? m_selector->GetCurrentGameCode() : kPortalGameCode;
+    return m_selector ? m_selector->GetCurrentGameCode() : kRZHomePortalGameCode;
 }
 
 void CRZMainPane::GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey) const
@@ -700,7 +702,8 @@ void CRZMainPane::AnnounceFriendChange(const RZFriendChange& change)
         for (const FriendToast& toast : kEventToasts)
             if (toast.kind == kind)
                 announce(toast, nullptr);
-    if (!before.m_friendByte2 && after.m_friendByte2 && game != kPortalGameCode && settled && games.IsRegistered(game))
+    if (!before.m_friendByte2 && after.m_friendByte2 && game != kRZHomePortalGameCode && settled
+        && games.IsRegistered(game))
         announce(kGameStartToast, GetGameStartImage(game));
 }
 
@@ -722,16 +725,16 @@ void CRZMainPane::OpenGameHome()
     if (IsLoggedOut()) {
         if (auto entry = CRZUrlTable::GetInstance().GetUrlInfo(u"MainHome"); entry && !entry->url.empty())
             CRZWebLauncher::GetInstance().OpenUrl(entry->url.c_str());
-        Stat(kStatGameHome, kPortalGameCode);
+        Stat(kStatGameHome, kRZHomePortalGameCode);
         return;
     }
     const uint32_t code = GetCurrentGameCode();
     Stat(kStatGameHome, static_cast<int32_t>(code));
-    if (code == kPortalGameCode) {
+    if (code == kRZHomePortalGameCode) {
         auto entry = CRZUrlTable::GetInstance().GetUrlInfo(u"zelvo");
         char16_t url[1024] {};
         if (entry && !entry->url.empty()
-            && CRZClient::GetInstance().GetUrlExByUrl(entry->url.c_str(), 0, 0, 0x10000, url))
+            && CRZClient::GetInstance().GetUrlExByUrl(entry->url.c_str(), 0, 0, kRZUrlCompletionPortal, url))
             CRZWebLauncher::GetInstance().OpenUrl(url);
         return;
     }
@@ -766,7 +769,7 @@ void CRZMainPane::Play()
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     CRZMainFrame* frame = manager.GetMainFrame();
     const os::WindowId mainWindow = frame ? frame->GetHandle() : 0;
-    if (code == kPortalGameCode) {
+    if (code == kRZHomePortalGameCode) {
         OpenGameHome();
         return;
     }

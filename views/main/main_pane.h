@@ -52,7 +52,6 @@ enum RZMainPaneTimer : uint32_t {
 // (sounds and game toasts).
 class CRZMainPane : public CSkinPane, public CRZFriendModelObserver {
 public:
-    static constexpr uint32_t kPortalGameCode = 0x10000;
     // Friend toasts of logins and game starts stay quiet this long after the login.
     static constexpr uint32_t kQuietAfterLoginMs = 10'000;
     // How far the friend list's card reaches under the pane's (their shadows overlap and

@@ -16,6 +16,7 @@
 #include "portal/news_view.h"
 #include "portal/toast_show_manager.h"
 #include "protocol/chat_room.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/game_log.h"
 #include "protocol/game_session.h"
 #include "protocol/messenger_events.h"
@@ -721,8 +722,8 @@ void CRZMainAlphaView::OpenNewsAfterLogin()
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     if (!CRZHotClipManager::GetInstance().HasReadList())
         return;
-    if (!manager.OpenNewsPopup(CRZMainPane::kPortalGameCode, 0, nullptr))
-        manager.OpenNewsPopup(CRZMainPane::kPortalGameCode, 0, NewsEventPopupUrl().c_str());
+    if (!manager.OpenNewsPopup(kRZHomePortalGameCode, 0, nullptr))
+        manager.OpenNewsPopup(kRZHomePortalGameCode, 0, NewsEventPopupUrl().c_str());
 }
 
 void CRZMainAlphaView::OnLogReportSyncEvent(CRZLogReportSyncEvent& event)

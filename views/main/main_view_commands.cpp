@@ -7,6 +7,7 @@
 #include "portal/toast_holder.h"
 #include "portal/toast_requests.h"
 #include "protocol/status.h"
+#include "protocol/utility_requests.h"
 #include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
 #include "shell/local_settings.h"
@@ -55,7 +56,7 @@ void OpenHelp()
     if (!entry || entry->url.empty())
         return;
     char16_t url[1024] {};
-    if (CRZClient::GetInstance().GetUrlExByUrl(entry->url.c_str(), 0, 0, 0x10000, url))
+    if (CRZClient::GetInstance().GetUrlExByUrl(entry->url.c_str(), 0, 0, kRZUrlCompletionPortal, url))
         CRZWebLauncher::GetInstance().OpenUrl(url);
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "os/base/clock.h"
+#include "protocol/utility_requests.h"
 #include "shell/app_utilities.h"
 #include "shell/url_table.h"
 #include "shell/web_launcher.h"
@@ -21,7 +22,6 @@ constexpr char16_t kOwnNoteText[] = u"자기 자신은 신고할 수 없습니�
 constexpr uintptr_t kReportNote = 4;
 // A service address given whole, completed by the core.
 constexpr int kServiceOwnAddress = 4;
-constexpr uint32_t kUrlFlags = 0x10000;
 constexpr size_t kMaxUrlUnits = 1024;
 
 } // namespace
@@ -64,7 +64,7 @@ void OpenPenaltyPage()
     if (!entry || entry->url.empty())
         return;
     char16_t url[kMaxUrlUnits] {};
-    if (CRZClient::GetInstance().GetUrlExByUrl(entry->url.c_str(), 0, 0, kUrlFlags, url))
+    if (CRZClient::GetInstance().GetUrlExByUrl(entry->url.c_str(), 0, 0, kRZUrlCompletionPortal, url))
         CRZWebLauncher::GetInstance().OpenUrl(url);
 }
 

@@ -8,6 +8,7 @@
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
 #include "portal/game_descriptor.h"
+#include "protocol/game_catalogue.h"
 #include "shell/app_utilities.h"
 #include "shell/shell_services.h"
 #include "shell/window_manager.h"
@@ -35,7 +36,6 @@ namespace {
 constexpr uint32_t kSelectorReceivedAndSent = 2;
 constexpr uint32_t kSelectorSaved = 3;
 constexpr uint32_t kAnyNote = static_cast<uint32_t>(-1);
-constexpr uint32_t kPortalGame = 0x10000;
 constexpr int kFadeSteps = 7;
 // The id and memo fields hold no more than the records do.
 constexpr int32_t kDefaultFieldLimit = 30;
@@ -152,7 +152,7 @@ void CRZNoteBoxPane::OnAttach(CSkinElement* element)
         m_blueDots[i] = FindChild(os::Format(u"icon_dot_blue%d", static_cast<int>(i + 1)));
         m_grayDots[i] = FindChild(os::Format(u"icon_dot_gray%d", static_cast<int>(i + 1)));
     }
-    SetFilter(kPortalGame);
+    SetFilter(kRZHomePortalGameCode);
     SelectBox(kReceived);
     m_pollTimer = SetTimer(kPollValue, kPollMs, 0);
     m_scroll.fill(0);

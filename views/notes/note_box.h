@@ -7,6 +7,7 @@
 // second looks at which row the user clicked).
 
 #include "platform/lock.h"
+#include "protocol/game_catalogue.h"
 #include "shell/frame_views.h"
 #include "skin/pane.h"
 #include "skin/view.h"
@@ -87,7 +88,7 @@ private:
     int m_box { kReceived };
     CRZNoteInfo2Record m_shown;
     std::array<int, kBoxCount> m_selected { -1, -1, -1, -1 };
-    uint32_t m_filterGame { 0x10000 };
+    uint32_t m_filterGame { kRZHomePortalGameCode };
     uint32_t m_pollTimer { 0 };
     // The lists, the selected rows and the form's game: taken for each whole fill, poll,
     // box switch and change by tick.

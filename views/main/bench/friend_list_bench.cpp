@@ -8,6 +8,7 @@
 #include "core/test_controls.h"
 #include "core/world.h"
 #include "os/ui/messages.h"
+#include "protocol/game_catalogue.h"
 #include "skin/controls/scroll_ctrl.h"
 #include "skin/controls/stack_ctrl.h"
 #include "skin/resource_manager.h"
@@ -101,7 +102,7 @@ void BM_BuildFriendTree(benchmark::State& state)
     }
     uint32_t online = 0;
     for (auto _ : state)
-        online = scene.List()->BuildFriendTree(CRZFriendListPane::kPortalGameCode, 1);
+        online = scene.List()->BuildFriendTree(kRZHomePortalGameCode, 1);
     state.counters["online"] = online;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFriends));
 }

@@ -2,6 +2,7 @@
 // tabs and the online count, on the headless display against the demo world.
 #include "core/test_controls.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/session_requests.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
@@ -166,7 +167,7 @@ TEST_F(FriendListTest, OpensAndClosesWithTheSlideAndTheWindowFollows)
     OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
         EXPECT_EQ(list.GetAnimationState(), CRZFriendListPane::kOpening);
         EXPECT_EQ(list.ShowList(false, true), 0) << "refused while the slide runs";
-        EXPECT_EQ(pane.GetMyStatus()->GetGameCode(), CRZFriendListPane::kPortalGameCode);
+        EXPECT_EQ(pane.GetMyStatus()->GetGameCode(), kRZHomePortalGameCode);
     });
     EXPECT_EQ(RunSlide(), 9 + 10) << "nine opening steps, then the bounce";
     EXPECT_EQ(WindowHeight(), listTop + listHeight);

@@ -1,6 +1,7 @@
 // The friend model alone: each friend held once, refreshes that keep or replace what is
 // held, one friend's change told once with what it changed, and the online count of the
 // game key.
+#include "protocol/game_catalogue.h"
 #include "stream/wide_text.h"
 #include "views/main/friend_model.h"
 
@@ -12,11 +13,10 @@
 
 namespace {
 
-constexpr uint32_t kPortal = 0x10000;
 constexpr uint32_t kRacing = 0x17005;
 
 CRZFriendInfoRecord Friend(
-    uint64_t serial, uint32_t status, const char16_t* name = u"하늘", uint32_t listGame = kPortal)
+    uint64_t serial, uint32_t status, const char16_t* name = u"하늘", uint32_t listGame = kRZHomePortalGameCode)
 {
     CRZFriendInfoRecord record;
     RZCopyWide(record.m_nickname, name);
@@ -25,11 +25,12 @@ CRZFriendInfoRecord Friend(
     record.m_key.m_serial = record.m_serial;
     record.m_key.m_word1 = listGame;
     record.m_key.m_word2 = 1;
-    record.m_key.m_word3 = kPortal;
+    record.m_key.m_word3 = kRZHomePortalGameCode;
     return record;
 }
 
-CRZCategoryFriendsRecord Category(uint32_t id, std::vector<CRZFriendInfoRecord> friends, uint32_t listGame = kPortal)
+CRZCategoryFriendsRecord Category(
+    uint32_t id, std::vector<CRZFriendInfoRecord> friends, uint32_t listGame = kRZHomePortalGameCode)
 {
     CRZCategoryFriendsRecord category;
     category.m_categoryId = id;
@@ -58,7 +59,7 @@ class FriendModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_model.SetGameKey(kPortal, 1);
+        m_model.SetGameKey(kRZHomePortalGameCode, 1);
         m_model.AddObserver(&m_recorder);
     }
     // Two friends online, one offline; friend 2 outside every category and in one.
@@ -86,7 +87,7 @@ TEST_F(FriendModelTest, EachFriendIsHeldOnceAndTheCountCountsHimOnce)
     m_recorder.events.clear();
     m_model.SetGameKey(kRacing, 1);
     EXPECT_EQ(m_model.GetOnlineCount(), 0u);
-    m_model.SetGameKey(kPortal, 1);
+    m_model.SetGameKey(kRZHomePortalGameCode, 1);
     EXPECT_EQ(m_recorder.events, (std::vector<std::string> { "count 0", "count 2" }));
 }
 

@@ -16,6 +16,7 @@
 #include "portal/hot_clip_manager.h"
 #include "portal/portal_services.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/game_log.h"
 #include "protocol/login_requests.h"
 #include "protocol/messenger_events.h"
@@ -182,7 +183,7 @@ TEST_F(MainWindowTest, TheNoticePanelShowsTheLoginPromptThenTheNoticesOfTheChose
     CRZInfoPanelEntry update = notice;
     update.iconType = 2;
     update.text = u"젤보퀼 새 버전이 나왔습니다";
-    RZInfoPanelCategories categories { { CRZMainPane::kPortalGameCode, { notice, update } } };
+    RZInfoPanelCategories categories { { kRZHomePortalGameCode, { notice, update } } };
     m_notices.ReplaceEntries(categories);
     const auto shown = [this] {
         std::u16string text;
