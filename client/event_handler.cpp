@@ -117,7 +117,7 @@ void UpdateCaches(CRZEvent& event)
     CRZUserDetailRecord scratch;
     switch (event.GetCode()) {
     case CRZRefreshEvent::kCode:
-        if (static_cast<CRZRefreshEvent&>(event).m_refreshKind == 1)
+        if (static_cast<CRZRefreshEvent&>(event).m_refreshKind == kRZRefreshFriends)
             client.GetMyInfo(scratch);
         break;
     case CRZMessengerReplyEvent::kCode: {

@@ -23,7 +23,6 @@ constexpr uint32_t kAuthWrongPassword = 20026;
 // Messenger reply codes: 0 logged in, negative codes name a failure.
 constexpr int32_t kMessengerOk = 0;
 constexpr int32_t kMessengerNotAuthenticated = -3;
-constexpr uint32_t kRefreshAll = 1;
 
 // Compares in constant time for equal lengths, so that the time of a refusal tells nothing.
 bool SamePassword(const std::u16string& expected, const char16_t* given)
@@ -181,7 +180,7 @@ private:
         m_core.Enqueue(RZScope::Messenger, 0, reply);
         if (!ok)
             return true;
-        CRZRefreshEvent refresh(kRefreshAll);
+        CRZRefreshEvent refresh(kRZRefreshFriends);
         m_core.Enqueue(RZScope::Messenger, 0, refresh);
         for (const RZWorldFriend& f : m_core.World().m_friends)
             if (IsShownOnlineStatus(f.m_status)) {
@@ -227,7 +226,7 @@ private:
         if (change.m_mask & CRZChangeMyInfoFunc::kDisclosureBit)
             world.m_disclosureFlags = change.m_disclosureFlags;
         if (m_core.MessengerOnline()) {
-            CRZRefreshEvent refresh(kRefreshAll);
+            CRZRefreshEvent refresh(kRZRefreshFriends);
             m_core.Enqueue(RZScope::Messenger, 0, refresh);
         }
         return true;

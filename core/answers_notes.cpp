@@ -24,9 +24,6 @@ namespace {
 // How long an online demo friend takes to answer a note.
 constexpr uint64_t kNoteAnswerDelayMs = 1500;
 constexpr char16_t kNoteAnswerText[] = u"쪽지 잘 받았어요. 고마워요!";
-// Refresh kinds: the note lists changed; the friend list and the refused senders changed.
-constexpr uint32_t kRefreshNotes = 4;
-constexpr uint32_t kRefreshRejected = 2;
 constexpr uint32_t kNoteTypeGeneral = 1;
 // A note goes to at most this many receivers, and the list keeps at most this many senders.
 constexpr size_t kMaxReceivers = 10;
@@ -213,7 +210,7 @@ private:
             m_core.EnqueueAfter(delayMs, RZScope::Messenger, 0, arrived);
         else
             m_core.Enqueue(RZScope::Messenger, 0, arrived);
-        EnqueueRefresh(m_core, kRefreshNotes, delayMs);
+        EnqueueRefresh(m_core, kRZRefreshNotes, delayMs);
         return true;
     }
 
@@ -241,7 +238,7 @@ private:
             sent.m_peers.push_back(r.m_loginId);
         sent.m_text = text;
         world.m_notes.push_back(sent);
-        EnqueueRefresh(m_core, kRefreshNotes);
+        EnqueueRefresh(m_core, kRZRefreshNotes);
         RZPerson self;
         FindPerson(world, true, world.m_loginId, self);
         for (const RZPerson& r : receivers) {
@@ -344,7 +341,7 @@ private:
             world.m_rejectedUsers.push_back({ user.m_serial.GetLow(), user.m_serial.GetHigh(),
                 WideText(user.m_loginId, std::size(user.m_loginId)), nickname, memo });
         }
-        EnqueueRefresh(m_core, kRefreshRejected);
+        EnqueueRefresh(m_core, kRZRefreshFriendsAndRejected);
         return true;
     }
 
@@ -354,7 +351,7 @@ private:
         if (it == world.m_rejectedUsers.end())
             return false;
         world.m_rejectedUsers.erase(it);
-        EnqueueRefresh(m_core, kRefreshRejected);
+        EnqueueRefresh(m_core, kRZRefreshFriendsAndRejected);
         return true;
     }
 

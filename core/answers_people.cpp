@@ -21,7 +21,6 @@ namespace {
 
 // How long a user asked to become a friend takes to confirm.
 constexpr uint64_t kFriendConfirmDelayMs = 3000;
-constexpr uint32_t kRefreshFriends = 1;
 // Category flag byte: what the friend list may not do with a category.
 constexpr uint8_t kCategoryNoDelete = 0x02;
 constexpr uint8_t kCategoryNoRename = 0x04;
@@ -172,7 +171,7 @@ public:
 
 private:
     // The friend list windows rebuild their tree from the refreshed list.
-    void FriendsChanged(uint64_t delayMs = 0) { EnqueueRefresh(m_core, kRefreshFriends, delayMs); }
+    void FriendsChanged(uint64_t delayMs = 0) { EnqueueRefresh(m_core, kRZRefreshFriends, delayMs); }
 
     static RZWorldCategory* FindCategory(RZWorld& world, uint32_t id)
     {

@@ -12,6 +12,7 @@
 #include "protocol/status.h"
 #include "shell/frame_requests.h"
 #include "shell/options.h"
+#include "shell/portal_services.h"
 #include "shell/window_manager.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/controls/label_ctrl.h"
@@ -34,13 +35,13 @@ constexpr const char16_t* kButtons[] = { u"btn_close", u"btn_setting" };
 const char16_t* EventImageOfKind(int32_t kind)
 {
     switch (kind) {
-    case 3: return u"img_toast_levelup";
-    case 4: return u"img_toast_license";
-    case 6: return u"img_toast_pvp";
-    case 7: return u"img_toast_clear";
-    case 8: return u"img_toast_item";
-    case 9: return u"img_toast_grade";
-    case 10: return u"img_toast_class";
+    case kRZToastLevelUp: return u"img_toast_levelup";
+    case kRZToastLicence: return u"img_toast_license";
+    case kRZToastPvpLevelUp: return u"img_toast_pvp";
+    case kRZToastNoticeClear: return u"img_toast_clear";
+    case kRZToastNoticeItem: return u"img_toast_item";
+    case kRZToastDungeonGradeUp: return u"img_toast_grade";
+    case kRZToastJobChange: return u"img_toast_class";
     default: return nullptr;
     }
 }
@@ -110,7 +111,7 @@ void CRZGameToastPane::OnAttach(CSkinElement* element)
             control->SetFlag(kSkinVisible, 0);
 
     SendStatInfo(kStatShown, kStatGameCode, m_content.kind, 0);
-    if (m_content.kind == 1 || m_content.kind == 2) {
+    if (m_content.kind == kRZToastFriendOnline || m_content.kind == kRZToastChatMessage) {
         m_underlineOnHover = true;
     } else if (const char16_t* name = EventImageOfKind(m_content.kind)) {
         const CSkinResourceManager* resources = CSkinResourceManager::GetInstance();
@@ -236,7 +237,7 @@ void CRZGameToastPane::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
     CRZClient& client = CRZClient::GetInstance();
     const CRZFriendInfoRecord* friendRecord = m_content.data.friendRecord.get();
     const int32_t kind = m_content.kind;
-    if (kind == 1 && friendRecord && IsOnlineStatus(client.GetMyStatus())) {
+    if (kind == kRZToastFriendOnline && friendRecord && IsOnlineStatus(client.GetMyStatus())) {
         if (friendRecord->m_userWord1 & kFriendBlocked) {
             if (manager.ShowModalBox(u"차단된 친구와는 대화할 수 없습니다.", RZMODAL_NOTICE, 0, -1, -1) == 0)
                 return;
@@ -245,9 +246,9 @@ void CRZGameToastPane::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
                 u"CRZGameToastPane::OnMouseLButtonDown", friendRecord->m_loginId, friendRecord->m_nickname);
             client.RequestChatSessionEx(friendRecord->m_key);
         }
-    } else if (kind == 2 && m_content.data.chatSerialKey) {
+    } else if (kind == kRZToastChatMessage && m_content.data.chatSerialKey) {
         manager.OpenChat(*m_content.data.chatSerialKey, false);
-    } else if (kind >= 3 && kind <= 10 && friendRecord
+    } else if (kind >= kRZToastLevelUp && kind <= kRZToastJobChange && friendRecord
         && CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(friendRecord->m_key.m_word3)) {
         manager.OpenGameProfile(friendRecord->m_key.m_word3, friendRecord->m_loginId, friendRecord->m_nickname, 0);
     }

@@ -79,6 +79,15 @@ public:
     uint32_t m_word { 0 };
 };
 
+// What a refresh event says changed, for the windows to read again.
+enum RZRefreshKind : uint32_t {
+    kRZRefreshFriends = 1, // the friend list (and the user's own record)
+    kRZRefreshFriendsAndRejected = 2, // the friend list and the refused senders
+    kRZRefreshGuilds = 3,
+    kRZRefreshNotes = 4, // the note lists; the core sends either of the two
+    kRZRefreshNotesToo = 5,
+};
+
 class CRZRefreshEvent : public CRZEvent {
 public:
     static constexpr RZEventCode kCode = 0x1003;

@@ -11,7 +11,23 @@
 enum RZOptionIndex : int {
     kOptionShowOffline = 0,
     kOptionAutoHide = 2,
-    kOptionFirstNotification = 3, // 3 to 18: (message, sound) pairs
+    // The notifications, in (message or toast, sound) pairs.
+    kOptionLoginMessage = 3,
+    kOptionLoginSound = 4,
+    kOptionGameMessage = 5,
+    kOptionGameSound = 6,
+    kOptionChatMessage = 7,
+    kOptionChatSound = 8,
+    kOptionNoteMessage = 9,
+    kOptionNoteSound = 10,
+    kOptionGuildMessage = 11,
+    kOptionGuildSound = 12,
+    kOptionBirthdayMessage = 13,
+    kOptionBirthdaySound = 14,
+    kOptionLevelUpMessage = 15,
+    kOptionLevelUpSound = 16,
+    kOptionGiftMessage = 17,
+    kOptionGiftSound = 18,
     kOptionChatHistory = 19, // core local configuration key 2
     kOptionAutoAway = 20,
     kOptionCoreKey4 = 21, // core local configuration key 4

@@ -18,6 +18,21 @@
 
 class CSkinCtrl;
 
+// The kinds of game toast: what raised it, which decides its event image and what a click
+// on it does.
+enum RZGameToastKind : int32_t {
+    kRZToastFriendOnline = 1,
+    kRZToastChatMessage = 2, // the first message of a chat session
+    kRZToastLevelUp = 3,
+    kRZToastLicence = 4,
+    kRZToastGameStart = 5,
+    kRZToastPvpLevelUp = 6,
+    kRZToastNoticeClear = 7, // custom notices
+    kRZToastNoticeItem = 8,
+    kRZToastDungeonGradeUp = 9,
+    kRZToastJobChange = 10,
+};
+
 // What a click on a game toast acts on: the friend (kinds 1, 3 to 6, 9 and 10) or the
 // chat session (kind 2); nothing for the custom notices (kinds 7 and 8).
 struct RZGameToastData {
@@ -27,7 +42,7 @@ struct RZGameToastData {
 
 // One game toast: what it shows and what a click on it acts on.
 struct RZGameToastItem {
-    int32_t kind { 0 }; // 1 to 10
+    int32_t kind { 0 }; // an RZGameToastKind
     std::u16string name;
     std::u16string line1;
     std::u16string line2;

@@ -9,6 +9,7 @@
 #include "protocol/game_session.h"
 #include "shell/app_utilities.h"
 #include "shell/options.h"
+#include "shell/portal_services.h"
 #include "shell/sound_manager.h"
 #include "shell/window_manager.h"
 #include "stream/wide_text.h"
@@ -17,10 +18,7 @@
 namespace {
 
 constexpr uint16_t kLogCategory = 1;
-constexpr int kOptionChatMessage = kOptionFirstNotification + 4; // 7: a toast for a chat message
-constexpr int kOptionChatSound = kOptionFirstNotification + 5; // 8: its sound
 constexpr int kSoundChat = 2;
-constexpr int32_t kToastChatMessage = 2;
 constexpr int kTrayBlinkMessage = 0;
 
 std::u16string_view TextOf(const char16_t* text, size_t capacity)
@@ -119,7 +117,7 @@ void CRZChatView::NotifyFirstMessage(const CRZChatMessageRecord& message)
         if (CRZChatPane* pane = GetPane())
             pane->GetSession().GetSessionInfoGame(gameCode, gameWord);
         // A click on the toast brings this chat forward.
-        ShowGameToast(kToastChatMessage, message.m_senderName, u"님의 말:", message.m_text, u"",
+        ShowGameToast(kRZToastChatMessage, message.m_senderName, u"님의 말:", message.m_text, u"",
             GetGameToastImage(gameCode), nullptr, RZGameToastData { nullptr, m_serialKey.load() });
     }
 }

@@ -21,6 +21,7 @@
 #include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
 #include "shell/options.h"
+#include "shell/portal_services.h"
 #include "shell/shell_services.h"
 #include "shell/sound_manager.h"
 #include "shell/url_table.h"
@@ -662,14 +663,16 @@ struct FriendToast {
     int soundOption;
     int sound;
 };
-constexpr FriendToast kLoginToast { 1, u"님이", u"로그인 하셨습니다.", 3, 4, 0 };
-constexpr FriendToast kGameStartToast { 5, u"님이 게임을", u"시작하였습니다.", 5, 6, 1 };
+constexpr FriendToast kLoginToast { kRZToastFriendOnline, u"님이", u"로그인 하셨습니다.", kOptionLoginMessage,
+    kOptionLoginSound, 0 };
+constexpr FriendToast kGameStartToast { kRZToastGameStart, u"님이 게임을", u"시작하였습니다.", kOptionGameMessage,
+    kOptionGameSound, 1 };
 constexpr FriendToast kEventToasts[] = {
-    { 3, u"님께서 ", u"레벨업 하셨습니다.", 15, 16, 6 },
-    { 4, u"님이 라이센스를.", u"취득하셨습니다.", 15, 16, 6 },
-    { 6, u"님이 PvP", u"레벨업 하셨습니다.", 15, 16, 6 },
-    { 9, u"님이 던전", u"등급업 하셨습니다.", 15, 16, 6 },
-    { 10, u"님께서", u"전직을 하셨습니다.", 15, 16, 6 },
+    { kRZToastLevelUp, u"님께서 ", u"레벨업 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, 6 },
+    { kRZToastLicence, u"님이 라이센스를.", u"취득하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, 6 },
+    { kRZToastPvpLevelUp, u"님이 PvP", u"레벨업 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, 6 },
+    { kRZToastDungeonGradeUp, u"님이 던전", u"등급업 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, 6 },
+    { kRZToastJobChange, u"님께서", u"전직을 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, 6 },
 };
 
 } // namespace

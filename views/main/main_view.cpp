@@ -26,6 +26,7 @@
 #include "shell/frame_requests.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
+#include "shell/portal_services.h"
 #include "shell/process_objects.h"
 #include "shell/shell_services.h"
 #include "shell/sound_manager.h"
@@ -62,8 +63,6 @@ constexpr uint32_t kDoubleClickMs = 500;
 // The custom notices shown as toasts: notify kind 7 (a clear) and 6 (an item).
 constexpr uint32_t kNotifyClear = 7;
 constexpr uint32_t kNotifyItem = 6;
-constexpr int kOptionLevelUpToast = 15;
-constexpr int kOptionLevelUpSound = 16;
 constexpr int kLevelUpSound = 6;
 // A stored advertising date this far ahead is not believed.
 constexpr int64_t kAdDateTrustMs = 8LL * 24 * 60 * 60 * 1000;
@@ -557,23 +556,23 @@ void CRZMainAlphaView::OnRefreshEvent(CRZRefreshEvent& event)
     CRZMainPane* pane = m_pane.Get();
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     switch (event.m_refreshKind) {
-    case 1:
+    case kRZRefreshFriends:
         m_friends.MarkStale();
         if (pane)
             pane->Refresh(false, true);
         break;
-    case 2:
+    case kRZRefreshFriendsAndRejected:
         m_friends.MarkStale();
         if (pane)
             pane->Refresh(true, true);
         manager.RefreshRejectList();
         break;
-    case 3:
+    case kRZRefreshGuilds:
         if (pane)
             pane->RebuildGuildTab(0);
         break;
-    case 4:
-    case 5: manager.RefreshNoteList(); break;
+    case kRZRefreshNotes:
+    case kRZRefreshNotesToo: manager.RefreshNoteList(); break;
     default: break;
     }
 }
@@ -637,7 +636,7 @@ void CRZMainAlphaView::OnCustomNotifyEvent(CRZCustomNotifyEvent& event)
     if (GetOptionFlag(kOptionLevelUpSound))
         if (CRZSoundManager* sounds = CRZSoundManager::GetInstance())
             sounds->PlayByIndex(kLevelUpSound);
-    if (!GetOptionFlag(kOptionLevelUpToast))
+    if (!GetOptionFlag(kOptionLevelUpMessage))
         return;
     // At most three lines; empty pieces (blank lines) are skipped.
     std::u16string lines[3];
@@ -653,8 +652,8 @@ void CRZMainAlphaView::OnCustomNotifyEvent(CRZCustomNotifyEvent& event)
     const uint32_t game = notice.m_notifyWord2;
     char16_t id[128];
     os::FormatTo(id, u"%s@%s", notice.m_shortText1, GetGameShortName(game).c_str());
-    ShowGameToast(kind == kNotifyClear ? 7 : 8, id, lines[0].c_str(), lines[1].c_str(), lines[2].c_str(),
-        GetGameToastImage(game), nullptr);
+    ShowGameToast(kind == kNotifyClear ? kRZToastNoticeClear : kRZToastNoticeItem, id, lines[0].c_str(),
+        lines[1].c_str(), lines[2].c_str(), GetGameToastImage(game), nullptr);
 }
 
 void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
@@ -675,8 +674,8 @@ void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
     const uint32_t subType = note.m_noteWord3;
     if (type == 3) {
         manager.StartMainBlink(1);
-        openOrBlink(17);
-        soundOption = 18;
+        openOrBlink(kOptionGiftMessage);
+        soundOption = kOptionGiftSound;
     } else if (type == 2 || (type == 7 && subType == 5)) {
         if (GetOptionInt(kOptionGameInviteReception) != 3
             && CRZGameDescriptorRegistry::GetInstance().HasGameInvite(note.m_sender.m_serial.GetLow()))
@@ -685,8 +684,8 @@ void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
         manager.OpenInviteNote(note);
     } else {
         manager.StartMainBlink(2);
-        openOrBlink(9);
-        soundOption = 10;
+        openOrBlink(kOptionNoteMessage);
+        soundOption = kOptionNoteSound;
     }
     if (soundOption >= 0 && GetOptionFlag(soundOption))
         if (CRZSoundManager* sounds = CRZSoundManager::GetInstance())

@@ -620,8 +620,8 @@ TEST_F(ChatWindowTest, AMinimisedChatAlertsUntilASoundOrAToastWasGiven)
         const std::vector<std::string> lines = shelltest::TheJournal().Lines();
         return std::count(lines.begin(), lines.end(), blink);
     };
-    SetOptionFlag(kOptionFirstNotification + 4, 0);
-    SetOptionFlag(kOptionFirstNotification + 5, 0);
+    SetOptionFlag(kOptionChatMessage, 0);
+    SetOptionFlag(kOptionChatSound, 0);
     const uint32_t key = FriendOpensChat(u"haneul", u"하이", true);
     EXPECT_TRUE(os::IsMinimized(ChatWindow()));
     EXPECT_EQ(blinks(), 1);
@@ -629,7 +629,7 @@ TEST_F(ChatWindowTest, AMinimisedChatAlertsUntilASoundOrAToastWasGiven)
     EXPECT_EQ(blinks(), 2) << "with neither option the flag stays";
     EXPECT_TRUE(os::IsFlashing(ChatWindow())) << "the window asks for attention";
 
-    SetOptionFlag(kOptionFirstNotification + 5, 1);
+    SetOptionFlag(kOptionChatSound, 1);
     Inject(FromHaneul(key, u"셋"), key);
     EXPECT_EQ(blinks(), 3);
     Inject(FromHaneul(key, u"넷"), key);
@@ -641,8 +641,8 @@ TEST_F(ChatWindowTest, AMinimisedChatAlertsUntilASoundOrAToastWasGiven)
 
 TEST_F(ChatWindowTest, AMinimisedChatShowsAToastOfTheFirstMessage)
 {
-    SetOptionFlag(kOptionFirstNotification + 4, 1);
-    SetOptionFlag(kOptionFirstNotification + 5, 0);
+    SetOptionFlag(kOptionChatMessage, 1);
+    SetOptionFlag(kOptionChatSound, 0);
     const uint32_t key = FriendOpensChat(u"haneul", u"처음", true);
     Inject(FromHaneul(key, u"다음"), key);
     ASSERT_EQ(m_portal.lines.size(), 1u);
