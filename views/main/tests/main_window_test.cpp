@@ -595,12 +595,9 @@ TEST_F(MainCommandTest, EveryMainCommandReachesItsEffect)
     CRZGameCodeRecord game;
     game.m_gameCode = 0x12101;
 
-    const std::filesystem::path picked = std::filesystem::path(::testing::TempDir()) / "zq_main_command_file.txt";
+    // Inside this test's own home: runs in other checkouts share the temporary folder.
+    const std::filesystem::path picked = m_home.Path() / "zq_main_command_file.txt";
     std::ofstream(picked) << "for a friend";
-    struct RemovePicked {
-        std::filesystem::path path;
-        ~RemovePicked() { std::filesystem::remove(path); }
-    } removePicked { picked };
     int pickedFiles = 0;
     struct ForgetDialog {
         ~ForgetDialog() { os::SetFileDialogHandler({}); }

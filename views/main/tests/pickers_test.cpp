@@ -103,11 +103,7 @@ protected:
         auto answer = std::make_shared<std::promise<int>>();
         m_answer = answer->get_future();
         os::PostToOwnerThread(MainView()->GetHandle(), [answer, ask] { answer->set_value(ask()); });
-        for (int i = 0; i < 50 && !Pane(); ++i) {
-            m_display.AdvanceTime(50);
-            Settle();
-        }
-        ASSERT_NE(Pane(), nullptr);
+        ASSERT_TRUE(AdvanceUntil([&] { return Pane() != nullptr; }, 2'500));
         // The pane fades in.
         m_display.AdvanceTime(500);
         Settle();
@@ -194,11 +190,7 @@ protected:
     std::string AnswerNotice()
     {
         const std::string text = AnswerBox();
-        for (int i = 0; i < 100 && !os::IsWindowEnabled(DialogWindow()); ++i) {
-            m_display.AdvanceTime(10);
-            Settle();
-        }
-        EXPECT_TRUE(os::IsWindowEnabled(DialogWindow()));
+        EXPECT_TRUE(AdvanceUntil([&] { return os::IsWindowEnabled(DialogWindow()); }, 1'000, 10));
         return text;
     }
     void SaveShot(const char* name)
