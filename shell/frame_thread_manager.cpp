@@ -15,6 +15,8 @@
 #include "skin/host_ctrl.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -98,6 +100,21 @@ private:
     int ChatLike(RZFrameList list, KeyAndShow keyAndShow);
 
     int Loop() { return m_loop.Run(); }
+    // The start-up most frames share: the window made, put in its band, readied by
+    // `beforeShow` when given, shown in front; then the loop runs, the frame listed in
+    // `list` (once shown) when one is given. 0 when no window came.
+    int ShowAndRun(CRZFrame& frame, os::ShowCommand show, std::optional<RZFrameList> list = std::nullopt,
+        const std::function<void()>& beforeShow = nullptr)
+    {
+        const os::WindowId window = frame.Create();
+        if (!window)
+            return 0;
+        ApplyZ(window);
+        if (beforeShow)
+            beforeShow();
+        ShowAndFront(window, show);
+        return list ? LoopListed(*list, frame) : Loop();
+    }
     // Runs the loop with the frame in the window manager's list for as long as it lasts.
     int LoopListed(RZFrameList list, CRZFrame& frame)
     {
@@ -190,24 +207,14 @@ int FrameThread::Login()
     if (view)
         view->SetLoginValue(static_cast<uint32_t>(m_params.request));
     CRZLoginFrame frame(std::move(view));
-    const os::WindowId window = frame.Create();
-    if (!window)
-        return 0;
-    ApplyZ(window);
-    ShowAndFront(window, m_params.show);
-    return Loop();
+    return ShowAndRun(frame, m_params.show);
 }
 
 int FrameThread::NoteBox()
 {
     CRZNoteBoxFrame frame(CRZFrameViews::Build<IRZNoteBoxView>());
-    const os::WindowId window = frame.Create();
-    if (!window)
-        return 0;
-    ApplyZ(window);
-    CRZWindowManager::GetInstance().PlaceNoteBox(&frame);
-    ShowAndFront(window, m_params.show);
-    return Loop();
+    return ShowAndRun(
+        frame, m_params.show, std::nullopt, [&frame] { CRZWindowManager::GetInstance().PlaceNoteBox(&frame); });
 }
 
 // The chat-like windows: sized from local rectangle 1 and placed by their registration,
@@ -333,12 +340,7 @@ int FrameThread::Modal()
         }
     } else if (request->kind == RZMODAL_CONFIG) {
         CRZConfigFrame frame(CRZFrameViews::Build<IRZConfigView>());
-        if (const os::WindowId window = frame.Create()) {
-            frame.GetView()->SelectTab(request->tab);
-            ApplyZ(window);
-            ShowAndFront(window, m_params.show);
-            result = Loop();
-        }
+        result = ShowAndRun(frame, m_params.show, std::nullopt, [&] { frame.GetView()->SelectTab(request->tab); });
     } else {
         CRZMessageBoxFrame frame(std::make_unique<CRZMessageBoxView>());
         if (const os::WindowId window = frame.Create(request->parent)) {
@@ -411,12 +413,7 @@ int FrameThread::File()
     if (view)
         view->SetRequest(receive ? 0 : 1, std::move(request));
     CRZFileFrame frame(std::move(view));
-    const os::WindowId window = frame.Create();
-    if (!window)
-        return 0;
-    ApplyZ(window);
-    ShowAndFront(window, receive ? ShownUnlessFullScreen(m_params.show) : m_params.show);
-    return LoopListed(kFileFrames, frame);
+    return ShowAndRun(frame, receive ? ShownUnlessFullScreen(m_params.show) : m_params.show, kFileFrames);
 }
 
 int FrameThread::Extra()
@@ -429,23 +426,13 @@ int FrameThread::Extra()
         view->SetRequest(*request);
     request.reset();
     CRZExtraFrame frame(std::move(view));
-    const os::WindowId window = frame.Create();
-    if (!window)
-        return 0;
-    ApplyZ(window);
-    ShowAndFront(window, m_params.show);
-    return LoopListed(kExtraFrames, frame);
+    return ShowAndRun(frame, m_params.show, kExtraFrames);
 }
 
 int FrameThread::Config()
 {
     CRZConfigFrame frame(CRZFrameViews::Build<IRZConfigView>());
-    const os::WindowId window = frame.Create();
-    if (!window)
-        return 0;
-    ApplyZ(window);
-    ShowAndFront(window, m_params.show);
-    return Loop();
+    return ShowAndRun(frame, m_params.show);
 }
 
 int FrameThread::News()
@@ -456,15 +443,9 @@ int FrameThread::News()
         return 0;
     if (view)
         view->SetRequest(request->value1, request->value2, request->url, request->closeLog, request->pauseLog);
-    CRZNewsFrame frame(std::move(view));
-    const os::WindowId window = frame.Create();
-    if (!window)
-        return 0;
-    ApplyZ(window);
-    ShowAndFront(window, os::ShowCommand::Show);
-    const CRZFrameRegistration listed = CRZWindowManager::GetInstance().Register(kNewsFrames, frame);
     request.reset();
-    return Loop();
+    CRZNewsFrame frame(std::move(view));
+    return ShowAndRun(frame, os::ShowCommand::Show, kNewsFrames);
 }
 
 int FrameThread::InviteNote()
