@@ -10,6 +10,7 @@
 #include "os/ui/message_queue.h"
 #include "platform/category_log.h"
 #include "platform/helpers.h"
+#include "protocol/utility_requests.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_thread_manager.h"
 #include "shell/invitation_kind.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-// The flags word every completion of a web address passes.
-constexpr uint32_t kUrlFlags = 0x10000;
 constexpr uint32_t kMaxUrlUnits = 1024;
 
 void Restore(os::WindowId window, bool restoreAlways)
@@ -551,7 +550,7 @@ int CRZWindowManager::OpenGameProfile(uint32_t gameCode, const char16_t*, const 
     if (!entry || !address[0])
         return 0;
     char16_t completed[kMaxUrlUnits] {};
-    CRZClient::GetInstance().GetUrlExByUrl(address, 0, 0, kUrlFlags, completed);
+    CRZClient::GetInstance().GetUrlExByUrl(address, 0, 0, kRZUrlCompletionPortal, completed);
     ShowHtmlPopup(entry->title.c_str(), completed, entry->width, entry->height, entry->scroll ? 1 : 0, 1);
     return 1;
 }
@@ -578,7 +577,7 @@ int CRZWindowManager::OpenGuildProfile(uint32_t gameCode, uint32_t guildKeyLow, 
     const std::u16string address = os::Format(
         entry->url, memberKeyLow, memberKeyHigh, guildKeyHigh, guildKeyLow, os::PercentEncode(bare), server);
     char16_t completed[kMaxUrlUnits] {};
-    CRZClient::GetInstance().GetUrlExByUrl(address.c_str(), 0, 0, kUrlFlags, completed);
+    CRZClient::GetInstance().GetUrlExByUrl(address.c_str(), 0, 0, kRZUrlCompletionPortal, completed);
     CRZUserDetailRecord me;
     CRZClient::GetInstance().GetMyInfo(me);
     const uint64_t member = static_cast<uint64_t>(memberKeyHigh) << 32 | memberKeyLow;
