@@ -314,7 +314,9 @@ std::unique_ptr<os::Image> CSkinResourceManager::LoadPicture(std::u16string_view
         std::shared_ptr<const CSkinFileStream> stream = OpenFileStream(name);
         if (!stream)
             return nullptr;
-        picture = os::Image::DecodeWhenUsed(std::move(stream));
+        // Pixels that prove damaged when first drawn are damage to the package, as bytes
+        // found unreadable now are.
+        picture = os::Image::DecodeWhenUsed(std::move(stream), [this] { NoteDamage(); });
         if (!picture)
             return nullptr;
     }

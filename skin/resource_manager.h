@@ -78,7 +78,7 @@ public:
     void Clear();
 
     // Whether the loaded package proved damaged: cut short, or holding a picture that
-    // cannot be read.
+    // cannot be read (found as it loads, or as it is first drawn).
     bool IsDamaged() const { return m_damaged.load(); }
     // Notes the loaded package damaged. The first note after a Load tells the user
     // (ReportDamagedSkinPackage); the windows go on with what can be read. Any thread.
@@ -99,7 +99,8 @@ public:
     // The picture of an embedded file (found as FindFile finds it), read once per
     // process: every caller gets a copy sharing its pixels, which are decoded when first
     // drawn, so that the windows showing it hold and decode it once. Null when the file
-    // is missing or no picture.
+    // is missing or no picture; pixels found damaged when first drawn show transparent
+    // and note the package damaged (NoteDamage, on the drawing thread).
     std::unique_ptr<os::Image> LoadPicture(std::u16string_view name);
 
     const std::vector<CSkinFileEntry>& GetDirectory() const { return m_directory; }

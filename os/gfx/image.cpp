@@ -298,7 +298,8 @@ std::unique_ptr<Image> Image::Decode(const uint8_t* data, size_t size)
     return image;
 }
 
-std::unique_ptr<Image> Image::DecodeWhenUsed(std::shared_ptr<const std::vector<uint8_t>> bytes)
+std::unique_ptr<Image> Image::DecodeWhenUsed(
+    std::shared_ptr<const std::vector<uint8_t>> bytes, std::function<void()> whenDamaged)
 {
     if (!bytes)
         return nullptr;
@@ -310,6 +311,7 @@ std::unique_ptr<Image> Image::DecodeWhenUsed(std::shared_ptr<const std::vector<u
     image->m_height = static_cast<int>(BigEndian32(bytes->data() + 20));
     image->m_delays.push_back(0);
     image->m_frames->bytes = std::move(bytes);
+    image->m_frames->whenDamaged = std::move(whenDamaged);
     image->m_frames->decoded.store(false, std::memory_order_relaxed);
     return image;
 }
@@ -319,17 +321,26 @@ const std::vector<Bitmap>& Image::DecodedFrames() const
     Frames& shared = *m_frames;
     if (shared.decoded.load(std::memory_order_acquire))
         return shared.frames;
-    std::lock_guard<std::mutex> hold(shared.lock);
-    if (!shared.decoded.load(std::memory_order_relaxed)) {
-        const std::vector<uint8_t>& bytes = *shared.bytes;
-        std::unique_ptr<Image> decoded = Decode(bytes.data(), bytes.size());
-        if (decoded && decoded->m_width == m_width && decoded->m_height == m_height)
-            shared.frames.push_back(std::move(decoded->m_frames->frames.front()));
-        else
-            shared.frames.emplace_back(m_width, m_height);
-        shared.bytes.reset();
-        shared.decoded.store(true, std::memory_order_release);
+    std::function<void()> damaged;
+    {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        if (!shared.decoded.load(std::memory_order_relaxed)) {
+            const std::vector<uint8_t>& bytes = *shared.bytes;
+            std::unique_ptr<Image> decoded = Decode(bytes.data(), bytes.size());
+            if (decoded && decoded->m_width == m_width && decoded->m_height == m_height) {
+                shared.frames.push_back(std::move(decoded->m_frames->frames.front()));
+            } else {
+                shared.frames.emplace_back(m_width, m_height);
+                damaged = std::move(shared.whenDamaged);
+            }
+            shared.bytes.reset();
+            shared.whenDamaged = nullptr;
+            shared.decoded.store(true, std::memory_order_release);
+        }
     }
+    // Outside the lock: whoever hears of it may draw this picture again.
+    if (damaged)
+        damaged();
     return shared.frames;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -23,8 +24,10 @@ public:
     // Like Decode, except that a PNG is only checked now and its pixels are decoded when
     // first asked for: a program's art mostly sits unseen, and its encoded form is a
     // tenth of its pixels. Should the pixels then prove damaged, the picture is
-    // transparent, of the size its header gives.
-    static std::unique_ptr<Image> DecodeWhenUsed(std::shared_ptr<const std::vector<uint8_t>> bytes);
+    // transparent, of the size its header gives, and `whenDamaged` runs once, on the
+    // thread that asked, after the picture is ready (so it may ask for it again).
+    static std::unique_ptr<Image> DecodeWhenUsed(
+        std::shared_ptr<const std::vector<uint8_t>> bytes, std::function<void()> whenDamaged = {});
     // A single-frame image holding the bitmap.
     static std::unique_ptr<Image> FromBitmap(Bitmap bitmap);
 
@@ -51,6 +54,7 @@ private:
         std::mutex lock;
         std::atomic<bool> decoded { true };
         std::shared_ptr<const std::vector<uint8_t>> bytes; // released once decoded
+        std::function<void()> whenDamaged; // likewise
         std::vector<Bitmap> frames; // written once: when made, or by the first to decode
     };
 

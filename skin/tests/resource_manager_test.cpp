@@ -500,19 +500,24 @@ TEST_F(DamagedPackageTest, TheUserIsToldOnceOfAPackageCutShortOrAPictureThatCann
     const std::vector<uint8_t> size = zqtest::FromHex("00 00 10 00 | 00 00 10 00");
     std::copy(size.begin(), size.end(), claimsTooMuch.begin() + 16);
     ASSERT_EQ(os::Image::Decode(claimsTooMuch.data(), claimsTooMuch.size()), nullptr);
+    // Its header is whole, its pixels are not: only drawing it finds that out.
+    const std::vector<uint8_t> brokenPixels(png.begin(), png.begin() + 40);
 
+    // When the damage comes to light.
+    enum class Found { kNever, kAtLoad, kWhenDrawn };
     struct Case {
         const char* what;
         std::vector<uint8_t> second; // the bytes of "b.png", the package's last file
         size_t cutBy; // bytes cut off the package's end
-        bool damaged;
+        Found found;
     };
     const Case cases[] = {
-        { "whole", png, 0, false },
-        { "cut short in its last picture", png, png.size() / 2, true },
-        { "cut short by one byte", png, 1, true },
-        { "a picture's header claims more than it holds", claimsTooMuch, 0, true },
-        { "a file that is no picture", zqtest::FromHex("68 69 21"), 0, true },
+        { "whole", png, 0, Found::kNever },
+        { "cut short in its last picture", png, png.size() / 2, Found::kAtLoad },
+        { "cut short by one byte", png, 1, Found::kAtLoad },
+        { "a picture's header claims more than it holds", claimsTooMuch, 0, Found::kAtLoad },
+        { "a file that is no picture", zqtest::FromHex("68 69 21"), 0, Found::kAtLoad },
+        { "a picture's pixels broken behind a sound header", brokenPixels, 0, Found::kWhenDrawn },
     };
     CSkinResourceManager& manager = *CSkinResourceManager::GetInstance();
     for (const Case& c : cases) {
@@ -521,21 +526,32 @@ TEST_F(DamagedPackageTest, TheUserIsToldOnceOfAPackageCutShortOrAPictureThatCann
         const std::vector<SkinPackageFile> files { { u"a.png", png }, { u"b.png", c.second } };
         ASSERT_EQ(Load("case.rsc", files, c.cutBy), 1);
         // Told while the package loads, before any window is built.
-        EXPECT_EQ(g_boxes, c.damaged ? std::vector<std::u16string> { told } : std::vector<std::u16string> {});
-        EXPECT_EQ(manager.IsDamaged(), c.damaged);
+        const bool atLoad = c.found == Found::kAtLoad;
+        EXPECT_EQ(g_boxes, atLoad ? std::vector<std::u16string> { told } : std::vector<std::u16string> {});
+        EXPECT_EQ(manager.IsDamaged(), atLoad);
 
         // What can be read still shows; the rest is missing, and the user is not told again.
         std::unique_ptr<os::Image> picture;
         EXPECT_EQ(LoadSkinPicture(u"", u"a.png", picture), SkinPictureResult::kLoaded);
         EXPECT_NE(FindSharedImage(u"img_a.png"), nullptr);
+        std::unique_ptr<os::Image> second;
         for (int again = 0; again < 2; ++again)
-            EXPECT_EQ(LoadSkinPicture(u"", u"b.png", picture),
-                c.damaged ? SkinPictureResult::kFileMissing : SkinPictureResult::kLoaded);
-        EXPECT_EQ(FindSharedImage(u"img_b.png") != nullptr, !c.damaged);
+            EXPECT_EQ(LoadSkinPicture(u"", u"b.png", second),
+                atLoad ? SkinPictureResult::kFileMissing : SkinPictureResult::kLoaded);
+        CSkinImageCtrl* shared = FindSharedImage(u"img_b.png");
+        EXPECT_EQ(shared != nullptr, !atLoad);
         // A file the package does not name is the templates' fault, not damage.
         EXPECT_EQ(LoadSkinPicture(u"", u"none.png", picture), SkinPictureResult::kFileMissing);
-        EXPECT_EQ(g_boxes.size(), c.damaged ? 1u : 0u);
-        EXPECT_EQ(manager.IsDamaged(), c.damaged);
+        EXPECT_EQ(g_boxes.size(), atLoad ? 1u : 0u);
+
+        // Drawn, by the control sharing it and again by another: broken pixels show
+        // transparent and are told once.
+        if (second && shared && shared->GetImage()) {
+            for (const os::Image* drawn : { shared->GetImage(), second.get(), second.get() })
+                EXPECT_EQ(drawn->Current().PixelAt(3, 3) == 0, c.found == Found::kWhenDrawn);
+        }
+        EXPECT_EQ(g_boxes.size(), c.found == Found::kNever ? 0u : 1u);
+        EXPECT_EQ(manager.IsDamaged(), c.found != Found::kNever);
     }
 }
 
