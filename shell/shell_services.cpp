@@ -1,5 +1,6 @@
 #include "shell/shell_services.h"
 
+#include "os/base/process.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/system.h"
 #include "shell/frame_registry.h"
@@ -114,32 +115,48 @@ int CRZShellServices::ShowPopupMenu(uint32_t menuId, CSkinCtrl* owner, int32_t x
     if (menuId > kLastTopMenuId)
         return 0;
     const bool general = menuId != 2 && !IsSecondWindowMenu(menuId);
-    CRZPopupMenuFrame* menu = GetPopupMenuFrame(IsSecondWindowMenu(menuId) ? 1 : 0);
-    if (!menu || (general && !IsEnabledWindow(mainWindow)))
+    const int index = IsSecondWindowMenu(menuId) ? 1 : 0;
+    const CRZPopupMenuFrame* asked = GetPopupMenuFrame(index);
+    if (!asked || (general && !IsEnabledWindow(mainWindow)))
         return 0;
-    // A tooltip showing would stay over the menu (none shows while it is up).
-    if (IsBubbleVisible())
-        HideBubble();
-    CRZPopupMenuView* view = menu->GetView();
-    view->SetOwner(owner);
-    view->SetParentMenu(nullptr);
-    view->ShowMenu(menuId);
-    const os::WindowId window = menu->GetHandle();
-    const os::Rect client = os::GetClientRect(window);
-    // Within the monitor the menu opens on.
-    const os::Point at = PlacePopupMenu(point, client.Width(), client.Height());
-    if (general && !GetOptionFlag(kOptionTopWindow) && mainWindow) {
-        os::SetForegroundWindow(mainWindow);
-        os::SetZBand(mainWindow, os::ZBand::Topmost);
-        os::MutexLock hold(m_mutex);
-        m_mainRaisedForMenu = true;
-    }
-    os::ShowWindow(window, os::ShowCommand::Hide);
-    os::SetForegroundWindow(window);
-    os::SetZBand(window, os::ZBand::Topmost);
-    os::MoveWindow(window, { at.x, at.y, at.x + client.Width(), at.y + client.Height() });
-    menu->Show();
-    return general ? 1 : 0;
+    // The owner is taken here, on its own thread; the menu is shown on the thread of its
+    // window (the main frame's), which may be repainting it: a dialog on a thread of its
+    // own asks from there.
+    const SkinMenuOwner menuOwner(owner);
+    const os::WindowId window = asked->GetHandle();
+    bool shown = false;
+    const auto show = [&] {
+        CRZPopupMenuFrame* menu = GetPopupMenuFrame(index);
+        if (!menu || menu->GetHandle() != window)
+            return; // gone meanwhile
+        // A tooltip showing would stay over the menu (none shows while it is up).
+        if (IsBubbleVisible())
+            HideBubble();
+        CRZPopupMenuView* view = menu->GetView();
+        view->SetMenuOwner(menuOwner);
+        view->SetParentMenu(nullptr);
+        view->ShowMenu(menuId);
+        const os::Rect client = os::GetClientRect(window);
+        // Within the monitor the menu opens on.
+        const os::Point at = PlacePopupMenu(point, client.Width(), client.Height());
+        if (general && !GetOptionFlag(kOptionTopWindow) && mainWindow) {
+            os::SetForegroundWindow(mainWindow);
+            os::SetZBand(mainWindow, os::ZBand::Topmost);
+            os::MutexLock hold(m_mutex);
+            m_mainRaisedForMenu = true;
+        }
+        os::ShowWindow(window, os::ShowCommand::Hide);
+        os::SetForegroundWindow(window);
+        os::SetZBand(window, os::ZBand::Topmost);
+        os::MoveWindow(window, { at.x, at.y, at.x + client.Width(), at.y + client.Height() });
+        menu->Show();
+        shown = true;
+    };
+    if (os::WindowThreadId(window) == os::CurrentThreadId())
+        show();
+    else
+        os::RunOnOwnerThread(window, show);
+    return shown && general ? 1 : 0;
 }
 
 void CRZShellServices::HidePopupMenus()

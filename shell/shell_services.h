@@ -36,9 +36,9 @@ public:
     // On the main frame's thread, as it goes.
     void DestroyFrames();
 
-    // On the main frame's thread. Shows the popup menu at the point (client coordinates
-    // of the main window unless `screen`; the cursor for 0, 0); 1 when a general menu
-    // was shown.
+    // On the owner's thread (any window's). Shows the popup menu at the point (client
+    // coordinates of the main window unless `screen`; the cursor for 0, 0), on the menu
+    // window's own thread; 1 when a general menu was shown.
     int ShowPopupMenu(uint32_t menuId, CSkinCtrl* owner, int32_t x, int32_t y, bool screen);
     // The bubble from any thread (it runs on the main frame's thread): 1 when shown.
     int TryShowBubble(std::u16string_view text, int32_t x, int32_t y, os::WindowId insertAfter);

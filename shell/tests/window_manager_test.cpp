@@ -375,6 +375,49 @@ TEST_F(WindowManagerTest, APopupMenuOpensOnTheMonitorOfItsPointAndPostsItsComman
     EXPECT_EQ(os::GetZBand(MainWindow()), os::ZBand::Normal);
 }
 
+// A dialog on a thread of its own (a chat here) asks for a menu: the menu is filled by its
+// owner on the owner's thread and shown by the menu window's own thread, never drawn
+// from the asking one.
+TEST_F(WindowManagerTest, AMenuAskedForFromAnotherWindowsThreadIsShownOnItsOwn)
+{
+    Start();
+    CRZFrameRegistry& frames = CRZFrameRegistry::GetInstance();
+    Manager().OpenChat(51, false);
+    Settle();
+    const os::WindowId chat
+        = frames.FindWindow<CRZChatFrame>(kChatFrames, [](IRZChatView& view) { return view.GetSession() == 51; });
+    ASSERT_NE(chat, 0u);
+    CRZPopupMenuFrame* menu = Services().GetPopupMenuFrame(0);
+    ASSERT_NE(menu, nullptr);
+    const os::WindowId window = menu->GetHandle();
+    ASSERT_NE(os::WindowThreadId(window), os::WindowThreadId(chat));
+
+    int shown = 0;
+    size_t rows = 0;
+    EXPECT_TRUE(frames.RunOnFrame<CRZChatFrame>(kChatFrames, chat, [&](CRZChatFrame& frame) {
+        auto* view = dynamic_cast<CSkinView*>(frame.GetView());
+        ASSERT_NE(view, nullptr);
+        CSkinCtrl* owner = CSkinCtrl::CreateAt(view->Host(), std::make_unique<MenuOwner>(), 0, 0, 10, 10);
+        shown = Services().ShowPopupMenu(1, owner, 300, 200, true);
+    }));
+    os::RunOnOwnerThread(window, [&] {
+        CSkinPopupMenu* pane = menu->GetView()->GetRootPane();
+        rows = pane ? pane->Items().size() : 0;
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(rows, 2u);
+    EXPECT_TRUE(os::IsWindowVisible(window));
+    EXPECT_EQ(os::GetWindowRect(window).left, 300);
+    ASSERT_TRUE(m_display.AdvanceTime(200)); // the fade-in ends
+    for (uint32_t key : { os::kVkDown, os::kVkReturn }) {
+        m_display.KeyDown(key);
+        m_display.KeyUp(key);
+    }
+    Settle();
+    EXPECT_FALSE(os::IsWindowVisible(window));
+    EXPECT_TRUE(TheJournal().Saw("main view message " + std::to_string(WM_RZ_MAINCOMMAND) + " 201 7 8"));
+}
+
 // A registration lists its frame once and unlists it once, whoever holds it last; what
 // the caller asked to be done when the frame leaves follows the unlisting.
 TEST_F(WindowManagerTest, AFrameIsListedForAsLongAsItsRegistration)
