@@ -217,6 +217,24 @@ TEST_F(DragTest, ARefusingTargetOrEscapeEndsWithALeaveAndNoEffect)
     EXPECT_FALSE(drops.Dropped().has_value());
 }
 
+// A busy source thread comes to the drag only after the hand has let go over the target:
+// the drop still lands there.
+TEST_F(DragTest, AGestureOverBeforeTheDragBeginsStillDropsWhereItWasLetGo)
+{
+    display.MouseDown({ 50, 50 });
+    display.MouseMove({ 150, 50 });
+    display.MouseMove({ 250, 50 });
+    display.MouseUp({ 250, 50 });
+    os::Post(s, kStartDrag);
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(drops.Calls(), (std::vector<std::string> { "enter", "drop" }));
+    EXPECT_EQ(drops.Dropped(), (std::vector<uint8_t> { 'h', 0, 'i', 0 }));
+    EXPECT_EQ(result.load(), os::kDropCopy);
+    EXPECT_FALSE(os::IsDragRunning());
+    EXPECT_EQ(os::DragImageWindow(), 0u);
+    EXPECT_EQ(os::GetCapture(), 0u);
+}
+
 // Files dragged from another program (a file manager) pass over the windows as a drag of
 // ours does, and land as a file list, each step on the target's thread.
 TEST_F(DragTest, FilesFromAnotherProgramCrossTheWindowsAsAFileList)

@@ -437,9 +437,14 @@ uint32_t DoDragDrop(const DataObject& data, uint32_t allowed, const Bitmap* pict
     for (auto [key, flag] : { std::pair { kVkLButton, kMouseLButton }, std::pair { kVkRButton, kMouseRButton },
              std::pair { kVkShift, kMouseShift }, std::pair { kVkControl, kMouseControl } })
         keys |= GetKeyState(key) < 0 ? flag : 0;
-    if (!(keys & (kMouseLButton | kMouseRButton)))
-        session.Cancel(); // the button that started it is up already
-    else {
+    if (!(keys & (kMouseLButton | kMouseRButton))) {
+        // The buttons were let go before this thread came to the drag (a busy thread reads
+        // a quick gesture late, its moves and release already queued for the window they
+        // reached): it drops where the pointer was let go, as when seen step by step.
+        const Point released = GetCursorPos();
+        session.Track(released, keys);
+        session.Finish(released, keys);
+    } else {
         session.Track(GetCursorPos(), keys);
         session.ShowEffect();
     }

@@ -95,8 +95,9 @@ bool RegisterDropTarget(WindowId window, DropTarget* target);
 bool RevokeDropTarget(WindowId window);
 
 // Runs a drag on the calling thread (a UI thread, with the mouse button that started it
-// still down) and returns when it ends: the buttons released over a target drop there,
-// Escape or a lost capture cancel. Meanwhile the thread's other messages are handled.
+// pressed) and returns when it ends: the buttons released over a target drop there (at
+// once where the pointer is, when they were released before the drag began), Escape or a
+// lost capture cancel. Meanwhile the thread's other messages are handled.
 // The picture, when given, follows the pointer with the pointer at `hotspot` in it.
 // Returns the effect the target reported for the drop, kDropNone for none or a cancel;
 // one drag runs at a time (a second one returns kDropNone at once).
