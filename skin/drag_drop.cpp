@@ -81,14 +81,22 @@ void CSkinDropTargetImpl::DragLeave()
     m_matched.reset();
 }
 
-uint32_t CSkinDropTargetImpl::Drop(const os::DataObject& data, os::WParam keys, os::Point, uint32_t allowed)
+uint32_t CSkinDropTargetImpl::Drop(const os::DataObject& data, os::WParam keys, os::Point screen, uint32_t allowed)
 {
     uint32_t effect = SkinDropEffect(keys, allowed);
+    // The drop goes where it lands: the window's controls may have been built again
+    // since the last move reached them (a list refreshed under a resting pointer).
+    if (effect != os::kDropNone && m_accepting) {
+        const os::Point at = ToClient(screen);
+        m_owner.OnDragOver(at.x, at.y, effect);
+    }
     if (effect != os::kDropNone && m_accepting && m_matched) {
         if (std::optional<std::vector<uint8_t>> bytes = data.Get(*m_matched)) {
             const SkinDataMedium medium { std::move(*bytes) };
             m_owner.OnDrop({ *m_matched }, medium, effect);
         }
+    } else if (m_accepting) {
+        m_owner.OnDragLeave(); // nothing there takes it: nothing of the drag stays
     }
     m_accepting = 0;
     m_matched.reset();

@@ -643,8 +643,9 @@ void CSkinHostCtrl::OnMouseMove(uint32_t keys, int32_t x, int32_t y)
 
     if (!under)
         return;
-    if (m_dragCandidate && under == m_dragSource
-        && (std::abs(x - m_dragStart.x) > kDragThreshold || std::abs(y - m_dragStart.y) > kDragThreshold)) {
+    if (m_dragCandidate
+        && (std::abs(x - m_dragStart.x) > kDragThreshold || std::abs(y - m_dragStart.y) > kDragThreshold)
+        && under == PressedDragSource()) {
         m_dragCandidate = 0;
         StartDrag(under);
     }
@@ -715,16 +716,34 @@ void CSkinHostCtrl::OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y)
     else if (tabStop != this && tabStop != m_focus)
         SetFocusCtrl(tabStop);
 
+    m_dragCandidate = 0;
+    m_dragSource = nullptr;
+    m_pressedFormat = 0;
+    m_pressedData.clear();
     if (CSkinCtrl* source = ControlAt(x, y, kSkinDragSource)) {
         m_dragCandidate = 1;
         m_dragSource = source;
         m_dragStart = { x, y };
-    } else {
-        m_dragCandidate = 0;
-        m_dragSource = nullptr;
+        SkinDataFormat format;
+        if (source->GetDragData(format, m_pressedData))
+            m_pressedFormat = format.format;
     }
 
     RouteButton(&CSkinCtrl::OnMouseLButtonDown, keys, x, y);
+}
+
+CSkinCtrl* CSkinHostCtrl::PressedDragSource()
+{
+    if (m_dragSource)
+        return m_dragSource.Get();
+    CSkinCtrl* now = ControlAt(m_dragStart.x, m_dragStart.y, kSkinDragSource);
+    SkinDataFormat format;
+    std::vector<uint8_t> data;
+    if (!now || !m_pressedFormat || !now->GetDragData(format, data) || format.format != m_pressedFormat
+        || data != m_pressedData)
+        return nullptr;
+    m_dragSource = now;
+    return now;
 }
 
 void CSkinHostCtrl::RouteButton(
@@ -819,10 +838,10 @@ void CSkinHostCtrl::ReleaseCtrl(CSkinCtrl* control)
         m_hover = nullptr;
     if (m_dropTarget == control)
         m_dropTarget = nullptr;
-    if (m_dragSource == control) {
+    // A pressed drag source that goes stays a candidate: its list may be built again
+    // with the same item under the pointer (PressedDragSource).
+    if (m_dragSource == control)
         m_dragSource = nullptr;
-        m_dragCandidate = 0;
-    }
     if (m_mainPane == control)
         m_mainPane = nullptr;
     // Neither may be called back once the control is gone.

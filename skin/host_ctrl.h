@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace os {
 class Bitmap;
@@ -203,6 +204,10 @@ protected:
     void RouteButton(void (CSkinCtrl::*operation)(uint32_t, int32_t, int32_t), uint32_t keys, int32_t x, int32_t y);
     // The deepest control under the client point, unless that is the host.
     CSkinCtrl* ControlAt(int32_t x, int32_t y, uint32_t required);
+    // The control a drag would take from the press: the one pressed, or, should its list
+    // have been built again since (a refresh between the press and the pull), the drag
+    // source now under the pressed point carrying the same data.
+    CSkinCtrl* PressedDragSource();
 
     int m_kind { kSkinWindowOpaque };
     int m_redrawBatch { 0 };
@@ -237,6 +242,9 @@ protected:
     int m_dragCandidate { 0 };
     int m_dragging { 0 };
     os::Point m_dragStart;
+    // What the pressed drag source carried when pressed.
+    os::DataFormat m_pressedFormat { 0 };
+    std::vector<uint8_t> m_pressedData;
     // Last, so that it is revoked before anything else of the host goes.
     CSkinHostDropTarget m_drop { *this };
 };

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -133,9 +135,7 @@ protected:
     {
         source = std::make_unique<uitest::UiThread>([this] {
             sourceWindow = std::make_unique<skintest::ViewWindow>(sourceView, os::Rect { 0, 0, 200, 100 }, false);
-            auto row = std::make_unique<FileRow>(paths);
-            row->SetFlag(kSkinVisible | kSkinDragSource, 1);
-            CSkinCtrl::CreateAt(sourceView.Host(), std::move(row), 10, 10, 60, 20);
+            row = AddRow(paths);
         });
         target = std::make_unique<uitest::UiThread>([this] {
             targetWindow = std::make_unique<skintest::ViewWindow>(targetView, os::Rect { 300, 0, 600, 100 }, false);
@@ -159,6 +159,23 @@ protected:
         os::RunOnOwnerThread(targetWindow->view, [this] { targetWindow.reset(); });
         source.reset();
         target.reset();
+    }
+
+    // A row dragging the paths, at the place of the first, in the source window (on its
+    // thread).
+    FileRow* AddRow(const std::vector<std::u16string>& carried)
+    {
+        auto added = std::make_unique<FileRow>(carried);
+        added->SetFlag(kSkinVisible | kSkinDragSource, 1);
+        return CSkinCtrl::CreateAt(sourceView.Host(), std::move(added), 10, 10, 60, 20);
+    }
+    // A place that takes file lists, at the place of the second, in the target window (on
+    // its thread).
+    DropZone* AddZone(const std::string& name)
+    {
+        auto zone = std::make_unique<DropZone>(journal, name, 1);
+        zone->SetFlag(kSkinVisible, 1);
+        return CSkinCtrl::CreateAt(targetView.Host(), std::move(zone), 100, 0, 100, 100);
     }
 
     // Presses on the row and moves far enough for the drag to start.
@@ -194,6 +211,7 @@ protected:
     std::unique_ptr<skintest::ViewWindow> sourceWindow;
     std::unique_ptr<skintest::ViewWindow> targetWindow;
     std::vector<DropZone*> zones;
+    FileRow* row { nullptr };
     std::unique_ptr<uitest::UiThread> source;
     std::unique_ptr<uitest::UiThread> target;
 };
@@ -213,9 +231,10 @@ TEST_F(SkinDragTest, AFileListCrossesToAnotherThreadsWindowStepByStepWithItsPict
     screen.display.MouseUp({ 450, 50 });
     ASSERT_TRUE(screen.display.Settle());
 
+    // The last over is where the drop lands, just before it.
     EXPECT_EQ(journal.Lines(),
         (std::vector<std::string> { "first enter", "first over", "first leave", "second enter", "second over",
-            "second drop", "second leave" }));
+            "second over", "second drop", "second leave" }));
     EXPECT_TRUE(journal.AllOn(target->Id()));
     std::vector<std::u16string> dropped;
     os::RunOnOwnerThread(targetWindow->view, [&] { dropped = zones[1]->dropped; });
@@ -248,6 +267,68 @@ TEST_F(SkinDragTest, ADropWhereItIsTurnedAwayLeavesNothingBehind)
     ASSERT_TRUE(screen.display.Settle());
     EXPECT_FALSE(os::IsDragRunning());
     EXPECT_TRUE(journal.Lines().empty());
+}
+
+// A list built again while the mouse works on it (a refresh from the core) replaces its
+// rows: the row pressed, built again with the same data under the pointer, is still the
+// one the pull drags; a different row there is not.
+TEST_F(SkinDragTest, ARowBuiltAgainBetweenThePressAndThePullIsStillDragged)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> rebuilt; // what the row built again carries
+        bool drags;
+    };
+    const Case cases[] = {
+        { "the same row", paths, true },
+        { "another row in its place", { u"/home/별빛/다른.txt" }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen.display.MouseMove({ 20, 15 });
+        screen.display.MouseDown({ 20, 15 });
+        ASSERT_TRUE(screen.display.Settle());
+        os::RunOnOwnerThread(sourceWindow->view, [&] {
+            row->Destroy();
+            row = AddRow(c.rebuilt);
+        });
+        MoveTo({ 25, 15 });
+        EXPECT_EQ(os::IsDragRunning(), c.drags);
+        MoveTo({ 350, 50 });
+        screen.display.MouseUp({ 350, 50 });
+        ASSERT_TRUE(screen.display.Settle());
+        std::vector<std::u16string> dropped;
+        os::RunOnOwnerThread(targetWindow->view, [&] { dropped = std::exchange(zones[0]->dropped, {}); });
+        EXPECT_EQ(dropped, c.drags ? paths : std::vector<std::u16string> {});
+        EXPECT_FALSE(os::IsDragRunning());
+        // Put back for the next case.
+        os::RunOnOwnerThread(sourceWindow->view, [&] {
+            row->Destroy();
+            row = AddRow(paths);
+        });
+    }
+}
+
+// The place under a resting pointer built again (its list refreshed) before the buttons
+// are let go: the drop reaches the place built there, not nowhere.
+TEST_F(SkinDragTest, ADropReachesThePlaceBuiltAgainUnderTheRestingPointer)
+{
+    StartDrag();
+    MoveTo({ 450, 50 });
+    DropZone* again = nullptr;
+    os::RunOnOwnerThread(targetWindow->view, [&] {
+        zones[1]->Destroy();
+        again = AddZone("second again");
+    });
+    screen.display.MouseUp({ 450, 50 });
+    ASSERT_TRUE(screen.display.Settle());
+
+    const std::vector<std::string> lines = journal.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "second again drop"), 1) << ::testing::PrintToString(lines);
+    std::vector<std::u16string> dropped;
+    os::RunOnOwnerThread(targetWindow->view, [&] { dropped = again->dropped; });
+    EXPECT_EQ(dropped, paths);
+    EXPECT_TRUE(TargetHoldsNothing());
 }
 
 } // namespace
