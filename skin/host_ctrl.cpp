@@ -641,14 +641,18 @@ void CSkinHostCtrl::OnMouseMove(uint32_t keys, int32_t x, int32_t y)
         if (const os::WindowId view = GetWindowHandle())
             m_leaveTracking = os::TrackMouseLeave(view) ? 1 : 0;
 
+    // Past the threshold the pressed item is dragged, wherever the pointer is now: a busy
+    // thread may see the first move of a quick pull already far from the item.
+    if (m_dragCandidate
+        && (std::abs(x - m_dragStart.x) > kDragThreshold || std::abs(y - m_dragStart.y) > kDragThreshold)) {
+        if (CSkinCtrl* source = PressedDragSource()) {
+            m_dragCandidate = 0;
+            StartDrag(source);
+            return;
+        }
+    }
     if (!under)
         return;
-    if (m_dragCandidate
-        && (std::abs(x - m_dragStart.x) > kDragThreshold || std::abs(y - m_dragStart.y) > kDragThreshold)
-        && under == PressedDragSource()) {
-        m_dragCandidate = 0;
-        StartDrag(under);
-    }
     if (under != m_hover) {
         if (m_hover)
             m_hover->OnMouseLeave();

@@ -309,6 +309,22 @@ TEST_F(SkinDragTest, ARowBuiltAgainBetweenThePressAndThePullIsStillDragged)
     }
 }
 
+// A busy thread reads a quick pull late: the first move it sees is already off the row.
+// The row pressed is dragged all the same.
+TEST_F(SkinDragTest, APullFirstSeenOffThePressedRowStillDragsIt)
+{
+    screen.display.MouseMove({ 20, 15 });
+    screen.display.MouseDown({ 20, 15 });
+    MoveTo({ 150, 60 });
+    ASSERT_TRUE(os::IsDragRunning());
+    MoveTo({ 350, 50 });
+    screen.display.MouseUp({ 350, 50 });
+    ASSERT_TRUE(screen.display.Settle());
+    std::vector<std::u16string> dropped;
+    os::RunOnOwnerThread(targetWindow->view, [&] { dropped = zones[0]->dropped; });
+    EXPECT_EQ(dropped, paths);
+}
+
 // The place under a resting pointer built again (its list refreshed) before the buttons
 // are let go: the drop reaches the place built there, not nowhere.
 TEST_F(SkinDragTest, ADropReachesThePlaceBuiltAgainUnderTheRestingPointer)
