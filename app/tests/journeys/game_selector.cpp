@@ -89,10 +89,10 @@ TEST_F(DemoJourney, TheWindowTurnsToTheLegendAndPlaysIt)
 }
 
 // A friend dragged with the mouse onto another group of the portal's list moves there:
-// he shows under that group's title, no longer under the one he left.
-// Off: beside other journeys on a busy machine the drag's pick-up is not seen (alone it
-// passes); the cause is not found yet.
-TEST_F(DemoJourney, DISABLED_AFriendDraggedOntoAnotherGroupMovesThere)
+// he shows under that group's title, no longer under the one he left. The list is built
+// again now and then while the hand works (the refresh after login), between the press
+// and the pull or under the resting pointer.
+TEST_F(DemoJourney, AFriendDraggedOntoAnotherGroupMovesThere)
 {
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);
