@@ -97,9 +97,13 @@ protected:
     }
 
     // Turns the main window to the portal's own list (after the first login it shows the
-    // first game, the farm): the previous-game arrow, once.
+    // first game, the farm): the previous-game arrow, once. The window first turns to the
+    // farm on its own, and an arrow pressed while it turns only steers that turn: the
+    // press waits for the farm.
     bool TurnToPortal(const zqtest::ShownWindow& main)
     {
+        if (!WaitForText(main, u"농장 홈페이지", kGameHomeFont, "the farm, where the first login turns"))
+            return false;
         Click(main, kMainPreviousGameX, kMainPreviousGameY);
         return WaitForText(main, u"젤보 메인페이지", kGameHomeFont, "the portal's home link").has_value();
     }

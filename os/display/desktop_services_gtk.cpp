@@ -358,4 +358,16 @@ bool DesktopDisplay::TrayRemove(WindowId window, uint32_t id)
     return done;
 }
 
+bool DesktopDisplay::InputPending()
+{
+    bool pending = false;
+    gtk::CallOnGtkThread([&] {
+        // A round trip first: whatever the server sent before it is queued here after it.
+        GdkDisplay* display = gdk_display_get_default();
+        gdk_display_sync(display);
+        pending = gdk_display_has_pending(display) || XPending(gdk_x11_display_get_xdisplay(display)) > 0;
+    });
+    return pending;
+}
+
 } // namespace os

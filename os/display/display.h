@@ -19,6 +19,8 @@ public:
     virtual bool TrayAdd(const TrayIcon& icon) = 0;
     virtual bool TrayChange(const TrayIcon& icon) = 0;
     virtual bool TrayRemove(WindowId window, uint32_t id) = 0;
+    // Input received from the screen and not yet handed to the windows.
+    virtual bool InputPending() { return false; }
     // A window's geometry, visibility, order or picture changed, or it is gone.
     virtual void WindowChanged(WindowId window) = 0;
     // The input method's mode, and where the caret is (screen coordinates).

@@ -5,6 +5,7 @@
 #include "os/ui/drag_drop.h"
 #include "os/ui/input.h"
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -56,6 +57,9 @@ public:
     bool DropFiles(Point screen, const std::vector<std::u16string>& paths) { return input::DropFiles(screen, paths); }
     // A mouse event on a tray icon (kMsgLButtonUp, kMsgRButtonUp, ...); false without the icon.
     bool TrayMouse(WindowId window, uint32_t id, uint32_t mouseMessage);
+    // Input the screen has sent and not yet handed over, as a busy machine has it.
+    void SetInputPending(bool pending) { m_inputPending = pending; }
+    bool InputPending() override { return m_inputPending; }
     // The tray went away and came back: icons are gone, top-level windows hear of it.
     void RestartTray();
     std::vector<TrayIcon> TrayIcons();
@@ -86,6 +90,7 @@ private:
     std::vector<MonitorInfo> m_monitors;
     std::optional<std::u16string> m_clipboard;
     std::vector<TrayIcon> m_tray;
+    std::atomic<bool> m_inputPending { false };
 };
 
 } // namespace os

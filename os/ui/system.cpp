@@ -119,6 +119,11 @@ bool TrayRemove(WindowId window, uint32_t id)
     return CurrentDisplay().TrayRemove(window, id);
 }
 
+bool InputPending()
+{
+    return CurrentDisplay().InputPending();
+}
+
 void ImeSetNativeMode(bool native)
 {
     if (g_imeNative.exchange(native) != native)

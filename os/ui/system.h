@@ -67,6 +67,9 @@ struct TrayIcon {
 bool TrayAdd(const TrayIcon& icon);
 bool TrayChange(const TrayIcon& icon);
 bool TrayRemove(WindowId window, uint32_t id);
+// True while the screen has sent input that the windows have not yet been handed (a
+// busy machine): a choice between one click and two waits until this is false.
+bool InputPending();
 
 // The input method: native (Hangul) or alphanumeric input.
 void ImeSetNativeMode(bool native);

@@ -7,6 +7,7 @@
 #include "os/text/format.h"
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
+#include "os/ui/system.h"
 #include "platform/helpers.h"
 #include "platform/report_uploader.h"
 #include "portal/ad_toast_manager.h"
@@ -60,6 +61,10 @@ constexpr int kTrayStatDoubleClick = 62;
 constexpr int kTrayStatRightClick = 61;
 constexpr int kTrayStatClick = 60;
 constexpr uint32_t kDoubleClickMs = 500;
+// A single click on the tray icon waits, while the screen still holds input for us, this
+// long at a time and at most this often, for the second click of a double one.
+constexpr uint32_t kTrayInputWaitMs = 20;
+constexpr int kTrayInputWaits = 50;
 // The custom notices shown as toasts: notify kind 7 (a clear) and 6 (an item).
 constexpr uint32_t kNotifyClear = 7;
 constexpr uint32_t kNotifyItem = 6;
@@ -233,6 +238,13 @@ os::LResult CRZMainAlphaView::OnTimer(uint32_t message, os::WParam wParam, os::L
     }
     if (wParam == kTrayClickTimer) {
         os::KillTimer(m_hWnd, kTrayClickTimer);
+        // The second click may have come in time and not yet reached us: decide once the
+        // input the screen holds has been handed over.
+        if (m_trayPressed && m_trayClickWaits < kTrayInputWaits && os::InputPending()) {
+            ++m_trayClickWaits;
+            os::SetTimer(m_hWnd, kTrayClickTimer, kTrayInputWaitMs);
+            return 0;
+        }
         if (m_trayPressed) {
             SendStatInfo(kTrayStatClick, kStatGameCode, 1, 0);
             CRZShellServices::GetInstance().ShowPopupMenu(kTrayMenu, m_pane.Get(), 0, 0, false);
@@ -248,8 +260,10 @@ void CRZMainAlphaView::OnTrayNotify(os::LParam mouseMessage)
     switch (static_cast<uint32_t>(mouseMessage)) {
     case os::kMsgLButtonDown: m_trayPressed = true; break;
     case os::kMsgLButtonUp:
-        if (m_trayPressed)
+        if (m_trayPressed) {
+            m_trayClickWaits = 0;
             os::SetTimer(m_hWnd, kTrayClickTimer, kDoubleClickMs + 10);
+        }
         break;
     case os::kMsgLButtonDblClk:
         m_trayPressed = false;

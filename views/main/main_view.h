@@ -124,6 +124,8 @@ private:
     // The host owns the pane.
     SkinWeakPtr<CRZMainPane> m_pane;
     bool m_trayPressed { false };
+    // Looks made since the click's time ran out at input not yet handed over.
+    int m_trayClickWaits { 0 };
     uint32_t m_viewState { 0 };
     std::atomic<uint32_t> m_loginKey { 0 };
     // The first login was made and the window's first picture since then is to be told.

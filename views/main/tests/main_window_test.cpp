@@ -219,6 +219,43 @@ TEST_F(MainWindowTest, TheNoticePanelShowsTheLoginPromptThenTheNoticesOfTheChose
     EXPECT_EQ(Exit(), 2);
 }
 
+// One click on the tray icon opens its menu once the double-click time is over; a second
+// click that the busy screen has not handed over by then still makes a double click.
+TEST_F(MainWindowTest, ATrayClickWaitsForASecondClickTheScreenStillHolds)
+{
+    Start();
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+    const os::WindowId view = MainView()->GetHandle();
+    const auto menuShown = [] {
+        CRZPopupMenuFrame* menu = CRZShellServices::GetInstance().GetPopupMenuFrame(0);
+        return menu && os::IsWindowVisible(menu->GetHandle());
+    };
+    const auto click = [&] {
+        ASSERT_TRUE(m_display.TrayMouse(view, kTrayIconUid, os::kMsgLButtonDown));
+        ASSERT_TRUE(m_display.TrayMouse(view, kTrayIconUid, os::kMsgLButtonUp));
+        Settle();
+    };
+
+    click();
+    m_display.SetInputPending(true);
+    m_display.AdvanceTime(900);
+    Settle();
+    EXPECT_FALSE(menuShown()) << "the screen still holds input: no decision yet";
+    ASSERT_TRUE(m_display.TrayMouse(view, kTrayIconUid, os::kMsgLButtonDblClk));
+    m_display.SetInputPending(false);
+    m_display.AdvanceTime(2000);
+    Settle();
+    EXPECT_FALSE(menuShown()) << "a double click opens no menu";
+
+    click();
+    m_display.AdvanceTime(600);
+    Settle();
+    EXPECT_TRUE(menuShown()) << "one click opens the menu";
+    CRZShellServices::GetInstance().HidePopupMenus();
+    Settle();
+}
+
 TEST_F(MainWindowTest, TheTrayIconHidesAndBringsBackTheMainWindow)
 {
     Start();
