@@ -381,7 +381,7 @@ int CRZMainFrame::OnCreate()
     return 0;
 }
 
-void CRZMainFrame::OnClose(os::WParam)
+void CRZMainFrame::OnClose(os::WParam how)
 {
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     const os::WindowId frame = GetHandle();
@@ -402,7 +402,7 @@ void CRZMainFrame::OnClose(os::WParam)
         const os::Rect stored = StoredRect(m_rect);
         SetLocalRect(kLocalRectMain, stored.left, stored.top, stored.right, stored.bottom);
     }
-    if (os::IsWindowVisible(frame))
+    if (os::IsWindowVisible(frame) && how != kCloseAtOnce)
         GetView()->StartHideAnimation();
     else
         os::Post(frame, WM_RZ_QUITMAINFRAME);

@@ -155,6 +155,10 @@ public:
 // the exit path and the commands it hands to the main view.
 class CRZMainFrame final : public CRZFrameWith<IRZMainView> {
 public:
+    // The close's parameter of an exit asked from outside: the window goes at once, without
+    // the fade of the user's exit (the session that ends waits for us).
+    static constexpr os::WParam kCloseAtOnce = 1;
+
     explicit CRZMainFrame(std::unique_ptr<IRZMainView> view);
     // A window still there goes with the main frame's own handling (the auxiliary frames).
     ~CRZMainFrame() override;

@@ -140,7 +140,7 @@ bool CRZWindowManager::SetMainFrame(CRZMainFrame* frame)
     m_frames.SetMainFrame(frame);
     // The run was asked to end before its main frame was made: it ends at once.
     if (IsExiting() && frame)
-        os::Post(frame->GetHandle(), os::kMsgClose);
+        os::Post(frame->GetHandle(), os::kMsgClose, CRZMainFrame::kCloseAtOnce);
     // The auxiliary frames live on the main frame's thread, hidden until asked for.
     return CRZShellServices::GetInstance().CreateFrames(frame ? frame->GetHandle() : 0);
 }

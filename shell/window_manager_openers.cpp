@@ -344,7 +344,7 @@ void CRZWindowManager::EndRun()
     const os::WindowId mainWindow = m_frames.MainWindow();
     CloseAllFrames();
     if (mainWindow)
-        os::Post(mainWindow, os::kMsgClose);
+        os::Post(mainWindow, os::kMsgClose, CRZMainFrame::kCloseAtOnce);
 }
 
 void CRZWindowManager::ConfirmLogout()

@@ -809,6 +809,21 @@ TEST_F(MainCommandTest, EveryMainCommandReachesItsEffect)
     EXPECT_TRUE(left.empty()) << "threads left: " << ::testing::PrintToString(left);
 }
 
+// An exit asked from outside (the desktop's session ends) closes the main window at
+// once: no fade runs first, so the window goes while the clock stands still.
+TEST_F(MainWindowTest, AnExitAskedFromOutsideEndsWithoutTheFade)
+{
+    Start();
+    SubmitLogin(kDemoId, kDemoPassword);
+    m_display.AdvanceTime(1'000); // the window's own fade in is over
+    Settle();
+    ASSERT_TRUE(os::IsWindowVisible(MainWindow()));
+    Manager().EndRun();
+    EXPECT_TRUE(AdvanceUntil([&] { return Manager().GetMainFrame() == nullptr; }, 0));
+    m_run.Join();
+    m_running = false;
+}
+
 // After the messenger login the news show once: the hot clip chosen at the login, or the
 // event site's page when no clip suits the user; nothing when the portal could not be
 // reached. A later success of the messenger login (a reconnection) shows nothing more.
