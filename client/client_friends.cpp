@@ -42,7 +42,7 @@ uint32_t CRZClient::RequestNewFriend(const char16_t* id, const char16_t* message
     RZCopyWide(record.m_loginId, id);
     RZCopyWide(record.m_message, message);
     record.m_requestWord2 = word4;
-    record.m_requestWord3 = word5;
+    record.m_gameCode = word5;
     record.m_requestWord4 = word6;
     record.m_requestWord5 = word7;
     record.m_requestWord6 = word4;

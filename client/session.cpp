@@ -95,15 +95,15 @@ void CRZSession::GetSessionInfoKey(uint32_t& keyLow, uint32_t& keyHigh, uint32_t
     RequestSessionInfo();
     keyLow = RZLow32(m_sessionInfo.m_sessionKey2);
     keyHigh = RZHigh32(m_sessionInfo.m_sessionKey2);
-    word1 = m_sessionInfo.m_sessionWord9;
-    word2 = m_sessionInfo.m_sessionWord10;
+    word1 = m_sessionInfo.m_partnerGameCode;
+    word2 = m_sessionInfo.m_partnerCharacterKey;
 }
 
 void CRZSession::GetSessionInfoGame(uint32_t& gameCode, uint32_t& gameWord)
 {
     RequestSessionInfo();
-    gameCode = m_sessionInfo.m_sessionWord2;
-    gameWord = m_sessionInfo.m_sessionWord3;
+    gameCode = m_sessionInfo.m_gameCode;
+    gameWord = m_sessionInfo.m_gameWord;
 }
 
 uint32_t CRZSession::GetSessionInfoByte()
@@ -133,7 +133,7 @@ int CRZSession::GetInviteCandidateList(std::vector<CRZFriendInfoRecord>& candida
 void CRZSession::SetDisplayName(const char16_t* name, bool withGameName)
 {
     if (withGameName)
-        FormatWithGameName(m_displayName, name, m_sessionInfo.m_sessionWord2);
+        FormatWithGameName(m_displayName, name, m_sessionInfo.m_gameCode);
     else
         RZCopyWide(m_displayName, name);
 }
@@ -143,12 +143,12 @@ const char16_t* CRZSession::GetMyName(bool withGameName)
     if (!m_nameResolved) {
         CRZUserDetailRecord me;
         RZCopyWide(m_myName, CRZClient::GetInstance().GetCachedMyInfo(me).m_detailText1);
-        if (m_sessionInfo.m_sessionWord11 == kModeGameCharacter) {
+        if (m_sessionInfo.m_status == kModeGameCharacter) {
             std::vector<CRZVirtualUserRecord> characters;
-            if (CRZClient::GetInstance().GetMyVirtualUserList(m_sessionInfo.m_sessionWord2, characters)) {
+            if (CRZClient::GetInstance().GetMyVirtualUserList(m_sessionInfo.m_gameCode, characters)) {
                 for (const CRZVirtualUserRecord& character : characters) {
-                    if (character.m_characterWord1 == m_sessionInfo.m_sessionWord2
-                        && character.m_characterWord2 == m_sessionInfo.m_sessionWord3) {
+                    if (character.m_gameCode == m_sessionInfo.m_gameCode
+                        && character.m_characterKey == m_sessionInfo.m_gameWord) {
                         RZCopyWide(m_myName, character.m_characterName);
                         m_nameResolved = 1;
                         break;

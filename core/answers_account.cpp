@@ -48,14 +48,13 @@ CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f)
     // friend's own identity in it. The key stays the same whatever the friend plays, so
     // that a status change finds the entry it updates.
     record.m_key.m_serial = record.m_serial;
-    record.m_key.m_word1 = f.m_ownerGameCode;
-    record.m_key.m_word2 = f.m_ownerCharacter;
-    record.m_key.m_word3 = f.m_ownerGameCode;
-    record.m_key.m_word4 = f.m_characterKey;
+    record.m_key.m_ownerGameCode = f.m_ownerGameCode;
+    record.m_key.m_ownerCharacterKey = f.m_ownerCharacter;
+    record.m_key.m_gameCode = f.m_ownerGameCode;
+    record.m_key.m_characterKey = f.m_characterKey;
     RZCopyWide(record.m_nickname, f.m_nickname.c_str());
     // The in-game flag of an online friend who plays.
-    record.m_friendByte2
-        = f.m_gameCode && f.m_gameCode != kRZHomePortalGameCode && IsShownOnlineStatus(f.m_status) ? 1 : 0;
+    record.m_inGame = f.m_gameCode && f.m_gameCode != kRZHomePortalGameCode && IsShownOnlineStatus(f.m_status) ? 1 : 0;
     record.m_friendWord = 0xFFFFFFFF; // class and level unknown
     return record;
 }
@@ -269,8 +268,8 @@ private:
             CRZCategoryFriendsRecord record;
             record.m_categoryId = c.m_id;
             // Words 2 and 3: the owner key of the list the group belongs to.
-            record.m_categoryWord2 = c.m_ownerGameCode;
-            record.m_categoryWord3 = c.m_ownerCharacter;
+            record.m_ownerGameCode = c.m_ownerGameCode;
+            record.m_ownerCharacterKey = c.m_ownerCharacter;
             RZCopyWide(record.m_name, c.m_name.c_str());
             FillCategoryBytes(world, record);
             if (const auto found = members.find(c.m_id); found != members.end()) {

@@ -57,8 +57,8 @@ uint64_t KeyOf(const CRZCharacterSync64Func& r)
 CRZVirtualUserRecord CharacterRecord(const RZWorld& world, const RZWorld::Character& c)
 {
     CRZVirtualUserRecord record;
-    record.m_characterWord1 = c.m_gameCode;
-    record.m_characterWord2 = c.m_number;
+    record.m_gameCode = c.m_gameCode;
+    record.m_characterKey = c.m_number;
     RZCopyWide(record.m_characterName, c.m_name.c_str());
     if (const RZWorld::Game* game = FindGame(world, c.m_gameCode))
         for (const RZWorld::GameServer& server : game->m_servers)

@@ -27,8 +27,8 @@ CRZGuildMemberRecord GuildMemberRecord(const RZPerson& person, uint32_t gameCode
     record.m_memberSerial = CRZSerial64::FromValue(person.m_serial);
     RZCopyWide(record.m_memberText1, person.m_loginId.c_str());
     RZCopyWide(record.m_memberName, person.m_nickname.c_str());
-    record.m_memberByte1 = InGame(gameCode) ? 1 : 0;
-    record.m_memberWord1 = kUnknownClassLevel;
+    record.m_inGame = InGame(gameCode) ? 1 : 0;
+    record.m_classLevel = kUnknownClassLevel;
     return record;
 }
 
@@ -153,7 +153,7 @@ private:
             record.m_guildSerial = CRZSerial64::FromValue(g.m_serial);
             RZCopyWide(record.m_guildName, g.m_name.c_str());
             RZCopyWide(record.m_guildText2, g.m_id.c_str());
-            record.m_guildWord1 = g.m_gameCode;
+            record.m_gameCode = g.m_gameCode;
             request.m_guilds.m_guilds.push_back(record);
         }
         return true;

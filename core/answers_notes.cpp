@@ -60,9 +60,9 @@ CRZNoteInfo2Record NoteRecord(const RZWorld& world, const RZWorld::Note& note)
 {
     CRZNoteInfo2Record record;
     record.m_noteSerial = note.m_serial;
-    record.m_noteWord2 = note.m_type;
+    record.m_type = note.m_type;
     record.m_noteTime = NoteTime(note.m_unixMs);
-    record.m_noteByte1 = note.m_read ? 1 : 0;
+    record.m_read = note.m_read ? 1 : 0;
     record.m_sentByte = note.m_sent ? 1 : 0;
     RZCopyWide(record.m_noteText, note.m_text.c_str());
     const CRZUserRefRecord self = PortalRef(world.m_loginId, world.m_nickname);

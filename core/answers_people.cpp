@@ -93,7 +93,7 @@ static uint32_t FriendFlags(const RZWorld& world, uint64_t serial)
 CRZFriendInfoRecord FriendRecord(const RZWorld& world, const RZWorldFriend& f)
 {
     CRZFriendInfoRecord record = FriendRecord(f);
-    record.m_userWord1 = FriendFlags(world, f.m_serial);
+    record.m_stateFlags = FriendFlags(world, f.m_serial);
     const auto memo = world.m_friendMemos.find(f.m_serial);
     if (memo != world.m_friendMemos.end())
         RZCopyWide(record.m_friendText3, memo->second.c_str());
@@ -104,7 +104,7 @@ void FillCategoryBytes(const RZWorld& world, CRZCategoryInfoRecord& record)
 {
     const auto bytes = world.m_categoryBytes.find(record.m_categoryId);
     if (bytes != world.m_categoryBytes.end()) {
-        record.m_categoryByte1 = bytes->second.first;
+        record.m_flags = bytes->second.first;
         record.m_categoryByte2 = bytes->second.second;
     }
 }
@@ -161,7 +161,7 @@ public:
         CRZNewFriendRequestRecord record;
         record.m_requestId = id;
         RZCopyWide(record.m_loginId, person.m_loginId.c_str());
-        record.m_requestWord3 = kRZHomePortalGameCode;
+        record.m_gameCode = kRZHomePortalGameCode;
         record.m_requestWord5 = kRZHomePortalGameCode;
         RZCopyWide(record.m_message, message.c_str());
         CRZRequestNewFriendEvent event(record);

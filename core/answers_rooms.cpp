@@ -77,7 +77,7 @@ CRZChatRoomInfoExRecord RoomInfoEx(const RZRoom& room)
     info.m_roomWord1 = room.word1;
     info.m_roomSerial = CRZSerial64::FromValue(room.serial);
     info.m_roomWord3 = room.word3;
-    info.m_roomWord3b = room.gameCode;
+    info.m_gameCode = room.gameCode;
     RZCopyWide(info.m_shortText1, room.title.c_str());
     RZCopyWide(info.m_longText, room.text.c_str());
     info.m_roomWord4 = room.word4;
@@ -85,7 +85,7 @@ CRZChatRoomInfoExRecord RoomInfoEx(const RZRoom& room)
     info.m_roomWord6 = room.word6;
     RZCopyWide(info.m_password, room.password.c_str());
     info.m_roomValue = room.value;
-    info.m_roomWord7 = room.forcedState.value_or(room.members.size() > 1 ? kRoomOpen : kRoomAlone);
+    info.m_state = room.forcedState.value_or(room.members.size() > 1 ? kRoomOpen : kRoomAlone);
     return info;
 }
 

@@ -70,8 +70,8 @@ CRZSessionMemberRecord MemberRecord(uint64_t serial, const std::u16string& login
     RZCopyWide(member.m_memberText1, loginId.c_str());
     RZCopyWide(member.m_displayName, name.c_str());
     // Members chat under their portal identity.
-    member.m_memberWord1 = kRZHomePortalGameCode;
-    member.m_memberWord2 = kRZPortalCharacterKey;
+    member.m_gameCode = kRZHomePortalGameCode;
+    member.m_characterKey = kRZPortalCharacterKey;
     return member;
 }
 
@@ -206,7 +206,7 @@ public:
     {
         std::lock_guard lock(m_core.Lock());
         for (auto& [key, session] : m_sessions) {
-            session.info.m_sessionWord11 = kStatusEnded;
+            session.info.m_status = kStatusEnded;
             CRZGSSessionClosedEvent closed(key, session.info);
             m_core.Enqueue(RZScope::Session, key, closed);
             DropAfterQueuedEvents(key);
@@ -261,7 +261,7 @@ public:
         CRZGSMemberLeavedEvent left(key, FriendMember(*f));
         m_core.Enqueue(RZScope::Session, key, left);
         if (session.friends.empty()) {
-            session.info.m_sessionWord11 = kStatusNoPartner;
+            session.info.m_status = kStatusNoPartner;
             CRZGSSessionClosedEvent closed(key, session.info);
             m_core.Enqueue(RZScope::Session, key, closed);
         }
@@ -384,7 +384,7 @@ private:
         session.kind = kind;
         session.friends = friends;
         session.info.m_sessionKind = kind;
-        session.info.m_sessionWord11 = kStatusConnected;
+        session.info.m_status = kStatusConnected;
         if (kind == RZSessionFileDownload)
             session.downloadFolder = ReceivedFilesFolder();
         UpdatePartnerKey(session);
@@ -412,11 +412,11 @@ private:
             = session.friends.size() == 1 ? FindFriend(m_core.World(), session.friends.front()) : nullptr;
         const CRZUserKey key = f ? FriendRecord(*f).m_key : CRZUserKey {};
         session.info.m_sessionKey1 = key.m_serial.GetValue();
-        session.info.m_sessionWord2 = key.m_word1;
-        session.info.m_sessionWord3 = key.m_word2;
+        session.info.m_gameCode = key.m_ownerGameCode;
+        session.info.m_gameWord = key.m_ownerCharacterKey;
         session.info.m_sessionKey2 = key.m_serial.GetValue();
-        session.info.m_sessionWord9 = key.m_word3;
-        session.info.m_sessionWord10 = key.m_word4;
+        session.info.m_partnerGameCode = key.m_gameCode;
+        session.info.m_partnerCharacterKey = key.m_characterKey;
     }
 
     std::vector<CRZSessionMemberRecord> Members(const OpenSessionState& session)
@@ -434,7 +434,7 @@ private:
     {
         for (const auto& [key, session] : m_sessions)
             if (session.kind == kind && session.friends.size() == 1 && session.friends.front() == friendSerial
-                && session.info.m_sessionWord11 == kStatusConnected)
+                && session.info.m_status == kStatusConnected)
                 return key;
         return 0;
     }
@@ -523,7 +523,7 @@ private:
             });
         AddInSession(table, CRZCSSendChatMessageFunc::kCode, { RZSessionChat },
             [this](uint32_t key, OpenSessionState& s, CRZFunc& r) {
-                if (s.info.m_sessionWord11 != kStatusConnected)
+                if (s.info.m_status != kStatusConnected)
                     r.m_result = 0;
                 else
                     SendChatMessage(key, s, static_cast<CRZCSSendChatMessageFunc&>(r).m_message);
@@ -533,7 +533,7 @@ private:
         AddInSession(table, CRZWSSendWBMessageFunc::kCode, { RZSessionWhiteboard },
             [this](uint32_t key, OpenSessionState& s, CRZFunc& r) {
                 const auto& data = static_cast<CRZWSSendWBMessageFunc&>(r).m_data;
-                if (s.info.m_sessionWord11 != kStatusConnected) {
+                if (s.info.m_status != kStatusConnected) {
                     r.m_result = 0;
                     return true;
                 }
@@ -553,7 +553,7 @@ private:
     void Invite(uint32_t key, OpenSessionState& session, uint64_t serial, CRZFunc& request)
     {
         const RZWorldFriend* f = FindFriend(m_core.World(), serial);
-        if (!f || !IsShownOnlineStatus(f->m_status) || session.info.m_sessionWord11 != kStatusConnected
+        if (!f || !IsShownOnlineStatus(f->m_status) || session.info.m_status != kStatusConnected
             || session.friends.size() >= kMaxFriendsPerChat
             || std::find(session.friends.begin(), session.friends.end(), serial) != session.friends.end()) {
             request.m_result = 0;
@@ -614,7 +614,7 @@ private:
         AddInSession(table, CRZFUSSendFileFunc::kCode, { RZSessionFileUpload },
             [this](uint32_t key, OpenSessionState& s, CRZFunc& r) {
                 const auto& send = static_cast<CRZFUSSendFileFunc&>(r);
-                if (s.info.m_sessionWord11 != kStatusConnected
+                if (s.info.m_status != kStatusConnected
                     || !AddUpload(key, s, WideText(send.m_path, std::size(send.m_path))))
                     r.m_result = 0;
                 return true;
@@ -719,7 +719,7 @@ private:
         const bool download = session.kind == RZSessionFileDownload;
         switch (control.m_operation) {
         case kRZFileReceive:
-            if (!download || state != kFileAwaiting || session.info.m_sessionWord11 != kStatusConnected)
+            if (!download || state != kFileAwaiting || session.info.m_status != kStatusConnected)
                 return false;
             state = kFileReceiving;
             ScheduleFileStep(key, control.m_fileId, kFileStepDelayMs);

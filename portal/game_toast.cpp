@@ -238,7 +238,7 @@ void CRZGameToastPane::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
     const CRZFriendInfoRecord* friendRecord = m_content.data.friendRecord.get();
     const int32_t kind = m_content.kind;
     if (kind == kRZToastFriendOnline && friendRecord && IsOnlineStatus(client.GetMyStatus())) {
-        if (friendRecord->m_userWord1 & kFriendBlocked) {
+        if (friendRecord->m_stateFlags & kFriendBlocked) {
             if (manager.ShowModalBox(u"차단된 친구와는 대화할 수 없습니다.", RZMODAL_NOTICE, 0, -1, -1) == 0)
                 return;
         } else {
@@ -249,8 +249,8 @@ void CRZGameToastPane::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
     } else if (kind == kRZToastChatMessage && m_content.data.chatSerialKey) {
         manager.OpenChat(*m_content.data.chatSerialKey, false);
     } else if (kind >= kRZToastLevelUp && kind <= kRZToastJobChange && friendRecord
-        && CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(friendRecord->m_key.m_word3)) {
-        manager.OpenGameProfile(friendRecord->m_key.m_word3, friendRecord->m_loginId, friendRecord->m_nickname, 0);
+        && CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(friendRecord->m_key.m_gameCode)) {
+        manager.OpenGameProfile(friendRecord->m_key.m_gameCode, friendRecord->m_loginId, friendRecord->m_nickname, 0);
     }
     PostClose();
 }

@@ -7,8 +7,8 @@ CRZSendNoteMsgFunc::CRZSendNoteMsgFunc(uint32_t noteWord2, uint32_t noteWord3, u
     : CRZFunc(kCode)
     , m_flag(flag)
 {
-    m_note.m_noteWord2 = noteWord2;
-    m_note.m_noteWord3 = noteWord3;
+    m_note.m_type = noteWord2;
+    m_note.m_subType = noteWord3;
     m_note.m_senderSerialLow = senderLow;
     m_note.m_senderSerialHigh = senderHigh;
     RZCopyWide(m_note.m_receivers, receivers);

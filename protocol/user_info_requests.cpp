@@ -75,7 +75,7 @@ void CRZSendReportMsgFunc::Transfer(CRZArchive& ar)
 CRZCustomNotifyFunc::CRZCustomNotifyFunc(uint32_t notifyWord1, const char16_t* notifyText, uint32_t notifyWord6)
     : CRZFunc(kCode)
 {
-    m_notification.m_notifyWord1 = notifyWord1;
+    m_notification.m_kind = notifyWord1;
     m_notification.m_notifyWord6 = notifyWord6;
     RZCopyWide(m_notification.m_notifyText, notifyText);
 }

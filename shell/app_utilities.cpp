@@ -112,12 +112,12 @@ std::u16string GetStatusName(uint32_t status)
 
 std::u16string GetNoteTypeName(const CRZNoteInfo2Record& note)
 {
-    switch (note.m_noteWord2) {
+    switch (note.m_type) {
     case 1: return u"일반 쪽지";
     case 4: return u"길드 단체 쪽지";
     case 6: return u"운영자 경고 쪽지";
     case 7:
-        switch (note.m_noteWord3) {
+        switch (note.m_subType) {
         case 1: return u"길드 단체 쪽지";
         case 2: return u"길드 알림";
         case 3: return u"클랜전 도전 알림";
@@ -142,12 +142,12 @@ std::u16string GetGameFullName(uint32_t gameCode)
 std::u16string FormatNoteSender(const CRZNoteInfo2Record& note)
 {
     const CRZUserRefRecord& sender = note.m_sender;
-    switch (note.m_noteWord2) {
+    switch (note.m_type) {
     case 6: return u"젤보 운영자";
     case 7:
-        if (note.m_noteWord3 == 2)
+        if (note.m_subType == 2)
             return u"길드 알림";
-        if (note.m_noteWord3 == 3)
+        if (note.m_subType == 3)
             return u"클랜전 도전";
         break;
     case 8: return os::Format(u"%s 운영자", GetGameShortName(sender.m_serial.GetLow()));
@@ -226,7 +226,7 @@ bool HasMyCharacter(uint32_t gameCode)
     std::vector<CRZVirtualUserRecord> characters;
     return GetMyCharacters(characters, gameCode)
         && std::any_of(characters.begin(), characters.end(),
-            [&](const CRZVirtualUserRecord& c) { return c.m_characterWord1 == gameCode; });
+            [&](const CRZVirtualUserRecord& c) { return c.m_gameCode == gameCode; });
 }
 
 int FindMyCharacter(uint32_t gameCode, uint32_t characterNumber, CRZVirtualUserRecord& character)
@@ -235,7 +235,7 @@ int FindMyCharacter(uint32_t gameCode, uint32_t characterNumber, CRZVirtualUserR
     if (!CRZClient::GetInstance().GetMyVirtualUserList(gameCode, all))
         return 0;
     for (const CRZVirtualUserRecord& c : all) {
-        if (c.m_characterWord1 == gameCode && c.m_characterWord2 == characterNumber) {
+        if (c.m_gameCode == gameCode && c.m_characterKey == characterNumber) {
             character = c;
             return 1;
         }
@@ -252,7 +252,7 @@ bool IsMyIdentity(const CRZUserRefRecord& user)
     if (!GetMyCharacters(characters, 0))
         return false;
     return std::any_of(characters.begin(), characters.end(), [&](const CRZVirtualUserRecord& c) {
-        return c.m_characterWord1 == user.m_serial.GetLow() && c.m_characterWord2 == user.m_serial.GetHigh()
+        return c.m_gameCode == user.m_serial.GetLow() && c.m_characterKey == user.m_serial.GetHigh()
             && std::u16string_view(c.m_characterName) == std::u16string_view(user.m_nickname);
     });
 }
@@ -264,11 +264,11 @@ int FindFriendByKey(const CRZUserRefRecord& user, uint32_t gameCode, uint32_t ch
     if (!CRZClient::GetInstance().GetFriendList(true, categories, outside))
         return 0;
     const auto matches = [&](const CRZFriendInfoRecord& f) {
-        return f.m_key.m_word1 == gameCode && f.m_key.m_word2 == characterKey
+        return f.m_key.m_ownerGameCode == gameCode && f.m_key.m_ownerCharacterKey == characterKey
             && std::u16string_view(f.m_nickname) == std::u16string_view(user.m_nickname);
     };
     for (const CRZCategoryFriendsRecord& category : categories) {
-        if (category.m_categoryWord2 != gameCode || category.m_categoryWord3 != characterKey)
+        if (category.m_ownerGameCode != gameCode || category.m_ownerCharacterKey != characterKey)
             continue;
         for (const CRZFriendInfoRecord& f : category.m_friends) {
             if (matches(f)) {

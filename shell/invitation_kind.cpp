@@ -11,11 +11,11 @@ constexpr uint32_t kGuildWarInvite = 5; // the sub-type of a guild notice
 
 RZInvitationKind InvitationKindOf(const CRZNoteInfo2Record& note)
 {
-    switch (note.m_noteWord2) {
+    switch (note.m_type) {
     case kNoteGameInvite: return RZInvitationKind::Game;
     case kNoteGuildChatInvite: return RZInvitationKind::GuildChatRoom;
     case kNoteGuildNotice:
-        return note.m_noteWord3 == kGuildWarInvite ? RZInvitationKind::GuildWar : RZInvitationKind::None;
+        return note.m_subType == kGuildWarInvite ? RZInvitationKind::GuildWar : RZInvitationKind::None;
     default: return RZInvitationKind::None;
     }
 }

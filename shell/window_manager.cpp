@@ -83,10 +83,10 @@ CRZUserKey SessionUserKey(uint32_t serialKey)
     session.GetSessionInfoGame(game[0], game[1]);
     CRZUserKey user;
     user.m_serial = CRZSerial64(key[1], key[0]);
-    user.m_word1 = game[0];
-    user.m_word2 = game[1];
-    user.m_word3 = key[2];
-    user.m_word4 = key[3];
+    user.m_ownerGameCode = game[0];
+    user.m_ownerCharacterKey = game[1];
+    user.m_gameCode = key[2];
+    user.m_characterKey = key[3];
     return user;
 }
 

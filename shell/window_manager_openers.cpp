@@ -557,7 +557,7 @@ int CRZWindowManager::OpenGameProfile(uint32_t gameCode, const char16_t*, const 
 
 int CRZWindowManager::OpenGameProfileOf(const CRZVirtualUserRecord& user)
 {
-    return OpenGameProfile(user.m_characterWord1, user.m_characterName, user.m_characterText1, 0);
+    return OpenGameProfile(user.m_gameCode, user.m_characterName, user.m_characterText1, 0);
 }
 
 int CRZWindowManager::OpenGuildProfile(uint32_t gameCode, uint32_t guildKeyLow, uint32_t guildKeyHigh,

@@ -171,8 +171,8 @@ void CRZArchive::Record(CRZSerializable& record)
 void CRZArchive::UserKey(CRZUserKey& key)
 {
     U64(key.m_serial);
-    U32(key.m_word1);
-    U32(key.m_word2);
-    U32(key.m_word3);
-    U32(key.m_word4);
+    U32(key.m_ownerGameCode);
+    U32(key.m_ownerCharacterKey);
+    U32(key.m_gameCode);
+    U32(key.m_characterKey);
 }

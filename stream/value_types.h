@@ -58,14 +58,14 @@ private:
     uint32_t m_high { 0 };
 };
 
-// The 24-byte key of a user: serial and four words (words 1 and 2 carry a game code and
-// a game word).
+// The 24-byte key of a user in a friend list or a session: his serial, the game key of the
+// list the entry belongs to (owner game code and character key), then his own game key.
 struct CRZUserKey {
     CRZSerial64 m_serial;
-    uint32_t m_word1 { 0 };
-    uint32_t m_word2 { 0 };
-    uint32_t m_word3 { 0 };
-    uint32_t m_word4 { 0 };
+    uint32_t m_ownerGameCode { 0 };
+    uint32_t m_ownerCharacterKey { 0 };
+    uint32_t m_gameCode { 0 };
+    uint32_t m_characterKey { 0 };
     bool operator==(const CRZUserKey&) const = default;
 };
 

@@ -421,7 +421,7 @@ TEST_F(ClientRequests, UsersCharactersAndLogs)
         { "CustomNotify", [&] { m_client.CustomNotify(4, u"notice", 6); }, 0x9006, 0,
             [](CRZFunc& r) {
                 const CRZCustomNotifyRecord& n = As<CRZCustomNotifyFunc>(r).m_notification;
-                EXPECT_EQ(n.m_notifyWord1, 4u);
+                EXPECT_EQ(n.m_kind, 4u);
                 EXPECT_EQ(Text(n.m_notifyText), u"notice");
                 EXPECT_EQ(n.m_notifyWord6, 6u);
             } },
@@ -686,7 +686,7 @@ TEST_F(ClientRequests, GuildsNotesAndGames)
             [&](CRZFunc& r) {
                 auto& q = As<CRZSendNoteMsgFunc>(r);
                 EXPECT_EQ(q.m_flag, 1u);
-                EXPECT_EQ(q.m_note.m_noteWord2, 1u);
+                EXPECT_EQ(q.m_note.m_type, 1u);
                 EXPECT_EQ(q.m_note.m_senderSerialHigh, 9u);
                 EXPECT_EQ(Text(q.m_note.m_noteText), longNote.substr(0, 2047));
                 EXPECT_EQ(Text(q.m_note.m_noteText3), u"y");

@@ -143,10 +143,10 @@ TEST_F(EndToEndNotes, FriendRequestsBlocksAndUserInformation)
     // The add-friend dialog asks a user who is no friend; the answer comes later.
     EXPECT_EQ(client.RequestNewFriend(u"sora", u"친구 해요", 0, 0x10000, 1, 0, 0), 1u);
     EXPECT_EQ(client.RequestNewFriend(u"nobody", u"누구?", 0, 0x10000, 1, 0, 0), 0u);
-    EXPECT_EQ(Friend(u"sora").m_userWord1, 2u) << "waiting for the answer";
+    EXPECT_EQ(Friend(u"sora").m_stateFlags, 2u) << "waiting for the answer";
     clock.Advance(3000);
     PumpPostedEvents();
-    EXPECT_EQ(Friend(u"sora").m_userWord1, 0u);
+    EXPECT_EQ(Friend(u"sora").m_stateFlags, 0u);
     EXPECT_EQ(window.refreshKinds, std::vector<uint32_t>({ 1, 1 }));
 
     // A user asks the account; the confirm dialog answers with the event's request id.
@@ -159,7 +159,7 @@ TEST_F(EndToEndNotes, FriendRequestsBlocksAndUserInformation)
     // Blocking shows in the friend's flags.
     const CRZUserKey key = Friend(u"junho").m_key;
     EXPECT_EQ(client.BlockFriend(key, 1), 1u);
-    EXPECT_EQ(Friend(u"junho").m_userWord1 & 1, 1u);
+    EXPECT_EQ(Friend(u"junho").m_stateFlags & 1, 1u);
 
     EXPECT_EQ(client.GetUserInfo(u"junho", 0), 1u);
     PumpPostedEvents();

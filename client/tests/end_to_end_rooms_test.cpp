@@ -122,7 +122,7 @@ private:
         m_memberNames.clear();
         for (const auto& m : members)
             m_memberNames.emplace_back(m.m_name);
-        m_roomState = info.m_roomWord7;
+        m_roomState = info.m_state;
         ++m_refreshes;
         m_changed.notify_all();
     }

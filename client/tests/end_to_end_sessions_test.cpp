@@ -132,7 +132,7 @@ TEST_F(EndToEndSessions, AFriendJoinsTheChatAndBothAnswer)
     Attach(chat, chatWindow, RZSessionChat);
     EXPECT_EQ(chatWindow.Count(CRZGSSessionEstablishedEvent::kCode), 1u);
     ASSERT_EQ(chat.RefreshSessionInfo(), 1);
-    EXPECT_EQ(chat.GetCachedInfo().m_sessionWord11, 3u) << "connected";
+    EXPECT_EQ(chat.GetCachedInfo().m_status, 3u) << "connected";
     EXPECT_EQ(std::u16string(chat.GetPartnerName(false)), Friend(u"haneul").m_nickname);
 
     // The chat window's invitation: an online friend from the candidates.

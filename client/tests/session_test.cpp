@@ -110,20 +110,20 @@ TEST_F(Session, GameCharacterNameIsLookedUpUntilFound)
 {
     CRZSessionInfoRecord info;
     info.m_sessionKind = RZSessionChat;
-    info.m_sessionWord2 = 300; // game code
-    info.m_sessionWord3 = 4;
-    info.m_sessionWord11 = 3; // a session of a game character
+    info.m_gameCode = 300; // game code
+    info.m_gameWord = 4;
+    info.m_status = 3; // a session of a game character
     m_session.SetSerialKey(5);
     Answer({}, info);
     ASSERT_EQ(m_session.RefreshSessionInfo(), 1);
     const size_t before = m_core.RequestCount();
 
     std::vector<CRZVirtualUserRecord> characters(2);
-    characters[0].m_characterWord1 = 300;
-    characters[0].m_characterWord2 = 5; // another server
+    characters[0].m_gameCode = 300;
+    characters[0].m_characterKey = 5; // another server
     RZCopyWide(characters[0].m_characterName, u"other");
-    characters[1].m_characterWord1 = 300;
-    characters[1].m_characterWord2 = 4;
+    characters[1].m_gameCode = 300;
+    characters[1].m_characterKey = 4;
     RZCopyWide(characters[1].m_characterName, u"hero");
 
     m_core.ReplyWith([&](CRZFunc& reply) {
@@ -156,12 +156,12 @@ TEST_F(Session, SessionInfoCache)
 
     CRZSessionInfoRecord info;
     info.m_sessionKind = RZSessionChat;
-    info.m_sessionWord2 = 300;
-    info.m_sessionWord3 = 4;
+    info.m_gameCode = 300;
+    info.m_gameWord = 4;
     info.m_sessionByte = 9;
     info.m_sessionKey2 = 0x0000000B0000000Aull;
-    info.m_sessionWord9 = 12;
-    info.m_sessionWord10 = 13;
+    info.m_partnerGameCode = 12;
+    info.m_partnerCharacterKey = 13;
     info.m_sessionWord12 = 14;
     query.SetSerialKey(77);
     Answer({}, info);

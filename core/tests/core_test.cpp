@@ -74,7 +74,7 @@ TEST_F(CoreTest, MessengerLoginPostsReplyRefreshAndOnlineFriendsInOrder)
         const CRZFriendInfoRecord& f = static_cast<CRZFriendInfoChangedEvent&>(*m_recorder.events[i]).m_friend;
         EXPECT_GE(f.m_status, 10u);
         EXPECT_LE(f.m_status, 12u);
-        sawGame = sawGame || f.m_friendByte2 != 0; // the in-game flag
+        sawGame = sawGame || f.m_inGame != 0; // the in-game flag
     }
     EXPECT_TRUE(sawGame);
     EXPECT_TRUE(zqcore::IsMessengerOnline());
@@ -137,25 +137,25 @@ TEST_F(CoreTest, FriendListAndConfigurationComeFromTheWorld)
         const auto it = worldFriend(f);
         ASSERT_NE(it, world.m_friends.end());
         EXPECT_EQ(f.m_key.m_serial, f.m_serial);
-        EXPECT_EQ(f.m_key.m_word1, it->m_ownerGameCode);
-        EXPECT_EQ(f.m_key.m_word2, it->m_ownerCharacter);
-        EXPECT_EQ(f.m_key.m_word3, it->m_ownerGameCode);
-        EXPECT_EQ(f.m_key.m_word4, it->m_characterKey);
+        EXPECT_EQ(f.m_key.m_ownerGameCode, it->m_ownerGameCode);
+        EXPECT_EQ(f.m_key.m_ownerCharacterKey, it->m_ownerCharacter);
+        EXPECT_EQ(f.m_key.m_gameCode, it->m_ownerGameCode);
+        EXPECT_EQ(f.m_key.m_characterKey, it->m_characterKey);
         EXPECT_EQ(it->m_categoryId, category);
         EXPECT_EQ(std::u16string(f.m_nickname), it->m_nickname);
     };
     for (size_t i = 0; i < list.m_categories.size(); ++i) {
         const CRZCategoryFriendsRecord& c = list.m_categories[i];
         EXPECT_EQ(c.m_categoryId, world.m_categories[i].m_id);
-        EXPECT_EQ(c.m_categoryWord2, world.m_categories[i].m_ownerGameCode);
-        EXPECT_EQ(c.m_categoryWord3, world.m_categories[i].m_ownerCharacter);
+        EXPECT_EQ(c.m_ownerGameCode, world.m_categories[i].m_ownerGameCode);
+        EXPECT_EQ(c.m_ownerCharacterKey, world.m_categories[i].m_ownerCharacter);
         for (const CRZFriendInfoRecord& f : c.m_friends)
             check(f, c.m_categoryId);
     }
     for (const CRZFriendInfoRecord& f : list.m_friends)
         check(f, 0);
     EXPECT_EQ(friends, world.m_friends.size());
-    EXPECT_EQ(list.m_categories[0].m_categoryWord2, kRZHomePortalGameCode) << "the messenger's own groups first";
+    EXPECT_EQ(list.m_categories[0].m_ownerGameCode, kRZHomePortalGameCode) << "the messenger's own groups first";
 
     CRZChangeConfigFunc change(0, 5, 0, 0, nullptr); // only the second value travels
     ASSERT_EQ(Call(change).answer, 1);

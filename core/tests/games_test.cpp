@@ -327,14 +327,14 @@ TEST_F(GamesTest, CharactersAreTheAccountsOwnAndChangeOnlyByTheirKey)
     ASSERT_EQ(Ask(all), 1u);
     // The portal identity under the account's name, then every game character.
     ASSERT_EQ(all.m_virtualUsers.size(), m_world.m_characters.size() + 1);
-    EXPECT_EQ(all.m_virtualUsers[0].m_characterWord1, kRZHomePortalGameCode);
-    EXPECT_EQ(all.m_virtualUsers[0].m_characterWord2, kRZPortalCharacterKey);
+    EXPECT_EQ(all.m_virtualUsers[0].m_gameCode, kRZHomePortalGameCode);
+    EXPECT_EQ(all.m_virtualUsers[0].m_characterKey, kRZPortalCharacterKey);
     EXPECT_EQ(std::u16string(all.m_virtualUsers[0].m_characterName), m_world.m_nickname);
     CRZGetMyVirtualUserListFunc legend(0x1200B);
     ASSERT_EQ(Ask(legend), 1u);
     ASSERT_EQ(legend.m_virtualUsers.size(), 2u);
-    EXPECT_EQ(legend.m_virtualUsers[1].m_characterWord1, 0x1200Bu);
-    EXPECT_EQ(legend.m_virtualUsers[1].m_characterWord2, 2u);
+    EXPECT_EQ(legend.m_virtualUsers[1].m_gameCode, 0x1200Bu);
+    EXPECT_EQ(legend.m_virtualUsers[1].m_characterKey, 2u);
     EXPECT_EQ(std::u16string(legend.m_virtualUsers[1].m_characterName), u"백호궁수");
     EXPECT_EQ(std::u16string(legend.m_virtualUsers[1].m_characterText1), u"백호");
 

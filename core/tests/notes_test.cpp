@@ -160,7 +160,7 @@ TEST_F(NotesTest, NoteBoxHoldsReceivedAndSentNotesApartFromTheSavedOnes)
     const auto received = FindNote(current, u"지난번 게임 정말 재미있었어! 다음에 또 같이 하자.");
     ASSERT_TRUE(received.has_value());
     EXPECT_EQ(received->m_sentByte, 0u);
-    EXPECT_EQ(received->m_noteWord2, 1u);
+    EXPECT_EQ(received->m_type, 1u);
     EXPECT_EQ(std::u16string(received->m_sender.m_loginId), u"haneul");
     EXPECT_EQ(std::u16string(received->m_sender.m_nickname), u"하늘");
     EXPECT_EQ(received->m_sender.m_serial.GetLow(), kPortal);
@@ -213,7 +213,7 @@ TEST_F(NotesTest, SentNoteGoesToTheSentBoxAndAnOnlineFriendAnswersLater)
     const auto answer = FindNote(Box(2), arrived[0]->m_record.m_noteText);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->m_noteSerial, arrived[0]->m_record.m_noteSerial);
-    EXPECT_EQ(answer->m_noteByte1, 0u);
+    EXPECT_EQ(answer->m_read, 0u);
     EXPECT_EQ(Unread(), unread + 1);
 }
 
@@ -274,7 +274,7 @@ TEST_F(NotesTest, ProcessingMarksReadSavesAndDeletes)
     CRZProcessNoteFunc read(CRZProcessNoteFunc::kMarkRead, serial);
     ASSERT_EQ(Result(read), 1u);
     EXPECT_EQ(Unread(), unread - 1);
-    EXPECT_EQ(FindNote(Box(2), unreadNote->m_text)->m_noteByte1, 1u);
+    EXPECT_EQ(FindNote(Box(2), unreadNote->m_text)->m_read, 1u);
 
     CRZProcessNoteFunc save(CRZProcessNoteFunc::kSave, serial);
     ASSERT_EQ(Result(save), 1u);
@@ -378,11 +378,11 @@ TEST_F(NotesTest, BlocksMemosAndCategoryMovesShowInTheFriendList)
     EXPECT_EQ(RefreshKinds(), std::vector<uint32_t>({ 1, 1 }));
     uint32_t category = 0;
     CRZFriendInfoRecord listed = ListedFriend(u"minsu", &category);
-    EXPECT_EQ(listed.m_userWord1 & 1, 1u) << "blocked";
+    EXPECT_EQ(listed.m_stateFlags & 1, 1u) << "blocked";
     EXPECT_EQ(std::u16string(listed.m_friendText3), u"학교 친구");
     block.m_block = 0;
     ASSERT_EQ(Result(block), 1u);
-    EXPECT_EQ(ListedFriend(u"minsu").m_userWord1 & 1, 0u);
+    EXPECT_EQ(ListedFriend(u"minsu").m_stateFlags & 1, 0u);
 
     CRZMoveFriendCategoryFunc move;
     move.m_key = minsu;
@@ -430,7 +430,7 @@ TEST_F(NotesTest, CategoriesAreAddedRenamedConfiguredAndDeleted)
     ASSERT_EQ(Result(property), 1u);
     list = categories();
     EXPECT_EQ(std::u16string(list.back().m_name), u"길드 친구");
-    EXPECT_EQ(list.back().m_categoryByte1, 0x0E);
+    EXPECT_EQ(list.back().m_flags, 0x0E);
     EXPECT_EQ(list.back().m_categoryByte2, 3);
     CRZChangeCategoryNameFunc locked(id, u"다른 이름", 0);
     EXPECT_EQ(Result(locked), 0u);
@@ -468,10 +468,10 @@ TEST_F(NotesTest, AGameListsGroupsTakeOnlyItsOwnFriends)
     ASSERT_EQ(Call(list).answer, 1);
     const CRZCategoryFriendsRecord* hunting = nullptr;
     for (const CRZCategoryFriendsRecord& c : list.m_categories)
-        if (std::u16string(c.m_name) == u"사냥 친구" && c.m_categoryWord2 == kLegend)
+        if (std::u16string(c.m_name) == u"사냥 친구" && c.m_ownerGameCode == kLegend)
             hunting = &c;
     ASSERT_NE(hunting, nullptr);
-    EXPECT_EQ(hunting->m_categoryWord3, 1u);
+    EXPECT_EQ(hunting->m_ownerCharacterKey, 1u);
     const uint32_t id = hunting->m_categoryId;
 
     const auto move = [&](const char16_t* loginId, uint32_t to) {
@@ -515,7 +515,7 @@ TEST_F(NotesTest, FriendRequestsGoBothWays)
     RZCopyWide(ask.m_message, u"친구 해요!");
     CRZRequestNewFriendFunc request(ask);
     ASSERT_EQ(Result(request), 1u);
-    EXPECT_EQ(ListedFriend(u"yuna").m_userWord1 & 2, 2u);
+    EXPECT_EQ(ListedFriend(u"yuna").m_stateFlags & 2, 2u);
     EXPECT_EQ(Result(request), 0u) << "already a friend";
     RZCopyWide(request.m_record.m_loginId, u"nobody");
     EXPECT_EQ(Result(request), 0u);
@@ -523,7 +523,7 @@ TEST_F(NotesTest, FriendRequestsGoBothWays)
     m_clock.Advance(3000);
     Pump();
     EXPECT_EQ(RefreshKinds(), std::vector<uint32_t>({ 1 }));
-    EXPECT_EQ(ListedFriend(u"yuna").m_userWord1 & 2, 0u);
+    EXPECT_EQ(ListedFriend(u"yuna").m_stateFlags & 2, 0u);
 
     // Asked by a user: the client answers with the request id of the event.
     const uint32_t id = zqcore::AskFriendship(u"junho", u"같이 게임해요");

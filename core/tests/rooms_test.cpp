@@ -127,7 +127,7 @@ TEST_F(RoomsTest, GuildListAndOnlineMembersFollowTheWorld)
         EXPECT_EQ(g.m_guildSerial.GetValue(), m_world.m_guilds[i].m_serial);
         EXPECT_EQ(Text(g.m_guildName), m_world.m_guilds[i].m_name);
         EXPECT_EQ(Text(g.m_guildText2), m_world.m_guilds[i].m_id);
-        EXPECT_EQ(g.m_guildWord1, m_world.m_guilds[i].m_gameCode);
+        EXPECT_EQ(g.m_gameCode, m_world.m_guilds[i].m_gameCode);
     }
 
     // Watching: the account first, then who is online; offline members are left out.
@@ -164,7 +164,7 @@ TEST_F(RoomsTest, GuildListAndOnlineMembersFollowTheWorld)
     ASSERT_EQ(reports.size(), 1u);
     const CRZGuildMemberRecord& came = reports[0]->m_record.m_members.back();
     EXPECT_EQ(came.m_memberSerial.GetValue(), offline.m_serial);
-    EXPECT_EQ(came.m_memberByte1, 1u) << "in a game";
+    EXPECT_EQ(came.m_inGame, 1u) << "in a game";
     EXPECT_EQ(reports[0]->m_record.m_guildWordC, expected.size() + 1);
 
     // The older form names the guild by the serial's low half and reports the older record.
@@ -229,8 +229,8 @@ TEST_F(RoomsTest, GuildRoomIsAnnouncedHeldForItsWindowAndFollowsItsMembers)
     ASSERT_EQ(Call(info).answer, 1);
     EXPECT_EQ(info.m_room.m_roomSerial.GetValue(), Explorers().m_serial);
     EXPECT_EQ(Text(info.m_room.m_shortText1), Explorers().m_name);
-    EXPECT_EQ(info.m_room.m_roomWord3b, Explorers().m_gameCode);
-    EXPECT_EQ(info.m_room.m_roomWord7, 2u) << "open with others in it";
+    EXPECT_EQ(info.m_room.m_gameCode, Explorers().m_gameCode);
+    EXPECT_EQ(info.m_room.m_state, 2u) << "open with others in it";
     const auto members = Members(key);
     ASSERT_GE(members.size(), 2u);
     EXPECT_EQ(members[0].m_serial.GetValue(), m_world.m_serial);
@@ -279,7 +279,7 @@ TEST_F(RoomsTest, TestControlsSetARoomsStateAndFailIt)
     m_room.events.clear();
     const auto state = [&] {
         CRZCRGetRoomInfoExFunc info(key);
-        return Call(info).answer == 1 ? info.m_room.m_roomWord7 : 0xDEAD;
+        return Call(info).answer == 1 ? info.m_room.m_state : 0xDEAD;
     };
     for (uint32_t wanted : { 0u, 1u, 3u, 4u }) {
         ASSERT_TRUE(zqcore::SetRoomState(key, wanted));
@@ -290,7 +290,7 @@ TEST_F(RoomsTest, TestControlsSetARoomsStateAndFailIt)
     m_room.Pump();
     const auto infos = m_room.Of<CRZCRChatRoomInfoExEvent>();
     ASSERT_EQ(infos.size(), 5u) << "each change is told to the room's window";
-    EXPECT_EQ(infos[1]->m_room.m_roomWord7, 1u);
+    EXPECT_EQ(infos[1]->m_room.m_state, 1u);
     EXPECT_EQ(infos[1]->m_key, key);
 
     ASSERT_TRUE(zqcore::FailRoom(key));
@@ -374,7 +374,7 @@ TEST_F(RoomsTest, OwnRoomTakesInvitedFriendsAndKeepsBannedOnesOut)
     ASSERT_EQ(created.size(), 1u);
     const uint32_t key = created[0]->m_key;
     EXPECT_EQ(Text(created[0]->m_room.m_shortText1), u"우리 방");
-    EXPECT_EQ(created[0]->m_room.m_roomWord7, 3u) << "nobody else yet";
+    EXPECT_EQ(created[0]->m_room.m_state, 3u) << "nobody else yet";
     RegisterRoom(key);
     m_room.events.clear();
 
@@ -395,7 +395,7 @@ TEST_F(RoomsTest, OwnRoomTakesInvitedFriendsAndKeepsBannedOnesOut)
     EXPECT_EQ(Text(info.m_room.m_shortText1), u"새 제목");
     EXPECT_EQ(Text(info.m_room.m_longText), u"아무나 환영") << "not in the mask";
     EXPECT_EQ(info.m_room.m_roomWord5, 7u);
-    EXPECT_EQ(info.m_room.m_roomWord7, 2u);
+    EXPECT_EQ(info.m_room.m_state, 2u);
 
     CRZChatRoomMemberRecord renamed;
     RZCopyWide(renamed.m_name, u"새 별명");

@@ -142,12 +142,12 @@ TEST_F(SessionsTest, GroupChatEchoesAnswersInvitesAndLosesMembers)
     EXPECT_EQ(members[0].m_memberSerial, m_world.m_serial);
     EXPECT_EQ(members[1].m_memberSerial, haneul.m_serial);
     EXPECT_EQ(members[2].m_memberSerial, jiwoo.m_serial);
-    EXPECT_EQ(members[2].m_memberWord1, kRZHomePortalGameCode) << "members chat under their portal identity";
-    EXPECT_EQ(members[2].m_memberWord2, kRZPortalCharacterKey);
+    EXPECT_EQ(members[2].m_gameCode, kRZHomePortalGameCode) << "members chat under their portal identity";
+    EXPECT_EQ(members[2].m_characterKey, kRZPortalCharacterKey);
     CRZGSGetSessionInfoFunc info(key);
     ASSERT_EQ(Call(info).answer, 1);
     EXPECT_EQ(info.m_info.m_sessionKind, static_cast<uint32_t>(RZSessionChat));
-    EXPECT_EQ(info.m_info.m_sessionWord11, kConnected);
+    EXPECT_EQ(info.m_info.m_status, kConnected);
     EXPECT_EQ(info.m_info.GetUserKey(), CRZUserKey {}) << "a group chat is nobody's one-to-one window";
     m_recorder.events.clear();
 
@@ -204,7 +204,7 @@ TEST_F(SessionsTest, GroupChatEchoesAnswersInvitesAndLosesMembers)
     m_recorder.Pump();
     EXPECT_EQ(m_recorder.Of<CRZGSMemberLeavedEvent>().size(), 3u);
     ASSERT_EQ(m_recorder.Of<CRZGSSessionClosedEvent>().size(), 1u);
-    EXPECT_EQ(m_recorder.Of<CRZGSSessionClosedEvent>()[0]->m_info.m_sessionWord11, 6u);
+    EXPECT_EQ(m_recorder.Of<CRZGSSessionClosedEvent>()[0]->m_info.m_status, 6u);
     EXPECT_EQ(SendText(key, u"", u"아무도 없나요"), 0u);
 
     CRZGSWantCloseFunc close(key, 0);

@@ -78,7 +78,7 @@ private:
         const GameCode code = selector->GetCurrentGameCode();
         std::vector<CRZVirtualUserRecord> characters;
         GetMyCharacters(characters, code);
-        chosen.push_back({ code, characters.empty() ? 0 : characters.front().m_characterWord2 });
+        chosen.push_back({ code, characters.empty() ? 0 : characters.front().m_characterKey });
     }
 };
 

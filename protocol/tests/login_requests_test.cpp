@@ -291,10 +291,10 @@ TEST(LoginRequests, VirtualUserListReplyReplacesTheListAndStopsAtWhatIsThere)
 
     // Two records, each a whole block, behind a count of 3.
     CRZVirtualUserRecord first;
-    first.m_characterWord1 = 1;
+    first.m_gameCode = 1;
     RZCopyWide(first.m_characterName, u"one");
     CRZVirtualUserRecord second;
-    second.m_characterWord1 = 2;
+    second.m_gameCode = 2;
     CRZStreamBuffer records;
     first.Serialize(records);
     second.Serialize(records);
@@ -309,7 +309,7 @@ TEST(LoginRequests, VirtualUserListReplyReplacesTheListAndStopsAtWhatIsThere)
     EXPECT_EQ(list.Deserialize(reply.stream), 1);
     ASSERT_EQ(list.m_virtualUsers.size(), 2u);
     EXPECT_EQ(std::u16string(list.m_virtualUsers[0].m_characterName), u"one");
-    EXPECT_EQ(list.m_virtualUsers[1].m_characterWord1, 2u);
+    EXPECT_EQ(list.m_virtualUsers[1].m_gameCode, 2u);
     EXPECT_EQ(list.m_gameCode, 0x33u);
 
     EXPECT_EQ(ReadReply(list, "01 01 6F 66  08 00 00 00 | 01 00 00 00 | 00 00 00 00"), 1);

@@ -64,7 +64,7 @@ public:
     void operator()(CRZChannelInfo2Record& r) { All(r.m_channelWord1, r.m_channelText, r.m_extensionWord2); }
     void operator()(CRZChannelMemberRecord& r) { All(r.m_memberId, r.m_memberName); }
     void operator()(CRZFilePathRecord& r) { (*this)(r.m_path); }
-    void operator()(CRZSessionInfoRecord& r) { All(r.m_sessionKind, r.m_sessionWord2, r.m_sessionKey1); }
+    void operator()(CRZSessionInfoRecord& r) { All(r.m_sessionKind, r.m_gameCode, r.m_sessionKey1); }
     void operator()(CRZSessionMemberRecord& r) { All(r.m_memberSerial, r.m_displayName, r.m_memberWord3); }
     void operator()(CRZChatMessageRecord& r) { All(r.m_senderName, r.m_text, r.m_messageWord3); }
     void operator()(CRZFileEventRecord& r) { All(r.m_fileId, r.m_fileName, r.m_eventByte); }

@@ -113,7 +113,7 @@ TEST(UserInfoFamily, EveryClassRoundTripsPopulated)
     auto note = std::make_unique<CRZSendNoteExMsgFunc>(6, u"긴 쪽지");
     auto report = std::make_unique<CRZSendReportMsgFunc>(5, 16, u"p", u"why", u"log", 7, 8, u"me");
     CRZCustomNotifyRecord record;
-    record.m_notifyWord1 = 1;
+    record.m_kind = 1;
     record.m_notifyId2 = 0x1122334455667788ull;
     RZCopyWide(record.m_shortText2, u"s");
     record.m_notifyDate.year = 2026;

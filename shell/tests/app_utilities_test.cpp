@@ -28,8 +28,8 @@ CRZNoteInfo2Record Note(
     uint32_t type, uint32_t subtype, const CRZUserRefRecord& sender = {}, std::vector<CRZUserRefRecord> receivers = {})
 {
     CRZNoteInfo2Record note;
-    note.m_noteWord2 = type;
-    note.m_noteWord3 = subtype;
+    note.m_type = type;
+    note.m_subType = subtype;
     note.m_sender = sender;
     note.m_receivers = std::move(receivers);
     return note;
@@ -224,7 +224,7 @@ TEST_F(AppUtilitiesWithCore, OwnCharactersAndIdentity)
     ASSERT_EQ(GetMyCharacters(characters, 0), 1);
     EXPECT_EQ(characters.size(), m_world.m_characters.size())
         << "the portal identity first, one character without a name";
-    EXPECT_EQ(characters[0].m_characterWord1, 0x10000u);
+    EXPECT_EQ(characters[0].m_gameCode, 0x10000u);
     EXPECT_TRUE(HasMyCharacter(0x1200B));
     EXPECT_FALSE(HasMyCharacter(0x17004));
 
@@ -262,10 +262,10 @@ TEST_F(AppUtilitiesWithCore, FriendsAreFoundInTheirGamesGroupsThenOutside)
     ASSERT_FALSE(categories[0].m_friends.empty());
     const CRZFriendInfoRecord& known = categories[0].m_friends.back();
     // The game key of the list the friend is in.
-    const uint32_t game = known.m_key.m_word1;
-    const uint32_t character = known.m_key.m_word2;
-    ASSERT_EQ(categories[0].m_categoryWord2, game);
-    ASSERT_EQ(categories[0].m_categoryWord3, character);
+    const uint32_t game = known.m_key.m_ownerGameCode;
+    const uint32_t character = known.m_key.m_ownerCharacterKey;
+    ASSERT_EQ(categories[0].m_ownerGameCode, game);
+    ASSERT_EQ(categories[0].m_ownerCharacterKey, character);
 
     CRZFriendInfoRecord out;
     ASSERT_EQ(FindFriendByKey(Ref(0, known.m_nickname), game, character, out), 1);

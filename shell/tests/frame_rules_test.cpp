@@ -204,7 +204,7 @@ TEST_F(FrameRules, AlwaysOnTopRaisesEveryFrameButChatAndFileWindows)
     PostOpenFrame(RZFRAME_CONFIG, 0);
     PostOpenFrame(RZFRAME_NEWS, ToFrameParam(std::make_unique<RZNewsPopupRequest>()));
     CRZNoteInfo2Record invitation;
-    invitation.m_noteWord2 = 5; // to a guild chat room
+    invitation.m_type = 5; // to a guild chat room
     wm.OpenInviteNote(invitation);
     wm.OpenGuildChat(0x10002);
     wm.OpenClanChat(1, 2);

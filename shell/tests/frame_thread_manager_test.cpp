@@ -63,7 +63,7 @@ TEST_F(FrameThreads, EveryFrameTypeRunsOnAThreadOfItsOwnIsRegisteredAndIsClosedB
     PostOpenFrame(RZFRAME_CONFIG, 0); // 15
     PostOpenFrame(RZFRAME_NEWS, ToFrameParam(std::make_unique<RZNewsPopupRequest>())); // 16
     CRZNoteInfo2Record invitation = NoteNumbered(171);
-    invitation.m_noteWord2 = 5; // to a guild chat room
+    invitation.m_type = 5; // to a guild chat room
     wm.OpenInviteNote(invitation); // 17
     wm.OpenGuildChat(0x10002); // 18
     wm.OpenClanChat(1, 2); // 19

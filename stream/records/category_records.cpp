@@ -3,11 +3,11 @@
 void CRZCategoryInfoRecord::Transfer(CRZArchive& ar)
 {
     ar.U32(m_categoryId);
-    ar.U32(m_categoryWord2);
-    ar.U32(m_categoryWord3);
+    ar.U32(m_ownerGameCode);
+    ar.U32(m_ownerCharacterKey);
     ar.Text(m_name);
     if (GetVersion() == 1) {
-        ar.U8(m_categoryByte1);
+        ar.U8(m_flags);
         ar.U8(m_categoryByte2);
     }
 }
@@ -16,7 +16,7 @@ void CRZCategoryFriendsRecord::Transfer(CRZArchive& ar)
 {
     ar.Base<CRZCategoryInfoRecord>(*this);
     ar.List(m_friends);
-    ar.U8(m_categoryByte1);
+    ar.U8(m_flags);
     ar.U8(m_categoryByte2);
 }
 
@@ -30,7 +30,7 @@ void CRZNewFriendRequestRecord::Transfer(CRZArchive& ar)
     ar.U32(m_requestId);
     ar.Text(m_loginId);
     ar.U32(m_requestWord2);
-    ar.U32(m_requestWord3);
+    ar.U32(m_gameCode);
     ar.U32(m_requestWord4);
     ar.U32(m_requestWord5);
     ar.U32(m_requestWord6);

@@ -18,10 +18,11 @@ public:
     void Transfer(CRZArchive& ar) override;
 
     uint32_t m_categoryId { 0 };
-    uint32_t m_categoryWord2 { 0 }; // words 2 (low) and 3 (high): the 64-bit key of the tree
-    uint32_t m_categoryWord3 { 0 };
+    // The game key of the list the category belongs to.
+    uint32_t m_ownerGameCode { 0 };
+    uint32_t m_ownerCharacterKey { 0 };
     char16_t m_name[32] {};
-    uint8_t m_categoryByte1 { 0 };
+    uint8_t m_flags { 0 }; // 0x02 no delete, 0x04 no rename, 0x08 no move or copy target
     uint8_t m_categoryByte2 { 0 };
 };
 
@@ -59,7 +60,7 @@ public:
     uint32_t m_requestId { 0 };
     char16_t m_loginId[32] {}; // the user asked
     uint32_t m_requestWord2 { 0 };
-    uint32_t m_requestWord3 { 0 };
+    uint32_t m_gameCode { 0 };
     uint32_t m_requestWord4 { 0 };
     uint32_t m_requestWord5 { 0 };
     uint32_t m_requestWord6 { 0 };

@@ -41,7 +41,7 @@ CRZChannelInfo2Record& CRZChannelInfo2Record::operator=(const CRZChannelInfoReco
 void CRZChannelInfo2Record::FillFrom(const CRZChatRoomInfoExRecord& room)
 {
     m_channelWord3 = room.m_roomWord1;
-    m_channelWord4 = room.m_roomWord3b;
+    m_channelWord4 = room.m_gameCode;
     m_channelIdHigh = room.m_roomSerial.GetHigh();
     m_channelIdLow = room.m_roomSerial.GetLow();
     m_shortText1 = room.m_shortText1;
@@ -50,7 +50,7 @@ void CRZChannelInfo2Record::FillFrom(const CRZChatRoomInfoExRecord& room)
     m_channelWord6 = room.m_roomWord5;
     m_channelWord7 = room.m_roomWord6;
     m_channelWord8 = RZHigh32(room.m_roomValue);
-    m_extensionWord1 = room.m_roomWord7;
+    m_extensionWord1 = room.m_state;
     m_extensionWord2 = room.m_roomWord8;
 }
 
@@ -71,7 +71,7 @@ void CRZChatRoomInfoExRecord::FillFrom(const CRZChannelInfo2Record& channel)
 {
     m_roomWord1 = channel.m_channelWord3;
     m_roomWord3 = channel.m_channelWord1;
-    m_roomWord3b = channel.m_channelWord4;
+    m_gameCode = channel.m_channelWord4;
     m_roomSerial = CRZSerial64(channel.m_channelIdHigh, channel.m_channelIdLow);
     RZCopyWide(m_shortText1, channel.m_shortText1.Get());
     RZCopyWide(m_longText, channel.m_channelText.Get());
@@ -79,7 +79,7 @@ void CRZChatRoomInfoExRecord::FillFrom(const CRZChannelInfo2Record& channel)
     m_roomWord5 = channel.m_channelWord6;
     m_roomWord6 = channel.m_channelWord7;
     m_roomValue = RZMake64(channel.m_channelWord8, kRZChannelSerialLow);
-    m_roomWord7 = channel.m_extensionWord1;
+    m_state = channel.m_extensionWord1;
     m_roomWord8 = channel.m_extensionWord2;
 }
 

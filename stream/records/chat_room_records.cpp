@@ -14,7 +14,7 @@ template <class To, class From> void CopySharedFields(To& to, const From& from)
     to.m_roomWord5 = from.m_roomWord5;
     to.m_roomWord6 = from.m_roomWord6;
     to.m_roomValue = from.m_roomValue;
-    to.m_roomWord7 = from.m_roomWord7;
+    to.m_state = from.m_state;
     to.m_roomWord8 = from.m_roomWord8;
 }
 
@@ -46,7 +46,7 @@ void CRZChatRoomInfoRecord::Transfer(CRZArchive& ar)
     ar.Text(m_password);
     ar.U64(m_roomValue);
     // Words 7 and 8 travel in front of the room texts, unlike their place in memory.
-    ar.U32(m_roomWord7);
+    ar.U32(m_state);
     ar.U32(m_roomWord8);
     for (auto& text : m_roomTexts)
         ar.Text(text);
@@ -56,7 +56,7 @@ void CRZChatRoomInfoRecord::FillFrom(const CRZChatRoomInfoExRecord& room)
 {
     CopySharedFields(*this, room);
     m_roomWord2 = room.m_roomSerial.GetLow();
-    m_memoryWord = room.m_roomWord3b;
+    m_memoryWord = room.m_gameCode;
     for (const CRZChatRoomEntryRecord& entry : room.m_entries) {
         if (entry.m_kind >= 1 && entry.m_kind <= kRoomTexts)
             RZCopyWide(m_roomTexts[entry.m_kind - 1], entry.m_text);
@@ -68,7 +68,7 @@ CRZChatRoomInfoExRecord::CRZChatRoomInfoExRecord(const CRZChatRoomInfoRecord& ro
 {
     CopySharedFields(*this, room);
     m_roomSerial = CRZSerial64(0, room.m_roomWord2);
-    m_roomWord3b = room.m_memoryWord;
+    m_gameCode = room.m_memoryWord;
     for (int kind = 1; kind <= CRZChatRoomInfoRecord::kRoomTexts; ++kind)
         m_entries.emplace_back(static_cast<uint8_t>(kind), room.m_roomTexts[kind - 1]);
 }
@@ -78,7 +78,7 @@ void CRZChatRoomInfoExRecord::Transfer(CRZArchive& ar)
     ar.U32(m_roomWord1);
     ar.U64(m_roomSerial);
     ar.U32(m_roomWord3);
-    ar.U32(m_roomWord3b);
+    ar.U32(m_gameCode);
     ar.Text(m_shortText1);
     ar.Text(m_longText);
     ar.U32(m_roomWord4);
@@ -86,7 +86,7 @@ void CRZChatRoomInfoExRecord::Transfer(CRZArchive& ar)
     ar.U32(m_roomWord6);
     ar.Text(m_password);
     ar.U64(m_roomValue);
-    ar.U32(m_roomWord7);
+    ar.U32(m_state);
     ar.U32(m_roomWord8);
     ar.List(m_entries);
 }

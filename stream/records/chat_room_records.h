@@ -55,7 +55,7 @@ public:
     char16_t m_password[64] {};
     uint64_t m_roomValue { 0 };
     char16_t m_roomTexts[kRoomTexts][64] {};
-    uint32_t m_roomWord7 { 0 };
+    uint32_t m_state { 0 };
     uint32_t m_roomWord8 { 0 };
 };
 
@@ -77,7 +77,7 @@ public:
     uint32_t m_roomWord1 { 0 };
     CRZSerial64 m_roomSerial;
     uint32_t m_roomWord3 { 0 };
-    uint32_t m_roomWord3b { 0 };
+    uint32_t m_gameCode { 0 };
     char16_t m_shortText1[64] {};
     char16_t m_longText[1024] {};
     uint32_t m_roomWord4 { 0 };
@@ -86,7 +86,7 @@ public:
     char16_t m_password[64] {};
     uint64_t m_roomValue { 0 };
     std::vector<CRZChatRoomEntryRecord> m_entries;
-    uint32_t m_roomWord7 { 0 };
+    uint32_t m_state { 0 }; // 2 open
     uint32_t m_roomWord8 { 0 };
 };
 

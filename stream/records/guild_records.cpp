@@ -5,7 +5,7 @@ void CRZGuildInfoRecord::Transfer(CRZArchive& ar)
     ar.U64(m_guildSerial);
     ar.Text(m_guildName);
     ar.Text(m_guildText2);
-    ar.U32(m_guildWord1);
+    ar.U32(m_gameCode);
     ar.Text(m_guildText3);
     ar.U32(m_guildWord2);
     ar.U32(m_guildWord3);
@@ -23,7 +23,7 @@ CRZGuildMemberRecord::CRZGuildMemberRecord(const CRZChannelMemberRecord& member)
 {
     m_memberSerial = CRZSerial64(member.m_memberId, kRZChannelSerialLow);
     RZCopyWide(m_memberName, member.m_memberName.Get());
-    m_memberWord2 = member.m_memberWord2;
+    m_characterKey = member.m_memberWord2;
 }
 
 void CRZGuildMemberRecord::Transfer(CRZArchive& ar)
@@ -32,10 +32,10 @@ void CRZGuildMemberRecord::Transfer(CRZArchive& ar)
     ar.Text(m_memberText1);
     ar.Text(m_memberName);
     ar.Record(m_extension);
-    ar.U8(m_memberByte1);
+    ar.U8(m_inGame);
     ar.U8(m_memberByte2);
-    ar.U32(m_memberWord1);
-    ar.U32(m_memberWord2);
+    ar.U32(m_classLevel);
+    ar.U32(m_characterKey);
 }
 
 namespace {

@@ -21,13 +21,13 @@ public:
 
     CRZTripleKey GetGuildKey() const
     {
-        return CRZTripleKey(m_guildWord1, m_guildSerial.GetLow(), m_guildSerial.GetHigh());
+        return CRZTripleKey(m_gameCode, m_guildSerial.GetLow(), m_guildSerial.GetHigh());
     }
 
     CRZSerial64 m_guildSerial;
     char16_t m_guildName[64] {};
     char16_t m_guildText2[32] {};
-    uint32_t m_guildWord1 { 0 };
+    uint32_t m_gameCode { 0 };
     char16_t m_guildText3[256] {};
     uint32_t m_guildWord2 { 0 };
     uint32_t m_guildWord3 { 0 };
@@ -63,10 +63,10 @@ public:
     char16_t m_memberText1[32] {};
     char16_t m_memberName[32] {};
     CRZExtraInfoRecord m_extension;
-    uint32_t m_memberByte1 { 0 };
+    uint32_t m_inGame { 0 };
     uint8_t m_memberByte2 { 0 };
-    uint32_t m_memberWord1 { 0 };
-    uint32_t m_memberWord2 { 1 };
+    uint32_t m_classLevel { 0 }; // -1 when unknown
+    uint32_t m_characterKey { 1 };
 };
 
 class CRZGuildOnlineInfoExRecord;

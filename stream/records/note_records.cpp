@@ -14,11 +14,11 @@ CRZNoteInfoRecord::CRZNoteInfoRecord(const CRZNoteInfo2Record& list)
     : CRZNoteInfoRecord()
 {
     m_noteSerial = list.m_noteSerial;
-    m_noteWord2 = list.m_noteWord2;
-    m_noteWord3 = list.m_noteWord3;
+    m_type = list.m_type;
+    m_subType = list.m_subType;
     m_senderSerialLow = list.m_sender.m_serial.GetLow();
     m_senderSerialHigh = list.m_sender.m_serial.GetHigh();
-    m_noteByte1 = list.m_noteByte1;
+    m_read = list.m_read;
     m_noteTime = list.m_noteTime;
     // Each piece (a separator or a name) goes in only while the text stays below the
     // capacity; the first that would reach it ends the join.
@@ -40,11 +40,11 @@ CRZNoteInfoRecord::CRZNoteInfoRecord(const CRZNoteInfo2Record& list)
 void CRZNoteInfoRecord::Transfer(CRZArchive& ar)
 {
     ar.U32(m_noteSerial);
-    ar.U32(m_noteWord2);
-    ar.U32(m_noteWord3);
+    ar.U32(m_type);
+    ar.U32(m_subType);
     ar.U32(m_senderSerialLow);
     ar.U32(m_senderSerialHigh);
-    ar.U8(m_noteByte1);
+    ar.U8(m_read);
     RZTransferNoteTime(ar, m_noteTime);
     ar.Text(m_receivers);
     ar.Text(m_senderLoginId);
@@ -64,10 +64,10 @@ CRZNoteInfo2Record::CRZNoteInfo2Record(const CRZNoteInfoRecord& flat)
 CRZNoteInfo2Record& CRZNoteInfo2Record::operator=(const CRZNoteInfoRecord& flat)
 {
     m_noteSerial = flat.m_noteSerial;
-    m_noteWord2 = flat.m_noteWord2;
-    m_noteWord3 = flat.m_noteWord3;
+    m_type = flat.m_type;
+    m_subType = flat.m_subType;
     m_noteTime = flat.m_noteTime;
-    m_noteByte1 = 0;
+    m_read = 0;
     m_sentByte = 0;
     RZCopyWide(m_noteText, flat.m_noteText);
     RZCopyWide(m_noteText2, flat.m_noteText2);
@@ -82,10 +82,10 @@ CRZNoteInfo2Record& CRZNoteInfo2Record::operator=(const CRZNoteInfoRecord& flat)
 void CRZNoteInfo2Record::Transfer(CRZArchive& ar)
 {
     ar.U32(m_noteSerial);
-    ar.U32(m_noteWord2);
-    ar.U32(m_noteWord3);
+    ar.U32(m_type);
+    ar.U32(m_subType);
     RZTransferNoteTime(ar, m_noteTime);
-    ar.U8(m_noteByte1);
+    ar.U8(m_read);
     ar.U8(m_sentByte);
     ar.Text(m_noteText);
     ar.Text(m_noteText2);
@@ -136,9 +136,9 @@ void CRZServerMessageRecord::Transfer(CRZArchive& ar)
 
 void CRZCustomNotifyRecord::Transfer(CRZArchive& ar)
 {
-    ar.U32(m_notifyWord1);
+    ar.U32(m_kind);
     ar.U64(m_notifyId1);
-    ar.U32(m_notifyWord2);
+    ar.U32(m_gameCode);
     ar.U32(m_notifyWord3);
     ar.U64(m_notifyId2);
     ar.U32(m_notifyWord4);

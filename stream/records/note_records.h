@@ -27,11 +27,11 @@ public:
     void Transfer(CRZArchive& ar) override;
 
     uint32_t m_noteSerial { 0 };
-    uint32_t m_noteWord2 { 0 };
-    uint32_t m_noteWord3 { 0 };
+    uint32_t m_type { 0 }; // RZNoteType
+    uint32_t m_subType { 0 }; // meaningful for type 7
     uint32_t m_senderSerialLow { 0 };
     uint32_t m_senderSerialHigh { 0 };
-    uint32_t m_noteByte1 { 0 };
+    uint32_t m_read { 0 };
     RZSystemTime m_noteTime;
     char16_t m_receivers[1024] {};
     char16_t m_senderLoginId[32] {};
@@ -62,10 +62,10 @@ public:
     void SetReceiver(const CRZUserRefRecord& receiver);
 
     uint32_t m_noteSerial { 0 };
-    uint32_t m_noteWord2 { 0 };
-    uint32_t m_noteWord3 { 0 };
+    uint32_t m_type { 0 }; // RZNoteType
+    uint32_t m_subType { 0 }; // meaningful for type 7
     RZSystemTime m_noteTime;
-    uint32_t m_noteByte1 { 0 }; // the note box sets it on every note of its saved box
+    uint32_t m_read { 0 }; // also set by the note box on every note of its saved box
     uint32_t m_sentByte { 0 }; // 1 for a note the user sent, 0 for one received
     char16_t m_noteText[2048] {};
     char16_t m_noteText2[256] {};
@@ -130,9 +130,9 @@ public:
     }
     void Transfer(CRZArchive& ar) override;
 
-    uint32_t m_notifyWord1 { 0 };
+    uint32_t m_kind { 0 };
     uint64_t m_notifyId1 { 0 };
-    uint32_t m_notifyWord2 { 0 };
+    uint32_t m_gameCode { 0 };
     uint32_t m_notifyWord3 { 0 };
     uint64_t m_notifyId2 { 0 };
     uint32_t m_notifyWord4 { 0 };

@@ -18,16 +18,16 @@ void CRZChatMessageRecord::Transfer(CRZArchive& ar)
 void CRZSessionInfoRecord::Transfer(CRZArchive& ar)
 {
     ar.U32(m_sessionKind);
-    ar.U32(m_sessionWord2);
-    ar.U32(m_sessionWord3);
+    ar.U32(m_gameCode);
+    ar.U32(m_gameWord);
     ar.U8(m_sessionByte);
     ar.U32(m_sessionWord5);
     ar.U32(m_sessionWord6);
     ar.U64(m_sessionKey1);
     ar.U64(m_sessionKey2);
-    ar.U32(m_sessionWord9);
-    ar.U32(m_sessionWord10);
-    ar.U32(m_sessionWord11);
+    ar.U32(m_partnerGameCode);
+    ar.U32(m_partnerCharacterKey);
+    ar.U32(m_status);
     ar.U32(m_sessionWord12);
 }
 
@@ -36,8 +36,8 @@ void CRZSessionMemberRecord::Transfer(CRZArchive& ar)
     ar.U64(m_memberSerial);
     ar.Text(m_memberText1);
     ar.Text(m_memberText2);
-    ar.U32(m_memberWord1);
-    ar.U32(m_memberWord2);
+    ar.U32(m_gameCode);
+    ar.U32(m_characterKey);
     ar.Text(m_displayName);
     ar.U32(m_memberWord3);
     ar.Record(m_extension);

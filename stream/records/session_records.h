@@ -49,21 +49,21 @@ public:
     // 10: the key by which a session's window is found.
     CRZUserKey GetUserKey() const
     {
-        return CRZUserKey { CRZSerial64::FromValue(m_sessionKey2), m_sessionWord2, m_sessionWord3, m_sessionWord9,
-            m_sessionWord10 };
+        return CRZUserKey { CRZSerial64::FromValue(m_sessionKey2), m_gameCode, m_gameWord, m_partnerGameCode,
+            m_partnerCharacterKey };
     }
 
     uint32_t m_sessionKind { 0 }; // RZSessionKind
-    uint32_t m_sessionWord2 { 0 };
-    uint32_t m_sessionWord3 { 0 };
+    uint32_t m_gameCode { 0 };
+    uint32_t m_gameWord { 0 };
     uint32_t m_sessionByte { 0 };
     uint32_t m_sessionWord5 { 0 };
     uint32_t m_sessionWord6 { 0 };
     uint64_t m_sessionKey1 { 0 };
     uint64_t m_sessionKey2 { 0 };
-    uint32_t m_sessionWord9 { 0 };
-    uint32_t m_sessionWord10 { 0 };
-    uint32_t m_sessionWord11 { 0 };
+    uint32_t m_partnerGameCode { 0 };
+    uint32_t m_partnerCharacterKey { 0 };
+    uint32_t m_status { 0 }; // 3 connected
     uint32_t m_sessionWord12 { 0 };
 };
 
@@ -79,8 +79,8 @@ public:
     uint64_t m_memberSerial { 0 };
     char16_t m_memberText1[32] {};
     char16_t m_memberText2[64] {};
-    uint32_t m_memberWord1 { 0 };
-    uint32_t m_memberWord2 { 0 };
+    uint32_t m_gameCode { 0 };
+    uint32_t m_characterKey { 0 };
     char16_t m_displayName[32] {};
     uint32_t m_memberWord3 { 0 };
     CRZExtraInfo2Record m_extension;

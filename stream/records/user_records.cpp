@@ -20,7 +20,7 @@ void CRZUserInfoRecord::Transfer(CRZArchive& ar)
 {
     ar.Text(m_loginId);
     ar.U64(m_serial);
-    ar.U32(m_userWord1);
+    ar.U32(m_stateFlags);
     ar.Text(m_userText);
     ar.U32(m_status);
     ar.U32(m_userWord2);
@@ -45,7 +45,7 @@ void CRZFriendInfoRecord::Transfer(CRZArchive& ar)
     ar.UserKey(m_key);
     ar.Text(m_nickname);
     ar.Text(m_friendText1);
-    ar.U8(m_friendByte2);
+    ar.U8(m_inGame);
     ar.U32(m_friendWord);
     ar.Date(m_friendDate);
     ar.U8(m_friendByte);
@@ -103,8 +103,8 @@ void CRZVirtualFriendInfoRecord::Transfer(CRZArchive& ar)
 
 void CRZVirtualUserRecord::Transfer(CRZArchive& ar)
 {
-    ar.U32(m_characterWord1);
-    ar.U32(m_characterWord2);
+    ar.U32(m_gameCode);
+    ar.U32(m_characterKey);
     ar.Text(m_characterName);
     ar.Text(m_characterText1);
     ar.U8(m_characterByte1);

@@ -45,7 +45,7 @@ public:
 
     CRZTextField<32> m_loginId;
     CRZSerial64 m_serial;
-    uint32_t m_userWord1 { 0 };
+    uint32_t m_stateFlags { 0 }; // a friend's: 0x01 blocked, 0x02 unconfirmed, game-event bits
     CRZTextField<64> m_userText;
     uint32_t m_status { 0 }; // 10 online, 11 busy, 12 away, 13 and 14 offline
     uint32_t m_userWord2 { 0 };
@@ -74,13 +74,13 @@ public:
     // The user serial and key words 3 and 4 as one sixteen-byte value.
     CRZKey16 GetKey16() const
     {
-        return CRZKey16 { { m_serial.GetLow(), m_serial.GetHigh(), m_key.m_word3, m_key.m_word4 } };
+        return CRZKey16 { { m_serial.GetLow(), m_serial.GetHigh(), m_key.m_gameCode, m_key.m_characterKey } };
     }
 
     CRZUserKey m_key;
     CRZTextField<32> m_nickname;
     CRZTextField<256> m_friendText1;
-    uint32_t m_friendByte2 { 0 };
+    uint32_t m_inGame { 0 };
     uint32_t m_friendWord { 0 };
     CRZTextField<1000> m_friendText2;
     CRZTextField<32> m_friendText3;
@@ -154,7 +154,7 @@ public:
     char16_t m_characterText3[32] {};
 };
 
-// 'uv': one of the user's own game characters. Character words 1 and 2 identify it.
+// 'uv': one of the user's own game characters, identified by its game key.
 class CRZVirtualUserRecord : public CRZSerializable {
 public:
     CRZVirtualUserRecord()
@@ -163,8 +163,8 @@ public:
     }
     void Transfer(CRZArchive& ar) override;
 
-    uint32_t m_characterWord1 { 0 };
-    uint32_t m_characterWord2 { 0 };
+    uint32_t m_gameCode { 0 };
+    uint32_t m_characterKey { 0 };
     char16_t m_characterName[32] {};
     char16_t m_characterText1[256] {};
     uint32_t m_characterByte1 { 0 };

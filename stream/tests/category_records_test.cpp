@@ -18,12 +18,12 @@ TEST(CategoryRecords, DefaultFormsAndFullRoundTrips)
     // Category id, words 2 and 3, name, then the two category bytes (level 1 only).
     CheckRecord<CRZCategoryInfoRecord>(
         "01 01 69 63 0F 00 00 00 " + Z(12) + "00  00 00", [](CRZCategoryInfoRecord& r, Filler& f) {
-            f.All(r.m_categoryId, r.m_categoryWord2, r.m_categoryWord3, r.m_name, r.m_categoryByte1, r.m_categoryByte2);
+            f.All(r.m_categoryId, r.m_ownerGameCode, r.m_ownerCharacterKey, r.m_name, r.m_flags, r.m_categoryByte2);
         });
     // Level 2: words, name, the friend count 0, then the two category bytes.
     CheckRecord<CRZCategoryFriendsRecord>(
         "01 02 69 63 13 00 00 00 " + Z(12) + "00  00 00 00 00  00 00", [](CRZCategoryFriendsRecord& r, Filler& f) {
-            f.All(r.m_categoryId, r.m_name, r.m_categoryByte1, r.m_categoryByte2);
+            f.All(r.m_categoryId, r.m_name, r.m_flags, r.m_categoryByte2);
             r.m_friends.resize(2);
             FillFriend(r.m_friends[0], f);
             FillFriend(r.m_friends[1], f);
@@ -36,7 +36,7 @@ TEST(CategoryRecords, DefaultFormsAndFullRoundTrips)
     CheckRecord<CRZNewFriendRequestRecord>(
         "01 01 66 72 21 00 00 00 " + Z(4) + "00 " + Z(20) + "00 00 " + Z(4) + "00 00",
         [](CRZNewFriendRequestRecord& r, Filler& f) {
-            f.All(r.m_requestId, r.m_loginId, r.m_requestWord2, r.m_requestWord3, r.m_requestWord4, r.m_requestWord5,
+            f.All(r.m_requestId, r.m_loginId, r.m_requestWord2, r.m_gameCode, r.m_requestWord4, r.m_requestWord5,
                 r.m_requestWord6, r.m_requestText1, r.m_requestText2, r.m_requestWord7, r.m_message, r.m_requestByte);
         });
     CheckRecord<CRZFindUserRequestRecord>(
@@ -72,10 +72,10 @@ TEST(CategoryRecords, ALevelOneBlockReadsIntoTheCategoryWithFriends)
     category.m_friends.resize(2);
     EXPECT_EQ(category.Deserialize(in.stream), 1);
     EXPECT_EQ(category.m_categoryId, 1u);
-    EXPECT_EQ(category.m_categoryWord3, 3u);
+    EXPECT_EQ(category.m_ownerCharacterKey, 3u);
     EXPECT_EQ(std::u16string(category.m_name), u"a");
     EXPECT_TRUE(category.m_friends.empty());
-    EXPECT_EQ(category.m_categoryByte1, 5);
+    EXPECT_EQ(category.m_flags, 5);
     EXPECT_EQ(category.m_categoryByte2, 6);
     EXPECT_EQ(category.GetVersion(), 2);
 }

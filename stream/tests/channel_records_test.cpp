@@ -184,7 +184,7 @@ TEST(ChannelRecords, ChannelAndExtendedRoomConvertBothWays)
     room.FillFrom(SampleChannel());
     EXPECT_EQ(room.m_roomWord1, 3u);
     EXPECT_EQ(room.m_roomWord3, 1u);
-    EXPECT_EQ(room.m_roomWord3b, 4u);
+    EXPECT_EQ(room.m_gameCode, 4u);
     EXPECT_EQ(room.m_roomSerial.GetValue(), 0x1122334480000001ull);
     EXPECT_EQ(std::u16string(room.m_shortText1), u"s");
     EXPECT_EQ(std::u16string(room.m_longText), u"T");
@@ -193,7 +193,7 @@ TEST(ChannelRecords, ChannelAndExtendedRoomConvertBothWays)
     EXPECT_EQ(room.m_roomWord5, 6u);
     EXPECT_EQ(room.m_roomWord6, 7u);
     EXPECT_EQ(room.m_roomValue, 0x0000000800010000ull);
-    EXPECT_EQ(room.m_roomWord7, 0xE1u);
+    EXPECT_EQ(room.m_state, 0xE1u);
     EXPECT_EQ(room.m_roomWord8, 0xE2u);
     ASSERT_EQ(room.m_entries.size(), 1u);
 
@@ -215,7 +215,7 @@ TEST(ChannelRecords, ChannelAndExtendedRoomConvertBothWays)
     // A channel with no texts gives a room with empty texts.
     const CRZChatRoomInfoExRecord bare { CRZChannelInfo2Record() };
     EXPECT_EQ(bare.m_longText[0], 0);
-    EXPECT_EQ(bare.m_roomWord7, 4u);
+    EXPECT_EQ(bare.m_state, 4u);
 }
 
 TEST(ChannelRecords, MessageKindsFromSenderNames)

@@ -22,7 +22,7 @@ template <class Room> void FillCommon(Room& room)
     room.m_roomWord6 = 6;
     RZCopyWide(room.m_password, u"p");
     room.m_roomValue = 0x0000000A0000000Bull;
-    room.m_roomWord7 = 7;
+    room.m_state = 7;
     room.m_roomWord8 = 8;
 }
 
@@ -84,7 +84,7 @@ TEST(ChatRoomRecords, FixedRoomTravelsWordsSevenAndEightBeforeItsTexts)
     EXPECT_EQ(WrittenHex(room), golden);
 
     const CRZChatRoomInfoRecord copy = RoundTrip(room);
-    EXPECT_EQ(copy.m_roomWord7, 7u);
+    EXPECT_EQ(copy.m_state, 7u);
     EXPECT_EQ(copy.m_roomWord8, 8u);
     EXPECT_EQ(RoomTexts(copy), RoomTexts(room));
     EXPECT_EQ(copy.m_roomValue, room.m_roomValue);
@@ -100,7 +100,7 @@ TEST(ChatRoomRecords, ExtendedRoomTravelsItsEntriesLast)
     CRZChatRoomInfoExRecord room;
     FillCommon(room);
     room.m_roomSerial = CRZSerial64(0x80000002, 0x90000001);
-    room.m_roomWord3b = 0x3B;
+    room.m_gameCode = 0x3B;
     room.m_entries.emplace_back(3, u"x");
     EXPECT_EQ(WrittenHex(room),
         Hex("01 01 65 72 49 00 00 00"
@@ -182,7 +182,7 @@ TEST(ChatRoomRecords, FixedRoomFromExtendedTakesEntriesOfKindsOneToFive)
     CRZChatRoomInfoExRecord ex;
     FillCommon(ex);
     ex.m_roomSerial = CRZSerial64(0x12345678, 0x80000001);
-    ex.m_roomWord3b = 0x3B;
+    ex.m_gameCode = 0x3B;
     CRZChatRoomInfoRecord room;
     room.FillFrom(ex);
     CRZChatRoomInfoRecord expected = SampleFixedRoom();
@@ -200,7 +200,7 @@ TEST(ChatRoomRecords, ExtendedFromFixedCarriesFiveEntriesAndComesBack)
     room.m_roomTexts[3][0] = 0; // an empty text still gets its entry
     const CRZChatRoomInfoExRecord ex(room);
     EXPECT_EQ(ex.m_roomSerial.GetValue(), 0x80000000ull);
-    EXPECT_EQ(ex.m_roomWord3b, 0x3Bu);
+    EXPECT_EQ(ex.m_gameCode, 0x3Bu);
     ASSERT_EQ(ex.m_entries.size(), 5u);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(ex.m_entries[i].m_kind, i + 1);

@@ -20,7 +20,7 @@ TEST(GuildRecords, GuildInfoAndListDefaultsAndRoundTrip)
     guild.m_guildSerial = CRZSerial64(0x80000001, 0x80000002);
     RZCopyWide(guild.m_guildName, u"어린이 길드");
     RZCopyWide(guild.m_guildText2, u"t2");
-    guild.m_guildWord1 = 0xC1;
+    guild.m_gameCode = 0xC1;
     RZCopyWide(guild.m_guildText3, u"t3");
     guild.m_guildWord2 = 2;
     guild.m_guildWord3 = 3;
@@ -34,7 +34,7 @@ TEST(GuildRecords, GuildInfoAndListDefaultsAndRoundTrip)
     EXPECT_EQ(copy.m_guilds[0].m_guildSerial, guild.m_guildSerial);
     EXPECT_EQ(std::u16string(copy.m_guilds[0].m_guildName), u"어린이 길드");
     EXPECT_EQ(copy.m_guilds[0].m_guildByte1, 0xB1u);
-    EXPECT_EQ(copy.m_guilds[1].m_guildWord1, 0u);
+    EXPECT_EQ(copy.m_guilds[1].m_gameCode, 0u);
 
     // The key: word 1, then the serial's high and low halves.
     EXPECT_EQ(guild.GetGuildKey(), CRZTripleKey(0xC1, 0x80000002, 0x80000001));
@@ -50,10 +50,10 @@ CRZGuildMemberRecord SampleMember(uint32_t serialLow)
     member.m_memberSerial = CRZSerial64(0x80000000, serialLow);
     RZCopyWide(member.m_memberText1, u"t1");
     RZCopyWide(member.m_memberName, u"길드원");
-    member.m_memberByte1 = 0x1FF;
+    member.m_inGame = 0x1FF;
     member.m_memberByte2 = 0x80;
-    member.m_memberWord1 = 0xFFFFFFFF;
-    member.m_memberWord2 = 2;
+    member.m_classLevel = 0xFFFFFFFF;
+    member.m_characterKey = 2;
     return member;
 }
 
@@ -79,7 +79,7 @@ TEST(GuildRecords, OnlineInfoDefaultsWriteTheirFieldsAsLaidOut)
     extended.m_members.resize(1);
     const CRZGuildOnlineInfoExRecord copy = RoundTrip(extended);
     ASSERT_EQ(copy.m_members.size(), 1u);
-    EXPECT_EQ(copy.m_members[0].m_memberWord2, 1u);
+    EXPECT_EQ(copy.m_members[0].m_characterKey, 1u);
 }
 
 TEST(GuildRecords, OnlineInfoRoundTripsWithWordDAfterTheMembers)
@@ -101,8 +101,8 @@ TEST(GuildRecords, OnlineInfoRoundTripsWithWordDAfterTheMembers)
     const CRZGuildOnlineInfoExRecord copy = RoundTrip(info);
     EXPECT_EQ(copy.m_guildWordD, 0xDu);
     ASSERT_EQ(copy.m_members.size(), 1u);
-    EXPECT_EQ(copy.m_members[0].m_memberByte1, 0xFFu);
-    EXPECT_EQ(copy.m_members[0].m_memberWord1, 0xFFFFFFFFu);
+    EXPECT_EQ(copy.m_members[0].m_inGame, 0xFFu);
+    EXPECT_EQ(copy.m_members[0].m_classLevel, 0xFFFFFFFFu);
     EXPECT_EQ(std::u16string(copy.m_members[0].m_memberName), u"길드원");
     EXPECT_TRUE(info.GetGuildKey().Matches(info.m_guildWordD, info.m_guildSerial.GetValue()));
 
@@ -188,7 +188,7 @@ TEST(GuildRecords, OnlineInfoFromAGuildChannel)
     CRZGuildMemberRecord expected;
     expected.m_memberSerial = CRZSerial64(7, 0x10000);
     RZCopyWide(expected.m_memberName, std::u16string(31, u'n').c_str());
-    expected.m_memberWord2 = 3;
+    expected.m_characterKey = 3;
     EXPECT_EQ(WrittenHex(const_cast<CRZGuildMemberRecord&>(member)), WrittenHex(expected));
 }
 

@@ -19,15 +19,15 @@ TEST(NoteRecords, DefaultFormsAndFullRoundTrips)
     // bytes), receivers, sender login id and nickname, three texts, the extension.
     CheckRecord<CRZNoteInfoRecord>("01 01 69 6E 64 01 00 00 " + Z(20) + "00 " + Z(7) + "00 00 00 00 00 00 " + Extra2(),
         [](CRZNoteInfoRecord& r, Filler& f) {
-            f.All(r.m_noteSerial, r.m_noteWord2, r.m_noteWord3, r.m_senderSerialLow, r.m_senderSerialHigh,
-                r.m_noteByte1, r.m_noteTime, r.m_receivers, r.m_senderLoginId, r.m_senderNickname, r.m_noteText,
-                r.m_noteText2, r.m_noteText3);
+            f.All(r.m_noteSerial, r.m_type, r.m_subType, r.m_senderSerialLow, r.m_senderSerialHigh, r.m_read,
+                r.m_noteTime, r.m_receivers, r.m_senderLoginId, r.m_senderNickname, r.m_noteText, r.m_noteText2,
+                r.m_noteText3);
         });
     // Serial and words, time, byte 1, sent byte, three texts, the sender block, count 0.
     CheckRecord<CRZNoteInfo2Record>(
         "01 01 32 6E 2E 00 00 00 " + Z(12) + Z(7) + "00 00  00 00 00  01 01 72 63 0A 00 00 00 " + Z(10) + Z(4),
         [](CRZNoteInfo2Record& r, Filler& f) {
-            f.All(r.m_noteSerial, r.m_noteWord2, r.m_noteWord3, r.m_noteTime, r.m_noteByte1, r.m_sentByte, r.m_noteText,
+            f.All(r.m_noteSerial, r.m_type, r.m_subType, r.m_noteTime, r.m_read, r.m_sentByte, r.m_noteText,
                 r.m_noteText2, r.m_noteText3);
             FillRef(r.m_sender, f);
             r.m_receivers.resize(2);
@@ -46,7 +46,7 @@ TEST(NoteRecords, DefaultFormsAndFullRoundTrips)
     // Word 1, id 1, words 2 and 3, id 2, words 4 and 5, three texts, the date, word 6.
     CheckRecord<CRZCustomNotifyRecord>(
         "01 01 6E 63 31 00 00 00 " + Z(36) + "00 00 00 " + Z(6) + Z(4), [](CRZCustomNotifyRecord& r, Filler& f) {
-            f.All(r.m_notifyWord1, r.m_notifyId1, r.m_notifyWord2, r.m_notifyWord3, r.m_notifyId2, r.m_notifyWord4,
+            f.All(r.m_kind, r.m_notifyId1, r.m_gameCode, r.m_notifyWord3, r.m_notifyId2, r.m_notifyWord4,
                 r.m_notifyWord5, r.m_shortText1, r.m_shortText2, r.m_notifyText, r.m_notifyDate, r.m_notifyWord6);
         });
 }
@@ -83,10 +83,10 @@ TEST(NoteRecords, FlatAndListNotesConvertBothWays)
 {
     CRZNoteInfoRecord flat;
     flat.m_noteSerial = 11;
-    flat.m_noteWord2 = 1;
+    flat.m_type = 1;
     flat.m_senderSerialLow = 0x20;
     flat.m_senderSerialHigh = 0x30;
-    flat.m_noteByte1 = 1;
+    flat.m_read = 1;
     flat.m_noteTime = RZSystemTime { 2025, 12, 1, 24, 23, 59, 58, 777 };
     const std::u16string longText(2047, u'노');
     const std::u16string id31(31, u'i');
@@ -100,7 +100,7 @@ TEST(NoteRecords, FlatAndListNotesConvertBothWays)
     list = flat; // the assignment from a flat note resets the bytes as the constructor does
     EXPECT_EQ(list.m_noteSerial, 11u);
     EXPECT_EQ(list.m_noteTime, flat.m_noteTime) << "the whole time, memory-only parts included";
-    EXPECT_EQ(list.m_noteByte1, 0u);
+    EXPECT_EQ(list.m_read, 0u);
     EXPECT_EQ(list.m_sentByte, 0u);
     EXPECT_EQ(std::u16string(list.m_noteText), longText);
     EXPECT_EQ(std::u16string(list.GetSender()->m_loginId), id31);
@@ -113,12 +113,12 @@ TEST(NoteRecords, FlatAndListNotesConvertBothWays)
     RZCopyWide(flat.m_receivers, u"");
     EXPECT_TRUE(CRZNoteInfo2Record(flat).m_receivers.empty());
 
-    list.m_noteByte1 = 1;
+    list.m_read = 1;
     list.m_sentByte = 1;
     const CRZNoteInfoRecord back(list);
     EXPECT_EQ(back.m_senderSerialLow, 0x20u);
     EXPECT_EQ(back.m_senderSerialHigh, 0x30u);
-    EXPECT_EQ(back.m_noteByte1, 1u);
+    EXPECT_EQ(back.m_read, 1u);
     EXPECT_EQ(back.m_noteTime, flat.m_noteTime);
     EXPECT_EQ(std::u16string(back.m_receivers), u"kim;lee;park");
     EXPECT_EQ(std::u16string(back.m_senderNickname), id31);

@@ -76,7 +76,10 @@ public:
             value = 1;
     }
     void operator()(CRZSerial64& serial) { serial = CRZSerial64(Next(), Next()); }
-    void operator()(CRZUserKey& key) { All(key.m_serial, key.m_word1, key.m_word2, key.m_word3, key.m_word4); }
+    void operator()(CRZUserKey& key)
+    {
+        All(key.m_serial, key.m_ownerGameCode, key.m_ownerCharacterKey, key.m_gameCode, key.m_characterKey);
+    }
     void operator()(RZSystemTime& time)
     {
         time = RZSystemTime { static_cast<uint16_t>(1990 + m_seed % 50), static_cast<uint16_t>(1 + m_seed % 12), 3,

@@ -273,7 +273,7 @@ TEST(Serializable, SmallValueTypes)
     EXPECT_EQ(RZHigh32(0x0000000180000000ull), 1u);
     EXPECT_EQ(CRZSerial64(1, 0x80000000).GetValue(), 0x0000000180000000ull);
     CRZUserKey a, b;
-    b.m_word4 = 1;
+    b.m_characterKey = 1;
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(CRZTripleKey(7, 2, 1).Matches(7, 0x100000002ull));
     EXPECT_FALSE(CRZTripleKey(7, 2, 1).Matches(8, 0x100000002ull));

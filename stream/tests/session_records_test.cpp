@@ -9,7 +9,7 @@ namespace {
 
 void FillMember(CRZSessionMemberRecord& r, Filler& f)
 {
-    f.All(r.m_memberSerial, r.m_memberText1, r.m_memberText2, r.m_memberWord1, r.m_memberWord2, r.m_displayName,
+    f.All(r.m_memberSerial, r.m_memberText1, r.m_memberText2, r.m_gameCode, r.m_characterKey, r.m_displayName,
         r.m_memberWord3);
 }
 
@@ -23,9 +23,9 @@ TEST(SessionRecords, DefaultFormsAndFullRoundTrips)
     // Kind, words 2 and 3, the byte, words 5 and 6, keys 1 and 2, words 9 to 12.
     CheckRecord<CRZSessionInfoRecord>(
         "01 01 69 73 35 00 00 00 " + Z(12) + "00 " + Z(8) + Z(16) + Z(16), [](CRZSessionInfoRecord& r, Filler& f) {
-            f.All(r.m_sessionKind, r.m_sessionWord2, r.m_sessionWord3, r.m_sessionByte, r.m_sessionWord5,
-                r.m_sessionWord6, r.m_sessionKey1, r.m_sessionKey2, r.m_sessionWord9, r.m_sessionWord10,
-                r.m_sessionWord11, r.m_sessionWord12);
+            f.All(r.m_sessionKind, r.m_gameCode, r.m_gameWord, r.m_sessionByte, r.m_sessionWord5, r.m_sessionWord6,
+                r.m_sessionKey1, r.m_sessionKey2, r.m_partnerGameCode, r.m_partnerCharacterKey, r.m_status,
+                r.m_sessionWord12);
         });
     CheckRecord<CRZSessionMemberRecord>("01 01 6D 73 59 01 00 00 " + Z(8) + "00 00 " + Z(8) + "00 " + Z(4) + Extra2(),
         [](CRZSessionMemberRecord& r, Filler& f) { FillMember(r, f); });
@@ -56,17 +56,17 @@ TEST(SessionRecords, SessionWordsMakeTheUserKey)
 {
     CRZSessionInfoRecord session;
     session.m_sessionKey1 = 0x1111111122222222ull;
-    session.m_sessionWord2 = 3;
-    session.m_sessionWord3 = 4;
+    session.m_gameCode = 3;
+    session.m_gameWord = 4;
     session.m_sessionKey2 = 0x5555555566666666ull;
-    session.m_sessionWord9 = 7;
-    session.m_sessionWord10 = 8;
+    session.m_partnerGameCode = 7;
+    session.m_partnerCharacterKey = 8;
     const CRZUserKey key = session.GetUserKey();
     EXPECT_EQ(key.m_serial.GetValue(), 0x5555555566666666ull);
-    EXPECT_EQ(key.m_word1, 3u);
-    EXPECT_EQ(key.m_word2, 4u);
-    EXPECT_EQ(key.m_word3, 7u);
-    EXPECT_EQ(key.m_word4, 8u);
+    EXPECT_EQ(key.m_ownerGameCode, 3u);
+    EXPECT_EQ(key.m_ownerCharacterKey, 4u);
+    EXPECT_EQ(key.m_gameCode, 7u);
+    EXPECT_EQ(key.m_characterKey, 8u);
 }
 
 TEST(SessionRecords, RawMessagesTravelIdsHighHalfFirstAndNeverClaimMoreThanTheyHold)

@@ -10,7 +10,7 @@ namespace {
 void FillUser(CRZUserInfoRecord& r, Filler& f)
 {
     f.All(
-        r.m_loginId, r.m_serial, r.m_userWord1, r.m_userText, r.m_status, r.m_userWord2, r.m_userWord3, r.m_userShort);
+        r.m_loginId, r.m_serial, r.m_stateFlags, r.m_userText, r.m_status, r.m_userWord2, r.m_userWord3, r.m_userShort);
 }
 
 void FillDetail(CRZUserDetailRecord& r, Filler& f)
@@ -39,8 +39,8 @@ TEST(UserRecords, DefaultFormsAndFullRoundTrips)
         "01 03 69 75 52 00 00 00 " + user + "00 " + Extra1() + Z(24) + "00 00 00 " + Z(4) + Z(6) + "00 00 00",
         [](CRZFriendInfoRecord& r, Filler& f) {
             FillUser(r, f);
-            f.All(r.m_friendDate, r.m_friendByte, r.m_key, r.m_nickname, r.m_friendText1, r.m_friendByte2,
-                r.m_friendWord, r.m_friendText2, r.m_friendText3);
+            f.All(r.m_friendDate, r.m_friendByte, r.m_key, r.m_nickname, r.m_friendText1, r.m_inGame, r.m_friendWord,
+                r.m_friendText2, r.m_friendText3);
         });
     // + texts 1 and 2, disclosure, gender, age, word 2, text 2, word 3, text 3, date, the
     // version-2 extension, four bytes, then the level-2 tail: byte 5 and text 4.
@@ -61,7 +61,7 @@ TEST(UserRecords, DefaultFormsAndFullRoundTrips)
         });
     CheckRecord<CRZVirtualUserRecord>(
         "01 01 76 75 12 00 00 00 " + Z(8) + "00 00 " + Z(3) + Z(4) + "00", [](CRZVirtualUserRecord& r, Filler& f) {
-            f.All(r.m_characterWord1, r.m_characterWord2, r.m_characterName, r.m_characterText1, r.m_characterByte1,
+            f.All(r.m_gameCode, r.m_characterKey, r.m_characterName, r.m_characterText1, r.m_characterByte1,
                 r.m_characterByte2, r.m_characterByte3, r.m_characterWord3, r.m_characterText2);
         });
     CheckRecord<CRZUserRefRecord>("01 01 72 63 0A 00 00 00  00 " + Z(8) + "00",

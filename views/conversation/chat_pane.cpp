@@ -73,7 +73,7 @@ void CRZChatPane::CheckAndRefreshChatStatus()
         RefreshTypingText();
     ShowMemberList(false);
 
-    const uint32_t status = m_session.GetCachedInfo().m_sessionWord11;
+    const uint32_t status = m_session.GetCachedInfo().m_status;
     const size_t count = m_members.size();
     std::u16string text;
     const os::WindowId frame = GetFrameWindow();
@@ -96,7 +96,7 @@ void CRZChatPane::CheckAndRefreshChatStatus()
         SetConnected();
         CRZSessionMemberRecord partner;
         m_session.GetPartnerInfo(partner);
-        text = std::u16string(ChatMemberName(partner)) + u"@" + GetGameShortName(partner.m_memberWord1);
+        text = std::u16string(ChatMemberName(partner)) + u"@" + GetGameShortName(partner.m_gameCode);
         if (frame)
             os::SetCaption(frame, text + kPairCaptionEnd);
         SetHistoryTop(kHistoryTopPair);
@@ -178,7 +178,7 @@ void CRZChatPane::InviteFriends()
     if (!own)
         return;
     std::vector<CRZFriendInfoRecord> chosen;
-    if (!CRZWindowManager::GetInstance().AskSelectFriend(own->member.m_memberWord1, own->member.m_memberWord2,
+    if (!CRZWindowManager::GetInstance().AskSelectFriend(own->member.m_gameCode, own->member.m_characterKey,
             reinterpret_cast<uintptr_t>(&chosen), 1, GetFrameWindow()))
         return;
     for (const CRZFriendInfoRecord& f : chosen)
@@ -203,7 +203,7 @@ void CRZChatPane::ReportUser()
     strings.reportedId = TextOf(partner.m_memberText1, std::size(partner.m_memberText1));
     strings.reportedName = ChatMemberName(partner);
     strings.evidence = recent;
-    strings.gameCode = partner.m_memberWord1;
+    strings.gameCode = partner.m_gameCode;
     CRZWindowManager::GetInstance().AskAbuseReport(
         kReportChat, reinterpret_cast<uintptr_t>(&strings), GetFrameWindow());
 }
@@ -212,9 +212,9 @@ CRZUserKey CRZChatPane::PartnerKey(const CRZSessionMemberRecord& partner)
 {
     CRZUserKey key;
     key.m_serial = CRZSerial64::FromValue(partner.m_memberSerial);
-    m_session.GetSessionInfoGame(key.m_word1, key.m_word2);
-    key.m_word3 = partner.m_memberWord1;
-    key.m_word4 = partner.m_memberWord2;
+    m_session.GetSessionInfoGame(key.m_ownerGameCode, key.m_ownerCharacterKey);
+    key.m_gameCode = partner.m_gameCode;
+    key.m_characterKey = partner.m_characterKey;
     return key;
 }
 
@@ -256,7 +256,7 @@ void CRZChatPane::SendFiles()
         friends.insert(friends.end(), category.m_friends.begin(), category.m_friends.end());
     const std::u16string_view name = ChatMemberName(partner);
     const bool isFriend = std::any_of(friends.begin(), friends.end(), [&](const CRZFriendInfoRecord& f) {
-        return f.m_key.m_word3 == partner.m_memberWord1 && os::AsciiEqualNoCase(f.m_nickname.View(), name);
+        return f.m_key.m_gameCode == partner.m_gameCode && os::AsciiEqualNoCase(f.m_nickname.View(), name);
     });
     if (isFriend) {
         client.RequestFileUploadSessionEx(key, files);
@@ -282,7 +282,7 @@ CSkinCtrl* CRZChatPane::HitTestDrop(const SkinDataFormat& format, int32_t x, int
 int CRZChatPane::CanAcceptDrop(const SkinDataFormat& format)
 {
     const bool known = format.format == os::kFormatFileList || format.format == FriendItemFormat();
-    return known && m_session.GetCachedInfo().m_sessionWord11 == kStatusConnected ? 1 : 0;
+    return known && m_session.GetCachedInfo().m_status == kStatusConnected ? 1 : 0;
 }
 
 int CRZChatPane::OnDragEnter(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t&)
@@ -333,7 +333,7 @@ void CRZChatPane::DropFriend(const std::vector<uint8_t>& bytes)
     uint32_t gameCode = 0;
     uint32_t gameWord = 0;
     m_session.GetSessionInfoGame(gameCode, gameWord);
-    if (dragged->key.m_word3 == gameCode)
+    if (dragged->key.m_gameCode == gameCode)
         m_session.InviteUserEx(dragged->key);
 }
 

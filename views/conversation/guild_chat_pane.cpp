@@ -45,9 +45,9 @@ void CRZGuildChatPane::RefreshRoom()
     // A failed request reads as a room still connecting, of no game.
     CRZChatRoomInfoExRecord info;
     m_room.GetRoomInfoEx(info);
-    m_gameCode = info.m_roomWord3b;
+    m_gameCode = info.m_gameCode;
 
-    const uint32_t state = info.m_roomWord7;
+    const uint32_t state = info.m_state;
     std::u16string text;
     if (state == kRoomOpen) {
         SetConnected();

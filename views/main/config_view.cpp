@@ -224,7 +224,7 @@ void CRZConfigPane::FillLists()
         auto row = std::make_unique<CRZBlockItemCtrl>();
         if (!row->Create(f))
             continue;
-        const bool blocked = (f.m_userWord1 & 0x01) != 0;
+        const bool blocked = (f.m_stateFlags & 0x01) != 0;
         (blocked ? m_initiallyBlocked : m_initiallyAllowed).push_back(f.m_key);
         (blocked ? m_block : m_allow)->AddItem(std::move(row));
     }

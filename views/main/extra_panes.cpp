@@ -239,7 +239,7 @@ std::unique_ptr<CSkinPane> BuildConfirmFriendPane(CRZExtraView& view)
 uint32_t CRZConfirmFriendPane::RequesterGame() const
 {
     // The core names the requester's game in the record's third word.
-    const uint32_t game = Request().record.m_requestWord3;
+    const uint32_t game = Request().record.m_gameCode;
     return game ? game : kRZHomePortalGameCode;
 }
 

@@ -31,7 +31,7 @@ bool BringSendWindowForward(const CRZUserKey& key)
         kFileFrames, window, [&](CRZFileFrame& frame) { transferKey = frame.GetView()->GetTransferKey(); });
     CRZSession session(0);
     session.SetSerialKey(transferKey);
-    if (session.RefreshSessionInfo() && session.GetCachedInfo().m_sessionWord11 != kSessionConnected)
+    if (session.RefreshSessionInfo() && session.GetCachedInfo().m_status != kSessionConnected)
         manager.ShowModalBox(u"연결이 끊어졌으므로 파일전송을 할 수 없습니다.\r\n창을 닫으시고 재시도 해 주세요.",
             RZMODAL_NOTICE, window, -1, -1);
     return true;

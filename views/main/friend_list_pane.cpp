@@ -150,7 +150,7 @@ void CRZFriendListPane::UpdateMyStatus(uint32_t gameCode, uint32_t characterKey)
     std::vector<CRZVirtualUserRecord> characters;
     GetMyCharacters(characters, gameCode);
     for (const CRZVirtualUserRecord& c : characters) {
-        if (c.m_characterWord1 == gameCode && c.m_characterWord2 == characterKey) {
+        if (c.m_gameCode == gameCode && c.m_characterKey == characterKey) {
             line->SetGame(gameCode, c.m_characterWord3);
             line->SetNickname(c.m_characterName);
             break;

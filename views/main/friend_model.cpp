@@ -11,8 +11,8 @@ namespace {
 // What the friend tree shows of a friend.
 bool SameFriend(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
 {
-    return a.m_key == b.m_key && a.m_status == b.m_status && a.m_userWord1 == b.m_userWord1
-        && a.m_friendByte2 == b.m_friendByte2 && a.m_friendWord == b.m_friendWord
+    return a.m_key == b.m_key && a.m_status == b.m_status && a.m_stateFlags == b.m_stateFlags
+        && a.m_inGame == b.m_inGame && a.m_friendWord == b.m_friendWord
         && std::u16string_view(a.m_nickname) == std::u16string_view(b.m_nickname)
         && std::u16string_view(a.m_friendText1) == std::u16string_view(b.m_friendText1);
 }
@@ -37,8 +37,8 @@ bool SameFriends(const std::vector<RZFriendPtr>& a, const std::vector<RZFriendPt
 bool SameCategories(const std::vector<RZFriendCategory>& a, const std::vector<RZFriendCategory>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.info.m_categoryId == y.info.m_categoryId && x.info.m_categoryWord2 == y.info.m_categoryWord2
-            && x.info.m_categoryWord3 == y.info.m_categoryWord3 && x.info.m_categoryByte1 == y.info.m_categoryByte1
+        return x.info.m_categoryId == y.info.m_categoryId && x.info.m_ownerGameCode == y.info.m_ownerGameCode
+            && x.info.m_ownerCharacterKey == y.info.m_ownerCharacterKey && x.info.m_flags == y.info.m_flags
             && std::u16string_view(x.info.m_name) == std::u16string_view(y.info.m_name)
             && SameFriends(x.friends, y.friends);
     });
@@ -54,14 +54,15 @@ CRZFriendInfoRecord& Mutable(const RZFriendPtr& held)
 void Normalise(CRZFriendInfoRecord& record)
 {
     if (!IsOnlineStatus(record.m_status))
-        record.m_friendByte2 = 0;
+        record.m_inGame = 0;
 }
 
 } // namespace
 
 RZPlacedFriendKey PlacedKeyOf(const CRZUserKey& key)
 {
-    return { key.m_serial.GetValue(), { key.m_word1, key.m_word2, key.m_word3, key.m_word4 } };
+    return { key.m_serial.GetValue(),
+        { key.m_ownerGameCode, key.m_ownerCharacterKey, key.m_gameCode, key.m_characterKey } };
 }
 
 CRZFriendModelObserver::~CRZFriendModelObserver()
@@ -78,7 +79,7 @@ CRZFriendModel::~CRZFriendModel()
 
 bool CRZFriendModel::IsInGame(const CRZFriendInfoRecord& record)
 {
-    return record.m_friendByte2 != 0 && IsOnlineStatus(record.m_status);
+    return record.m_inGame != 0 && IsOnlineStatus(record.m_status);
 }
 
 void CRZFriendModel::AddObserver(CRZFriendModelObserver* observer)
@@ -212,8 +213,7 @@ void CRZFriendModel::ApplyFriendChange(const CRZFriendInfoRecord& event)
     const CRZFriendInfoRecord before = std::move(stored);
     stored = std::move(record);
     const RZFriendChange change { before, stored, IsOnlineStatus(before.m_status), IsOnlineStatus(stored.m_status),
-        before.m_friendByte2 != stored.m_friendByte2
-            || IsOnlineStatus(before.m_status) != IsOnlineStatus(stored.m_status)
+        before.m_inGame != stored.m_inGame || IsOnlineStatus(before.m_status) != IsOnlineStatus(stored.m_status)
             || std::u16string_view(before.m_friendText1) != std::u16string_view(stored.m_friendText1) };
     // The record stays alive for the observers even when one of them rebuilds its tree.
     const RZFriendPtr keep = held->record;
@@ -247,10 +247,10 @@ void CRZFriendModel::Recount()
             held->counted = true;
     };
     for (const RZFriendPtr& record : m_ungrouped)
-        if (record->m_key.m_word1 == m_gameCode && record->m_key.m_word2 == m_characterKey)
+        if (record->m_key.m_ownerGameCode == m_gameCode && record->m_key.m_ownerCharacterKey == m_characterKey)
             count(record);
     for (const RZFriendCategory& category : m_categories)
-        if (category.info.m_categoryWord2 == m_gameCode && category.info.m_categoryWord3 == m_characterKey)
+        if (category.info.m_ownerGameCode == m_gameCode && category.info.m_ownerCharacterKey == m_characterKey)
             for (const RZFriendPtr& record : category.friends)
                 count(record);
     m_onlineCount = static_cast<uint32_t>(std::count_if(m_index.begin(), m_index.end(),

@@ -50,8 +50,9 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
         const CRZFriendModel* friends = GetFriendModel();
         const std::vector<RZFriendPtr>& ungrouped = friends ? friends->GetUngrouped() : kNoFriends;
         const std::vector<RZFriendCategory>& categories = friends ? friends->GetCategories() : kNoCategories;
-        const auto belongs
-            = [&](const CRZUserKey& key) { return key.m_word1 == gameCode && key.m_word2 == characterKey; };
+        const auto belongs = [&](const CRZUserKey& key) {
+            return key.m_ownerGameCode == gameCode && key.m_ownerCharacterKey == characterKey;
+        };
         const auto shown = [this](const CRZFriendInfoRecord& f) { return m_showOffline || IsOnlineStatus(f.m_status); };
         const auto newHeader = [&](uint32_t kind, uint32_t type, uint32_t category, uint8_t flags,
                                    std::u16string title) {
@@ -89,7 +90,7 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
                     placeByState(f, 0);
             for (const RZFriendCategory& group : categories) {
                 const CRZCategoryInfoRecord& c = group.info;
-                if (c.m_categoryWord2 != gameCode || c.m_categoryWord3 != characterKey)
+                if (c.m_ownerGameCode != gameCode || c.m_ownerCharacterKey != characterKey)
                     continue;
                 for (const RZFriendPtr& f : group.friends)
                     if (shown(*f) && !m_placed.contains(PlacedKeyOf(f->m_key)))
@@ -120,11 +121,10 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
                 groups.push_back(defaultGroup);
             for (const RZFriendCategory& members : categories) {
                 const CRZCategoryInfoRecord& c = members.info;
-                if (c.m_categoryWord2 != gameCode || c.m_categoryWord3 != characterKey)
+                if (c.m_ownerGameCode != gameCode || c.m_ownerCharacterKey != characterKey)
                     continue;
-                CRZFriendGroupHeaderCtrl* group
-                    = newHeader(kKindCategory, kGroupCategory, c.m_categoryId, c.m_categoryByte1,
-                        std::u16string(c.m_name, std::find(c.m_name, c.m_name + std::size(c.m_name), u'\0')));
+                CRZFriendGroupHeaderCtrl* group = newHeader(kKindCategory, kGroupCategory, c.m_categoryId, c.m_flags,
+                    std::u16string(c.m_name, std::find(c.m_name, c.m_name + std::size(c.m_name), u'\0')));
                 for (const RZFriendPtr& f : members.friends)
                     if (shown(*f))
                         place(group, f, c.m_categoryId);
@@ -181,14 +181,14 @@ uint32_t CRZFriendListPane::CountOnline() const
 // The group a by-state build puts a shown friend in.
 uint32_t CRZFriendListPane::StateGroupOf(const CRZFriendInfoRecord& record) const
 {
-    if (m_treeGameCode != kRZHomePortalGameCode && record.m_friendByte2 && IsOnlineStatus(record.m_status))
+    if (m_treeGameCode != kRZHomePortalGameCode && record.m_inGame && IsOnlineStatus(record.m_status))
         return kGroupInGame;
     return IsShownOnlineStatus(record.m_status) ? kGroupOnline : kGroupOffline;
 }
 
 bool CRZFriendListPane::NeedsRebuild(const CRZFriendInfoRecord& record) const
 {
-    if (record.m_key.m_word1 != m_treeGameCode || record.m_key.m_word2 != m_treeCharacterKey)
+    if (record.m_key.m_ownerGameCode != m_treeGameCode || record.m_key.m_ownerCharacterKey != m_treeCharacterKey)
         return false; // a friend of another list
     const bool online = IsOnlineStatus(record.m_status);
     const bool shown = m_showOffline || online;

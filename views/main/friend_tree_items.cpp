@@ -115,10 +115,10 @@ std::array<uint8_t, RZFriendItemPayload::kSize> EncodeFriendItemPayload(const RZ
     PutU32(&bytes[0], payload.categoryId);
     PutU32(&bytes[4], payload.key.m_serial.GetLow());
     PutU32(&bytes[8], payload.key.m_serial.GetHigh());
-    PutU32(&bytes[12], payload.key.m_word1);
-    PutU32(&bytes[16], payload.key.m_word2);
-    PutU32(&bytes[20], payload.key.m_word3);
-    PutU32(&bytes[24], payload.key.m_word4);
+    PutU32(&bytes[12], payload.key.m_ownerGameCode);
+    PutU32(&bytes[16], payload.key.m_ownerCharacterKey);
+    PutU32(&bytes[20], payload.key.m_gameCode);
+    PutU32(&bytes[24], payload.key.m_characterKey);
     return bytes;
 }
 
@@ -129,10 +129,10 @@ std::optional<RZFriendItemPayload> DecodeFriendItemPayload(std::span<const uint8
     RZFriendItemPayload payload;
     payload.categoryId = GetU32(&bytes[0]);
     payload.key.m_serial = CRZSerial64::FromValue(uint64_t { GetU32(&bytes[8]) } << 32 | GetU32(&bytes[4]));
-    payload.key.m_word1 = GetU32(&bytes[12]);
-    payload.key.m_word2 = GetU32(&bytes[16]);
-    payload.key.m_word3 = GetU32(&bytes[20]);
-    payload.key.m_word4 = GetU32(&bytes[24]);
+    payload.key.m_ownerGameCode = GetU32(&bytes[12]);
+    payload.key.m_ownerCharacterKey = GetU32(&bytes[16]);
+    payload.key.m_gameCode = GetU32(&bytes[20]);
+    payload.key.m_characterKey = GetU32(&bytes[24]);
     return payload;
 }
 
@@ -378,7 +378,7 @@ RZFriendPtr OwnCopy(const CRZFriendInfoRecord& record)
 {
     auto copy = std::make_shared<CRZFriendInfoRecord>(record);
     if (!IsOnlineStatus(copy->m_status))
-        copy->m_friendByte2 = 0;
+        copy->m_inGame = 0;
     return copy;
 }
 
@@ -432,11 +432,11 @@ void CRZFriendGroupItemCtrl::Refresh()
     m_nameBrush = os::Brush(online ? kOnlineTitleColor : kOfflineColor);
     m_statusBrush = os::Brush(online ? kOnlineTextColor : kOfflineColor);
     // An offline friend plays nothing, whatever his record says.
-    const uint32_t gameCode = m_record->m_key.m_word3;
+    const uint32_t gameCode = m_record->m_key.m_gameCode;
     const RZStatus status = AsStatus(m_record->m_status);
     std::u16string text;
     const char16_t* badge = nullptr;
-    if (online && m_record->m_friendByte2 && gameCode != kRZHomePortalGameCode) {
+    if (online && m_record->m_inGame && gameCode != kRZHomePortalGameCode) {
         text = u"(게임중)";
         badge = u"icon_status_game";
     } else if (status == RZStatus::Busy || status == RZStatus::Away) {
@@ -445,9 +445,9 @@ void CRZFriendGroupItemCtrl::Refresh()
     } else if (status == RZStatus::ShownOffline || status == RZStatus::LoggedOut) {
         badge = u"icon_status_offline";
     }
-    if (m_record->m_userWord1 & kFriendUnconfirmed)
+    if (m_record->m_stateFlags & kFriendUnconfirmed)
         text += u"(등록 대기중)";
-    if (m_record->m_userWord1 & kFriendBlocked)
+    if (m_record->m_stateFlags & kFriendBlocked)
         text += u"(차단됨)";
     SetItemName(m_record->m_nickname.String());
     SetStatus(std::move(text));
@@ -455,7 +455,7 @@ void CRZFriendGroupItemCtrl::Refresh()
 
     m_eventIcon = nullptr;
     for (const EventIcon& icon : kEventIcons)
-        if (m_record->m_userWord1 & icon.bit) {
+        if (m_record->m_stateFlags & icon.bit) {
             m_eventIcon = SharedSkinImage(icon.name);
             break;
         }
@@ -502,7 +502,7 @@ void CRZFriendGroupItemCtrl::DrawOverlay(os::Graphics& graphics, const CSkinRect
     if (m_badge)
         DrawStatusBadge(graphics, *m_badge, r.x + m_iconX, r.y + m_iconY);
     if (m_showsLevel && m_digits)
-        DrawLevelDigits(graphics, *m_digits, m_record->m_key.m_word3, m_level, r.x + m_iconX, r.y + m_iconY);
+        DrawLevelDigits(graphics, *m_digits, m_record->m_key.m_gameCode, m_level, r.x + m_iconX, r.y + m_iconY);
 }
 
 int CRZFriendGroupItemCtrl::Compare(CSkinGroupItemCtrl* other)
@@ -517,14 +517,15 @@ void CRZFriendGroupItemCtrl::OnMouseLButtonDblClick(uint32_t, int32_t, int32_t)
 {
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     if (!IsOnline() || OwnOffline()) {
-        manager.OpenSendNote(m_record->m_key.m_word1, m_record->m_key.m_word2, m_record->m_nickname);
+        manager.OpenSendNote(
+            m_record->m_key.m_ownerGameCode, m_record->m_key.m_ownerCharacterKey, m_record->m_nickname);
         return;
     }
     if (IsBlocked()) {
         ShowNotice(u"차단된 친구와는 대화할 수 없습니다.");
         return;
     }
-    SendStatInfo(kStatFriendChat, static_cast<int32_t>(m_record->m_key.m_word3), 1, 0);
+    SendStatInfo(kStatFriendChat, static_cast<int32_t>(m_record->m_key.m_gameCode), 1, 0);
     CRZCategoryLog::GetInstance().Write(1, u"%s, RequestChatSession\r\n\tszLoginID = %s\r\n\tszNickName = %s",
         u"CRZFriendGroupItemCtrl::OnMouseLButtonDblClick", m_record->m_loginId, m_record->m_nickname);
     CRZClient::GetInstance().RequestChatSessionEx(m_record->m_key);
@@ -558,7 +559,7 @@ void CRZFriendGroupItemCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
     add(RZCMD_FRIEND_SENDFILE, u"파일보내기", !online || blocked);
     add(RZCMD_FRIEND_SENDNOTE, u"쪽지보내기", false);
     add(RZCMD_FRIEND_INFO, u"친구정보보기",
-        !CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(m_record->m_key.m_word3));
+        !CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(m_record->m_key.m_gameCode));
     add(RZCMD_FRIEND_BLOCK, blocked ? u"차단 해제" : u"차단", false);
     add(RZCMD_FRIEND_DELETE, u"삭제", false);
     AddMenuItem(*menu, CSkinMenuItemCtrl::kSubmenu, kFriendMoveMenu, u"다른 그룹으로 이동 ▶");
@@ -588,8 +589,8 @@ void CRZFriendGroupItemCtrl::FillMoveMenu(uint32_t menuId, CSkinPopupMenu* menu)
     if (found) {
         const uint32_t command = menuId == kFriendMoveMenu ? RZCMD_FRIEND_MOVE : RZCMD_FRIEND_COPY;
         for (const CRZCategoryFriendsRecord& category : categories) {
-            if (category.m_categoryWord2 != key.m_word1 || category.m_categoryWord3 != key.m_word2
-                || (category.m_categoryByte1 & kCategoryNoTarget)
+            if (category.m_ownerGameCode != key.m_ownerGameCode
+                || category.m_ownerCharacterKey != key.m_ownerCharacterKey || (category.m_flags & kCategoryNoTarget)
                 || std::find(holders.begin(), holders.end(), category.m_categoryId) != holders.end())
                 continue;
             const std::u16string name = TextOf(category.m_name);

@@ -195,7 +195,7 @@ public:
     const CRZFriendInfoRecord& GetRecord() const { return *m_record; }
     uint32_t GetCategoryId() const { return m_categoryId; }
     bool IsOnline() const { return IsOnlineStatus(m_record->m_status); }
-    bool IsBlocked() const { return (m_record->m_userWord1 & kFriendBlocked) != 0; }
+    bool IsBlocked() const { return (m_record->m_stateFlags & kFriendBlocked) != 0; }
     void SetDropHighlight(bool on);
     bool IsDropHighlighted() const { return m_dropHighlight; }
     const os::Image* GetBadge() const { return m_badge; }

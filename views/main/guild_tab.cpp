@@ -64,7 +64,7 @@ uint32_t SerialLow(uint64_t serial)
 
 bool IsPortalGuild(const CRZGuildInfoRecord& guild)
 {
-    return CRZGameDescriptorRegistry::IsPortalCode(guild.m_guildWord1);
+    return CRZGameDescriptorRegistry::IsPortalCode(guild.m_gameCode);
 }
 
 template <size_t N> std::u16string TextOf(const char16_t (&text)[N])
@@ -115,7 +115,7 @@ RZGuildChoice ChooseGuild(const CRZGuildListRecord& guilds, uint32_t gameCode, u
     if (CRZGameDescriptorRegistry::IsPortalCode(gameCode)) {
         const CRZGuildInfoRecord* first = nullptr;
         for (const CRZGuildInfoRecord& guild : guilds.m_guilds) {
-            if (guild.m_guildWord1 != kRZHomePortalGameCode)
+            if (guild.m_gameCode != kRZHomePortalGameCode)
                 continue;
             if (!first)
                 first = &guild;
@@ -132,7 +132,7 @@ RZGuildChoice ChooseGuild(const CRZGuildListRecord& guilds, uint32_t gameCode, u
     }
     const bool perServer = CRZGameInfoTable::GetInstance().HasServerIdentity(gameCode) != 0;
     for (const CRZGuildInfoRecord& guild : guilds.m_guilds) {
-        if (guild.m_guildWord1 != gameCode)
+        if (guild.m_gameCode != gameCode)
             continue;
         if (!perServer) {
             choice.guild = guild;
@@ -145,7 +145,7 @@ RZGuildChoice ChooseGuild(const CRZGuildListRecord& guilds, uint32_t gameCode, u
             continue;
         }
         const bool online = std::any_of(info.m_members.begin(), info.m_members.end(),
-            [characterKey](const CRZGuildMemberRecord& m) { return m.m_memberWord2 == characterKey; });
+            [characterKey](const CRZGuildMemberRecord& m) { return m.m_characterKey == characterKey; });
         if (online)
             choice.guild = guild;
     }
@@ -168,7 +168,7 @@ bool SameGuildInfo(const CRZGuildOnlineInfoExRecord& a, const CRZGuildOnlineInfo
         const CRZGuildMemberRecord& y = b.m_members[i];
         if (x.m_memberSerial.GetValue() != y.m_memberSerial.GetValue()
             || TextOf(x.m_memberText1) != TextOf(y.m_memberText1) || TextOf(x.m_memberName) != TextOf(y.m_memberName)
-            || x.m_memberByte1 != y.m_memberByte1)
+            || x.m_inGame != y.m_inGame)
             return false;
     }
     return true;
@@ -273,12 +273,12 @@ void CRZGuildMemberItemCtrl::Refresh()
     m_statusFont = LineFont(true);
     m_nameBrush = os::Brush(kOnlineTitleColor);
     m_statusBrush = os::Brush(kOnlineTextColor);
-    const bool inGame = m_member.m_memberByte1 != 0 && m_gameCode != kRZHomePortalGameCode;
+    const bool inGame = m_member.m_inGame != 0 && m_gameCode != kRZHomePortalGameCode;
     SetItemName(TextOf(m_member.m_memberName));
     SetStatus(inGame ? u"(게임중)" : u"");
     m_badge = inGame ? SharedSkinImage(u"icon_status_game") : nullptr;
 
-    const RZGameMark mark = GameMarkOf(m_gameCode, m_member.m_memberWord1, 0);
+    const RZGameMark mark = GameMarkOf(m_gameCode, m_member.m_classLevel, 0);
     if (m_icon)
         m_icon->SetCell(m_gameCode, mark.cell);
     m_level = mark.level;

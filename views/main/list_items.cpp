@@ -57,14 +57,14 @@ int CRZBlockItemCtrl::Create(const CRZFriendInfoRecord& record)
         return 0;
     m_record = record;
     const CRZUserKey& key = m_record.m_key;
-    const std::u16string game = GetGameShortName(key.m_word3);
+    const std::u16string game = GetGameShortName(key.m_gameCode);
     CSkinCtrl* name = FindChild(u"column0");
     SetCellText(*this, u"column0", os::Format(u"%s@%s", RZWideString(m_record.m_nickname), game));
     // Where the user is a character of the list's game, the bubble says which of his
     // characters this is a friend of.
     CRZVirtualUserRecord character;
-    if (name && CRZGameInfoTable::GetInstance().HasServerIdentity(key.m_word1)
-        && FindMyCharacter(key.m_word1, key.m_word2, character))
+    if (name && CRZGameInfoTable::GetInstance().HasServerIdentity(key.m_ownerGameCode)
+        && FindMyCharacter(key.m_ownerGameCode, key.m_ownerCharacterKey, character))
         name->SetTooltipText(os::Format(u"%s@%s의 친구", RZWideString(character.m_characterName), game).c_str());
     return 1;
 }
@@ -116,7 +116,7 @@ int CRZBlockItemCtrl::Compare(CSkinListItemCtrl* other)
     const std::u16string theirs = RZWideString(item->m_record.m_nickname);
     if (mine != theirs)
         return AfterOrdinal(mine, theirs);
-    return m_record.m_key.m_word3 > item->m_record.m_key.m_word3 ? 1 : 0;
+    return m_record.m_key.m_gameCode > item->m_record.m_key.m_gameCode ? 1 : 0;
 }
 
 void CRZBlockItemCtrl::Draw(

@@ -576,11 +576,11 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
             const CRZVirtualUserRecord* chosen = nullptr;
             if (auto it = m_characterPerGame.find(current); it != m_characterPerGame.end())
                 for (const CRZVirtualUserRecord& c : characters)
-                    if (c.m_characterWord2 == it->second)
+                    if (c.m_characterKey == it->second)
                         chosen = &c;
             if (!chosen && !characters.empty())
                 chosen = &characters.front();
-            const uint32_t key = chosen ? chosen->m_characterWord2 : 0;
+            const uint32_t key = chosen ? chosen->m_characterKey : 0;
             if (current != m_selectedGame || key != m_selectedCharacter || m_characterName.empty()) {
                 m_selectedGame = current;
                 m_selectedCharacter = key;
@@ -682,7 +682,7 @@ void CRZMainPane::AnnounceFriendChange(const RZFriendChange& change)
     const CRZFriendInfoRecord& before = change.before;
     const CRZFriendInfoRecord& after = change.after;
     std::set<int> fired;
-    const uint32_t game = after.m_key.m_word3;
+    const uint32_t game = after.m_key.m_gameCode;
     const bool settled = os::TickCount() - m_loginTick > kQuietAfterLoginMs;
     const auto announce = [&](const FriendToast& toast, CSkinCtrl* eventImage) {
         if (!fired.insert(toast.kind).second)
@@ -697,16 +697,17 @@ void CRZMainPane::AnnounceFriendChange(const RZFriendChange& change)
         ShowGameToast(toast.kind, name, toast.line1, toast.line2, u"", GetGameToastImage(game), eventImage,
             { std::make_unique<CRZFriendInfoRecord>(after), std::nullopt });
     };
-    if (!change.wasOnline && change.isOnline && after.m_key.m_word1 == m_selectedGame
-        && after.m_key.m_word2 == m_selectedCharacter && settled)
+    // A login is announced for the friend whose own game key is the one the pane shows, not
+    // for every entry of the shown list: the list's owner key is ours, not his.
+    if (!change.wasOnline && change.isOnline && after.m_key.m_gameCode == m_selectedGame
+        && after.m_key.m_characterKey == m_selectedCharacter && settled)
         announce(kLoginToast, nullptr);
     const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
-    for (int kind : games.GetRisenEventToasts(game, before.m_userWord1, after.m_userWord1))
+    for (int kind : games.GetRisenEventToasts(game, before.m_stateFlags, after.m_stateFlags))
         for (const FriendToast& toast : kEventToasts)
             if (toast.kind == kind)
                 announce(toast, nullptr);
-    if (!before.m_friendByte2 && after.m_friendByte2 && game != kRZHomePortalGameCode && settled
-        && games.IsRegistered(game))
+    if (!before.m_inGame && after.m_inGame && game != kRZHomePortalGameCode && settled && games.IsRegistered(game))
         announce(kGameStartToast, GetGameStartImage(game));
 }
 

@@ -644,7 +644,7 @@ void CRZMainAlphaView::OnNotifyEvent(CRZNotifyEvent& event)
 void CRZMainAlphaView::OnCustomNotifyEvent(CRZCustomNotifyEvent& event)
 {
     const CRZCustomNotifyRecord& notice = event.m_record;
-    const uint32_t kind = notice.m_notifyWord1;
+    const uint32_t kind = notice.m_kind;
     if (kind != kNotifyClear && kind != kNotifyItem)
         return;
     if (GetOptionFlag(kOptionLevelUpSound))
@@ -663,7 +663,7 @@ void CRZMainAlphaView::OnCustomNotifyEvent(CRZCustomNotifyEvent& event)
             lines[count++] = std::u16string(text.substr(at, end - at));
         at = end + 1;
     }
-    const uint32_t game = notice.m_notifyWord2;
+    const uint32_t game = notice.m_gameCode;
     char16_t id[128];
     os::FormatTo(id, u"%s@%s", notice.m_shortText1, GetGameShortName(game).c_str());
     ShowGameToast(kind == kNotifyClear ? kRZToastNoticeClear : kRZToastNoticeItem, id, lines[0].c_str(),
@@ -684,8 +684,8 @@ void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
                 button->SetToggled(1, 1);
         }
     };
-    const uint32_t type = note.m_noteWord2;
-    const uint32_t subType = note.m_noteWord3;
+    const uint32_t type = note.m_type;
+    const uint32_t subType = note.m_subType;
     if (type == 3) {
         manager.StartMainBlink(1);
         openOrBlink(kOptionGiftMessage);

@@ -249,12 +249,12 @@ void CRZMainAlphaView::ProcessFriendCommand(uint32_t command, os::LParam ticket)
         client.RequestChatSessionEx(key);
         break;
     case RZCMD_FRIEND_SENDFILE: SendFilesTo(key); break;
-    case RZCMD_FRIEND_SENDNOTE: manager.OpenSendNote(friendRecord.m_key.m_word3, 1, friendRecord.m_loginId); break;
+    case RZCMD_FRIEND_SENDNOTE: manager.OpenSendNote(friendRecord.m_key.m_gameCode, 1, friendRecord.m_loginId); break;
     case RZCMD_FRIEND_INFO:
-        manager.OpenGameProfile(friendRecord.m_key.m_word3, friendRecord.m_loginId, friendRecord.m_nickname, 0);
+        manager.OpenGameProfile(friendRecord.m_key.m_gameCode, friendRecord.m_loginId, friendRecord.m_nickname, 0);
         break;
     case RZCMD_FRIEND_BLOCK:
-        if (friendRecord.m_userWord1 & kFriendBlocked) {
+        if (friendRecord.m_stateFlags & kFriendBlocked) {
             client.BlockFriend(key, 0);
             break;
         }

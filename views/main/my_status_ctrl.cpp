@@ -45,7 +45,7 @@ std::vector<CRZVirtualUserRecord> CharactersOf(uint32_t gameCode)
 {
     std::vector<CRZVirtualUserRecord> all;
     GetMyCharacters(all, gameCode);
-    std::erase_if(all, [gameCode](const CRZVirtualUserRecord& c) { return c.m_characterWord1 != gameCode; });
+    std::erase_if(all, [gameCode](const CRZVirtualUserRecord& c) { return c.m_gameCode != gameCode; });
     return all;
 }
 
@@ -180,7 +180,7 @@ void CRZMyStatusCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
     if (menuId == kMyCharacterMenu) {
         for (const CRZVirtualUserRecord& character : CharactersOf(m_gameCode)) {
             const std::vector<uint8_t> data
-                = CRZCommandData().U32(character.m_characterWord1).U32(character.m_characterWord2).Bytes();
+                = CRZCommandData().U32(character.m_gameCode).U32(character.m_characterKey).Bytes();
             auto item = std::make_unique<CSkinMenuItemCtrl>();
             item->SetItem(CSkinMenuItemCtrl::kCommand, RZCMD_SELECT_CHARACTER, character.m_characterName, nullptr);
             if (!data.empty())

@@ -23,9 +23,9 @@ std::u16string FriendSecondText(const CRZFriendInfoRecord& record)
     std::u16string text;
     if (const RZStatus status = AsStatus(record.m_status); status == RZStatus::Busy || status == RZStatus::Away)
         text = u"(" + GetStatusName(record.m_status) + u")";
-    if (record.m_userWord1 & kFriendUnconfirmed)
+    if (record.m_stateFlags & kFriendUnconfirmed)
         text += u"(등록 대기중)";
-    if (record.m_userWord1 & kFriendBlocked)
+    if (record.m_stateFlags & kFriendBlocked)
         text += u"(차단됨)";
     return text;
 }
@@ -138,7 +138,7 @@ bool CRZPickFriendCtrl::IsOnline() const
 
 bool CRZPickFriendCtrl::IsBlocked() const
 {
-    return (m_record.m_userWord1 & kFriendBlocked) != 0;
+    return (m_record.m_stateFlags & kFriendBlocked) != 0;
 }
 
 int CRZPickFriendCtrl::Compare(CSkinGroupItemCtrl* other)

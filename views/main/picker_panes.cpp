@@ -134,12 +134,12 @@ void FillPickFriendTree(CSkinStackCtrl& stack, uint32_t gameCode, uint32_t chara
     std::vector<CRZFriendInfoRecord> friends;
     CRZClient::GetInstance().GetFriendList(true, categories, friends);
     stack.DeleteAllItems();
-    const auto blocked = [](const CRZFriendInfoRecord& f) { return (f.m_userWord1 & kFriendBlocked) != 0; };
+    const auto blocked = [](const CRZFriendInfoRecord& f) { return (f.m_stateFlags & kFriendBlocked) != 0; };
     const auto online = [](const CRZFriendInfoRecord& f) { return IsOnlineStatus(f.m_status); };
 
     CRZPickHeaderCtrl* defaultGroup = nullptr;
     for (const CRZFriendInfoRecord& f : friends) {
-        if (f.m_key.m_word1 != gameCode || f.m_key.m_word2 != characterKey)
+        if (f.m_key.m_ownerGameCode != gameCode || f.m_key.m_ownerCharacterKey != characterKey)
             continue;
         if (!defaultGroup)
             defaultGroup = CRZPickHeaderCtrl::AddToStack(
@@ -149,7 +149,7 @@ void FillPickFriendTree(CSkinStackCtrl& stack, uint32_t gameCode, uint32_t chara
         CRZPickLineCtrl::AddToGroup(*defaultGroup, std::make_unique<CRZPickFriendCtrl>(f));
     }
     for (const CRZCategoryFriendsRecord& category : categories) {
-        if (category.m_categoryWord2 != gameCode || category.m_categoryWord3 != characterKey)
+        if (category.m_ownerGameCode != gameCode || category.m_ownerCharacterKey != characterKey)
             continue;
         CRZPickHeaderCtrl* group = CRZPickHeaderCtrl::AddToStack(stack,
             std::make_unique<CRZPickGroupCtrl>(CRZPickGroupCtrl::kCategory, category.m_categoryId),
@@ -371,7 +371,7 @@ void CRZSelectReceiverPane::FillGuildTab()
     size_t ofGame = 0;
     size_t shown = 0;
     for (const CRZGuildInfoRecord& guild : guilds.m_guilds) {
-        if (guild.m_guildWord1 != m_gameCode)
+        if (guild.m_gameCode != m_gameCode)
             continue;
         ++ofGame;
         const uint64_t serial = guild.m_guildSerial.GetValue();
@@ -744,8 +744,8 @@ void CRZSelectMyCharacterPane::TakeCharacter(const CRZVirtualUserRecord& charact
 {
     if (m_result) {
         *m_result = CRZUserRefRecord();
-        m_result->m_serial = CRZSerial64::FromValue(
-            uint64_t { character.m_characterWord2 } << 32 | uint64_t { character.m_characterWord1 });
+        m_result->m_serial
+            = CRZSerial64::FromValue(uint64_t { character.m_characterKey } << 32 | uint64_t { character.m_gameCode });
         RZCopyWide(m_result->m_nickname, character.m_characterName);
         RZCopyWide(m_result->m_loginId, CRZClient::GetInstance().GetMyLoginId().Get());
     }

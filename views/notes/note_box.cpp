@@ -253,7 +253,7 @@ void CRZNoteBoxPane::FillNoteList()
         } else if (m_box == kSaved) {
             if (client.GetNoteBox2(kSelectorSaved, kAnyNote, notes))
                 for (CRZNoteInfo2Record& note : notes) {
-                    note.m_noteByte1 = 1;
+                    note.m_read = 1;
                     add(note, 0, false);
                 }
         }
@@ -400,7 +400,7 @@ void CRZNoteBoxPane::ShowNote()
         SetShown(u"btn_resend", supported);
         SetShown(u"btn_newnote", supported);
     } else {
-        PlaceNoteButtons(ReceivedButtons(note.m_noteWord2, note.m_noteWord3), IsReceiverGameSupported(note));
+        PlaceNoteButtons(ReceivedButtons(note.m_type, note.m_subType), IsReceiverGameSupported(note));
     }
 }
 

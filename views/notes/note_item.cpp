@@ -75,7 +75,7 @@ void CRZNoteItemCtrl::OnAttach(CSkinElement* element)
 
 void CRZNoteItemCtrl::ApplyTextStyle()
 {
-    const int style = m_note.m_noteByte1 == 0 && m_note.m_sentByte == 0 ? kBold : kNormal;
+    const int style = m_note.m_read == 0 && m_note.m_sentByte == 0 ? kBold : kNormal;
     if (style == m_boldShown)
         return;
     m_boldShown = style;
@@ -98,8 +98,8 @@ void CRZNoteItemCtrl::Draw(
 
 void CRZNoteItemCtrl::OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y)
 {
-    if (m_note.m_sentByte == 0 && m_note.m_noteByte1 == 0) {
-        m_note.m_noteByte1 = 1;
+    if (m_note.m_sentByte == 0 && m_note.m_read == 0) {
+        m_note.m_read = 1;
         Invalidate();
     }
     CSkinListItemCtrl::OnMouseLButtonDown(keys, x, y);

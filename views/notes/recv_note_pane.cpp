@@ -89,7 +89,7 @@ void CRZRecvNotePane::ShowNote(const CRZNoteInfo2Record& note)
     body->Relayout();
     caption->SetText(GetNoteTypeName(m_note).c_str(), 0);
 
-    const NoteLook look = LookOf(m_note.m_noteWord2, m_note.m_noteWord3);
+    const NoteLook look = LookOf(m_note.m_type, m_note.m_subType);
     CSkinImageCtrl* bar = nullptr;
     if (look.bar) {
         bar = FindChild<CSkinImageCtrl>(look.bar);
@@ -229,7 +229,7 @@ void CRZRecvNotePane::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
 
     const bool hasInfo = CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(m_note.m_sender.m_serial.GetLow());
     const bool noChat = !isFriend || !IsOnlineStatus(friendRecord.m_status)
-        || !IsOnlineStatus(CRZClient::GetInstance().GetMyStatus()) || (friendRecord.m_userWord1 & kFriendBlocked) != 0;
+        || !IsOnlineStatus(CRZClient::GetInstance().GetMyStatus()) || (friendRecord.m_stateFlags & kFriendBlocked) != 0;
     const bool noAdd = isFriend || IsMyIdentity(m_note.m_sender);
     AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_USER_INFO, u"회원정보보기", nullptr, !hasInfo, data);
     AddMenuItem(*menu, CSkinMenuItemCtrl::kSeparator, 0, nullptr);

@@ -67,9 +67,8 @@ void CRZSendNotePane::SetupNewNote(uint32_t gameCode, uint32_t characterKey, con
 {
     std::vector<CRZVirtualUserRecord> characters;
     GetMyCharacters(characters, gameCode);
-    const auto mine = std::find_if(characters.begin(), characters.end(), [&](const CRZVirtualUserRecord& c) {
-        return c.m_characterWord1 == gameCode && c.m_characterWord2 == characterKey;
-    });
+    const auto mine = std::find_if(characters.begin(), characters.end(),
+        [&](const CRZVirtualUserRecord& c) { return c.m_gameCode == gameCode && c.m_characterKey == characterKey; });
     if (mine != characters.end()) {
         m_sender = CRZUserRefRecord(
             gameCode, mine->m_characterName, CRZClient::GetInstance().GetMyLoginId().Get(), characterKey);

@@ -61,7 +61,7 @@ public:
     // Drops every finished or cancelled file from the list.
     void RemoveCompleted();
 
-    uint32_t GetStatus() const { return m_session->GetCachedInfo().m_sessionWord11; }
+    uint32_t GetStatus() const { return m_session->GetCachedInfo().m_status; }
     bool IsRefreshing() const { return m_refreshTimer != 0; }
     CSkinListCtrl* GetList() const { return m_list; }
 

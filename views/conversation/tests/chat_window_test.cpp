@@ -196,14 +196,14 @@ protected:
         auto info = std::make_shared<CRZGSGetSessionInfoFunc>();
         info->m_result = 1;
         info->m_info.m_sessionKind = 1;
-        info->m_info.m_sessionWord11 = status;
+        info->m_info.m_status = status;
         auto members = std::make_shared<CRZGSGetMemberListFunc>();
         members->m_result = 1;
         for (uint64_t serial : serials) {
             CRZSessionMemberRecord member;
             member.m_memberSerial = serial;
             RZCopyWide(member.m_displayName, kNames.at(serial));
-            member.m_memberWord1 = 0x10000;
+            member.m_gameCode = 0x10000;
             members->m_list.push_back(member);
         }
         zqcore::Script(CRZGSGetSessionInfoFunc::kCode, { .reply = info });
@@ -796,7 +796,7 @@ protected:
         std::vector<std::string> lines;
         for (const auto& f : Sent<CRZRequestFileUploadSessionExFunc>()) {
             std::string line = "key " + std::to_string(f.m_target.m_serial.GetValue()) + " "
-                + std::to_string(f.m_target.m_word3) + ":";
+                + std::to_string(f.m_target.m_gameCode) + ":";
             for (const CRZFilePathRecord& file : f.m_files)
                 line += " " + std::filesystem::path(U8(file.m_path)).filename().string();
             lines.push_back(line);
@@ -939,14 +939,14 @@ TEST_F(ChatFilesTest, DropsOfFilesAndFriends)
     // Friends: one of the session's game is invited; one of another game, or without a
     // serial, is not.
     CRZUserKey otherGame = candidates[0].m_key;
-    otherGame.m_word3 += 1;
+    otherGame.m_gameCode += 1;
     CRZUserKey noSerial = candidates[0].m_key;
     noSerial.m_serial = CRZSerial64::FromValue(0);
     uint32_t sessionGame = 0;
     uint32_t sessionWord = 0;
     OnChat([&](CRZChatView&, CRZChatPane& pane) { pane.GetSession().GetSessionInfoGame(sessionGame, sessionWord); });
     CRZUserKey sameGame = candidates[0].m_key;
-    sameGame.m_word3 = sessionGame;
+    sameGame.m_gameCode = sessionGame;
     for (const CRZUserKey& key : { otherGame, noSerial, sameGame }) {
         OnChat([&](CRZChatView&, CRZChatPane& pane) {
             uint32_t effect = os::kDropCopy;

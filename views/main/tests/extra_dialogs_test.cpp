@@ -273,7 +273,7 @@ TEST_F(ExtraDialogTest, AddingAFriendSendsTheTypedIdAndMessageForTheGameKey)
     EXPECT_EQ(Wide(request->m_record.m_loginId, 32), u"yuna");
     EXPECT_EQ(Wide(request->m_record.m_message, 256), u"같이 게임해요");
     EXPECT_EQ(request->m_record.m_requestWord2, 0x10000u);
-    EXPECT_EQ(request->m_record.m_requestWord3, 1u);
+    EXPECT_EQ(request->m_record.m_gameCode, 1u);
 }
 
 // A game with servers: the server of the user's character comes first, the list offers

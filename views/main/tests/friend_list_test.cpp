@@ -429,10 +429,10 @@ TEST_F(FriendListTest, FriendChangesUpdateTheTreeInPlace)
     EXPECT_EQ(Tree()[6], "  하늘(자리비움)");
     ASSERT_TRUE(zqcore::SetFriendGame(u"minsu", kRacing));
     Deliver();
-    EXPECT_EQ(Record(u"민수").m_friendByte2, 1u) << "in a game";
+    EXPECT_EQ(Record(u"민수").m_inGame, 1u) << "in a game";
     ASSERT_TRUE(zqcore::SetFriendGame(u"minsu", 0));
     Deliver();
-    EXPECT_EQ(Record(u"민수").m_friendByte2, 0u) << "out of it";
+    EXPECT_EQ(Record(u"민수").m_inGame, 0u) << "out of it";
     ASSERT_TRUE(zqcore::SetFriendStatus(u"jiwoo", 13));
     Deliver();
     EXPECT_EQ(Tree()[0], "게임 친구 (1/2)");

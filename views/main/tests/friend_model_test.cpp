@@ -23,9 +23,9 @@ CRZFriendInfoRecord Friend(
     record.m_status = status;
     record.m_serial = CRZSerial64::FromValue(serial);
     record.m_key.m_serial = record.m_serial;
-    record.m_key.m_word1 = listGame;
-    record.m_key.m_word2 = 1;
-    record.m_key.m_word3 = kRZHomePortalGameCode;
+    record.m_key.m_ownerGameCode = listGame;
+    record.m_key.m_ownerCharacterKey = 1;
+    record.m_key.m_gameCode = kRZHomePortalGameCode;
     return record;
 }
 
@@ -34,8 +34,8 @@ CRZCategoryFriendsRecord Category(
 {
     CRZCategoryFriendsRecord category;
     category.m_categoryId = id;
-    category.m_categoryWord2 = listGame;
-    category.m_categoryWord3 = 1;
+    category.m_ownerGameCode = listGame;
+    category.m_ownerCharacterKey = 1;
     RZCopyWide(category.m_name, u"친구들");
     category.m_friends = std::move(friends);
     return category;
@@ -123,9 +123,9 @@ TEST_F(FriendModelTest, AFriendsChangeIsAppliedOnceAndToldWithWhatItChanged)
         std::vector<std::string> told;
     };
     CRZFriendInfoRecord playing = Friend(2, 10);
-    playing.m_friendByte2 = 1;
+    playing.m_inGame = 1;
     CRZFriendInfoRecord offlinePlaying = Friend(2, 13);
-    offlinePlaying.m_friendByte2 = 1;
+    offlinePlaying.m_inGame = 1;
     const Case cases[] = {
         { "nothing changes (the core repeats online friends)", Friend(2, 10), {} },
         { "away: still online", Friend(2, 12), { "changed 10->12" } },
@@ -149,7 +149,7 @@ TEST_F(FriendModelTest, AFriendsChangeIsAppliedOnceAndToldWithWhatItChanged)
     EXPECT_EQ(shared->m_status, 10u) << "every place sees the change";
     EXPECT_EQ(m_model.Find(Friend(2, 10).m_key), shared);
     m_model.ApplyFriendChange(offlinePlaying);
-    EXPECT_EQ(shared->m_friendByte2, 0u) << "an offline friend plays nothing";
+    EXPECT_EQ(shared->m_inGame, 0u) << "an offline friend plays nothing";
 }
 
 TEST_F(FriendModelTest, ObserversAndTheModelMayGoInEitherOrder)

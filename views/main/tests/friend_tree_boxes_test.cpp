@@ -68,7 +68,7 @@ protected:
         for (const CRZFriendInfoRecord& f : friends)
             if (std::u16string_view(f.m_loginId) == loginId)
                 record = f;
-        record.m_userWord1 = flags;
+        record.m_stateFlags = flags;
         CRZFriendGroupItemCtrl* item = nullptr;
         OnMain([&] {
             item = CRZFriendGroupItemCtrl::AddToGroup(*m_header, std::make_unique<CRZFriendGroupItemCtrl>(record, 1));

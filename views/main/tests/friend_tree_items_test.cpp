@@ -50,12 +50,12 @@ CRZFriendInfoRecord Friend(const char16_t* name, uint32_t status, uint64_t seria
     record.m_status = status;
     record.m_serial = CRZSerial64::FromValue(serial);
     record.m_key.m_serial = record.m_serial;
-    record.m_key.m_word1 = kPortal;
-    record.m_key.m_word2 = 1;
-    record.m_key.m_word3 = gameCode;
-    record.m_key.m_word4 = 1;
-    record.m_userWord1 = flags;
-    record.m_friendByte2 = inGame;
+    record.m_key.m_ownerGameCode = kPortal;
+    record.m_key.m_ownerCharacterKey = 1;
+    record.m_key.m_gameCode = gameCode;
+    record.m_key.m_characterKey = 1;
+    record.m_stateFlags = flags;
+    record.m_inGame = inGame;
     record.m_friendWord = UINT32_MAX;
     return record;
 }
@@ -214,10 +214,10 @@ TEST_F(FriendTreeItemsTest, TheDragPayloadIsTheCategoryAndTheUserKeyInTwentyEigh
 {
     CRZFriendGroupHeaderCtrl* header = Header(u"친구", 2, kGroupCategory, 0x0A0B0C0D);
     CRZFriendInfoRecord record = Friend(u"하늘", 10, 0x1122334455667788);
-    record.m_key.m_word1 = 0x10000;
-    record.m_key.m_word2 = 2;
-    record.m_key.m_word3 = 0x10001;
-    record.m_key.m_word4 = 3;
+    record.m_key.m_ownerGameCode = 0x10000;
+    record.m_key.m_ownerCharacterKey = 2;
+    record.m_key.m_gameCode = 0x10001;
+    record.m_key.m_characterKey = 3;
     CRZFriendGroupItemCtrl* item = Item(header, record);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->GetFlags() & kSkinDragSource);
@@ -279,9 +279,9 @@ TEST_F(FriendTreeItemsTest, AFriendLooksAsHisStatusAndFlagsSay)
         EXPECT_EQ(item->GetTitleColor(), c.online ? kOnlineTitleColor : kOfflineColor);
         EXPECT_EQ(item->GetTextColor(), c.online ? kOnlineTextColor : kOfflineColor);
         if (!c.online) {
-            EXPECT_EQ(item->GetRecord().m_friendByte2, 0) << "an offline friend plays nothing";
+            EXPECT_EQ(item->GetRecord().m_inGame, 0) << "an offline friend plays nothing";
         }
-        if (c.record.m_key.m_word3 == kPortal) {
+        if (c.record.m_key.m_gameCode == kPortal) {
             EXPECT_EQ(item->GetIconCell(), c.online ? 0u : 1u) << "the portal's icon: colour or grey";
         }
     }
@@ -436,7 +436,7 @@ TEST_F(FriendTreeItemsTest, TheFriendMenuOffersWhatBothSidesAllow)
             EXPECT_EQ(Find(rows, kFriendMoveMenu)->text, "다른 그룹으로 이동 ▶");
             EXPECT_EQ(Find(rows, kFriendCopyMenu)->text, "다른 그룹으로 복사 ▶");
             EXPECT_EQ(Find(rows, RZCMD_FRIEND_INFO)->disabled,
-                !CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(c.record.m_key.m_word3));
+                !CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(c.record.m_key.m_gameCode));
 
             ReadBack back(Find(rows, RZCMD_FRIEND_DELETE)->data);
             CRZFriendInfoRecord record;

@@ -39,7 +39,7 @@ CRZGuildInfoRecord Guild(uint64_t serial, uint32_t gameCode)
 {
     CRZGuildInfoRecord guild;
     guild.m_guildSerial = CRZSerial64::FromValue(serial);
-    guild.m_guildWord1 = gameCode;
+    guild.m_gameCode = gameCode;
     return guild;
 }
 
@@ -50,9 +50,9 @@ CRZGuildMemberRecord Member(
     member.m_memberSerial = CRZSerial64::FromValue(serial);
     RZCopyWide(member.m_memberText1, name);
     RZCopyWide(member.m_memberName, name);
-    member.m_memberByte1 = inGame;
-    member.m_memberWord1 = classLevel;
-    member.m_memberWord2 = characterKey;
+    member.m_inGame = inGame;
+    member.m_classLevel = classLevel;
+    member.m_characterKey = characterKey;
     return member;
 }
 
@@ -200,7 +200,7 @@ TEST_F(GuildMemberTest, AnotherMemberOffersChatFriendNoteAndInformationWithDataT
     ASSERT_TRUE(payload.ReadU64(guild));
     EXPECT_EQ(member.m_memberSerial.GetValue(), 200004u);
     EXPECT_EQ(os::Utf16ToUtf8(member.m_memberName), "누리");
-    EXPECT_EQ(member.m_memberWord1, 0x0A00002Au);
+    EXPECT_EQ(member.m_classLevel, 0x0A00002Au);
     EXPECT_EQ(gameCode, kLegend);
     EXPECT_EQ(characterKey, 1u);
     EXPECT_EQ(guild, kGuild);

@@ -37,9 +37,9 @@ CRZFriendInfoRecord Friend(const char16_t* name, uint32_t gameCode, uint32_t own
     CRZFriendInfoRecord record;
     RZCopyWide(record.m_nickname, name);
     RZCopyWide(record.m_loginId, name);
-    record.m_key.m_word1 = ownerGame;
-    record.m_key.m_word2 = ownerKey;
-    record.m_key.m_word3 = gameCode;
+    record.m_key.m_ownerGameCode = ownerGame;
+    record.m_key.m_ownerCharacterKey = ownerKey;
+    record.m_key.m_gameCode = gameCode;
     return record;
 }
 
@@ -258,7 +258,7 @@ TEST_F(ListItemsTest, BlockRowsSortByNameThenGameCode)
     Sort();
     const auto key = [](CSkinListItemCtrl* item) {
         const CRZFriendInfoRecord& r = static_cast<CRZBlockItemCtrl*>(item)->GetRecord();
-        return os::Utf16ToUtf8(RZWideString(r.m_nickname)) + "/" + std::to_string(r.m_key.m_word3);
+        return os::Utf16ToUtf8(RZWideString(r.m_nickname)) + "/" + std::to_string(r.m_key.m_gameCode);
     };
     EXPECT_EQ(Order(key),
         (std::vector<std::string> { "B/" + std::to_string(kRacing), "b/" + std::to_string(kRacing),

@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, CommandsActOnlyOnPayloadsTheyCanRead)
     ASSERT_EQ(LoginView(), nullptr);
 
     CRZFriendInfoRecord friendRecord;
-    friendRecord.m_key.m_word3 = 0x10000;
+    friendRecord.m_key.m_gameCode = 0x10000;
     CRZStreamBuffer stream;
     CRZStreamWriter writer(&stream);
     friendRecord.Serialize(stream);
@@ -611,8 +611,8 @@ TEST_F(MainCommandTest, EveryMainCommandReachesItsEffect)
     ASSERT_GE(friends.size(), 2u);
     CRZFriendInfoRecord& pal = friends[0];
     CRZFriendInfoRecord blocked = friends[1];
-    blocked.m_userWord1 |= 1; // the state flags' blocked bit
-    const uint32_t palGame = pal.m_key.m_word3;
+    blocked.m_stateFlags |= 1; // the state flags' blocked bit
+    const uint32_t palGame = pal.m_key.m_gameCode;
 
     CRZGuildMemberRecord member;
     member.m_memberSerial = CRZSerial64(0x55, 0x66);

@@ -48,9 +48,9 @@ CRZFriendInfoRecord Friend(const char16_t* name, uint32_t status, uint32_t flags
     record.m_status = status;
     record.m_serial = CRZSerial64::FromValue(++serial);
     record.m_key.m_serial = record.m_serial;
-    record.m_key.m_word1 = ownerGame;
-    record.m_key.m_word3 = kPortal;
-    record.m_userWord1 = flags;
+    record.m_key.m_ownerGameCode = ownerGame;
+    record.m_key.m_gameCode = kPortal;
+    record.m_stateFlags = flags;
     return record;
 }
 
@@ -60,7 +60,7 @@ CRZCategoryFriendsRecord Category(
     CRZCategoryFriendsRecord category;
     category.m_categoryId = id;
     RZCopyWide(category.m_name, name);
-    category.m_categoryWord2 = ownerGame;
+    category.m_ownerGameCode = ownerGame;
     category.m_friends = std::move(friends);
     return category;
 }

@@ -52,9 +52,9 @@ CRZFriendInfoRecord Friend(const char16_t* id, uint32_t gameCode, uint32_t flags
     RZCopyWide(record.m_loginId, id);
     RZCopyWide(record.m_nickname, id);
     record.m_key.m_serial = CRZSerial64(0x1234, 0);
-    record.m_key.m_word1 = gameCode;
-    record.m_key.m_word3 = gameCode;
-    record.m_userWord1 = flags;
+    record.m_key.m_ownerGameCode = gameCode;
+    record.m_key.m_gameCode = gameCode;
+    record.m_stateFlags = flags;
     record.m_status = 10;
     return record;
 }
@@ -475,8 +475,8 @@ TEST_F(ToastWindowTest, FriendEventsAndCustomNoticesRaiseToasts)
     Settle();
 
     CRZCustomNotifyRecord notice;
-    notice.m_notifyWord1 = 7;
-    notice.m_notifyWord2 = kRacing;
+    notice.m_kind = 7;
+    notice.m_gameCode = kRacing;
     RZCopyWide(notice.m_shortText1, u"racer");
     RZCopyWide(notice.m_notifyText, u"던전을\n\n클리어 했습니다.");
     zqcore::InjectEvent(CRZCustomNotifyEvent(notice));
@@ -488,6 +488,29 @@ TEST_F(ToastWindowTest, FriendEventsAndCustomNoticesRaiseToasts)
         EXPECT_EQ(Text(pane, u"img_panel_bg.txt_line2"), "클리어 했습니다.") << "the blank line is skipped";
         ASSERT_NE(pane.GetEventImage(), nullptr);
         EXPECT_EQ(pane.GetEventImage()->GetName(), u"img_toast_clear");
+    });
+}
+
+// A friend's login toasts when his own game key is the shown one: an entry of the shown
+// list whose friend is there as another identity of the game logs in quietly.
+TEST_F(ToastWindowTest, ALoginToastsOnlyForTheShownGameKey)
+{
+    RZWorld world = zqcore::GetWorld();
+    RZWorldFriend other { u"nabi", 100020, u"나비" };
+    other.m_characterKey = 2; // in our portal list, as his second portal identity
+    world.m_friends.push_back(other);
+    zqcore::SetWorld(world);
+    LogIn();
+    Run(10'000);
+    // In order: had the other identity toasted, its toast would come first.
+    ASSERT_TRUE(zqcore::SetFriendStatus(u"nabi", 10));
+    ASSERT_TRUE(zqcore::SetFriendStatus(u"dohyun", 10));
+    ASSERT_TRUE(WaitForToasts(1));
+    Run(700);
+    ASSERT_EQ(Toasts().size(), 1u);
+    OnGamePane(Toasts().front(), [&](CRZGameToastPane& pane) {
+        EXPECT_EQ(pane.GetKind(), 1);
+        EXPECT_EQ(Text(pane, u"img_panel_bg.txt_name").rfind("dohyun@", 0), 0u);
     });
 }
 

@@ -263,8 +263,8 @@ TEST_F(NoteComposeTest, ASenderWithoutAGameKeepsTheNote)
     auto characters = std::make_shared<CRZGetMyVirtualUserListFunc>();
     characters->m_result = 1;
     CRZVirtualUserRecord character;
-    character.m_characterWord1 = 0; // no game
-    character.m_characterWord2 = 1;
+    character.m_gameCode = 0; // no game
+    character.m_characterKey = 1;
     RZCopyWide(character.m_characterName, u"데모");
     characters->m_virtualUsers = { character };
     zqcore::RZScript script;

@@ -43,9 +43,9 @@ CRZNoteInfo2Record Note(uint32_t serial, const RZSystemTime& time, bool read, bo
 {
     CRZNoteInfo2Record note;
     note.m_noteSerial = serial;
-    note.m_noteWord2 = 1;
+    note.m_type = 1;
     note.m_noteTime = time;
-    note.m_noteByte1 = read ? 1 : 0;
+    note.m_read = read ? 1 : 0;
     note.m_sentByte = sent ? 1 : 0;
     std::u16string(text).copy(note.m_noteText, std::size(note.m_noteText) - 1);
     note.m_sender = Portal(sent ? u"데모" : u"하늘");
@@ -247,7 +247,7 @@ TEST_F(NoteItemTest, AnUnreadReceivedNoteIsBoldUntilClickedAndTheClickedRowIsHig
     // row's copy and selects it.
     const int rowMiddle = 20 + 11;
     ASSERT_TRUE(m_screen.Click(300, rowMiddle));
-    EXPECT_EQ(unread->GetNote().m_noteByte1, 1u);
+    EXPECT_EQ(unread->GetNote().m_read, 1u);
     EXPECT_FALSE(Bold(*unread));
     EXPECT_EQ(unread->IsActive(), 1);
     const os::Bitmap shot = display.Snapshot();

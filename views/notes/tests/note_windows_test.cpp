@@ -252,7 +252,7 @@ TEST_F(NoteWindowTest, AnArrivingNoteOpensShowsItsNoteAndIsMarkedRead)
     // Shown means read: the core has it so.
     const std::optional<CRZNoteInfo2Record> stored = WorldNote(note.m_noteSerial);
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(stored->m_noteByte1, 1u);
+    EXPECT_EQ(stored->m_read, 1u);
 
     std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
     EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "recvnote_window.png"));
@@ -403,8 +403,8 @@ TEST_F(NoteWindowTest, EachKindOfNoteShowsItsBarAndButtons)
     };
     CRZNoteInfo2Record note = *WorldNote(1);
     for (const auto& c : cases) {
-        note.m_noteWord2 = c.type;
-        note.m_noteWord3 = c.subType;
+        note.m_type = c.type;
+        note.m_subType = c.subType;
         OpenReceived(note);
         CRZNoteView* view = WaitForNote();
         ASSERT_NE(view, nullptr) << c.type << "/" << c.subType;
@@ -427,7 +427,7 @@ TEST_F(NoteWindowTest, EachKindOfNoteShowsItsBarAndButtons)
     // A general note's sender menu button is disabled (and deaf) where the sender's game
     // has no member pages.
     for (const uint32_t game : { 0x10000u, 0x17001u }) {
-        note.m_noteWord2 = 1;
+        note.m_type = 1;
         note.m_sender.m_serial = CRZSerial64(0, game);
         OpenReceived(note);
         CRZNoteView* view = WaitForNote();

@@ -126,8 +126,8 @@ protected:
     static CRZNoteInfo2Record Invitation(uint32_t type, uint32_t subType, uint32_t gameCode, const char16_t* arguments)
     {
         CRZNoteInfo2Record note;
-        note.m_noteWord2 = type;
-        note.m_noteWord3 = subType;
+        note.m_type = type;
+        note.m_subType = subType;
         note.m_sender = CRZUserRefRecord(gameCode, u"하늘", u"haneul", 0);
         RZCopyWide(note.m_noteText2, arguments);
         RZCopyWide(note.m_noteText3, u"room-42");
