@@ -1,7 +1,7 @@
 #pragma once
 
 // Opening top-level windows: the frame types, the messages of the frame-thread manager
-// and the requests that travel with WM_RZ_OPENFRAME to the main thread and on to the
+// and the requests that travel inside the opening task to the main thread and on to the
 // new frame's thread.
 
 #include "os/sync/wait.h"
@@ -10,12 +10,13 @@
 #include "stream/records/note_records.h"
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-// Thread messages of the main thread (wParam the frame type, lParam the request).
-constexpr uint32_t WM_RZ_OPENFRAME = 0x441;
+// Thread message of the main thread (both parameters 0); frames are asked for by a task
+// posted to it (PostOpenFrame).
 constexpr uint32_t WM_RZ_CLOSEALLFRAMES = 0x44B;
 // Window messages of the frames and views.
 constexpr uint32_t WM_RZ_QUITMAINFRAME = 0x469;
@@ -187,35 +188,79 @@ public:
     uint32_t serialKey { 0 };
 };
 
-// The request of a frame type as the message parameter: an owned request travels as its
-// pointer, a shared one as a pointer to a heap holder of its shared pointer. Whoever
-// takes the parameter takes the request.
-template <class Request> os::LParam ToFrameParam(std::unique_ptr<Request> request)
-{
-    return reinterpret_cast<os::LParam>(request.release());
-}
-template <class Request> os::LParam ToFrameParam(std::shared_ptr<Request> request)
-{
-    return reinterpret_cast<os::LParam>(new std::shared_ptr<Request>(std::move(request)));
-}
-template <class Request> std::unique_ptr<Request> TakeOwnedFrameParam(os::LParam param)
-{
-    return std::unique_ptr<Request>(reinterpret_cast<Request*>(param));
-}
-template <class Request> std::shared_ptr<Request> TakeSharedFrameParam(os::LParam param)
-{
-    std::unique_ptr<std::shared_ptr<Request>> holder(reinterpret_cast<std::shared_ptr<Request>*>(param));
-    return holder ? std::move(*holder) : nullptr;
-}
+// What a frame is opened with: nothing, a plain value (the login window's), a request
+// that the frame thread takes over, or one that it shares with a caller waiting for the
+// answer. Move-only: it travels inside the task that opens the frame, and one destroyed
+// before its frame thread took it (the main thread went, no thread could be started)
+// frees what it owns and answers a waiting caller 0 ("failed").
+class RZFrameRequest {
+public:
+    RZFrameRequest() = default;
+    explicit RZFrameRequest(uintptr_t value)
+        : m_value(value)
+    {
+    }
+    template <class Request>
+    RZFrameRequest(std::unique_ptr<Request> request) // NOLINT(google-explicit-constructor): a request is one
+        : m_held(request ? std::make_unique<Owned<Request>>(std::move(request)) : nullptr)
+    {
+    }
+    template <std::derived_from<RZFrameAnswer> Request>
+    RZFrameRequest(std::shared_ptr<Request> request) // NOLINT(google-explicit-constructor)
+        : m_held(request ? std::make_unique<Shared<Request>>(std::move(request)) : nullptr)
+    {
+    }
+    RZFrameRequest(RZFrameRequest&&) noexcept = default;
+    RZFrameRequest& operator=(RZFrameRequest&&) noexcept = default;
+    RZFrameRequest(const RZFrameRequest&) = delete;
+    RZFrameRequest& operator=(const RZFrameRequest&) = delete;
 
-// A request that will never reach its window (the main thread is gone, no thread could
-// be started): frees what it owns, and answers a waiting caller with 0 ("failed").
-void ReleaseFrameRequest(uint32_t frameType, os::LParam param);
+    uintptr_t Value() const { return m_value; }
+    // The request, when it is one of this type and not taken yet; null otherwise.
+    template <class Request> std::unique_ptr<Request> TakeOwned()
+    {
+        auto* owned = dynamic_cast<Owned<Request>*>(m_held.get());
+        return owned ? std::move(owned->request) : nullptr;
+    }
+    template <class Request> std::shared_ptr<Request> TakeShared()
+    {
+        auto* shared = dynamic_cast<Shared<Request>*>(m_held.get());
+        return shared ? std::move(shared->request) : nullptr;
+    }
 
-// The thread that every WM_RZ_OPENFRAME goes to: the one running the frame-thread
-// manager (0 while none runs).
+private:
+    struct Held {
+        virtual ~Held() = default;
+    };
+    template <class Request> struct Owned final : Held {
+        explicit Owned(std::unique_ptr<Request> given)
+            : request(std::move(given))
+        {
+        }
+        std::unique_ptr<Request> request;
+    };
+    template <class Request> struct Shared final : Held {
+        explicit Shared(std::shared_ptr<Request> given)
+            : request(std::move(given))
+        {
+        }
+        ~Shared() override
+        {
+            if (request)
+                request->Answer(0);
+        }
+        std::shared_ptr<Request> request;
+    };
+
+    uintptr_t m_value { 0 };
+    std::unique_ptr<Held> m_held;
+};
+
+// The thread that every frame is asked of: the one running the frame-thread manager (0
+// while none runs).
 void SetMainThreadId(uint32_t threadId);
 uint32_t GetMainThreadId();
 
-// Posts WM_RZ_OPENFRAME to the main thread; when that fails the request is released.
-bool PostOpenFrame(RZFrameType type, os::LParam param);
+// Asks the main thread for a frame of the type: posts it the task that opens the frame,
+// carrying the request. False when no main thread runs (the request is then destroyed).
+bool PostOpenFrame(RZFrameType type, RZFrameRequest request = {});

@@ -4,6 +4,7 @@
 #include "os/shell/message_box.h"
 #include "os/ui/message_loop.h"
 #include "os/ui/message_queue.h"
+#include "os/ui/post_task.h"
 #include "platform/category_log.h"
 #include "shell/crash_dump.h"
 #include "shell/frames.h"
@@ -64,11 +65,14 @@ const char* FrameThreadName(uint32_t type)
     }
 }
 
+// The manager whose Run this thread is in: the one that opens the frames asked for.
+thread_local CRZFrameThreadManager* t_running = nullptr;
+
 // What the frame thread does with a frame of every type: build, place, show, register,
 // run the loop, unregister.
 class FrameThread {
 public:
-    explicit FrameThread(const FrameThreadParams& params)
+    explicit FrameThread(FrameThreadParams& params)
         : m_params(params)
     {
         // Chat and file windows are never topmost.
@@ -139,7 +143,7 @@ private:
         return IsFullScreenAppActive() ? os::ShowCommand::Minimize : command;
     }
 
-    const FrameThreadParams& m_params;
+    FrameThreadParams& m_params; // its request is taken by the frame
     os::ZBand m_band;
     os::MessageLoop m_loop;
 };
@@ -205,7 +209,7 @@ int FrameThread::Login()
 {
     std::unique_ptr<IRZLoginView> view = CRZFrameViews::Build<IRZLoginView>();
     if (view)
-        view->SetLoginValue(static_cast<uint32_t>(m_params.request));
+        view->SetLoginValue(static_cast<uint32_t>(m_params.request.Value()));
     CRZLoginFrame frame(std::move(view));
     return ShowAndRun(frame, m_params.show);
 }
@@ -222,7 +226,7 @@ int FrameThread::NoteBox()
 template <class Frame, class View, class Request, class KeyAndShow>
 int FrameThread::ChatLike(RZFrameList list, KeyAndShow keyAndShow)
 {
-    std::unique_ptr<Request> request = TakeOwnedFrameParam<Request>(m_params.request);
+    std::unique_ptr<Request> request = m_params.request.TakeOwned<Request>();
     Frame frame(CRZFrameViews::Build<View>());
     const os::WindowId window = request ? frame.Create() : 0;
     if (!window)
@@ -273,7 +277,7 @@ int FrameThread::ClanChat()
 
 int FrameThread::HtmlPopup()
 {
-    std::unique_ptr<RZHtmlPopupRequest> request = TakeOwnedFrameParam<RZHtmlPopupRequest>(m_params.request);
+    std::unique_ptr<RZHtmlPopupRequest> request = m_params.request.TakeOwned<RZHtmlPopupRequest>();
     std::unique_ptr<IRZHtmlPopupView> view = CRZFrameViews::Build<IRZHtmlPopupView>();
     if (!request)
         return 0;
@@ -294,7 +298,7 @@ int FrameThread::HtmlPopup()
 
 int FrameThread::HtmlPopupSync()
 {
-    std::shared_ptr<RZHtmlPopupSyncRequest> request = TakeSharedFrameParam<RZHtmlPopupSyncRequest>(m_params.request);
+    std::shared_ptr<RZHtmlPopupSyncRequest> request = m_params.request.TakeShared<RZHtmlPopupSyncRequest>();
     if (!request)
         return 0;
     int result = 0;
@@ -317,7 +321,7 @@ int FrameThread::HtmlPopupSync()
 
 int FrameThread::Modal()
 {
-    std::shared_ptr<RZModalBoxRequest> request = TakeSharedFrameParam<RZModalBoxRequest>(m_params.request);
+    std::shared_ptr<RZModalBoxRequest> request = m_params.request.TakeShared<RZModalBoxRequest>();
     if (!request)
         return 0;
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
@@ -371,7 +375,7 @@ int FrameThread::Note()
     const RZFrameType type = m_params.type;
     std::unique_ptr<IRZNoteView> view = CRZFrameViews::Build<IRZNoteView>();
     if (type == RZFRAME_SENDNOTE) {
-        std::unique_ptr<RZSendNoteRequest> request = TakeOwnedFrameParam<RZSendNoteRequest>(m_params.request);
+        std::unique_ptr<RZSendNoteRequest> request = m_params.request.TakeOwned<RZSendNoteRequest>();
         if (!request)
             return 0;
         if (view) {
@@ -380,7 +384,7 @@ int FrameThread::Note()
             view->SetText(request->receiver);
         }
     } else {
-        std::unique_ptr<RZNoteRequest> request = TakeOwnedFrameParam<RZNoteRequest>(m_params.request);
+        std::unique_ptr<RZNoteRequest> request = m_params.request.TakeOwned<RZNoteRequest>();
         if (!request)
             return 0;
         if (view) {
@@ -409,7 +413,7 @@ int FrameThread::File()
 {
     const bool receive = m_params.type == RZFRAME_RECVFILE;
     std::unique_ptr<IRZFileTransferView> view = CRZFrameViews::Build<IRZFileTransferView>();
-    std::unique_ptr<RZFileTransferRequest> request = TakeOwnedFrameParam<RZFileTransferRequest>(m_params.request);
+    std::unique_ptr<RZFileTransferRequest> request = m_params.request.TakeOwned<RZFileTransferRequest>();
     if (view)
         view->SetRequest(receive ? 0 : 1, std::move(request));
     CRZFileFrame frame(std::move(view));
@@ -418,7 +422,7 @@ int FrameThread::File()
 
 int FrameThread::Extra()
 {
-    std::unique_ptr<RZExtraDialogRequest> request = TakeOwnedFrameParam<RZExtraDialogRequest>(m_params.request);
+    std::unique_ptr<RZExtraDialogRequest> request = m_params.request.TakeOwned<RZExtraDialogRequest>();
     std::unique_ptr<IRZExtraView> view = CRZFrameViews::Build<IRZExtraView>();
     if (!request)
         return 0;
@@ -437,7 +441,7 @@ int FrameThread::Config()
 
 int FrameThread::News()
 {
-    std::unique_ptr<RZNewsPopupRequest> request = TakeOwnedFrameParam<RZNewsPopupRequest>(m_params.request);
+    std::unique_ptr<RZNewsPopupRequest> request = m_params.request.TakeOwned<RZNewsPopupRequest>();
     std::unique_ptr<IRZNewsView> view = CRZFrameViews::Build<IRZNewsView>();
     if (!request)
         return 0;
@@ -450,7 +454,7 @@ int FrameThread::News()
 
 int FrameThread::InviteNote()
 {
-    std::unique_ptr<RZNoteRequest> request = TakeOwnedFrameParam<RZNoteRequest>(m_params.request);
+    std::unique_ptr<RZNoteRequest> request = m_params.request.TakeOwned<RZNoteRequest>();
     if (!request)
         return 0;
     const CRZNoteInfo2Record note = request->note;
@@ -472,6 +476,15 @@ int FrameThread::InviteNote()
 }
 
 } // namespace
+
+bool PostOpenFrame(RZFrameType type, RZFrameRequest request)
+{
+    const uint32_t mainThread = GetMainThreadId();
+    return mainThread && os::PostTaskToThread(mainThread, [type, request = std::move(request)]() mutable {
+        if (t_running)
+            t_running->AddThread(u"", os::ShowCommand::Show, "NewThread", type, std::move(request));
+    });
+}
 
 void ReportFailedWait(std::u16string_view where)
 {
@@ -505,7 +518,7 @@ int CRZFrameThreadManager::Wait(std::span<os::Waitable* const> handles)
 }
 
 uint32_t CRZFrameThreadManager::AddThread(
-    std::u16string commandLine, os::ShowCommand show, std::string_view, RZFrameType type, os::LParam request)
+    std::u16string commandLine, os::ShowCommand show, std::string_view, RZFrameType type, RZFrameRequest request)
 {
     // Threads that ended while the queue was being served still hold their slots.
     for (uint32_t slot = m_count; m_count >= kMaxHandles && slot-- > 1;) {
@@ -514,16 +527,16 @@ uint32_t CRZFrameThreadManager::AddThread(
     }
     if (m_count >= kMaxHandles) {
         ShowError(u"Cannot Create ANY MORE Threads!!!");
-        ReleaseFrameRequest(type, request);
-        return 0;
+        return 0; // the request goes here, unserved
     }
     auto params = std::make_unique<FrameThreadParams>();
     params->commandLine = std::move(commandLine);
     params->show = show;
     params->type = type;
-    params->request = request;
+    params->request = std::move(request);
     auto thread = std::make_unique<os::Thread>();
-    // The thread takes the parameters only once it runs; until then they are ours.
+    // The thread takes the parameters only once it runs; until then they are ours (and go
+    // with the body when no thread starts).
     auto shared = std::make_shared<std::unique_ptr<FrameThreadParams>>(std::move(params));
     auto running = std::make_shared<os::Event>(true, false);
     const bool started = StartThread(*thread, [shared, running] {
@@ -535,8 +548,7 @@ uint32_t CRZFrameThreadManager::AddThread(
     });
     if (!started) {
         ShowError(u"Cannot Create Thread!!!");
-        if (*shared)
-            ReleaseFrameRequest(type, request);
+        shared->reset();
         return 0;
     }
     running->Wait();
@@ -572,22 +584,21 @@ void CRZFrameThreadManager::OnThreadEnded(uint32_t slot)
 void CRZFrameThreadManager::HandleQueue()
 {
     os::Message message;
-    // Each request leaves the queue only once it is served, so that the queue shows work
-    // until the new thread does.
     while (os::Peek(message, os::PeekMode::Keep)) {
-        if (message.window != 0) {
-            os::Peek(message, os::PeekMode::Remove);
-            continue;
-        }
-        if (message.message == WM_RZ_OPENFRAME) {
-            AddThread(
-                u"", os::ShowCommand::Show, "NewThread", static_cast<RZFrameType>(message.wParam), message.lParam);
-        } else if (message.message == WM_RZ_CLOSEALLFRAMES) {
+        if (message.window == 0 && message.message == WM_RZ_CLOSEALLFRAMES) {
             m_closeAllPending = true;
             if (m_count < 3) {
                 CRZWindowManager::GetInstance().SignalAllClosed();
                 m_closeAllPending = false;
             }
+        } else if (message.window == 0 && message.message != os::kMsgNull) {
+            // A frame asked for (PostOpenFrame's task): the queue shows work until the new
+            // thread does, so that whoever waits for the UI threads to settle waits for
+            // it; a null message holds the place while the task starts the thread.
+            os::Post(0, os::kMsgNull);
+            os::Peek(message, os::PeekMode::Remove);
+            os::Dispatch(message);
+            continue;
         }
         os::Peek(message, os::PeekMode::Remove);
     }
@@ -595,11 +606,7 @@ void CRZFrameThreadManager::HandleQueue()
 
 int CRZFrameThreadManager::Run(std::u16string commandLine, os::ShowCommand show)
 {
-    // A request never taken (still queued when the main thread ends) is released all the same.
-    os::SetDropHook(WM_RZ_OPENFRAME, [](const os::Message& message) {
-        if (message.window == 0)
-            ReleaseFrameRequest(static_cast<uint32_t>(message.wParam), message.lParam);
-    });
+    t_running = this;
     os::Message message;
     os::Peek(message, os::PeekMode::Keep); // the queue exists from here on
     if (m_count == 0) {
@@ -607,7 +614,7 @@ int CRZFrameThreadManager::Run(std::u16string commandLine, os::ShowCommand show)
         AddWaitHandle(m_ownForwardEvent.get());
     }
     SetMainThreadId(os::CurrentThreadId());
-    AddThread(std::move(commandLine), show, "MainFrame", RZFRAME_MAIN, 0);
+    AddThread(std::move(commandLine), show, "MainFrame", RZFRAME_MAIN, {});
     const int started = static_cast<int>(m_count);
     while (m_count > 1) {
         os::Waitable* handles[kMaxHandles];
@@ -629,11 +636,11 @@ int CRZFrameThreadManager::Run(std::u16string commandLine, os::ShowCommand show)
         }
     }
     SetMainThreadId(0);
-    // Requests that came in meanwhile will never be served.
-    while (os::Peek(message, os::PeekMode::Remove)) {
-        if (message.window == 0 && message.message == WM_RZ_OPENFRAME)
-            ReleaseFrameRequest(static_cast<uint32_t>(message.wParam), message.lParam);
-    }
+    t_running = nullptr;
+    // Frames asked for meanwhile will never open: their tasks find no manager, and their
+    // requests go (a waiting caller is answered 0).
+    while (os::Peek(message, os::PeekMode::Remove))
+        os::Dispatch(message);
     return started;
 }
 

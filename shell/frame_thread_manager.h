@@ -2,8 +2,8 @@
 
 // Every top-level window runs on a UI thread of its own. The frame-thread manager owns
 // those threads: it lives on the main thread, whose whole life after start-up is Run. Any
-// thread asks for a window by posting WM_RZ_OPENFRAME with the frame type and its request
-// to the main thread (PostOpenFrame); the main thread starts a frame thread, which builds
+// thread asks for a window by posting the main thread a task with the frame type and its
+// request (PostOpenFrame); the main thread starts a frame thread, which builds
 // the frame, its view (from the registry of frame_views.h) and its placement, registers
 // the frame with the window manager, runs its loop and cleans up.
 //
@@ -33,7 +33,7 @@ struct FrameThreadParams {
     std::u16string commandLine; // carried for the main frame; no frame reads it
     os::ShowCommand show { os::ShowCommand::Show };
     RZFrameType type { RZFRAME_MAIN };
-    os::LParam request { 0 }; // owned as the frame type says (frame_requests.h)
+    RZFrameRequest request; // the frame takes it
 };
 
 // Writes to the diagnostic log that a wait failed where it says; the waiter stops waiting.
@@ -55,9 +55,9 @@ public:
     // window manager brings the client forward.
     void AddWaitHandle(os::Waitable* handle);
     // Starts one frame thread; its id, or 0 when none was started (the request is then
-    // released: a waiting caller is answered 0).
+    // destroyed: a waiting caller is answered 0).
     uint32_t AddThread(std::u16string commandLine, os::ShowCommand show, std::string_view threadName, RZFrameType type,
-        os::LParam request);
+        RZFrameRequest request);
     // Closes the slot's thread handle and moves the last one into the slot; the new count.
     uint32_t RemoveThread(uint32_t slot);
     // The main thread's loop: starts the main frame's thread, then opens frames on request

@@ -74,7 +74,7 @@ int CRZWindowManager::OpenChat(uint32_t serialKey, bool minimised)
     auto request = std::make_unique<RZChatRequest>();
     request->serialKey = serialKey;
     request->minimised = minimised ? 1 : 0;
-    PostOpenFrame(RZFRAME_CHAT, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_CHAT, std::move(request));
     return 1;
 }
 
@@ -88,7 +88,7 @@ int CRZWindowManager::OpenGuildChat(uint32_t roomKey)
     }
     auto request = std::make_unique<RZGuildChatRequest>();
     request->roomKey = roomKey;
-    PostOpenFrame(RZFRAME_GUILDCHAT, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_GUILDCHAT, std::move(request));
     return 1;
 }
 
@@ -104,7 +104,7 @@ int CRZWindowManager::OpenClanChat(uint32_t keyLow, uint32_t keyHigh)
     auto request = std::make_unique<RZClanChatRequest>();
     request->keyLow = keyLow;
     request->keyHigh = keyHigh;
-    PostOpenFrame(RZFRAME_CLANCHAT, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_CLANCHAT, std::move(request));
     return 1;
 }
 
@@ -130,7 +130,7 @@ int CRZWindowManager::OpenNoteBox()
         return 1;
     CRZShellServices::GetInstance().HideBubble();
     CRZShellServices::GetInstance().HidePopupMenus();
-    PostOpenFrame(RZFRAME_NOTEBOX, 0);
+    PostOpenFrame(RZFRAME_NOTEBOX);
     return 1;
 }
 
@@ -141,7 +141,7 @@ int CRZWindowManager::OpenLogin(uint32_t value)
     const os::WindowId mainWindow = m_frames.MainWindow();
     CRZShellServices::GetInstance().HideBubble();
     CRZShellServices::GetInstance().HidePopupMenus();
-    PostOpenFrame(RZFRAME_LOGIN, static_cast<os::LParam>(value));
+    PostOpenFrame(RZFRAME_LOGIN, RZFrameRequest(value));
     if (mainWindow) {
         os::EnableWindow(mainWindow, false);
         os::ShowWindow(mainWindow, os::ShowCommand::Hide);
@@ -151,13 +151,13 @@ int CRZWindowManager::OpenLogin(uint32_t value)
 
 int CRZWindowManager::OpenRecvFile(std::unique_ptr<RZFileTransferRequest> request)
 {
-    PostOpenFrame(RZFRAME_RECVFILE, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_RECVFILE, std::move(request));
     return 1;
 }
 
 int CRZWindowManager::OpenSendFile(std::unique_ptr<RZFileTransferRequest> request)
 {
-    PostOpenFrame(RZFRAME_SENDFILE, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_SENDFILE, std::move(request));
     return 1;
 }
 
@@ -167,7 +167,7 @@ int CRZWindowManager::OpenSendNote(uint32_t gameCode, uint32_t count, const char
     request->gameCode = gameCode;
     request->count = count == 0 ? 1 : count;
     FillReceiver(request->receiver, name, gameCode);
-    PostOpenFrame(RZFRAME_SENDNOTE, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_SENDNOTE, std::move(request));
     return 1;
 }
 
@@ -177,19 +177,19 @@ int CRZWindowManager::OpenSendNoteTo(uint32_t gameCode, const char16_t* senderNa
     request->gameCode = gameCode;
     FillReceiver(request->sender, senderName, gameCode);
     FillReceiver(request->receiver, receiverName, gameCode);
-    PostOpenFrame(RZFRAME_SENDNOTE, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_SENDNOTE, std::move(request));
     return 1;
 }
 
 int CRZWindowManager::OpenNote(const CRZNoteInfo2Record& note)
 {
-    PostOpenFrame(RZFRAME_SENTNOTE, ToFrameParam(NoteRequest<RZNoteRequest>(note)));
+    PostOpenFrame(RZFRAME_SENTNOTE, NoteRequest<RZNoteRequest>(note));
     return 1;
 }
 
 int CRZWindowManager::OpenForwardNote(const CRZNoteInfo2Record& note)
 {
-    PostOpenFrame(RZFRAME_FORWARDNOTE, ToFrameParam(NoteRequest<RZNoteRequest>(note)));
+    PostOpenFrame(RZFRAME_FORWARDNOTE, NoteRequest<RZNoteRequest>(note));
     return 1;
 }
 
@@ -198,7 +198,7 @@ int CRZWindowManager::OpenInviteNote(const CRZNoteInfo2Record& note)
     // A note that invites to nothing has no window: there would be nothing to accept.
     if (InvitationKindOf(note) == RZInvitationKind::None)
         return 0;
-    PostOpenFrame(RZFRAME_INVITENOTE, ToFrameParam(NoteRequest<RZNoteRequest>(note)));
+    PostOpenFrame(RZFRAME_INVITENOTE, NoteRequest<RZNoteRequest>(note));
     return 0;
 }
 
@@ -206,7 +206,7 @@ int CRZWindowManager::OpenRecvNote(const CRZNoteInfo2Record& note, int32_t index
 {
     auto request = NoteRequest<RZNoteRequest>(note);
     request->index = index;
-    PostOpenFrame(RZFRAME_RECVNOTE, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_RECVNOTE, std::move(request));
     return 1;
 }
 
@@ -220,7 +220,7 @@ int CRZWindowManager::ShowHtmlPopup(
     request->height = height;
     request->scroll = scroll;
     request->lastWord = lastWord;
-    PostOpenFrame(RZFRAME_HTMLPOPUP, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_HTMLPOPUP, std::move(request));
     return 1;
 }
 
@@ -229,7 +229,7 @@ int32_t CRZWindowManager::ShowHtmlPopupSync(int32_t width, int32_t height)
     auto request = std::make_shared<RZHtmlPopupSyncRequest>();
     request->width = width;
     request->height = height;
-    PostOpenFrame(RZFRAME_HTMLPOPUP_SYNC, ToFrameParam(request));
+    PostOpenFrame(RZFRAME_HTMLPOPUP_SYNC, request);
     if (os::WaitServingSends({ &request->Done() }, os::kInfinite) == os::kWaitFailed)
         ReportFailedWait(u"CRZWindowManager::ShowHtmlPopupSync");
     return request->Result();
@@ -250,7 +250,7 @@ int32_t CRZWindowManager::ShowModalBox(std::u16string_view text, int32_t kind, o
     request->extra = std::move(extra);
     if (parent)
         os::EnableWindow(parent, false);
-    PostOpenFrame(RZFRAME_MODAL, ToFrameParam(request));
+    PostOpenFrame(RZFRAME_MODAL, request);
 
     // The asking thread keeps painting and running its timers, core events, main commands
     // and tray notices at once; other input is handled one message per wake-up. A quit is
@@ -414,7 +414,7 @@ int CRZWindowManager::ShowFriendRequest(const CRZNewFriendRequestRecord& record)
 {
     auto request = ExtraRequest(RZEXTRA_FRIENDREQUEST);
     request->record = record;
-    PostOpenFrame(RZFRAME_EXTRA, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_EXTRA, std::move(request));
     return 1;
 }
 
@@ -462,7 +462,7 @@ int CRZWindowManager::ShowAbout()
         os::SetForegroundWindow(open);
         return 0;
     }
-    PostOpenFrame(RZFRAME_EXTRA, ToFrameParam(ExtraRequest(RZEXTRA_ABOUT)));
+    PostOpenFrame(RZFRAME_EXTRA, ExtraRequest(RZEXTRA_ABOUT));
     return 1;
 }
 
@@ -536,7 +536,7 @@ int CRZWindowManager::OpenNewsPopup(int32_t value1, int32_t value2, const char16
     } else {
         RZCopyWide(request->url, completed.c_str());
     }
-    PostOpenFrame(RZFRAME_NEWS, ToFrameParam(std::move(request)));
+    PostOpenFrame(RZFRAME_NEWS, std::move(request));
     return 1;
 }
 

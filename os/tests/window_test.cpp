@@ -195,6 +195,36 @@ TEST(Window, APostedTaskOwnsItsPayload)
     EXPECT_EQ(ran, 1);
 }
 
+// A task posted to a thread runs when the thread dispatches it, and is destroyed unrun
+// with whatever it owns when the thread ends first or has no queue.
+TEST(Window, ATaskPostedToAThreadRunsOrGoesWithTheThread)
+{
+    struct Payload {
+        int* destroyed;
+        ~Payload() { ++*destroyed; }
+    };
+    int destroyed = 0;
+    int ran = 0;
+    const auto task = [&] { return [&ran, payload = std::unique_ptr<Payload>(new Payload { &destroyed })] { ++ran; }; };
+    uint32_t threadId = 0;
+    OnThread([&] {
+        os::Message m;
+        os::Peek(m, os::PeekMode::Keep); // the queue exists from here on
+        threadId = os::CurrentThreadId();
+        ASSERT_TRUE(os::PostTaskToThread(threadId, task()));
+        ASSERT_TRUE(os::Peek(m, os::PeekMode::Remove));
+        EXPECT_EQ(m.window, 0u);
+        EXPECT_EQ(os::Dispatch(m), 1);
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_TRUE(os::PostTaskToThread(threadId, task())); // never taken
+    });
+    EXPECT_EQ(destroyed, 2) << "destroyed unrun with its thread";
+    EXPECT_FALSE(os::PostTaskToThread(threadId, task()));
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(ran, 1);
+}
+
 TEST(Timer, IntervalsKillAndQuietWhileMessagesWait)
 {
     os::VirtualClock clock;

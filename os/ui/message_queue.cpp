@@ -577,8 +577,14 @@ bool Peek(Message& out, PeekMode mode)
 
 LResult Dispatch(const Message& message)
 {
-    if (message.window == 0)
-        return 0;
+    if (message.window == 0) {
+        // A task posted to the thread runs here; other thread messages are the taker's.
+        if (message.message != detail::kMsgRunPosted)
+            return 0;
+        std::unique_ptr<std::function<void()>> function(reinterpret_cast<std::function<void()>*>(message.lParam));
+        (*function)();
+        return 1;
+    }
     // The message Get or Peek just took carries its window's record.
     const detail::MessageQueue* queue = detail::t_queue;
     if (const detail::WindowRecord* taken = queue ? queue->TakenWindow(message.window) : nullptr)

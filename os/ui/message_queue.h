@@ -42,7 +42,8 @@ enum class PeekMode { Keep, Remove };
 bool Peek(Message& out, PeekMode mode);
 
 // Hands a message taken by Get or Peek to its window's handler. A message whose
-// window has gone meanwhile goes to the drop hook instead.
+// window has gone meanwhile goes to the drop hook instead. Of the thread messages, only
+// a task posted to the thread (PostTaskToThread) is dispatched: it runs here.
 LResult Dispatch(const Message& message);
 
 // Called once for each message of this number that is never delivered: still

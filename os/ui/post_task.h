@@ -1,11 +1,13 @@
 #pragma once
 
-// Posting a move-only task to a window's thread: what the task owns travels inside it,
-// and is destroyed with it, unrun, when the window goes before the task comes up.
+// Posting a move-only task to a window's thread or to a thread: what the task owns
+// travels inside it, and is destroyed with it, unrun, when the window or the thread goes
+// before the task comes up.
 
 #include "os/base/task.h"
 #include "os/ui/window.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace os {
@@ -17,5 +19,10 @@ inline bool PostTask(WindowId window, Task task)
     // queued work holds.
     return PostToOwnerThread(window, [held = std::make_shared<Task>(std::move(task))] { held->Run(); });
 }
+
+// Queues the task as a thread message of the thread, which Dispatch runs when the thread
+// takes it. False when the thread has no queue (the task is then destroyed); a task still
+// queued when the thread ends is destroyed unrun.
+bool PostTaskToThread(uint32_t threadId, Task task);
 
 } // namespace os

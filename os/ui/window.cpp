@@ -2,6 +2,7 @@
 
 #include "os/base/process.h"
 #include "os/ui/message_queue.h"
+#include "os/ui/post_task.h"
 #include "os/ui/thread_queue.h"
 #include "os/ui/window_registry.h"
 
@@ -174,6 +175,15 @@ bool PostToOwnerThread(WindowId window, std::function<void()> function)
 {
     auto owned = std::make_unique<std::function<void()>>(std::move(function));
     if (!Post(window, detail::kMsgRunPosted, 0, reinterpret_cast<LParam>(owned.get())))
+        return false;
+    owned.release(); // the queue owns it now
+    return true;
+}
+
+bool PostTaskToThread(uint32_t threadId, Task task)
+{
+    auto owned = std::make_unique<std::function<void()>>([held = std::make_shared<Task>(std::move(task))] { held->Run(); });
+    if (!PostToThread(threadId, detail::kMsgRunPosted, 0, reinterpret_cast<LParam>(owned.get())))
         return false;
     owned.release(); // the queue owns it now
     return true;

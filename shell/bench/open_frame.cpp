@@ -81,7 +81,7 @@ void OpenFrameToFirstPicture(benchmark::State& state)
     std::vector<double> samples;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        PostOpenFrame(RZFRAME_EXTRA, ToFrameParam(std::make_unique<RZExtraDialogRequest>()));
+        PostOpenFrame(RZFRAME_EXTRA, std::make_unique<RZExtraDialogRequest>());
         g_painted.Wait();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());

@@ -36,8 +36,8 @@ protected:
         dialog->kind = RZMODAL_EXTRA;
         dialog->extra = std::make_unique<RZExtraDialogRequest>();
         dialog->extra->kind = RZEXTRA_ADDGROUP;
-        PostOpenFrame(RZFRAME_MODAL, ToFrameParam(box));
-        PostOpenFrame(RZFRAME_MODAL, ToFrameParam(dialog));
+        PostOpenFrame(RZFRAME_MODAL, box);
+        PostOpenFrame(RZFRAME_MODAL, dialog);
         return { box, dialog };
     }
     // The main window at that place, its list above or below the control panel (40 high).
@@ -201,8 +201,8 @@ TEST_F(FrameRules, AlwaysOnTopRaisesEveryFrameButChatAndFileWindows)
     wm.OpenRecvFile(std::make_unique<RZFileTransferRequest>());
     wm.OpenSendFile(std::make_unique<RZFileTransferRequest>());
     wm.ShowFriendRequest(CRZNewFriendRequestRecord());
-    PostOpenFrame(RZFRAME_CONFIG, 0);
-    PostOpenFrame(RZFRAME_NEWS, ToFrameParam(std::make_unique<RZNewsPopupRequest>()));
+    PostOpenFrame(RZFRAME_CONFIG);
+    PostOpenFrame(RZFRAME_NEWS, std::make_unique<RZNewsPopupRequest>());
     CRZNoteInfo2Record invitation;
     invitation.m_type = 5; // to a guild chat room
     wm.OpenInviteNote(invitation);

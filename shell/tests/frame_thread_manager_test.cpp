@@ -5,8 +5,11 @@
 #include "protocol/status.h"
 #include "shell/tests/frame_test_support.h"
 
+#include "os/base/process.h"
 #include "os/gfx/bitmap.h"
 #include "os/text/encoding.h"
+#include "os/sync/thread.h"
+#include "os/ui/message_queue.h"
 #include "os/ui/window.h"
 #include "shell/local_settings.h"
 
@@ -50,9 +53,9 @@ TEST_F(FrameThreads, EveryFrameTypeRunsOnAThreadOfItsOwnIsRegisteredAndIsClosedB
     wm.OpenNoteBox(); // 3
     wm.OpenChat(11, false); // 4
     wm.ShowHtmlPopup(u"소식", u"https://zelvo.invalid/a", 300, 200, 1, 0); // 5
-    PostOpenFrame(RZFRAME_HTMLPOPUP_SYNC, ToFrameParam(sync)); // 6
-    PostOpenFrame(RZFRAME_MODAL, ToFrameParam(question)); // 7, a message box
-    PostOpenFrame(RZFRAME_MODAL, ToFrameParam(dialog)); // 7, an extra dialog
+    PostOpenFrame(RZFRAME_HTMLPOPUP_SYNC, sync); // 6
+    PostOpenFrame(RZFRAME_MODAL, question); // 7, a message box
+    PostOpenFrame(RZFRAME_MODAL, dialog); // 7, an extra dialog
     wm.OpenRecvNote(NoteNumbered(81), 3); // 8
     wm.OpenNote(NoteNumbered(91)); // 9
     wm.OpenSendNote(0x10000, 0, u""); // 10
@@ -60,8 +63,8 @@ TEST_F(FrameThreads, EveryFrameTypeRunsOnAThreadOfItsOwnIsRegisteredAndIsClosedB
     wm.OpenRecvFile(std::make_unique<RZFileTransferRequest>()); // 12
     wm.OpenSendFile(std::make_unique<RZFileTransferRequest>()); // 13
     wm.ShowFriendRequest(CRZNewFriendRequestRecord()); // 14
-    PostOpenFrame(RZFRAME_CONFIG, 0); // 15
-    PostOpenFrame(RZFRAME_NEWS, ToFrameParam(std::make_unique<RZNewsPopupRequest>())); // 16
+    PostOpenFrame(RZFRAME_CONFIG); // 15
+    PostOpenFrame(RZFRAME_NEWS, std::make_unique<RZNewsPopupRequest>()); // 16
     CRZNoteInfo2Record invitation = NoteNumbered(171);
     invitation.m_type = 5; // to a guild chat room
     wm.OpenInviteNote(invitation); // 17
@@ -150,12 +153,53 @@ TEST_F(FrameThreads, WithEveryHandleTakenTheNextRequestIsRefusedAndItsCallerAnsw
     Start();
     // The forward event and the main frame hold 2 of the 63 handles.
     for (int i = 0; i < 61; ++i)
-        PostOpenFrame(RZFRAME_NEWS, ToFrameParam(std::make_unique<RZNewsPopupRequest>()));
+        PostOpenFrame(RZFRAME_NEWS, std::make_unique<RZNewsPopupRequest>());
     Settle();
     ASSERT_EQ(Manager().FramesOf(kNewsFrames).size(), 61u);
     EXPECT_EQ(Manager().ShowModalBox(u"하나 더", RZMODAL_NOTICE, 0, -1, -1), 0);
     EXPECT_EQ(Boxes(), std::vector<std::u16string> { u"Cannot Create ANY MORE Threads!!!" });
     EXPECT_EQ(Manager().FramesOf(kMessageBoxFrames).size(), 0u);
+}
+
+// A frame asked for that never opens (no main thread runs, or it ends before taking the
+// task) destroys its request unrun: what the request owns is freed, and a caller waiting
+// on a shared one is answered 0.
+TEST(FrameRequests, AnUndeliveredRequestIsDestroyedAndItsWaiterAnswered)
+{
+    struct Tracked {
+        int* destroyed;
+        ~Tracked() { ++*destroyed; }
+    };
+    int destroyed = 0;
+    ASSERT_EQ(GetMainThreadId(), 0u);
+    EXPECT_FALSE(PostOpenFrame(RZFRAME_NEWS, std::unique_ptr<Tracked>(new Tracked { &destroyed })));
+    EXPECT_EQ(destroyed, 1);
+
+    // A main thread that takes nothing before it ends.
+    auto waiter = std::make_shared<RZHtmlPopupSyncRequest>();
+    os::Event ready(true, false);
+    os::Event posted(true, false);
+    os::Thread mainThread;
+    ASSERT_TRUE(mainThread.Start([&] {
+        os::Message message;
+        os::Peek(message, os::PeekMode::Keep); // the queue exists from here on
+        SetMainThreadId(os::CurrentThreadId());
+        ready.Set();
+        posted.Wait();
+        SetMainThreadId(0);
+        return 0;
+    }));
+    ready.Wait();
+    EXPECT_TRUE(PostOpenFrame(RZFRAME_NEWS, std::unique_ptr<Tracked>(new Tracked { &destroyed })));
+    EXPECT_TRUE(PostOpenFrame(RZFRAME_HTMLPOPUP_SYNC, waiter));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(waiter->IsAnswered());
+    posted.Set();
+    mainThread.Join();
+    EXPECT_EQ(destroyed, 2);
+    ASSERT_TRUE(waiter->IsAnswered());
+    EXPECT_EQ(waiter->Result(), 0);
+    EXPECT_EQ(waiter.use_count(), 1);
 }
 
 // The synchronous popup's caller always gets an answer: the one the dialog gave, or 0
@@ -453,7 +497,7 @@ TEST_F(FrameThreads, TwoHundredFramesOpenAndCloseFromSeveralThreadsWithSendsBetw
                 switch (i % 4) {
                 case 0: wm.OpenChat(serial, false); break;
                 case 1: wm.OpenRecvNote(NoteNumbered(serial), i); break;
-                case 2: PostOpenFrame(RZFRAME_NEWS, ToFrameParam(std::make_unique<RZNewsPopupRequest>())); break;
+                case 2: PostOpenFrame(RZFRAME_NEWS, std::make_unique<RZNewsPopupRequest>()); break;
                 default: wm.ShowFriendRequest(CRZNewFriendRequestRecord()); break;
                 }
             }

@@ -267,7 +267,7 @@ TEST_F(WindowManagerTest, ASecondInstanceBringsTheLoginTheSettingsOrTheMainWindo
     EXPECT_TRUE(TheJournal().Saw(loginForward));
 
     Manager().CloseLogin(false);
-    PostOpenFrame(RZFRAME_CONFIG, 0);
+    PostOpenFrame(RZFRAME_CONFIG);
     Settle();
     ASSERT_NE(Manager().GetConfigFrame(), nullptr);
     os::SetForegroundWindow(MainWindow());

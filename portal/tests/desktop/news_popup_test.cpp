@@ -279,7 +279,7 @@ TEST_F(NewsPopup, ClosingWithTheBoxCheckedPausesItUntilMidnightAndTellsTheWebLog
     request->pauseLog = u"pause 2";
     RZCopyWide(request->url, Url("/news").c_str());
     Events().Reset();
-    ASSERT_TRUE(PostOpenFrame(RZFRAME_NEWS, ToFrameParam(std::move(request))));
+    ASSERT_TRUE(PostOpenFrame(RZFRAME_NEWS, std::move(request)));
     ASSERT_TRUE(Loaded(1));
     Settle();
     const os::WindowId frame = Events().frame;

@@ -214,7 +214,7 @@ TEST_F(InviteTest, ANoteOfAnotherKindIsNoInvitation)
     const size_t before = zqcore::Requests().size();
     auto request = std::make_unique<RZNoteRequest>();
     request->note = Invitation(7, 3, 0x12101, room);
-    ASSERT_TRUE(PostOpenFrame(RZFRAME_INVITENOTE, ToFrameParam(std::move(request))));
+    ASSERT_TRUE(PostOpenFrame(RZFRAME_INVITENOTE, std::move(request)));
     CRZInviteView* view = WaitForInvite();
     ASSERT_NE(view, nullptr);
     const Look look = LookOf(view);
