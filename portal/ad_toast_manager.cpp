@@ -102,7 +102,7 @@ void CRZAdToastManager::Load()
 
 void CRZAdToastManager::Cancel()
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     RequestStop();
 }
 
@@ -114,7 +114,7 @@ void CRZAdToastManager::Close()
 
 void CRZAdToastManager::Reset()
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_image.reset();
     m_eligible.clear();
     m_currentIndex = -1;
@@ -128,25 +128,25 @@ void CRZAdToastManager::WaitForWorker()
 
 std::vector<CRZAdToastInfo> CRZAdToastManager::GetRecords() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_records;
 }
 
 int32_t CRZAdToastManager::GetCurrentIndex() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_currentIndex;
 }
 
 CRZAdToastInfo CRZAdToastManager::GetCurrentPromotion() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_current;
 }
 
 std::shared_ptr<const os::Image> CRZAdToastManager::GetImage() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_image;
 }
 
@@ -158,7 +158,7 @@ int CRZAdToastManager::Run()
     std::vector<CRZAdToastInfo> records;
     const bool parsed = ParseList(list, records);
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         m_records = std::move(records);
         m_eligible.clear();
     }
@@ -170,7 +170,7 @@ int CRZAdToastManager::Run()
 
 uint32_t CRZAdToastManager::CurrentDelayMs() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return static_cast<uint32_t>(std::max(m_current.delayMs, 0));
 }
 
@@ -182,7 +182,7 @@ bool CRZAdToastManager::PickAndPrepare()
     const int64_t now = PromotionNow();
     CRZAdToastInfo chosen;
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         const int index = PickPromotion(m_records, audience, now, seed, m_eligible);
         if (index < 0)
             return false;
@@ -204,7 +204,7 @@ bool CRZAdToastManager::PickAndPrepare()
     std::unique_ptr<os::Image> image = os::Image::Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     if (!image)
         return false;
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_image = std::move(image);
     return true;
 }
@@ -217,7 +217,7 @@ void CRZAdToastManager::Show()
         return;
     {
         // Under the lock that Cancel takes: once Cancel has returned, nothing is queued.
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         if (IsStopRequested())
             return;
         auto request = std::make_unique<RZAdToastRequest>();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "os/http/http_client.h"
-#include "platform/lock.h"
+#include "os/base/thread_annotations.h"
 #include "portal/portal_download.h"
 #include "portal/promotion_list.h"
 #include "portal/thread_base.h"
@@ -93,12 +93,12 @@ private:
 
     CRZToastShowManager& m_toasts;
 
-    mutable CSLock m_lock; // guards what follows, and orders Cancel before any later queueing
-    std::vector<CRZAdToastInfo> m_records;
-    std::vector<int> m_eligible;
-    int32_t m_currentIndex { -1 };
-    CRZAdToastInfo m_current;
-    std::shared_ptr<const os::Image> m_image;
+    mutable os::Mutex m_lock; // also orders Cancel before any later queueing
+    std::vector<CRZAdToastInfo> m_records GUARDED_BY(m_lock);
+    std::vector<int> m_eligible GUARDED_BY(m_lock);
+    int32_t m_currentIndex GUARDED_BY(m_lock) { -1 };
+    CRZAdToastInfo m_current GUARDED_BY(m_lock);
+    std::shared_ptr<const os::Image> m_image GUARDED_BY(m_lock);
 
     // The worker's stop event is the cancel: only Load clears it, before a new worker.
     os::HttpTransfer m_transfer; // the worker's downloads; Cancel aborts them

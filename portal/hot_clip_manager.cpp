@@ -59,7 +59,7 @@ void CRZHotClipManager::Load()
 {
     CRZThreadBase::Stop();
     {
-        CSAutoLock hold(&m_lock);
+        os::MutexLock hold(m_lock);
         m_loaded = false;
         m_listRead = false;
         m_currentIndex = -1;
@@ -70,19 +70,19 @@ void CRZHotClipManager::Load()
 
 bool CRZHotClipManager::HasHotClip() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_loaded;
 }
 
 bool CRZHotClipManager::HasReadList() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_listRead;
 }
 
 std::u16string CRZHotClipManager::ReadCurrent(std::u16string CRZHotClipInfo::*field) const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_current ? (*m_current).*field : std::u16string();
 }
 
@@ -109,7 +109,7 @@ std::u16string CRZHotClipManager::GetPauseLogParameter() const
 void CRZHotClipManager::Reset()
 {
     CRZThreadBase::Stop();
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_eligible.clear();
     m_current.reset();
     m_currentIndex = -1;
@@ -133,7 +133,7 @@ int CRZHotClipManager::Run()
     const RZPromotionAudience audience = GetAudience();
     const int64_t now = PromotionNow();
 
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_records = std::move(records);
     m_eligible.clear();
     if (!parsed)

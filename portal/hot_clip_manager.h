@@ -1,7 +1,7 @@
 #pragma once
 
 #include "os/http/http_client.h"
-#include "platform/lock.h"
+#include "os/base/thread_annotations.h"
 #include "portal/portal_download.h"
 #include "portal/promotion_list.h"
 #include "portal/thread_base.h"
@@ -72,13 +72,14 @@ private:
     void OnStopRequested() override { m_transfer.Abort(); }
     std::u16string ReadCurrent(std::u16string CRZHotClipInfo::*field) const;
 
-    mutable CSLock m_lock; // guards what follows
-    bool m_loaded { false };
-    bool m_listRead { false };
-    int32_t m_currentIndex { -1 };
-    std::optional<CRZHotClipInfo> m_current; // a copy: a later load never changes it under a reader
-    std::vector<CRZHotClipInfo> m_records;
-    std::vector<int> m_eligible;
+    mutable os::Mutex m_lock;
+    bool m_loaded GUARDED_BY(m_lock) { false };
+    bool m_listRead GUARDED_BY(m_lock) { false };
+    int32_t m_currentIndex GUARDED_BY(m_lock) { -1 };
+    // A copy: a later load never changes it under a reader.
+    std::optional<CRZHotClipInfo> m_current GUARDED_BY(m_lock);
+    std::vector<CRZHotClipInfo> m_records GUARDED_BY(m_lock);
+    std::vector<int> m_eligible GUARDED_BY(m_lock);
 
     os::HttpTransfer m_transfer; // the download; Load and Reset abort it
 };

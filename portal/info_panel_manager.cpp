@@ -280,24 +280,20 @@ CRZInfoPanelManager::~CRZInfoPanelManager()
 
 void CRZInfoPanelManager::InitStatusText()
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_status.text = u"로그인을 해 주세요";
 }
 
 void CRZInfoPanelManager::SetCategory(uint32_t code)
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_category = code;
     m_counter = 0;
 }
 
 void CRZInfoPanelManager::SetStatusText(std::u16string_view text, std::u16string_view link)
 {
-    CSAutoLock hold(&m_lock);
-    if (text.empty()) {
-        m_statusOn = false;
-        return;
-    }
+    // An empty text takes the status out of the rotation (SetStatusEntry does).
     CRZInfoPanelEntry entry;
     entry.text = Cut(std::u16string(text));
     entry.link = Cut(std::u16string(link));
@@ -306,7 +302,7 @@ void CRZInfoPanelManager::SetStatusText(std::u16string_view text, std::u16string
 
 void CRZInfoPanelManager::SetStatusEntry(const CRZInfoPanelEntry& entry)
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     if (entry.text.empty()) {
         m_statusOn = false;
         return;
@@ -317,7 +313,7 @@ void CRZInfoPanelManager::SetStatusEntry(const CRZInfoPanelEntry& entry)
 
 CRZInfoPanelEntry CRZInfoPanelManager::GetNextEntry()
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     const auto found = m_categories.find(m_category);
     const std::vector<CRZInfoPanelEntry>* list
         = found == m_categories.end() || found->second.empty() ? nullptr : &found->second;
@@ -335,13 +331,13 @@ CRZInfoPanelEntry CRZInfoPanelManager::GetNextEntry()
 
 void CRZInfoPanelManager::ReplaceEntries(RZInfoPanelCategories& categories)
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     m_categories.swap(categories);
     m_counter = 0;
 }
 
 RZInfoPanelCategories CRZInfoPanelManager::GetCategories() const
 {
-    CSAutoLock hold(&m_lock);
+    os::MutexLock hold(m_lock);
     return m_categories;
 }

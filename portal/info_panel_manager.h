@@ -1,7 +1,7 @@
 #pragma once
 
 #include "os/http/http_client.h"
-#include "platform/lock.h"
+#include "os/base/thread_annotations.h"
 #include "portal/thread_base.h"
 #include "protocol/game_catalogue.h"
 
@@ -120,12 +120,12 @@ public:
     RZInfoPanelCategories GetCategories() const;
 
 private:
-    mutable CSLock m_lock; // guards what follows
-    RZInfoPanelCategories m_categories;
-    uint32_t m_category { kRZHomePortalGameCode };
-    uint32_t m_counter { 0 };
-    CRZInfoPanelEntry m_status;
-    bool m_statusOn { false };
+    mutable os::Mutex m_lock;
+    RZInfoPanelCategories m_categories GUARDED_BY(m_lock);
+    uint32_t m_category GUARDED_BY(m_lock) { kRZHomePortalGameCode };
+    uint32_t m_counter GUARDED_BY(m_lock) { 0 };
+    CRZInfoPanelEntry m_status GUARDED_BY(m_lock);
+    bool m_statusOn GUARDED_BY(m_lock) { false };
 
     CRZInfoPanelUpdateThread m_updates; // last: it goes first, while what it calls still exists
 };

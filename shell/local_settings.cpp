@@ -1,12 +1,12 @@
 #include "shell/local_settings.h"
 
 #include "os/base/paths.h"
+#include "os/base/thread_annotations.h"
 #include "os/registry/registry.h"
 #include "os/shell/data_protection.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
 #include "os/ui/system.h"
-#include "platform/lock.h"
 #include "platform/packet.h"
 #include "shell/registry_functions.h"
 
@@ -32,9 +32,11 @@ struct LocalSettings {
     os::Rect noteWindow;
 };
 
+// Nothing outside this file is reached under the lock: the display, the files, the sealing
+// key and the registry are reached with a copy of the settings, after it is released.
 struct State {
-    CSLock lock;
-    LocalSettings values;
+    os::Mutex lock;
+    LocalSettings values GUARDED_BY(lock);
 };
 
 State& GetState()
@@ -47,8 +49,17 @@ State& GetState()
 template <class Function> auto Locked(Function function)
 {
     State& state = GetState();
-    CSAutoLock hold(&state.lock);
+    os::MutexLock hold(state.lock);
     return function(state.values);
+}
+
+// Changes the settings through a copy made and stored under the lock; the change runs
+// without it.
+template <class Change> void ChangedCopy(Change change)
+{
+    LocalSettings s = Locked([](const LocalSettings& values) { return values; });
+    change(s);
+    Locked([&](LocalSettings& values) { values = std::move(s); });
 }
 
 void PutLE32(uint8_t* at, int32_t value)
@@ -72,7 +83,7 @@ os::Rect Centred(const os::Rect& work, int width, int height)
     return { left, top, left + width, top + height };
 }
 
-void ResetLocked(LocalSettings& s)
+void ResetToDefaults(LocalSettings& s)
 {
     s.font = RZLogFontA {};
     s.font.height = 12;
@@ -189,37 +200,33 @@ void LogFontWToA(const RZLogFontW& in, RZLogFontA& out)
 
 void ResetLocalSettings()
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    ResetLocked(state.values);
+    ChangedCopy(ResetToDefaults);
 }
 
 void ClearLocalSettings()
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    state.values = LocalSettings {};
+    Locked([](LocalSettings& values) { values = LocalSettings {}; });
 }
 
-void ReadLocalSettingsValue(const uint8_t* data, size_t size)
+namespace {
+
+// Reads the stored value over the settings: the defaults for a value that is not one.
+void ReadValue(LocalSettings& s, const uint8_t* data, size_t size)
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
-    LocalSettings& s = state.values;
     if (!data || size > kLocalSettingsValueLimit) {
-        ResetLocked(s);
+        ResetToDefaults(s);
         return;
     }
     // A block that does not unpack counts as no value: the defaults.
     CSPacketReader reader;
     uint32_t consumed = 0;
     if (!reader.Unpack(data, &consumed, 0, size)) {
-        ResetLocked(s);
+        ResetToDefaults(s);
         return;
     }
     const uint32_t version = reader.ReadDword();
     if (version > kLocalSettingsVersion) {
-        ResetLocked(s);
+        ResetToDefaults(s);
         return;
     }
     s.saveId = reader.ReadByte();
@@ -256,10 +263,15 @@ void ReadLocalSettingsValue(const uint8_t* data, size_t size)
         ReadRect(reader, s.noteWindow);
 }
 
+} // namespace
+
+void ReadLocalSettingsValue(const uint8_t* data, size_t size)
+{
+    ChangedCopy([&](LocalSettings& s) { ReadValue(s, data, size); });
+}
+
 void LoadLocalSettings()
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
     uint8_t value[kLocalSettingsValueLimit];
     uint32_t size = sizeof value;
     os::RegistryType type {};
@@ -275,7 +287,7 @@ namespace {
 // them out. The login id is never left out.
 enum class LeftOut { Nothing, Extra, ExtraAndPassword, ExtraPasswordAndFolder };
 
-bool PackLocked(const LocalSettings& s, LeftOut leftOut, CSPacketWriter& writer)
+bool Pack(const LocalSettings& s, LeftOut leftOut, CSPacketWriter& writer)
 {
     const bool withExtra = leftOut == LeftOut::Nothing;
     const bool withPassword = leftOut <= LeftOut::Extra;
@@ -306,15 +318,14 @@ bool PackLocked(const LocalSettings& s, LeftOut leftOut, CSPacketWriter& writer)
 
 void SaveLocalSettings()
 {
-    State& state = GetState();
-    CSAutoLock hold(&state.lock);
+    const LocalSettings settings = Locked([](const LocalSettings& values) { return values; });
     // A value larger than the limit would not be read back, and every setting would be
     // lost: long texts are left out until the block fits. When even that does not fit,
     // the value stored before stays.
     for (LeftOut leftOut :
         { LeftOut::Nothing, LeftOut::Extra, LeftOut::ExtraAndPassword, LeftOut::ExtraPasswordAndFolder }) {
         CSPacketWriter writer;
-        if (PackLocked(state.values, leftOut, writer)) {
+        if (Pack(settings, leftOut, writer)) {
             RegWriteTyped(os::RegistryRoot::CurrentUser, kLocalSettingsKey, kLocalSettingsValue,
                 os::RegistryType::Binary, writer.GetPackedData(), writer.GetPackedSize());
             return;

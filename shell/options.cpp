@@ -3,11 +3,11 @@
 #include "client/client.h"
 #include "os/base/atomic_file.h"
 #include "os/base/paths.h"
+#include "os/base/thread_annotations.h"
 #include "os/text/encoding.h"
 #include "os/ui/system.h"
 #include "os/ui/window.h"
 #include "platform/app_util.h"
-#include "platform/lock.h"
 #include "platform/packet.h"
 #include "shell/app_utilities.h"
 #include "shell/registry_functions.h"
@@ -25,12 +25,14 @@ constexpr char16_t kRunKey[] = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\R
 constexpr char16_t kRunValue[] = u"ZelvoQuil";
 constexpr char kAutostartFile[] = "zelvoquil.desktop";
 
+// The options held in memory. Nothing is called out of this file while the lock is held:
+// the core, the registry and the files are reached with a copy, after it is released.
 struct Options {
-    CSLock lock;
-    uint32_t flags[kOptionFlagCount] {};
-    int32_t ints[kOptionIntCount] {};
-    std::u16string strings[kOptionStringCount];
-    uint32_t extraWord { 0 };
+    os::Mutex lock;
+    uint32_t flags[kOptionFlagCount] GUARDED_BY(lock) {};
+    int32_t ints[kOptionIntCount] GUARDED_BY(lock) {};
+    std::u16string strings[kOptionStringCount] GUARDED_BY(lock);
+    uint32_t extraWord GUARDED_BY(lock) { 0 };
 };
 
 Options& State()
@@ -39,7 +41,7 @@ Options& State()
     return options;
 }
 
-void ResetDefaultsLocked(Options& o)
+void ResetDefaultsLocked(Options& o) REQUIRES(o.lock)
 {
     for (int i = 0; i < kOptionFlagCount; ++i)
         o.flags[i] = 1;
@@ -115,7 +117,7 @@ void RemoveAutoStart()
 void ResetOptionDefaults()
 {
     Options& o = State();
-    CSAutoLock hold(&o.lock);
+    os::MutexLock hold(o.lock);
     ResetDefaultsLocked(o);
 }
 
@@ -130,7 +132,7 @@ bool GetOptionFlag(int index)
     if (index == kOptionAcceptFriendRequests)
         return CRZClient::GetInstance().GetConfig8() == 3;
     Options& o = State();
-    CSAutoLock hold(&o.lock);
+    os::MutexLock hold(o.lock);
     return o.flags[index] != 0;
 }
 
@@ -147,7 +149,7 @@ void SetOptionFlag(int index, uint32_t value)
         return;
     }
     Options& o = State();
-    CSAutoLock hold(&o.lock);
+    os::MutexLock hold(o.lock);
     o.flags[index] = value;
 }
 
@@ -160,7 +162,7 @@ int32_t GetOptionInt(int index)
     if (index < 0 || index >= kOptionIntCount)
         return 0;
     Options& o = State();
-    CSAutoLock hold(&o.lock);
+    os::MutexLock hold(o.lock);
     return o.ints[index];
 }
 
@@ -177,7 +179,7 @@ void SetOptionInt(int index, int32_t value)
     if (index < 0 || index >= kOptionIntCount)
         return;
     Options& o = State();
-    CSAutoLock hold(&o.lock);
+    os::MutexLock hold(o.lock);
     o.ints[index] = value;
 }
 
@@ -195,21 +197,21 @@ void SetOptionString(int index, const char16_t* text)
     CRZClient::GetInstance().ChangeLocalConfig(static_cast<uint32_t>(key), text ? text : u"");
     // Kept for the options file too (LoadConfigFile hands it back).
     Options& o = State();
-    CSAutoLock hold(&o.lock);
+    os::MutexLock hold(o.lock);
     o.strings[index] = std::u16string(text ? text : u"").substr(0, kStringLimit);
 }
 
 uint32_t GetOptionExtraWord()
 {
     Options& o = State();
-    CSAutoLock hold(&o.lock);
+    os::MutexLock hold(o.lock);
     return o.extraWord;
 }
 
 void SetOptionExtraWord(uint32_t value)
 {
     Options& o = State();
-    CSAutoLock hold(&o.lock);
+    os::MutexLock hold(o.lock);
     o.extraWord = value;
 }
 
@@ -218,10 +220,11 @@ void RaiseOptionExtraWord()
     SetOptionExtraWord(1);
 }
 
-bool ReadConfigFileBytes(const uint8_t* data, size_t size)
+namespace {
+
+// Replaces the options held in memory with the file's (the defaults when it is not one).
+bool ParseConfigLocked(Options& o, const uint8_t* data, size_t size) REQUIRES(o.lock)
 {
-    Options& o = State();
-    CSAutoLock hold(&o.lock);
     ResetDefaultsLocked(o);
     CSPacketReader reader;
     if (!data || !UnpackPacketFile(data, size, reader))
@@ -245,22 +248,35 @@ bool ReadConfigFileBytes(const uint8_t* data, size_t size)
     return true;
 }
 
-void LoadConfigFile()
+} // namespace
+
+bool ReadConfigFileBytes(const uint8_t* data, size_t size)
 {
     Options& o = State();
+    os::MutexLock hold(o.lock);
+    return ParseConfigLocked(o, data, size);
+}
+
+void LoadConfigFile()
+{
+    std::u16string path = GetUserDataPath(u"Config.cfg");
+    std::error_code error;
+    if (!std::filesystem::exists(os::Utf16ToUtf8(path), error))
+        path = GetModulePath(nullptr, u"Config.cfg");
+    std::vector<uint8_t> bytes;
+    const bool read = os::ReadWholeFile(os::Utf16ToUtf8(path), bytes, kConfigFileLimit);
+    Options& o = State();
     std::u16string strings[kOptionStringCount];
+    bool parsed = false;
+    bool autoStart = false;
     {
-        CSAutoLock hold(&o.lock);
-        std::u16string path = GetUserDataPath(u"Config.cfg");
-        std::error_code error;
-        if (!std::filesystem::exists(os::Utf16ToUtf8(path), error))
-            path = GetModulePath(nullptr, u"Config.cfg");
-        std::vector<uint8_t> bytes;
-        const bool read = os::ReadWholeFile(os::Utf16ToUtf8(path), bytes, kConfigFileLimit);
-        if (!ReadConfigFileBytes(read ? bytes.data() : nullptr, bytes.size()))
-            SetAutoStart(o.flags[kOptionAutoStart] != 0);
+        os::MutexLock hold(o.lock);
+        parsed = ParseConfigLocked(o, read ? bytes.data() : nullptr, bytes.size());
+        autoStart = o.flags[kOptionAutoStart] != 0;
         std::copy(std::begin(o.strings), std::end(o.strings), std::begin(strings));
     }
+    if (!parsed)
+        SetAutoStart(autoStart);
     // The folders and dates the file keeps go to a core that holds none of its own (it
     // forgets its local configuration between runs).
     for (int i = 0; i < kOptionStringCount; ++i) {
@@ -273,17 +289,21 @@ void LoadConfigFile()
 void SaveConfigFile()
 {
     Options& o = State();
-    CSAutoLock hold(&o.lock);
     CSPacketWriter writer;
-    writer.WriteDword(kConfigFileVersion);
-    for (uint32_t flag : o.flags)
-        writer.WriteByte(static_cast<uint8_t>(flag));
-    for (int32_t value : o.ints)
-        writer.WriteDword(static_cast<uint32_t>(value));
-    for (const std::u16string& text : o.strings)
-        writer.WriteString(std::u16string_view(text).substr(0, kStringLimit));
+    bool autoStart = false;
+    {
+        os::MutexLock hold(o.lock);
+        writer.WriteDword(kConfigFileVersion);
+        for (uint32_t flag : o.flags)
+            writer.WriteByte(static_cast<uint8_t>(flag));
+        for (int32_t value : o.ints)
+            writer.WriteDword(static_cast<uint32_t>(value));
+        for (const std::u16string& text : o.strings)
+            writer.WriteString(std::u16string_view(text).substr(0, kStringLimit));
+        autoStart = o.flags[kOptionAutoStart] != 0;
+    }
     writer.Pack(true, false, false);
-    SetAutoStart(o.flags[kOptionAutoStart] != 0);
+    SetAutoStart(autoStart);
     SavePacketFile(GetUserDataPath(u"Config.cfg"), writer);
 }
 

@@ -1,9 +1,9 @@
 #include "views/main/group_state_store.h"
 
 #include "os/base/atomic_file.h"
+#include "os/base/thread_annotations.h"
 #include "os/text/encoding.h"
 #include "platform/app_util.h"
-#include "platform/lock.h"
 #include "platform/packet.h"
 #include "shell/app_utilities.h"
 #include "shell/local_settings.h"
@@ -20,8 +20,8 @@ constexpr uint32_t kEntryBytes = 21;
 constexpr size_t kGroupStateFileLimit = 8 + 4 + size_t { PacketHeader::kMaxLength };
 
 struct GroupStateMap {
-    CSLock lock;
-    std::map<CRZGroupStateKey, int> entries;
+    os::Mutex lock;
+    std::map<CRZGroupStateKey, int> entries GUARDED_BY(lock);
 };
 
 GroupStateMap& Map()
@@ -46,7 +46,7 @@ void LoadGroupStates()
 bool ReadGroupStateFileBytes(const uint8_t* data, size_t size)
 {
     GroupStateMap& map = Map();
-    CSAutoLock hold(&map.lock);
+    os::MutexLock hold(map.lock);
     map.entries.clear();
     CSPacketReader reader;
     if (!data || !UnpackPacketFile(data, size, reader))
@@ -69,18 +69,21 @@ bool ReadGroupStateFileBytes(const uint8_t* data, size_t size)
 void SaveGroupStates()
 {
     GroupStateMap& map = Map();
-    CSAutoLock hold(&map.lock);
     CSPacketWriter writer;
-    writer.WriteDword(kGroupStateFileVersion);
-    writer.WriteDword(static_cast<uint32_t>(map.entries.size()));
-    for (const auto& [key, expanded] : map.entries) {
-        writer.WriteDword(key.serialHigh);
-        writer.WriteDword(key.gameCode);
-        writer.WriteDword(key.characterKey);
-        writer.WriteDword(key.groupType);
-        writer.WriteDword(key.categoryId);
-        writer.WriteByte(static_cast<uint8_t>(expanded));
+    {
+        os::MutexLock hold(map.lock);
+        writer.WriteDword(kGroupStateFileVersion);
+        writer.WriteDword(static_cast<uint32_t>(map.entries.size()));
+        for (const auto& [key, expanded] : map.entries) {
+            writer.WriteDword(key.serialHigh);
+            writer.WriteDword(key.gameCode);
+            writer.WriteDword(key.characterKey);
+            writer.WriteDword(key.groupType);
+            writer.WriteDword(key.categoryId);
+            writer.WriteByte(static_cast<uint8_t>(expanded));
+        }
     }
+    // The file is written with the lock released.
     if (writer.Pack(true, true, true, 0))
         SavePacketFile(GetUserDataPath(kGroupStateFileName), writer);
 }
@@ -88,7 +91,7 @@ void SaveGroupStates()
 int GetGroupExpanded(const CRZGroupStateKey& key, int& expanded)
 {
     GroupStateMap& map = Map();
-    CSAutoLock hold(&map.lock);
+    os::MutexLock hold(map.lock);
     const auto found = map.entries.find(key);
     if (found == map.entries.end())
         return 0;
@@ -99,7 +102,7 @@ int GetGroupExpanded(const CRZGroupStateKey& key, int& expanded)
 int SetGroupExpanded(const CRZGroupStateKey& key, int expanded)
 {
     GroupStateMap& map = Map();
-    CSAutoLock hold(&map.lock);
+    os::MutexLock hold(map.lock);
     map.entries[key] = expanded;
     return 1;
 }
@@ -107,21 +110,21 @@ int SetGroupExpanded(const CRZGroupStateKey& key, int expanded)
 int EraseGroupState(const CRZGroupStateKey& key)
 {
     GroupStateMap& map = Map();
-    CSAutoLock hold(&map.lock);
+    os::MutexLock hold(map.lock);
     return map.entries.erase(key) != 0 ? 1 : 0;
 }
 
 void ClearGroupStates()
 {
     GroupStateMap& map = Map();
-    CSAutoLock hold(&map.lock);
+    os::MutexLock hold(map.lock);
     map.entries.clear();
 }
 
 size_t GetGroupStateCount()
 {
     GroupStateMap& map = Map();
-    CSAutoLock hold(&map.lock);
+    os::MutexLock hold(map.lock);
     return map.entries.size();
 }
 

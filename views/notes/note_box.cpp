@@ -183,7 +183,6 @@ void CRZNoteBoxPane::SelectBox(int box)
     if (scroll)
         m_scroll[static_cast<size_t>(m_box)] = scroll->GetScrollPos();
     {
-        CSAutoLock hold(&m_lock);
         m_box = box;
         m_selected[static_cast<size_t>(box)] = -1;
         for (size_t i = 0; i < kBoxCount; ++i) {
@@ -228,7 +227,6 @@ void CRZNoteBoxPane::FillNoteList()
     if (!list)
         return;
     {
-        CSAutoLock hold(&m_lock);
         std::set<uint32_t> ticked;
         for (size_t i = 0; i < list->GetItemCount(); ++i)
             if (CRZNoteItemCtrl* item = NoteItem(i); item && item->GetName() != u"item1" && item->IsChecked())
@@ -270,7 +268,6 @@ void CRZNoteBoxPane::FillRejectList()
     if (!list)
         return;
     {
-        CSAutoLock hold(&m_lock);
         list->DeleteAllItems();
         std::vector<CRZRejectedUserRecord> users;
         if (CRZClient::GetInstance().GetRejectedUserList(users))
@@ -320,7 +317,6 @@ void CRZNoteBoxPane::OnTimer(uint32_t timerId, uint32_t userValue)
 
 void CRZNoteBoxPane::Poll()
 {
-    CSAutoLock hold(&m_lock);
     if (m_box == kRefused)
         return;
     CSkinListCtrl* list = NoteList();
@@ -426,7 +422,6 @@ void CRZNoteBoxPane::PlaceNoteButtons(std::span<const char16_t* const> buttons, 
 
 void CRZNoteBoxPane::SetFilter(uint32_t gameCode)
 {
-    CSAutoLock hold(&m_lock);
     auto* game = dynamic_cast<CSkinTextCtrl*>(Control(u"txt_selectgame"));
     auto* id = dynamic_cast<CSkinEditCtrl*>(Control(u"edit_id"));
     auto* memo = dynamic_cast<CSkinEditCtrl*>(Control(u"edit_memo"));
@@ -453,7 +448,6 @@ const char16_t* CRZNoteBoxPane::IdHint(uint32_t gameCode)
 
 void CRZNoteBoxPane::SaveSelected()
 {
-    CSAutoLock hold(&m_lock);
     CSkinListCtrl* list = NoteList();
     if (!list || (m_box != kReceived && m_box != kSent))
         return;
@@ -464,7 +458,6 @@ void CRZNoteBoxPane::SaveSelected()
 
 void CRZNoteBoxPane::DeleteSelected()
 {
-    CSAutoLock hold(&m_lock);
     CSkinListCtrl* list = NoteList();
     if (!list || m_box == kRefused)
         return;
@@ -506,7 +499,6 @@ void CRZNoteBoxPane::RemoveRejectedUsers()
     if (!list)
         return;
     {
-        CSAutoLock hold(&m_lock);
         for (size_t i = 0; i < list->GetItemCount(); ++i)
             if (auto* item = dynamic_cast<CRZRejectListItem2Ctrl*>(list->GetItem(i)); item && item->GetCheck())
                 CRZClient::GetInstance().RemoveRejectedUser(item->GetRecord());

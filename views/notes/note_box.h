@@ -4,9 +4,9 @@
 // the refused senders, one page per box behind four tabs. The notes live in the core:
 // every fill asks it again, and every change (read, save, delete, refuse, accept again)
 // is a request to it. A note is read once it has been selected (a poll every half
-// second looks at which row the user clicked).
+// second looks at which row the user clicked). The pane is the note box thread's alone:
+// the view hands it every call from elsewhere, so its state needs no lock.
 
-#include "platform/lock.h"
 #include "protocol/game_catalogue.h"
 #include "shell/frame_views.h"
 #include "skin/pane.h"
@@ -90,9 +90,6 @@ private:
     std::array<int, kBoxCount> m_selected { -1, -1, -1, -1 };
     uint32_t m_filterGame { kRZHomePortalGameCode };
     uint32_t m_pollTimer { 0 };
-    // The lists, the selected rows and the form's game: taken for each whole fill, poll,
-    // box switch and change by tick.
-    CSLock m_lock;
     std::array<int32_t, kBoxCount> m_scroll {};
 };
 
