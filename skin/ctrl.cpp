@@ -8,6 +8,7 @@
 #include "platform/category_log.h"
 #include "skin/elements/element.h"
 #include "skin/host_ctrl.h"
+#include "skin/owner_thread.h"
 #include "skin/resource_manager.h"
 
 #include <algorithm>
@@ -17,6 +18,13 @@ namespace {
 
 std::atomic<SkinTemplateFinder> g_templateFinder { nullptr };
 std::atomic<SkinSystemMessageBox> g_messageBox { nullptr };
+
+// Debug builds stop a change to a control tree made from another thread than its window's.
+void CheckOwner(const CSkinHostCtrl* host, const char* call)
+{
+    if (host)
+        CheckSkinOwnerThread(host->GetWindowHandle(), call);
+}
 
 } // namespace
 
@@ -224,6 +232,7 @@ void CSkinCtrl::Paint(
 
 void CSkinCtrl::InvalidateRect(const CSkinRect& local)
 {
+    CheckOwner(m_host, "CSkinCtrl::InvalidateRect");
     // Nothing draws a control that is not in a window.
     if (!m_host)
         return;
@@ -244,6 +253,7 @@ void CSkinCtrl::Invalidate()
 
 CSkinCtrl* CSkinCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
 {
+    CheckOwner(m_host, "CSkinCtrl::AddChild");
     if (!child)
         return nullptr;
     child->m_host = m_host;
@@ -256,6 +266,7 @@ CSkinCtrl* CSkinCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
 
 std::unique_ptr<CSkinCtrl> CSkinCtrl::RemoveChild(CSkinCtrl* child)
 {
+    CheckOwner(m_host, "CSkinCtrl::RemoveChild");
     const size_t at = IndexOfChild(child);
     if (at == m_children.size())
         return nullptr;
@@ -479,6 +490,7 @@ CSkinRect CSkinCtrl::GetRect() const
 
 void CSkinCtrl::Move(int32_t x, int32_t y, int32_t width, int32_t height, int repaint)
 {
+    CheckOwner(m_host, "CSkinCtrl::Move");
     OnMove(x, y, width, height, repaint);
     m_left.SetAbsolute(x);
     m_top.SetAbsolute(y);
@@ -527,6 +539,7 @@ void CSkinCtrl::Notify(uint32_t code, uintptr_t value)
 
 std::unique_ptr<CSkinCtrl> CSkinCtrl::Destroy()
 {
+    CheckOwner(m_host, "CSkinCtrl::Destroy");
     OnDestroy();
     if (m_host)
         m_host->ReleaseCtrl(this);

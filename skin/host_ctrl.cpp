@@ -1,13 +1,16 @@
 #include "skin/host_ctrl.h"
 
+#include "os/base/process.h"
 #include "os/gfx/bitmap.h"
 #include "os/gfx/graphics.h"
 #include "os/ui/input.h"
 #include "os/ui/system.h"
 #include "os/ui/window.h"
+#include "skin/owner_thread.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -96,6 +99,20 @@ os::Rect SkinAreaOrPrimaryWork(const os::Rect& area)
     return monitors.empty() ? os::Rect {} : monitors.front().work;
 }
 
+void CheckSkinOwnerThread([[maybe_unused]] os::WindowId window, [[maybe_unused]] const char* call)
+{
+#ifndef NDEBUG
+    if (!window)
+        return;
+    const uint32_t owner = os::WindowThreadId(window);
+    const uint32_t current = os::CurrentThreadId();
+    if (owner == 0 || owner == current)
+        return;
+    std::fprintf(stderr, "skin: %s on thread %u for window %u of thread %u\n", call, current, window, owner);
+    std::abort();
+#endif
+}
+
 int CSkinHostCtrl::IsRedrawInProgress()
 {
     return g_redrawing.load() > 0 ? 1 : 0;
@@ -149,6 +166,7 @@ void CSkinHostCtrl::PrepareBuffers(const os::Rect* rect)
 
 void CSkinHostCtrl::Redraw(const os::Rect* screen)
 {
+    CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::Redraw");
     RedrawScope scope;
     const os::WindowId view = GetWindowHandle();
     if (!view)
@@ -213,6 +231,7 @@ void CSkinHostCtrl::Redraw(const os::Rect* screen)
 
 void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
 {
+    CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::RepaintCtrl");
     if (m_redrawBatch > 0) {
         m_redrawPending = true;
         return;
@@ -266,6 +285,7 @@ void CSkinHostCtrl::EndRedrawBatch()
 
 void CSkinHostCtrl::InvalidateRect(const CSkinRect& window)
 {
+    CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::InvalidateRect");
     if (m_redrawBatch > 0) {
         m_redrawPending = true;
         return;
@@ -440,6 +460,7 @@ int CSkinHostCtrl::OnEditCommand(uint32_t, os::WParam wParam, os::LParam)
 
 void CSkinHostCtrl::SetFocusCtrl(CSkinCtrl* control)
 {
+    CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::SetFocusCtrl");
     CSkinCtrl* old = m_focus;
     if (old) {
         old->OnFocusChanged(old, control);
@@ -455,6 +476,7 @@ void CSkinHostCtrl::SetFocusCtrl(CSkinCtrl* control)
 
 uint32_t CSkinHostCtrl::SetTimer(CSkinCtrl* control, uint32_t userValue, uint32_t intervalMs, int oneShot)
 {
+    CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::SetTimer");
     const uint32_t id = ++m_lastTimerId;
     m_timers[id] = { control, userValue, oneShot };
     if (const os::WindowId handle = GetWindowHandle())
@@ -464,6 +486,7 @@ uint32_t CSkinHostCtrl::SetTimer(CSkinCtrl* control, uint32_t userValue, uint32_
 
 void CSkinHostCtrl::KillTimer(uint32_t timerId)
 {
+    CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::KillTimer");
     auto at = m_timers.find(timerId);
     if (at == m_timers.end())
         return;
@@ -493,6 +516,7 @@ int CSkinHostCtrl::DispatchTimer(uint32_t timerId)
 
 void CSkinHostCtrl::SetCaptureCtrl(CSkinCtrl* control)
 {
+    CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::SetCaptureCtrl");
     if (const os::WindowId handle = GetWindowHandle())
         os::SetCapture(handle);
     m_capture = control;
@@ -825,6 +849,7 @@ int CSkinHostCtrl::StartDrag(CSkinCtrl* control)
 
 void CSkinHostCtrl::ReleaseCtrl(CSkinCtrl* control)
 {
+    CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::ReleaseCtrl");
     for (auto it = m_timers.begin(); it != m_timers.end();) {
         if (it->second.control == control) {
             if (const os::WindowId handle = GetWindowHandle())
