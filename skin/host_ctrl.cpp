@@ -718,15 +718,20 @@ void CSkinHostCtrl::OnMouseLeave()
 // A press ends the tooltip: the bubble goes, and one still waiting for its delay is not
 // shown, so that nothing the press opens (a menu, a drop-down) ends up under it. The
 // control under the cursor shows its tooltip again once the cursor has left it.
+void CSkinHostCtrl::EndTooltipOnPress()
+{
+    if (m_kind != kSkinWindowLayered)
+        return;
+    if (m_tooltipTimer)
+        KillTimer(std::exchange(m_tooltipTimer, 0));
+    m_tooltipCtrl = nullptr;
+    if (ISkinShellServices* shell = g_shell.load(); shell && shell->IsBubbleVisible())
+        shell->HideBubble();
+}
+
 void CSkinHostCtrl::OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y)
 {
-    if (m_kind == kSkinWindowLayered) {
-        if (m_tooltipTimer)
-            KillTimer(std::exchange(m_tooltipTimer, 0));
-        m_tooltipCtrl = nullptr;
-        if (ISkinShellServices* shell = g_shell.load(); shell && shell->IsBubbleVisible())
-            shell->HideBubble();
-    }
+    EndTooltipOnPress();
     if (CSkinCtrl* activatable = ControlAt(x, y, kSkinActivatable); activatable && activatable != m_active) {
         CSkinCtrl* old = m_active;
         if (old) {
@@ -797,14 +802,7 @@ void CSkinHostCtrl::OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y)
 
 void CSkinHostCtrl::OnMouseRButtonDown(uint32_t keys, int32_t x, int32_t y)
 {
-    // As the left button (above).
-    if (m_kind == kSkinWindowLayered) {
-        if (m_tooltipTimer)
-            KillTimer(std::exchange(m_tooltipTimer, 0));
-        m_tooltipCtrl = nullptr;
-        if (ISkinShellServices* shell = g_shell.load(); shell && shell->IsBubbleVisible())
-            shell->HideBubble();
-    }
+    EndTooltipOnPress();
     RouteButton(&CSkinCtrl::OnMouseRButtonDown, keys, x, y);
 }
 

@@ -247,6 +247,10 @@ protected:
     std::vector<uint8_t> m_pressedData;
     // Last, so that it is revoked before anything else of the host goes.
     CSkinHostDropTarget m_drop { *this };
+
+private:
+    // Either button's press on a layered frame hides the tooltip and drops a pending one.
+    void EndTooltipOnPress();
 };
 
 // Opens a redraw batch on a host (none without one) for its scope.

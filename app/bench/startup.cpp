@@ -28,6 +28,7 @@
 //     first picture once the friend list holds them.
 #include "app/bench/screen_watch.h"
 #include "app/testing/journey_steps.h"
+#include "app/testing/program_process.h"
 #include "core/bench/large_world.h"
 #include "core/world.h"
 #include "os/gfx/bitmap.h"
@@ -49,14 +50,11 @@
 #include <map>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -107,26 +105,11 @@ class Child {
 public:
     // `reportFd`: a pipe's writing end goes to the child as that descriptor.
     Child(const std::string& path, std::optional<int> reportFd = std::nullopt)
+        : startNs(MonotonicNs())
     {
-        int out[2] = { -1, -1 };
-        if (reportFd && pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (reportFd) {
-            posix_spawn_file_actions_adddup2(&actions, out[1], *reportFd);
-            posix_spawn_file_actions_addclose(&actions, out[0]);
-        }
-        std::string program = path;
-        char* argv[] = { program.data(), nullptr };
-        startNs = MonotonicNs();
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        if (reportFd) {
-            close(out[1]);
-            m_report = out[0];
-        }
+        const apptest::SpawnedProgram spawned = apptest::SpawnProgram(path, reportFd);
+        m_pid = spawned.pid;
+        m_report = spawned.report;
     }
     ~Child()
     {
@@ -188,14 +171,10 @@ public:
         const int process = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
         if (process < 0 || kill(m_pid, SIGTERM) != 0)
             return std::nullopt;
-        pollfd wait { process, POLLIN, 0 };
-        int ready = 0;
-        do
-            ready = poll(&wait, 1, kWaitMs);
-        while (ready < 0 && errno == EINTR);
+        const bool ended = apptest::WaitReadable(process, kWaitMs);
         close(process);
         int status = 0;
-        if (ready <= 0 || waitpid(m_pid, &status, 0) != m_pid)
+        if (!ended || waitpid(m_pid, &status, 0) != m_pid)
             return std::nullopt;
         m_pid = 0;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -253,19 +232,6 @@ struct StartUpScene {
     zqtest::ScopedEnv display;
     zqtest::ScopedEnv audio { "ZQ_AUDIO", "null" };
 };
-
-// What the login window keeps when the user chose the automatic login.
-void SaveAutomaticLogin(const std::u16string& id, const std::u16string& password)
-{
-    LoadConfigFile();
-    LoadLocalSettings();
-    SetOptionFlag(kOptionAutoLogin, 1);
-    SaveConfigFile();
-    SetLocalFlag(0, 1);
-    SetLocalString(kLocalStringLoginId, id.c_str());
-    SetLocalString(kLocalStringPassword, password.c_str());
-    SaveLocalSettings();
-}
 
 // The portal as the game chosen last: its friend list is the one that holds the world's
 // friends (a first login shows the farm).
@@ -447,7 +413,7 @@ void Desktop_MainWindowAfterAutoLogin(benchmark::State& state)
     StartUpScene scene("desktop");
     const size_t friends = static_cast<size_t>(state.range(0));
     zqtest::ScopedEnv world(kRZWorldFileSetting, WriteLargeWorld(scene, friends).string());
-    SaveAutomaticLogin(u"bench", u"bench");
+    apptest::SaveAutomaticLogin(u"bench", u"bench");
     RememberThePortal();
     const HomeSnapshot home(scene.home.Path());
     MeasureOnTheDesktop(
@@ -491,7 +457,7 @@ void Desktop_ChatWindowFromDoubleClick(benchmark::State& state)
     StartUpScene scene("desktop");
     zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
     zqtest::ScopedEnv password(kRZWorldPasswordSetting, kDemoPassword);
-    SaveAutomaticLogin(os::Utf8ToUtf16(kDemoId), os::Utf8ToUtf16(kDemoPassword));
+    apptest::SaveAutomaticLogin();
     const HomeSnapshot home(scene.home.Path());
     bench::ScreenWatch watch;
     if (!watch.Connected()) {
@@ -618,7 +584,7 @@ void StartUpToMainWindowAfterAutoLogin(benchmark::State& state)
     zqtest::ScopedEnv password(kRZWorldPasswordSetting, kDemoPassword);
     constexpr int kReportFd = 3;
     zqtest::ScopedEnv report(kFirstPictureSetting, std::to_string(kReportFd));
-    SaveAutomaticLogin(os::Utf8ToUtf16(kDemoId), os::Utf8ToUtf16(kDemoPassword));
+    apptest::SaveAutomaticLogin();
     MeasureReports(state, ZQ_PROGRAM, kReportFd, true);
 }
 BENCHMARK(StartUpToMainWindowAfterAutoLogin)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -629,7 +595,7 @@ void StartUpToFilledFriendListOf1000(benchmark::State& state)
     zqtest::ScopedEnv world(kRZWorldFileSetting, WriteLargeWorld(scene, 1'000).string());
     constexpr int kReportFd = 3;
     zqtest::ScopedEnv report(kFilledListSetting, std::to_string(kReportFd));
-    SaveAutomaticLogin(u"bench", u"bench");
+    apptest::SaveAutomaticLogin(u"bench", u"bench");
     RememberThePortal();
     MeasureReports(state, ZQ_PROGRAM, kReportFd, true);
 }

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -102,6 +103,38 @@ struct ProgramScene {
     zqtest::ScopedEnv races;
 };
 
+// A program started by SpawnProgram.
+struct SpawnedProgram {
+    pid_t pid { 0 }; // 0 when it did not start
+    int report { -1 }; // the report pipe's reading end, when it was given one
+};
+
+// Starts the program at `path` in the caller's environment; with `reportFd`, the writing end
+// of a new pipe is its descriptor of that number and the reading end is the caller's.
+inline SpawnedProgram SpawnProgram(const std::filesystem::path& path, std::optional<int> reportFd = kReportFd)
+{
+    SpawnedProgram spawned;
+    int report[2] = { -1, -1 };
+    if (reportFd && pipe(report) != 0)
+        return spawned;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (reportFd) {
+        posix_spawn_file_actions_adddup2(&actions, report[1], *reportFd);
+        posix_spawn_file_actions_addclose(&actions, report[0]);
+    }
+    std::string program = path.string();
+    char* argv[] = { program.data(), nullptr };
+    if (posix_spawn(&spawned.pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+        spawned.pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (reportFd) {
+        close(report[1]);
+        spawned.report = report[0];
+    }
+    return spawned;
+}
+
 class ProgramProcess {
 public:
     // Only a broken run waits this long.
@@ -109,22 +142,11 @@ public:
 
     // Starts the program at `path` (the build's zelvoquil unless told) with the report pipe
     // on kReportFd; the environment is the caller's.
-    explicit ProgramProcess(std::filesystem::path path = zqtest::BuildDir() / "zelvoquil")
+    explicit ProgramProcess(const std::filesystem::path& path = zqtest::BuildDir() / "zelvoquil")
     {
-        int report[2];
-        if (pipe(report) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
-        posix_spawn_file_actions_addclose(&actions, report[0]);
-        std::string program = path.string();
-        char* argv[] = { program.data(), nullptr };
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(report[1]);
-        m_report = report[0];
+        const SpawnedProgram spawned = SpawnProgram(path);
+        m_pid = spawned.pid;
+        m_report = spawned.report;
     }
     ~ProgramProcess()
     {

@@ -95,7 +95,22 @@ TEST(WindowPlacement, PopupMenusStayOnTheMonitorTheyOpenOn)
         EXPECT_EQ(PlacePopupMenu(c.point, 160, 200), c.at) << c.point.x << "," << c.point.y;
 }
 
-class WindowManagerTest : public ShellFixture { };
+class WindowManagerTest : public ShellFixture {
+protected:
+    // Once the shown menu has faded in, Down and Return choose its first command (201 with
+    // its data, see MenuOwner): the menu goes and the command reaches the main view.
+    void ChooseFirstCommand(os::WindowId menuWindow)
+    {
+        ASSERT_TRUE(m_display.AdvanceTime(200));
+        for (uint32_t key : { os::kVkDown, os::kVkReturn }) {
+            m_display.KeyDown(key);
+            m_display.KeyUp(key);
+        }
+        Settle();
+        EXPECT_FALSE(os::IsWindowVisible(menuWindow));
+        EXPECT_TRUE(TheJournal().Saw("main view message " + std::to_string(WM_RZ_MAINCOMMAND) + " 201 7 8"));
+    }
+};
 
 // Chat, guild chat and clan chat windows share one count, one cascade and "ChatWindowPos".
 TEST_F(WindowManagerTest, ChatLikeWindowsCascadeAndStoreTheirPositionOnceTheLastCloses)
@@ -364,14 +379,7 @@ TEST_F(WindowManagerTest, APopupMenuOpensOnTheMonitorOfItsPointAndPostsItsComman
     EXPECT_GT(rect.Height(), 2 * 17);
     EXPECT_EQ(os::GetZBand(MainWindow()), os::ZBand::Topmost);
 
-    ASSERT_TRUE(m_display.AdvanceTime(200)); // the fade-in ends
-    for (uint32_t key : { os::kVkDown, os::kVkReturn }) {
-        m_display.KeyDown(key);
-        m_display.KeyUp(key);
-    }
-    Settle();
-    EXPECT_FALSE(os::IsWindowVisible(window));
-    EXPECT_TRUE(TheJournal().Saw("main view message " + std::to_string(WM_RZ_MAINCOMMAND) + " 201 7 8"));
+    ChooseFirstCommand(window);
     EXPECT_EQ(os::GetZBand(MainWindow()), os::ZBand::Normal);
 }
 
@@ -408,14 +416,7 @@ TEST_F(WindowManagerTest, AMenuAskedForFromAnotherWindowsThreadIsShownOnItsOwn)
     EXPECT_EQ(rows, 2u);
     EXPECT_TRUE(os::IsWindowVisible(window));
     EXPECT_EQ(os::GetWindowRect(window).left, 300);
-    ASSERT_TRUE(m_display.AdvanceTime(200)); // the fade-in ends
-    for (uint32_t key : { os::kVkDown, os::kVkReturn }) {
-        m_display.KeyDown(key);
-        m_display.KeyUp(key);
-    }
-    Settle();
-    EXPECT_FALSE(os::IsWindowVisible(window));
-    EXPECT_TRUE(TheJournal().Saw("main view message " + std::to_string(WM_RZ_MAINCOMMAND) + " 201 7 8"));
+    ChooseFirstCommand(window);
 }
 
 // A registration lists its frame once and unlists it once, whoever holds it last; what
@@ -514,8 +515,8 @@ TEST_F(WindowManagerTest, OpenersReuseOpenWindowsAndFillTheirRequests)
     EXPECT_FALSE(wm.IsNoteBoxOpen());
 
     // A new note without a name: an empty receiver and a count of at least 1.
-    wm.OpenSendNote(0x10000, 0, u"");
-    wm.OpenSendNote(0x10000, 3, u"별빛여우");
+    wm.OpenSendNote(kRZHomePortalGameCode, 0, u"");
+    wm.OpenSendNote(kRZHomePortalGameCode, 3, u"별빛여우");
     Settle();
     EXPECT_TRUE(TheJournal().Saw("note receiver 65536 1"));
     EXPECT_TRUE(TheJournal().Saw("note text []"));
@@ -606,8 +607,8 @@ TEST_F(WindowManagerTest, AGuildMembersPageCarriesTheNameAsOneValue)
     IRZPortalServices* previous = SetPortalServices(&portal);
     Start();
     CRZWindowManager& wm = Manager();
-    EXPECT_EQ(wm.OpenGuildProfile(0x10000, 0xFFFF'FFFF, 0xFFFF'FFFF, 5, 0, u"별빛"), 0); // no guild
-    EXPECT_EQ(wm.OpenGuildProfile(0x10000, 1, 2, 5, 6, u"별 빛&maskGameCode=1#"), 1);
+    EXPECT_EQ(wm.OpenGuildProfile(kRZHomePortalGameCode, 0xFFFF'FFFF, 0xFFFF'FFFF, 5, 0, u"별빛"), 0); // no guild
+    EXPECT_EQ(wm.OpenGuildProfile(kRZHomePortalGameCode, 1, 2, 5, 6, u"별 빛&maskGameCode=1#"), 1);
     Settle();
     SetPortalServices(previous);
     ASSERT_EQ(wm.FramesOf(kHtmlPopupFrames).size(), 1u);

@@ -1,12 +1,9 @@
 // The program on the desktop display of an X server, against the stand-in core's demo
 // world, used as a person uses it: the id and password typed into the login window through
 // the server (XTest), the main window's picture after the login read back from the screen.
-#include "core/world.h"
+#include "app/testing/program_process.h"
 #include "os/gfx/image.h"
-#include "os/gfx/sanitizer_suppressions.h"
-#include "testing/http_server.h"
 #include "testing/test_support.h"
-#include "views/main/main_view.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +27,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int kReportFd = 3;
 constexpr int kWaitSeconds = 60; // a hang, not a slow machine
 
 struct Run {
@@ -107,13 +103,6 @@ std::vector<uint32_t> Crop(const os::Bitmap& picture, const ScreenRect& rect)
     return pixels;
 }
 
-// The sanitizer options of the variable with one more.
-std::string WithOption(const char* variable, const std::string& option)
-{
-    const char* options = std::getenv(variable);
-    return options && *options ? std::string(options) + ":" + option : option;
-}
-
 // The GL libraries and drivers that a process has mapped, one path a line: the GL
 // dispatch and vendor libraries, the compiler they bring and the drivers.
 std::string GlLibrariesMapped(pid_t pid)
@@ -134,131 +123,25 @@ std::string GlLibrariesMapped(pid_t pid)
     return found;
 }
 
-// The program with its report pipe: it writes one line there at its main window's first
-// picture after the login.
-class Program {
-public:
-    Program()
-    {
-        int report[2];
-        if (pipe(report) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, report[1], kReportFd);
-        posix_spawn_file_actions_addclose(&actions, report[0]);
-        std::string path = (zqtest::BuildDir() / "zelvoquil").string();
-        char* argv[] = { path.data(), nullptr };
-        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, environ) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(report[1]);
-        m_report = report[0];
-    }
-    ~Program()
-    {
-        if (m_pid) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_report >= 0)
-            close(m_report);
-    }
-    bool Started() const { return m_pid != 0; }
-    pid_t Pid() const { return m_pid; }
-    // How the desktop asks its programs to end.
-    void Terminate() const
-    {
-        if (m_pid)
-            kill(m_pid, SIGTERM);
-    }
-
-    // Whether the program reported its picture after the login in time.
-    bool WaitForReport()
-    {
-        pollfd wait { m_report, POLLIN, 0 };
-        int ready = 0;
-        do
-            ready = poll(&wait, 1, kWaitSeconds * 1000);
-        while (ready < 0 && errno == EINTR);
-        char line[64];
-        return ready > 0 && read(m_report, line, sizeof line) > 0;
-    }
-    // Its exit code once it has ended by itself in time; -1 otherwise.
-    int WaitForExit()
-    {
-        const int process = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
-        if (process < 0)
-            return -1;
-        pollfd wait { process, POLLIN, 0 };
-        int ready = 0;
-        do
-            ready = poll(&wait, 1, kWaitSeconds * 1000);
-        while (ready < 0 && errno == EINTR);
-        close(process);
-        int status = 0;
-        if (ready <= 0 || waitpid(m_pid, &status, 0) != m_pid)
-            return -1;
-        m_pid = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid { 0 };
-    int m_report { -1 };
-};
-
 // The program draws everything with cairo: a start on the desktop maps no GL library.
 TEST(ProgramOnTheDesktop, StartsWithoutGl)
 {
     if (!std::getenv("ZQ_XVFB"))
         GTEST_SKIP() << "opens windows only on a virtual X server of its own (scripts/with-xvfb)";
     zqtest::UseTempHomeForDesktop();
-    zqtest::TempHome home;
-    zqtest::HttpServer server;
-    server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.1\"/>" });
-    zqtest::ScopedEnv platform("ZQ_PLATFORM_URL", server.Url(""));
-    zqtest::ScopedEnv display("ZQ_DISPLAY", "desktop");
-    zqtest::ScopedEnv audio("ZQ_AUDIO", "null");
-    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
+    apptest::ProgramScene scene("desktop");
 
-    Program program;
+    apptest::ProgramProcess program;
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(WaitForWindow("QUIL LOGIN"));
     EXPECT_EQ(GlLibrariesMapped(program.Pid()), "");
 }
 
-// The user types the demo account's id and password into the login window; the main
-// window then draws the logged-in user's picture, and the end of the desktop's session
-// ends the program well.
-// What the program needs around it on the test's own X server: a temporary home, the
-// platform's version file on a local server, the desktop display, silence, the demo
-// world, and the report pipe.
-struct ProgramSurroundings {
-    ProgramSurroundings()
-    {
-        server.Route(
-            "/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.1\"/>" });
-        std::ofstream(leakSuppressions) << os::kTextStackLeakSuppressions;
-        std::ofstream(raceSuppressions) << os::kTextStackRaceSuppressions;
-    }
-    static bool OwnServer() { return std::getenv("ZQ_XVFB") != nullptr; }
-
-    bool tempDesktopHome { (zqtest::UseTempHomeForDesktop(), true) }; // GTK's own settings and caches
-    zqtest::TempHome home;
-    zqtest::HttpServer server;
-    zqtest::ScopedEnv platform { "ZQ_PLATFORM_URL", server.Url("") };
-    zqtest::ScopedEnv display { "ZQ_DISPLAY", "desktop" };
-    zqtest::ScopedEnv audio { "ZQ_AUDIO", "null" };
-    zqtest::ScopedEnv world { kRZWorldFileSetting, std::nullopt };
-    zqtest::ScopedEnv password { kRZWorldPasswordSetting, "zelvo1234" };
-    zqtest::ScopedEnv report { kFirstPictureSetting, std::to_string(kReportFd) };
-    // Under the sanitizers the program leaves out what the tests leave out.
-    std::filesystem::path leakSuppressions { home.Path() / "leak_suppressions.txt" };
-    std::filesystem::path raceSuppressions { home.Path() / "race_suppressions.txt" };
-    zqtest::ScopedEnv leaks { "LSAN_OPTIONS", WithOption("LSAN_OPTIONS", "suppressions=" + leakSuppressions.string()) };
-    zqtest::ScopedEnv races { "TSAN_OPTIONS", WithOption("TSAN_OPTIONS", "suppressions=" + raceSuppressions.string()) };
-};
+// Keys and clicks go to whatever the server shows: only to one started for the tests.
+bool OwnServer()
+{
+    return std::getenv("ZQ_XVFB") != nullptr;
+}
 
 // The screen's pixels in the rectangle once two shots in a row agree (animations and
 // fades are over), or the last shot at the ceiling; empty when no shot could be taken.
@@ -286,14 +169,17 @@ std::vector<uint32_t> PixelsChangedFrom(
     return now;
 }
 
+// The user types the demo account's id and password into the login window; the main
+// window then draws the logged-in user's picture, and the end of the desktop's session
+// ends the program well.
 TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
 {
-    // Keys and clicks go to whatever the server shows: only to one started for the tests.
-    if (!ProgramSurroundings::OwnServer())
+    if (!OwnServer())
         GTEST_SKIP() << "types through XTest only on a virtual X server of its own (scripts/with-xvfb)";
-    ProgramSurroundings surroundings;
+    zqtest::UseTempHomeForDesktop(); // GTK's own settings and caches
+    apptest::ProgramScene scene("desktop");
 
-    Program program;
+    apptest::ProgramProcess program;
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(WaitForWindow("QUIL LOGIN")) << "the login window shows after start-up";
 
@@ -314,7 +200,7 @@ TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
     // The end of the desktop's session ends the program well. (Under the thread checker
     // GLib's signal handler never hears of it: there the program is killed at the end.)
 #ifndef __SANITIZE_THREAD__
-    program.Terminate();
+    program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(), 0);
 #endif
 }
@@ -324,10 +210,11 @@ TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
 // on a choice's label ticks it, and Enter after it still logs in.
 TEST(ProgramOnTheDesktop, TheLoginWindowWorksFromTheKeyboard)
 {
-    if (!ProgramSurroundings::OwnServer())
+    if (!OwnServer())
         GTEST_SKIP() << "types through XTest only on a virtual X server of its own (scripts/with-xvfb)";
-    ProgramSurroundings surroundings;
-    Program program;
+    zqtest::UseTempHomeForDesktop(); // GTK's own settings and caches
+    apptest::ProgramScene scene("desktop");
+    apptest::ProgramProcess program;
     ASSERT_TRUE(program.Started());
     const std::optional<ScreenRect> login = WaitForWindow("QUIL LOGIN");
     ASSERT_TRUE(login);
