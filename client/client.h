@@ -268,8 +268,8 @@ public:
     // arrives as note events).
     std::vector<CRZNoteInfoRecord> GetNoteBox(uint32_t box, uint32_t word);
     uint32_t GetNoteBox2(uint32_t box, uint32_t word, std::vector<CRZNoteInfo2Record>& notes);
-    uint32_t SendNoteMsg(uint32_t word1, uint32_t word2, uint32_t flag, const char16_t* receivers, const char16_t* text,
-        const char16_t* text2, const char16_t* text3, uint32_t senderLow, uint32_t senderHigh);
+    uint32_t SendNoteMsg(uint32_t type, uint32_t subType, uint32_t flag, const char16_t* receivers,
+        const char16_t* text, const char16_t* text2, const char16_t* text3, uint32_t senderLow, uint32_t senderHigh);
     uint32_t ProcessNoteRead(uint32_t noteSerial);
     uint32_t ProcessNoteSave(uint32_t noteSerial);
     uint32_t ProcessNoteDelete(uint32_t noteSerial);

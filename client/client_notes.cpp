@@ -32,13 +32,13 @@ uint32_t CRZClient::GetNoteBox2(uint32_t box, uint32_t word, std::vector<CRZNote
     return result;
 }
 
-uint32_t CRZClient::SendNoteMsg(uint32_t word1, uint32_t word2, uint32_t flag, const char16_t* receivers,
+uint32_t CRZClient::SendNoteMsg(uint32_t type, uint32_t subType, uint32_t flag, const char16_t* receivers,
     const char16_t* text, const char16_t* text2, const char16_t* text3, uint32_t senderLow, uint32_t senderHigh)
 {
     // The sender's words travel only with a non-zero first half.
     if (!senderLow)
         senderHigh = 0;
-    CRZSendNoteMsgFunc request(word1, word2, senderLow, senderHigh, receivers, text, text2, text3, flag);
+    CRZSendNoteMsgFunc request(type, subType, senderLow, senderHigh, receivers, text, text2, text3, flag);
     return Call(request);
 }
 

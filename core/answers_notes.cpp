@@ -10,6 +10,7 @@
 #include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
 #include "protocol/note_requests.h"
+#include "protocol/note_type.h"
 #include "protocol/user_info_requests.h"
 #include "stream/system_time.h"
 #include "stream/wide_text.h"
@@ -24,7 +25,6 @@ namespace {
 // How long an online demo friend takes to answer a note.
 constexpr uint64_t kNoteAnswerDelayMs = 1500;
 constexpr char16_t kNoteAnswerText[] = u"쪽지 잘 받았어요. 고마워요!";
-constexpr uint32_t kNoteTypeGeneral = 1;
 // A note goes to at most this many receivers, and the list keeps at most this many senders.
 constexpr size_t kMaxReceivers = 10;
 constexpr size_t kMaxRejectedUsers = 30;
@@ -199,7 +199,7 @@ private:
             return false;
         RZWorld::Note note;
         note.m_serial = NextNoteSerial(world);
-        note.m_type = kNoteTypeGeneral;
+        note.m_type = NoteTypeWord(RZNoteType::General);
         note.m_unixMs = os::UnixMs() + static_cast<int64_t>(delayMs);
         note.m_dueSteadyMs = os::SteadyMs() + delayMs;
         note.m_peers = { sender.m_loginId };
@@ -232,7 +232,7 @@ private:
         sent.m_serial = NextNoteSerial(world);
         sent.m_sent = true;
         sent.m_read = true;
-        sent.m_type = kNoteTypeGeneral;
+        sent.m_type = NoteTypeWord(RZNoteType::General);
         sent.m_unixMs = os::UnixMs();
         for (const RZPerson& r : receivers)
             sent.m_peers.push_back(r.m_loginId);

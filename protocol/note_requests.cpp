@@ -2,13 +2,13 @@
 
 #include "protocol/families.h"
 
-CRZSendNoteMsgFunc::CRZSendNoteMsgFunc(uint32_t noteWord2, uint32_t noteWord3, uint32_t senderLow, uint32_t senderHigh,
+CRZSendNoteMsgFunc::CRZSendNoteMsgFunc(uint32_t type, uint32_t subType, uint32_t senderLow, uint32_t senderHigh,
     const char16_t* receivers, const char16_t* text, const char16_t* text2, const char16_t* text3, uint32_t flag)
     : CRZFunc(kCode)
     , m_flag(flag)
 {
-    m_note.m_type = noteWord2;
-    m_note.m_subType = noteWord3;
+    m_note.m_type = type;
+    m_note.m_subType = subType;
     m_note.m_senderSerialLow = senderLow;
     m_note.m_senderSerialHigh = senderHigh;
     RZCopyWide(m_note.m_receivers, receivers);

@@ -3,6 +3,7 @@
 // The note box: reading it in either note form, sending a note, marking one read, saved
 // or deleted, and reporting an abusive note.
 #include "protocol/func.h"
+#include "protocol/note_type.h"
 #include "stream/records/note_records.h"
 
 #include <cstdint>
@@ -75,13 +76,13 @@ public:
     {
     }
     // The receivers are names each followed by ';'. Null texts give empty ones.
-    CRZSendNoteMsgFunc(uint32_t noteWord2, uint32_t noteWord3, const char16_t* receivers, const char16_t* text,
+    CRZSendNoteMsgFunc(uint32_t type, uint32_t subType, const char16_t* receivers, const char16_t* text,
         const char16_t* text2, const char16_t* text3, uint32_t flag)
-        : CRZSendNoteMsgFunc(noteWord2, noteWord3, 0, 0, receivers, text, text2, text3, flag)
+        : CRZSendNoteMsgFunc(type, subType, 0, 0, receivers, text, text2, text3, flag)
     {
     }
     // The same, sent as the game character whose two words are given.
-    CRZSendNoteMsgFunc(uint32_t noteWord2, uint32_t noteWord3, uint32_t senderLow, uint32_t senderHigh,
+    CRZSendNoteMsgFunc(uint32_t type, uint32_t subType, uint32_t senderLow, uint32_t senderHigh,
         const char16_t* receivers, const char16_t* text, const char16_t* text2, const char16_t* text3, uint32_t flag);
     const char16_t* GetClassName() const override { return u"CRZSendNoteMsgFunc"; }
     void Transfer(CRZArchive& ar) override;

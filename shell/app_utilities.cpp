@@ -8,6 +8,7 @@
 #include "platform/app_util.h"
 #include "platform/install_locations.h"
 #include "protocol/game_catalogue.h"
+#include "protocol/note_type.h"
 #include "protocol/status.h"
 #include "skin/resource_manager.h"
 #include "stream/records/session_records.h"
@@ -112,19 +113,19 @@ std::u16string GetStatusName(uint32_t status)
 
 std::u16string GetNoteTypeName(const CRZNoteInfo2Record& note)
 {
-    switch (note.m_type) {
-    case 1: return u"일반 쪽지";
-    case 4: return u"길드 단체 쪽지";
-    case 6: return u"운영자 경고 쪽지";
-    case 7:
-        switch (note.m_subType) {
-        case 1: return u"길드 단체 쪽지";
-        case 2: return u"길드 알림";
-        case 3: return u"클랜전 도전 알림";
-        case 5: return u"길드전 초대";
+    switch (AsNoteType(note.m_type)) {
+    case RZNoteType::General: return u"일반 쪽지";
+    case RZNoteType::GuildGroup: return u"길드 단체 쪽지";
+    case RZNoteType::OperatorWarning: return u"운영자 경고 쪽지";
+    case RZNoteType::GuildNotice:
+        switch (AsGuildNoticeType(note.m_subType)) {
+        case RZGuildNoticeType::GuildGroup: return u"길드 단체 쪽지";
+        case RZGuildNoticeType::Notice: return u"길드 알림";
+        case RZGuildNoticeType::ClanWarChallenge: return u"클랜전 도전 알림";
+        case RZGuildNoticeType::GuildWarInvitation: return u"길드전 초대";
         default: return u"";
         }
-    case 8: return u"운영자 알림 쪽지";
+    case RZNoteType::OperatorNotice: return u"운영자 알림 쪽지";
     default: return u"";
     }
 }
@@ -142,15 +143,15 @@ std::u16string GetGameFullName(uint32_t gameCode)
 std::u16string FormatNoteSender(const CRZNoteInfo2Record& note)
 {
     const CRZUserRefRecord& sender = note.m_sender;
-    switch (note.m_type) {
-    case 6: return u"젤보 운영자";
-    case 7:
-        if (note.m_subType == 2)
+    switch (AsNoteType(note.m_type)) {
+    case RZNoteType::OperatorWarning: return u"젤보 운영자";
+    case RZNoteType::GuildNotice:
+        if (AsGuildNoticeType(note.m_subType) == RZGuildNoticeType::Notice)
             return u"길드 알림";
-        if (note.m_subType == 3)
+        if (AsGuildNoticeType(note.m_subType) == RZGuildNoticeType::ClanWarChallenge)
             return u"클랜전 도전";
         break;
-    case 8: return os::Format(u"%s 운영자", GetGameShortName(sender.m_serial.GetLow()));
+    case RZNoteType::OperatorNotice: return os::Format(u"%s 운영자", GetGameShortName(sender.m_serial.GetLow()));
     default: break;
     }
     return NameAtGame(sender);

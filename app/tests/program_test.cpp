@@ -12,6 +12,7 @@
 #include "platform/install_locations.h"
 #include "platform/system_info.h"
 #include "portal/info_panel_manager.h"
+#include "protocol/game_catalogue.h"
 #include "shell/frame_thread_manager.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
@@ -202,7 +203,7 @@ void CloseAll()
 TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
 {
     // A friend group closed in an earlier run.
-    const CRZGroupStateKey closedBefore { 1, 0x10000, 1, 0, 5 };
+    const CRZGroupStateKey closedBefore { 1, kRZHomePortalGameCode, 1, 0, 5 };
     SetGroupExpanded(closedBefore, 0);
     SaveGroupStates();
     ClearGroupStates();
@@ -219,7 +220,7 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     int expanded = -1;
     EXPECT_EQ(GetGroupExpanded(closedBefore, expanded), 1) << "the groups' states are loaded at start-up";
     EXPECT_EQ(expanded, 0);
-    const CRZGroupStateKey closedNow { 1, 0x10000, 1, 0, 6 };
+    const CRZGroupStateKey closedNow { 1, kRZHomePortalGameCode, 1, 0, 6 };
     SetGroupExpanded(closedNow, 0);
     // The web engine comes with the first page, not with the program.
     EXPECT_FALSE(LibraryLoaded("libwebkit2gtk"));

@@ -9,6 +9,7 @@
 #include "os/base/clock.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/messenger_events.h"
 #include "testing/test_support.h"
 
@@ -124,8 +125,9 @@ TEST_F(EndToEndNotes, NoteBoxSendReceiveAndRejectedUsers)
     std::vector<CRZRejectedUserRecord> rejected;
     ASSERT_EQ(client.GetRejectedUserList(rejected), 1);
     const size_t listed = rejected.size();
-    ASSERT_EQ(
-        client.AppendRejectedUser(CRZRejectedUserRecord(CRZUserRefRecord(0x10000, u"지우", nullptr, 0), u"")), 1u);
+    ASSERT_EQ(client.AppendRejectedUser(
+                  CRZRejectedUserRecord(CRZUserRefRecord(kRZHomePortalGameCode, u"지우", nullptr, 0), u"")),
+        1u);
     ASSERT_EQ(client.GetRejectedUserList(rejected), 1);
     ASSERT_EQ(rejected.size(), listed + 1);
     client.SendNoteMsg(1, 0, 0, u"jiwoo;", u"또 답장해 줄래요?", nullptr, nullptr, 0, 0);
@@ -141,8 +143,8 @@ TEST_F(EndToEndNotes, NoteBoxSendReceiveAndRejectedUsers)
 TEST_F(EndToEndNotes, FriendRequestsBlocksAndUserInformation)
 {
     // The add-friend dialog asks a user who is no friend; the answer comes later.
-    EXPECT_EQ(client.RequestNewFriend(u"sora", u"친구 해요", 0, 0x10000, 1, 0, 0), 1u);
-    EXPECT_EQ(client.RequestNewFriend(u"nobody", u"누구?", 0, 0x10000, 1, 0, 0), 0u);
+    EXPECT_EQ(client.RequestNewFriend(u"sora", u"친구 해요", 0, kRZHomePortalGameCode, 1, 0, 0), 1u);
+    EXPECT_EQ(client.RequestNewFriend(u"nobody", u"누구?", 0, kRZHomePortalGameCode, 1, 0, 0), 0u);
     EXPECT_EQ(Friend(u"sora").m_stateFlags, 2u) << "waiting for the answer";
     clock.Advance(3000);
     PumpPostedEvents();

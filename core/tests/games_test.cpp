@@ -87,7 +87,7 @@ TEST_F(GamesTest, GameListsNamesAndServersComeFromTheWorld)
     ASSERT_EQ(Ask(list), 1u);
     ASSERT_EQ(list.m_games.m_games.size(), m_world.m_games.size());
     const CRZGameInfoRecord& first = list.m_games.m_games[0];
-    EXPECT_EQ(first.m_gameWord1, 0x10000u) << "the portal first, then the catalogue's listed games";
+    EXPECT_EQ(first.m_gameWord1, kRZHomePortalGameCode) << "the portal first, then the catalogue's listed games";
     EXPECT_EQ(std::u16string(first.m_gameText1), u"젤보");
     EXPECT_EQ(std::u16string(first.m_gameText2), u"젤보");
 

@@ -4,6 +4,7 @@
 #include "core/tests/core_calls.h"
 #include "os/base/clock.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/login_requests.h"
 #include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
@@ -21,8 +22,6 @@
 namespace {
 
 using zqcoretest::Call;
-
-constexpr uint32_t kPortal = 0x10000;
 
 class NotesTest : public zqcoretest::CoreCallTest {
 protected:
@@ -163,7 +162,7 @@ TEST_F(NotesTest, NoteBoxHoldsReceivedAndSentNotesApartFromTheSavedOnes)
     EXPECT_EQ(received->m_type, 1u);
     EXPECT_EQ(std::u16string(received->m_sender.m_loginId), u"haneul");
     EXPECT_EQ(std::u16string(received->m_sender.m_nickname), u"하늘");
-    EXPECT_EQ(received->m_sender.m_serial.GetLow(), kPortal);
+    EXPECT_EQ(received->m_sender.m_serial.GetLow(), kRZHomePortalGameCode);
     ASSERT_EQ(received->m_receivers.size(), 1u);
     EXPECT_EQ(std::u16string(received->m_receivers[0].m_loginId), m_world.m_loginId);
     const RZSystemTime& t = received->m_noteTime;
@@ -195,7 +194,7 @@ TEST_F(NotesTest, SentNoteGoesToTheSentBoxAndAnOnlineFriendAnswersLater)
     ASSERT_TRUE(sent.has_value());
     EXPECT_EQ(sent->m_sentByte, 1u);
     EXPECT_EQ(std::u16string(sent->m_sender.m_loginId), m_world.m_loginId);
-    EXPECT_EQ(sent->m_sender.m_serial.GetLow(), kPortal) << "not the identity the request named";
+    EXPECT_EQ(sent->m_sender.m_serial.GetLow(), kRZHomePortalGameCode) << "not the identity the request named";
     ASSERT_EQ(sent->m_receivers.size(), 1u);
     EXPECT_EQ(std::u16string(sent->m_receivers[0].m_nickname), u"하늘");
 
@@ -243,8 +242,8 @@ TEST_F(NotesTest, NoteToTheAccountArrivesAtOnceAndBadNotesAreRefusedWhole)
     EXPECT_EQ(Box(2).size(), box.size());
     // The list form names its receivers by reference; the sender is the account again.
     CRZNoteInfo2Record listNote;
-    listNote.m_sender = CRZUserRefRecord(kPortal, u"하늘", u"haneul", 1);
-    listNote.SetReceiver(CRZUserRefRecord(kPortal, u"도현", u"dohyun", 1));
+    listNote.m_sender = CRZUserRefRecord(kRZHomePortalGameCode, u"하늘", u"haneul", 1);
+    listNote.SetReceiver(CRZUserRefRecord(kRZHomePortalGameCode, u"도현", u"dohyun", 1));
     RZCopyWide(listNote.m_noteText, u"목록으로 보낸 쪽지");
     CRZSendNoteInfoFunc sendInfo(CRZNoteInfoRecord(listNote), 0);
     ASSERT_EQ(Result(sendInfo), 1u);
@@ -295,11 +294,13 @@ TEST_F(NotesTest, RejectedSendersAreListedAddedAndRemovedAndTheirNotesStayAway)
     ASSERT_EQ(Rejected().size(), m_world.m_rejectedUsers.size());
     EXPECT_EQ(std::u16string(Rejected()[0].m_user.m_nickname), m_world.m_rejectedUsers[0].m_nickname);
 
-    CRZAppendRejectedUserFunc append(CRZRejectedUserRecord(CRZUserRefRecord(kPortal, u" 유나 ", nullptr, 0), u"광고"));
+    CRZAppendRejectedUserFunc append(
+        CRZRejectedUserRecord(CRZUserRefRecord(kRZHomePortalGameCode, u" 유나 ", nullptr, 0), u"광고"));
     ASSERT_EQ(Result(append), 1u);
     Pump();
     EXPECT_EQ(RefreshKinds(), std::vector<uint32_t>({ 2 }));
-    CRZAppendRejectedUserFunc again(CRZRejectedUserRecord(CRZUserRefRecord(kPortal, u"유나", nullptr, 0), u"스팸"));
+    CRZAppendRejectedUserFunc again(
+        CRZRejectedUserRecord(CRZUserRefRecord(kRZHomePortalGameCode, u"유나", nullptr, 0), u"스팸"));
     ASSERT_EQ(Result(again), 1u);
     std::vector<CRZRejectedUserRecord> list = Rejected();
     ASSERT_EQ(list.size(), m_world.m_rejectedUsers.size() + 1) << "one entry per sender";
@@ -319,16 +320,18 @@ TEST_F(NotesTest, RejectedSendersAreListedAddedAndRemovedAndTheirNotesStayAway)
     ASSERT_EQ(m_recorder.Of<CRZNoteInfoEvent>().size(), 1u);
     EXPECT_EQ(std::u16string(m_recorder.Of<CRZNoteInfoEvent>()[0]->m_record.m_noteText), u"이제 보이나요?");
 
-    CRZAppendRejectedUserFunc blank(CRZRejectedUserRecord(CRZUserRefRecord(kPortal, u"  ", nullptr, 0), nullptr));
+    CRZAppendRejectedUserFunc blank(
+        CRZRejectedUserRecord(CRZUserRefRecord(kRZHomePortalGameCode, u"  ", nullptr, 0), nullptr));
     EXPECT_EQ(Result(blank), 0u);
     // The list holds thirty senders.
     for (int i = 0; Rejected().size() < 30; ++i) {
         const std::u16string name = u"user" + std::u16string(1, static_cast<char16_t>(u'A' + i));
         CRZAppendRejectedUserFunc fill(
-            CRZRejectedUserRecord(CRZUserRefRecord(kPortal, name.c_str(), nullptr, 0), nullptr));
+            CRZRejectedUserRecord(CRZUserRefRecord(kRZHomePortalGameCode, name.c_str(), nullptr, 0), nullptr));
         ASSERT_EQ(Result(fill), 1u);
     }
-    CRZAppendRejectedUserFunc full(CRZRejectedUserRecord(CRZUserRefRecord(kPortal, u"one more", nullptr, 0), nullptr));
+    CRZAppendRejectedUserFunc full(
+        CRZRejectedUserRecord(CRZUserRefRecord(kRZHomePortalGameCode, u"one more", nullptr, 0), nullptr));
     EXPECT_EQ(Result(full), 0u);
 }
 
@@ -405,11 +408,11 @@ TEST_F(NotesTest, BlocksMemosAndCategoryMovesShowInTheFriendList)
 TEST_F(NotesTest, CategoriesAreAddedRenamedConfiguredAndDeleted)
 {
     LogIn();
-    CRZAddCategoryFunc add(kPortal, 1, u" 길드원 ", 0, 1);
+    CRZAddCategoryFunc add(kRZHomePortalGameCode, 1, u" 길드원 ", 0, 1);
     ASSERT_EQ(Result(add), 1u);
-    CRZAddCategoryFunc duplicate(kPortal, 1, u"길드원", 0, 1);
+    CRZAddCategoryFunc duplicate(kRZHomePortalGameCode, 1, u"길드원", 0, 1);
     EXPECT_EQ(Result(duplicate), 0u);
-    CRZAddCategoryFunc blank(kPortal, 1, u"   ", 0, 1);
+    CRZAddCategoryFunc blank(kRZHomePortalGameCode, 1, u"   ", 0, 1);
     EXPECT_EQ(Result(blank), 0u);
 
     auto categories = [&] {
@@ -462,7 +465,7 @@ TEST_F(NotesTest, AGameListsGroupsTakeOnlyItsOwnFriends)
     LogIn();
     CRZAddCategoryFunc add(kLegend, 1, u"사냥 친구", 0, 1);
     ASSERT_EQ(Result(add), 1u);
-    CRZAddCategoryFunc samePortalName(kPortal, 1, u"사냥 친구", 0, 1);
+    CRZAddCategoryFunc samePortalName(kRZHomePortalGameCode, 1, u"사냥 친구", 0, 1);
     EXPECT_EQ(Result(samePortalName), 1u) << "another list may have a group of that name";
     CRZGetFriendListFunc list(0, 0);
     ASSERT_EQ(Call(list).answer, 1);

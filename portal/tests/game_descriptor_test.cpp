@@ -2,6 +2,7 @@
 #include "os/text/encoding.h"
 #include "portal/game_descriptor.h"
 #include "portal/tests/portal_test_env.h"
+#include "protocol/game_catalogue.h"
 #include "shell/app_utilities.h"
 #include "skin/ctrl.h"
 #include "stream/records/game_records.h"
@@ -25,21 +26,20 @@ const CRZGameDescriptorRegistry& Registry()
     return CRZGameDescriptorRegistry::GetInstance();
 }
 
-constexpr GameCode kPortal = 0x10000;
 constexpr GameCode kFarm = 0x12101;
 constexpr GameCode kRacing = 0x17005;
 constexpr GameCode kRacingTest = 0x1F003;
 constexpr GameCode kLegend = 0x1200B;
 
 // The selector's games in registration order, the portal first.
-const GameCode kRows[] = { kPortal, kFarm, 0x17004, kRacing, kRacingTest, 0x17007, 0x12207, 0x12009, 0x17010, 0x1220F,
-    0x1200C, 0x1700C, kLegend };
+const GameCode kRows[] = { kRZHomePortalGameCode, kFarm, 0x17004, kRacing, kRacingTest, 0x17007, 0x12207, 0x12009,
+    0x17010, 0x1220F, 0x1200C, 0x1700C, kLegend };
 
 TEST(GameDescriptors, PortalAndCodesWithoutADescriptor)
 {
-    EXPECT_TRUE(CRZGameDescriptorRegistry::IsPortalCode(kPortal));
+    EXPECT_TRUE(CRZGameDescriptorRegistry::IsPortalCode(kRZHomePortalGameCode));
     EXPECT_FALSE(CRZGameDescriptorRegistry::IsPortalCode(kFarm));
-    EXPECT_TRUE(Registry().IsRegistered(kPortal));
+    EXPECT_TRUE(Registry().IsRegistered(kRZHomePortalGameCode));
     for (GameCode code : kRows)
         EXPECT_TRUE(Registry().IsRegistered(code)) << std::hex << code;
 
@@ -84,7 +84,7 @@ TEST(GameDescriptors, ClassAndLevelDecoders)
         { kFarm, 5, 4, 5 },
         { kFarm, 0x80000000, 0x7FFFFFFF, static_cast<int32_t>(0x80000000) },
         { kFarm, 0x80000001, 0, static_cast<int32_t>(0x80000001) }, // a negative class is 0
-        { kPortal, 77, 77, 77 }, // the value itself
+        { kRZHomePortalGameCode, 77, 77, 77 }, // the value itself
         { 0x17010, (5u << 24) | 99, 4, 99 }, // high byte - 1, low 24 bits
         { 0x17010, 7, 0, 7 },
         { kLegend, (3u << 24) | 16, 3, 16 }, // high byte, low 24 bits
@@ -107,7 +107,7 @@ TEST(GameDescriptors, FeaturesEventsAndTheirPages)
         bool guild, guildChat, level, friendInfo, invite, asksServer;
         uint32_t events;
     } const cases[] = {
-        { kPortal, true, false, false, true, false, false, 0 },
+        { kRZHomePortalGameCode, true, false, false, true, false, false, 0 },
         { kFarm, true, true, false, true, true, false, 0x30 },
         { kRacing, false, false, true, true, false, false, 0x300 },
         { 0x17007, false, false, true, true, false, false, 0x900 },
@@ -128,7 +128,7 @@ TEST(GameDescriptors, FeaturesEventsAndTheirPages)
     }
     EXPECT_TRUE(Registry().SupportsGameEvent(kRacing, 0x100));
     EXPECT_FALSE(Registry().SupportsGameEvent(kRacing, 0x10));
-    EXPECT_FALSE(Registry().SupportsGameEvent(kPortal, 0xFFFFFFFF));
+    EXPECT_FALSE(Registry().SupportsGameEvent(kRZHomePortalGameCode, 0xFFFFFFFF));
 
     // Exactly the rows with a friend-information page name one (key 41), exactly the rows
     // with game invitations an invitation key (51); the level digits go with the level.
@@ -151,17 +151,17 @@ TEST(GameDescriptors, ResourceNames)
         int key;
         const char16_t* name;
     } const cases[] = {
-        { kPortal, kGameSelectIcon, u"image_gameselect_web_default" },
-        { kPortal, kGameSelectIconGrey, u"image_gameselect_web_default_gray" },
-        { kPortal, kGameSelectLogo, u"image_gameselect_web_logo" },
-        { kPortal, kGameSelectLogoGrey, u"image_gameselect_web_logo_gray" },
-        { kPortal, kGameIconSheet, u"img_web_level" },
-        { kPortal, kGameLevelDigits, nullptr },
-        { kPortal, kGameToastImage, u"img_toast_game_zelvo" },
-        { kPortal, kGameStartImage, nullptr },
-        { kPortal, kGameProfileUrlId, u"zelvo_userinfo" },
-        { kPortal, kGameDisplayName, u"젤보 메인" },
-        { kPortal, kGameIdLabel, u"젤보 닉네임" },
+        { kRZHomePortalGameCode, kGameSelectIcon, u"image_gameselect_web_default" },
+        { kRZHomePortalGameCode, kGameSelectIconGrey, u"image_gameselect_web_default_gray" },
+        { kRZHomePortalGameCode, kGameSelectLogo, u"image_gameselect_web_logo" },
+        { kRZHomePortalGameCode, kGameSelectLogoGrey, u"image_gameselect_web_logo_gray" },
+        { kRZHomePortalGameCode, kGameIconSheet, u"img_web_level" },
+        { kRZHomePortalGameCode, kGameLevelDigits, nullptr },
+        { kRZHomePortalGameCode, kGameToastImage, u"img_toast_game_zelvo" },
+        { kRZHomePortalGameCode, kGameStartImage, nullptr },
+        { kRZHomePortalGameCode, kGameProfileUrlId, u"zelvo_userinfo" },
+        { kRZHomePortalGameCode, kGameDisplayName, u"젤보 메인" },
+        { kRZHomePortalGameCode, kGameIdLabel, u"젤보 닉네임" },
         { kLegend, kGameSelectIcon, u"image_gameselect_legend_default" },
         { kLegend, kGameSelectIconGrey, u"image_gameselect_legend_default_gray" },
         { kLegend, kGameSelectLogo, u"image_gameselect_legend_logo" },
@@ -186,7 +186,7 @@ TEST(GameDescriptors, ResourceNames)
     for (const Case& c : cases)
         EXPECT_EQ(U8(Registry().GetResourceName(c.code, c.key)), U8(c.name)) << std::hex << c.code << " " << c.key;
     for (GameCode code : kRows) {
-        if (code != kPortal) {
+        if (code != kRZHomePortalGameCode) {
             EXPECT_EQ(U8(Registry().GetResourceName(code, kGameDisplayName)), U8(FindRZCatalogueRow(code)->title));
             EXPECT_EQ(U8(Registry().GetResourceName(code, kGameIdLabel)), U8(FindRZCatalogueRow(code)->idLabel));
         }
@@ -200,7 +200,7 @@ TEST(GameDescriptors, ServersAndQualifiedNames)
         GameCode code;
         std::vector<int32_t> servers;
     } const cases[] = {
-        { kPortal, {} },
+        { kRZHomePortalGameCode, {} },
         { kFarm, {} },
         { kRacing, { 0 } },
         { kRacingTest, { 0x7F } },
@@ -256,7 +256,7 @@ TEST(GameDescriptors, ProfilePages)
             "http://www.zelvo.invalid/game/farm/pop_neighbor.aspx?strNickName=농부" },
         { "default, own", kFarm, u"농부", true, "farm_userinfo",
             "http://www.zelvo.invalid/game/farm/pop_neighbor.aspx?strNickName=농부" },
-        { "portal", kPortal, u"demo", false, "zelvo_userinfo",
+        { "portal", kRZHomePortalGameCode, u"demo", false, "zelvo_userinfo",
             "http://www.zelvo.invalid/mypage/page/zvpop.aspx?url=member/profile&strZelvoName=demo&quil=1" },
         { "no page", 0x12207, u"x", false, nullptr, "untouched" },
         { "qualified, own", kRacing, u"[해오름]질주", true, "racing_userinfo",
@@ -308,7 +308,7 @@ TEST(GameDescriptors, RisenGameEventsRaiseTheirToasts)
         { 0x17010, 0, 0x400, { 10 } },
         { 0x17007, 0, 0xC00, { 9 } }, // the job change is not the game's: the grade speaks
         { 0x17007, 0x800, 0x800 | 0x100, { 3 } },
-        { kPortal, 0, 0xFFFF, {} },
+        { kRZHomePortalGameCode, 0, 0xFFFF, {} },
         { 0x19999, 0, 0xFFFF, {} },
     };
     for (const Case& c : cases)
@@ -321,9 +321,9 @@ TEST(GameDescriptors, ShellGameImagesFollowTheDescriptors)
 {
     // Without a picture of its own a game falls back to the portal's toast image, when
     // the skin has one; none for the portal's start.
-    EXPECT_EQ(GetGameStartImage(kPortal), nullptr);
+    EXPECT_EQ(GetGameStartImage(kRZHomePortalGameCode), nullptr);
     CSkinCtrl* toast = GetGameToastImage(0x19999);
-    EXPECT_EQ(toast, GetGameToastImage(kPortal));
+    EXPECT_EQ(toast, GetGameToastImage(kRZHomePortalGameCode));
     if (toast) {
         EXPECT_EQ(U8(toast->GetName()), "img_toast_game_zelvo");
     }
@@ -353,10 +353,10 @@ TEST_F(SelectorGames, TheRacingTestServerOnlyForItsCharacters)
     TearDown();
     m_withTestCharacter = true;
     SetUp();
-    games.assign(1, CRZGameCodeRecord(kPortal));
+    games.assign(1, CRZGameCodeRecord(kRZHomePortalGameCode));
     Registry().GetSelectorGames(games);
     ASSERT_EQ(games.size(), 13u) << "appended to what the vector held";
-    EXPECT_EQ(games[0].m_gameCode, kPortal);
+    EXPECT_EQ(games[0].m_gameCode, kRZHomePortalGameCode);
     EXPECT_EQ(games[4].m_gameCode, kRacingTest) << "fourth of the selector's";
 }
 

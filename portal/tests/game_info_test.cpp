@@ -1,6 +1,7 @@
 #include "core/world.h"
 #include "os/text/encoding.h"
 #include "portal/game_info.h"
+#include "protocol/game_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,15 @@ TEST(GameInfoTable, EveryCodeHasAnAnsweringRow)
         const char16_t* title;
         bool contained;
     } const cases[] = {
-        { 0x10000, 0x10000, u"젤보", true }, // the home portal
+        { kRZHomePortalGameCode, kRZHomePortalGameCode, u"젤보", true }, // the home portal
         { 0x10002, 0x10002, u"젤보퀼", true }, // this program
         { 0x12101, 0x12101, u"구름 농장", true }, // the selector's default game
         { 0x1200B, 0x1200B, u"바람의 전설", true },
         { 0x1F003, 0x1F003, u"별빛 레이싱 테스트", true }, // a test server
         { 0x1FF01, 0x1FF01, u"바람의 전설 개발", true }, // a development server
         { 0x0100200B, 0x0100200B, u"Legend of Wind XA", true }, // a regional edition
-        { 0x12ABC, 0x10000, u"젤보", false }, // unknown, home region
-        { 0x1F0FF, 0x10000, u"젤보", false },
+        { 0x12ABC, kRZHomePortalGameCode, u"젤보", false }, // unknown, home region
+        { 0x1F0FF, kRZHomePortalGameCode, u"젤보", false },
         { 0x0100FFFF, 0x01000000, u"Zelvo XA", false }, // unknown, a region with a portal
         { 0x01020001, 0, u"UnknownGame", false }, // a region without a portal row
         { 0x01027005, 0, u"UnknownGame", false },
@@ -128,9 +129,9 @@ TEST(GameInfoTable, LauncherCodesAndGuildSerialsLeadToTheirGames)
         { 0x10000001, 0x12101 },
         { 0x10000003, 0x17005 }, // its test server registers the same code later
         { 0x10000011, 0x0100200B },
-        { kRZNoLauncherCode, 0x10000 },
-        { 0x1000000B, 0x10000 },
-        { 0, 0x10000 },
+        { kRZNoLauncherCode, kRZHomePortalGameCode },
+        { 0x1000000B, kRZHomePortalGameCode },
+        { 0, kRZHomePortalGameCode },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Table().GetGameCodeByLauncherCode(c.launcher), c.game) << std::hex << c.launcher;

@@ -9,6 +9,7 @@
 #include "portal/game_descriptor.h"
 #include "portal/game_select_ctrl.h"
 #include "portal/tests/portal_test_env.h"
+#include "protocol/game_catalogue.h"
 #include "shell/app_utilities.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr GameCode kPortal = 0x10000;
 constexpr GameCode kFarm = 0x12101;
 constexpr GameCode kPuzzle = 0x17004;
 constexpr GameCode kRacing = 0x17005;
@@ -148,7 +148,7 @@ protected:
 TEST_F(GameSelect, ListsEachGameOnceWithItsNameAndPictures)
 {
     EXPECT_TRUE(selector->Entries().empty());
-    EXPECT_EQ(selector->GetCurrentGameCode(), kPortal) << "an empty list answers with the portal";
+    EXPECT_EQ(selector->GetCurrentGameCode(), kRZHomePortalGameCode) << "an empty list answers with the portal";
     EXPECT_EQ(os::Utf16ToUtf8(selector->GetPrevGameName()), "없음");
     EXPECT_EQ(os::Utf16ToUtf8(selector->GetNextGameName()), "없음");
 
@@ -157,7 +157,7 @@ TEST_F(GameSelect, ListsEachGameOnceWithItsNameAndPictures)
     EXPECT_EQ(selector->AddGame(kFarm), 0);
     EXPECT_EQ(selector->AddPortalEntry(), 0);
     EXPECT_EQ(selector->AddGame(0x19999), 1) << "a game without a descriptor";
-    EXPECT_EQ(w.Listed(), (std::vector<GameCode> { kPortal, kFarm, 0x19999 }));
+    EXPECT_EQ(w.Listed(), (std::vector<GameCode> { kRZHomePortalGameCode, kFarm, 0x19999 }));
 
     const CRZGameSelectEntry& portal = selector->Entries()[0];
     EXPECT_EQ(os::Utf16ToUtf8(portal.displayName), "젤보 메인");
@@ -182,7 +182,7 @@ TEST_F(GameSelect, ListsEachGameOnceWithItsNameAndPictures)
     // Reset leaves the portal alone.
     selector->Move(false, false);
     EXPECT_EQ(selector->Reset(), 1);
-    EXPECT_EQ(w.Listed(), (std::vector<GameCode> { kPortal }));
+    EXPECT_EQ(w.Listed(), (std::vector<GameCode> { kRZHomePortalGameCode }));
     EXPECT_EQ(selector->GetCurrentIndex(), 0u);
 }
 
@@ -202,8 +202,8 @@ TEST_F(GameSelect, MovesWrapAndCommitOnce)
     EXPECT_EQ(Remembered(), kRacing);
     EXPECT_EQ(os::Utf16ToUtf8(selector->GetNextGameName()), "젤보 메인");
     selector->Move(false, false);
-    EXPECT_EQ(selector->GetCurrentGameCode(), kPortal) << "on from the last is the first";
-    EXPECT_EQ(Remembered(), kPortal);
+    EXPECT_EQ(selector->GetCurrentGameCode(), kRZHomePortalGameCode) << "on from the last is the first";
+    EXPECT_EQ(Remembered(), kRZHomePortalGameCode);
     EXPECT_EQ(Notified(), 2u);
 
     selector->Move(false, true);
@@ -233,7 +233,7 @@ TEST_F(GameSelect, MovesDuringAnAnimationTurnIt)
     ASSERT_TRUE(w.Ticks(3));
     EXPECT_TRUE(selector->IsAnimating()) << "the turn kept the running steps";
     ASSERT_TRUE(w.Ticks(1));
-    EXPECT_EQ(selector->GetCurrentGameCode(), kPortal) << "one entry back from where it started";
+    EXPECT_EQ(selector->GetCurrentGameCode(), kRZHomePortalGameCode) << "one entry back from where it started";
     EXPECT_EQ(w.Listed().size(), 4u);
     EXPECT_EQ(Notified(), 2u);
 }
@@ -252,8 +252,8 @@ TEST_F(GameSelect, SelectsTheRememberedGame)
         { "nothing remembered: the default game", 0, false, 6, kFarm },
         { "a listed game", static_cast<int32_t>(kRacing), false, 6, kRacing },
         { "without animation", static_cast<int32_t>(kRacing), true, 1, kRacing },
-        { "a game not listed", static_cast<int32_t>(kLegend), false, 0, kPortal },
-        { "the current game", static_cast<int32_t>(kPortal), false, 0, kPortal },
+        { "a game not listed", static_cast<int32_t>(kLegend), false, 0, kRZHomePortalGameCode },
+        { "the current game", static_cast<int32_t>(kRZHomePortalGameCode), false, 0, kRZHomePortalGameCode },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,7 +265,7 @@ TEST_F(GameSelect, SelectsTheRememberedGame)
         EXPECT_EQ(window.selector->IsAnimating(), c.ticks > 0);
         if (c.ticks > 1) {
             ASSERT_TRUE(window.Ticks(c.ticks - 1));
-            EXPECT_EQ(window.selector->GetCurrentGameCode(), kPortal);
+            EXPECT_EQ(window.selector->GetCurrentGameCode(), kRZHomePortalGameCode);
         }
         ASSERT_TRUE(window.Ticks(c.ticks ? 1 : 10));
         EXPECT_FALSE(window.selector->IsAnimating());
@@ -281,7 +281,7 @@ TEST_F(GameSelect, ReturnsToThePortal)
 {
     w.Fill({ kFarm, kPuzzle });
     selector->ReturnToPortal();
-    EXPECT_EQ(w.Listed(), (std::vector<GameCode> { kPortal }));
+    EXPECT_EQ(w.Listed(), (std::vector<GameCode> { kRZHomePortalGameCode }));
     EXPECT_FALSE(selector->IsAnimating());
     EXPECT_EQ(Notified(), 0u);
 
@@ -292,7 +292,7 @@ TEST_F(GameSelect, ReturnsToThePortal)
     ASSERT_TRUE(w.Ticks(5));
     EXPECT_EQ(w.Listed().size(), 3u);
     ASSERT_TRUE(w.Ticks(1));
-    EXPECT_EQ(w.Listed(), (std::vector<GameCode> { kPortal }));
+    EXPECT_EQ(w.Listed(), (std::vector<GameCode> { kRZHomePortalGameCode }));
     EXPECT_EQ(selector->GetCurrentIndex(), 0u);
     EXPECT_EQ(Notified(), 2u);
     EXPECT_EQ(Remembered(), kPuzzle);
@@ -303,7 +303,7 @@ TEST_F(GameSelect, ReturnsToThePortal)
     SetOptionFlag(kOptionNoAnimation, 1);
     selector->ReturnToPortal();
     ASSERT_TRUE(w.Ticks(1));
-    EXPECT_EQ(w.Listed(), (std::vector<GameCode> { kPortal }));
+    EXPECT_EQ(w.Listed(), (std::vector<GameCode> { kRZHomePortalGameCode }));
 }
 
 // A list emptied down to the portal while a jump runs towards a later entry: the jump
@@ -319,8 +319,8 @@ TEST_F(GameSelect, AJumpOutlivingItsListEndsOnTheList)
     ASSERT_TRUE(w.Ticks(3));
     EXPECT_FALSE(selector->IsAnimating());
     EXPECT_EQ(selector->GetCurrentIndex(), 0u);
-    EXPECT_EQ(selector->GetCurrentGameCode(), kPortal);
-    EXPECT_EQ(Remembered(), kPortal);
+    EXPECT_EQ(selector->GetCurrentGameCode(), kRZHomePortalGameCode);
+    EXPECT_EQ(Remembered(), kRZHomePortalGameCode);
 }
 
 // What is drawn: at each step of a slide either way, and of a jump, the current entry

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr uint32_t kPortal = 0x10000;
-
 CRZInfoPanelEntry Notice(int32_t icon, std::u16string text, std::u16string link = u"http://www.zelvo.invalid/n")
 {
     CRZInfoPanelEntry entry;
@@ -47,7 +45,7 @@ struct PanelWindow {
 
     void Portal(std::vector<CRZInfoPanelEntry> entries)
     {
-        RZInfoPanelCategories categories { { kPortal, std::move(entries) } };
+        RZInfoPanelCategories categories { { kRZHomePortalGameCode, std::move(entries) } };
         notices.ReplaceEntries(categories);
     }
     bool Advance(uint32_t ms) { return screen.screen.display.AdvanceTime(ms); }
@@ -122,7 +120,7 @@ TEST_F(InfoPanel, RotatesEveryTenSecondsWithASlideAndWaitsHalfASecondOnAnEmptyNo
     ASSERT_TRUE(w.Advance(CRZInfoPanelCtrl::kRotationMs - 800));
     EXPECT_EQ(w.Shown(), u"");
     EXPECT_FALSE(w.panel->IsSliding());
-    w.notices.SetCategory(kPortal);
+    w.notices.SetCategory(kRZHomePortalGameCode);
     ASSERT_TRUE(w.Advance(CRZInfoPanelCtrl::kShortRotationMs));
     EXPECT_TRUE(w.panel->IsSliding());
     Slide();
@@ -133,7 +131,7 @@ TEST_F(InfoPanel, TheStatusLineAlternatesWithTheNoticesAsTheMainPaneSetsIt)
 {
     w.Portal({ Notice(0, u"A"), Notice(1, u"B"), Notice(2, u"C") });
     w.notices.SetStatusText(u"로그인을 해 주세요.", u"");
-    w.notices.SetCategory(kPortal);
+    w.notices.SetCategory(kRZHomePortalGameCode);
     w.panel->SetEntry(w.notices.GetNextEntry());
     w.panel->StartRotation(true);
     Slide();

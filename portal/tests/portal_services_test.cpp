@@ -6,6 +6,7 @@
 #include "portal/tests/loopback_hot_clips.h"
 #include "portal/tests/main_frame_stand_in.h"
 #include "portal/toast_show_manager.h"
+#include "protocol/game_catalogue.h"
 #include "testing/http_server.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST_F(PortalServices, ProfilePagesAndServerNames)
         const char* entry;
         const char* url;
     } cases[] = {
-        { "portal", 0x10000, u"demo", 0, "zelvo_userinfo",
+        { "portal", kRZHomePortalGameCode, u"demo", 0, "zelvo_userinfo",
             "http://www.zelvo.invalid/mypage/page/zvpop.aspx?url=member/profile&strZelvoName=demo&quil=1" },
         { "a friend's page", 0x17005, u"[해오름]질주", 0, "racing_friendinfo",
             "http://www.zelvo.invalid/game/racing/pop_friend.aspx?nServer=0&strNickName=질주" },
@@ -58,7 +59,7 @@ TEST_F(PortalServices, ProfilePagesAndServerNames)
         EXPECT_EQ(os::Utf16ToUtf8(address), c.url);
     }
 
-    EXPECT_TRUE(m_services.HasGuild(0x10000));
+    EXPECT_TRUE(m_services.HasGuild(kRZHomePortalGameCode));
     EXPECT_FALSE(m_services.HasGuild(0x17005));
     EXPECT_FALSE(m_services.HasGuild(0x17001));
     const struct Servers {

@@ -5,6 +5,7 @@
 #include "os/base/process.h"
 #include "os/text/encoding.h"
 #include "platform/install_locations.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/login_requests.h"
 #include "shell/app_utilities.h"
 #include "skin/ctrl.h"
@@ -116,10 +117,10 @@ TEST(AppUtilities, GameImagesAreTheSharedImagesTheDescriptorsName)
 
     EXPECT_EQ(GetGameToastImage(0x10002), nullptr) << "no descriptors yet";
     const std::map<std::pair<uint32_t, int>, const char16_t*> names = {
-        { { 0x10000, 31 }, u"toast_portal" },
+        { { kRZHomePortalGameCode, 31 }, u"toast_portal" },
         { { 0x10002, 31 }, u"TOAST_RACING" },
         { { 0x10002, 32 }, u"start_racing" },
-        { { 0x10000, 32 }, u"toast_portal" },
+        { { kRZHomePortalGameCode, 32 }, u"toast_portal" },
         { { 0x10003, 32 }, u"not_shared" },
     };
     SetGameResourceNameLookup([&](uint32_t gameCode, int key) {
@@ -131,7 +132,7 @@ TEST(AppUtilities, GameImagesAreTheSharedImagesTheDescriptorsName)
     EXPECT_EQ(nameOf(GetGameToastImage(0x10003)), "toast_portal")
         << "a game without its own falls back to the portal's";
     EXPECT_EQ(nameOf(GetGameStartImage(0x10002)), "start_racing");
-    EXPECT_EQ(nameOf(GetGameStartImage(0x10000)), "<none>") << "none for the portal itself";
+    EXPECT_EQ(nameOf(GetGameStartImage(kRZHomePortalGameCode)), "<none>") << "none for the portal itself";
     EXPECT_EQ(nameOf(GetGameStartImage(0x10003)), "<none>");
     EXPECT_EQ(nameOf(GetGameStartImage(0x12101)), "<none>");
     SetGameResourceNameLookup(nullptr);
@@ -224,7 +225,7 @@ TEST_F(AppUtilitiesWithCore, OwnCharactersAndIdentity)
     ASSERT_EQ(GetMyCharacters(characters, 0), 1);
     EXPECT_EQ(characters.size(), m_world.m_characters.size())
         << "the portal identity first, one character without a name";
-    EXPECT_EQ(characters[0].m_gameCode, 0x10000u);
+    EXPECT_EQ(characters[0].m_gameCode, kRZHomePortalGameCode);
     EXPECT_TRUE(HasMyCharacter(0x1200B));
     EXPECT_FALSE(HasMyCharacter(0x17004));
 
@@ -238,12 +239,12 @@ TEST_F(AppUtilitiesWithCore, OwnCharactersAndIdentity)
 
     // The portal identity is recognised by login id alone, without asking for characters.
     const size_t asked = RequestsOf(CRZGetMyVirtualUserListFunc::kCode);
-    EXPECT_TRUE(IsMyIdentity(Ref(0x10000, u"", 1, m_world.m_loginId.c_str())));
+    EXPECT_TRUE(IsMyIdentity(Ref(kRZHomePortalGameCode, u"", 1, m_world.m_loginId.c_str())));
     EXPECT_EQ(RequestsOf(CRZGetMyVirtualUserListFunc::kCode), asked);
     EXPECT_TRUE(IsMyIdentity(Ref(0x1200B, u"청룡검객", 1)));
     EXPECT_FALSE(IsMyIdentity(Ref(0x1200B, u"청룡검객", 2)));
     EXPECT_FALSE(IsMyIdentity(Ref(0x1200B, u"백호", 1)));
-    EXPECT_FALSE(IsMyIdentity(Ref(0x10000, u"", 1, u"someone")));
+    EXPECT_FALSE(IsMyIdentity(Ref(kRZHomePortalGameCode, u"", 1, u"someone")));
 
     CRZClient::GetInstance().LogoutMessenger();
     CRZClient::GetInstance().LogoutAuth();

@@ -4,6 +4,7 @@
 #include "client/client.h"
 #include "os/ui/input.h"
 #include "os/ui/system.h"
+#include "protocol/game_catalogue.h"
 #include "shell/frames.h"
 #include "shell/tests/frame_test_support.h"
 
@@ -197,7 +198,7 @@ TEST_F(FrameRules, AlwaysOnTopRaisesEveryFrameButChatAndFileWindows)
     wm.OpenChat(11, false);
     const auto waiting = OpenBoxAndDialog();
     wm.OpenRecvNote(CRZNoteInfo2Record(), 0);
-    wm.OpenSendNote(0x10000, 1, u"");
+    wm.OpenSendNote(kRZHomePortalGameCode, 1, u"");
     wm.OpenRecvFile(std::make_unique<RZFileTransferRequest>());
     wm.OpenSendFile(std::make_unique<RZFileTransferRequest>());
     wm.ShowFriendRequest(CRZNewFriendRequestRecord());
@@ -255,7 +256,7 @@ TEST_F(FrameRules, AFullScreenProgramGetsReceivedNotesAndFilesMinimised)
     Settle();
     const std::vector<os::WindowId> received = { Windows(kNoteFrames).at(0), Windows(kFileFrames).at(0) };
     wm.OpenSendFile(std::make_unique<RZFileTransferRequest>());
-    wm.OpenSendNote(0x10000, 1, u"");
+    wm.OpenSendNote(kRZHomePortalGameCode, 1, u"");
     const auto waiting = OpenBoxAndDialog();
     Settle();
     for (const os::WindowId window : received) {

@@ -13,6 +13,7 @@
 #include "os/text/format.h"
 #include "os/ui/message_queue.h"
 #include "platform/category_log.h"
+#include "protocol/game_catalogue.h"
 #include "shell/frame_thread_manager.h"
 #include "shell/frame_views.h"
 #include "shell/local_settings.h"
@@ -384,7 +385,7 @@ protected:
         ClearLocalSettings();
         // The user last looked at the portal: the main window stays on its list after a
         // login (a test of the game selector chooses otherwise).
-        SetLocalInt(kLocalIntLastGame, 0x10000);
+        SetLocalInt(kLocalIntLastGame, kRZHomePortalGameCode);
         CRZCategoryLog::GetInstance().SetType(2);
         CRZWindowManager::GetInstance().Reset();
         TheJournal().Clear();

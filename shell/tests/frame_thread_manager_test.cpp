@@ -2,6 +2,7 @@
 // window manager and closed by the close-all; what happens when threads cannot start,
 // when waits fail, when windows go unanswered; and many frames at once.
 #include "client/client.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/status.h"
 #include "shell/tests/frame_test_support.h"
 
@@ -58,7 +59,7 @@ TEST_F(FrameThreads, EveryFrameTypeRunsOnAThreadOfItsOwnIsRegisteredAndIsClosedB
     PostOpenFrame(RZFRAME_MODAL, dialog); // 7, an extra dialog
     wm.OpenRecvNote(NoteNumbered(81), 3); // 8
     wm.OpenNote(NoteNumbered(91)); // 9
-    wm.OpenSendNote(0x10000, 0, u""); // 10
+    wm.OpenSendNote(kRZHomePortalGameCode, 0, u""); // 10
     wm.OpenForwardNote(NoteNumbered(111)); // 11
     wm.OpenRecvFile(std::make_unique<RZFileTransferRequest>()); // 12
     wm.OpenSendFile(std::make_unique<RZFileTransferRequest>()); // 13

@@ -184,7 +184,7 @@ TEST_F(WebLauncher, ServicePagesAreCompletedByTheCore)
         EXPECT_EQ(asked != nullptr, c.asksCore);
         if (asked) {
             const auto& request = static_cast<const CRZGetUrlExFunc&>(*asked);
-            EXPECT_EQ(request.m_portalCode, 0x10000u);
+            EXPECT_EQ(request.m_portalCode, kRZUrlCompletionPortal);
             EXPECT_EQ(request.m_flag1, c.kind == 4 ? 1u : c.flag);
             EXPECT_EQ(request.m_flag2, 0u);
             EXPECT_EQ(request.m_flag3, 0u);

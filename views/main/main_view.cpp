@@ -21,6 +21,7 @@
 #include "protocol/game_log.h"
 #include "protocol/game_session.h"
 #include "protocol/messenger_events.h"
+#include "protocol/note_type.h"
 #include "protocol/status.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_registry.h"
@@ -684,17 +685,18 @@ void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
                 button->SetToggled(1, 1);
         }
     };
-    const uint32_t type = note.m_type;
-    const uint32_t subType = note.m_subType;
-    if (type == 3) {
+    const RZNoteType type = AsNoteType(note.m_type);
+    if (type == RZNoteType::Gift) {
         manager.StartMainBlink(1);
         openOrBlink(kOptionGiftMessage);
         soundOption = kOptionGiftSound;
-    } else if (type == 2 || (type == 7 && subType == 5)) {
+    } else if (type == RZNoteType::GameInvitation
+        || (type == RZNoteType::GuildNotice
+            && AsGuildNoticeType(note.m_subType) == RZGuildNoticeType::GuildWarInvitation)) {
         if (GetOptionInt(kOptionGameInviteReception) != 3
             && CRZGameDescriptorRegistry::GetInstance().HasGameInvite(note.m_sender.m_serial.GetLow()))
             manager.OpenInviteNote(note);
-    } else if (type == 5) {
+    } else if (type == RZNoteType::GuildChatInvitation) {
         manager.OpenInviteNote(note);
     } else {
         manager.StartMainBlink(2);

@@ -9,6 +9,7 @@
 #include "os/ui/window.h"
 #include "portal/game_descriptor.h"
 #include "protocol/game_catalogue.h"
+#include "protocol/note_type.h"
 #include "shell/app_utilities.h"
 #include "shell/shell_services.h"
 #include "shell/window_manager.h"
@@ -77,12 +78,15 @@ constexpr const char16_t* kForwardButton[] = { u"btn_forward" };
 
 std::span<const char16_t* const> ReceivedButtons(uint32_t type, uint32_t subType)
 {
-    switch (type) {
-    case 1: return kGeneralButtons;
-    case 4: return kGuildButtons;
-    case 6: return kWarningButtons;
-    case 7: return subType == 1 ? std::span<const char16_t* const>(kGuildButtons) : kGuildNoticeButtons;
-    case 8: return kForwardButton;
+    switch (AsNoteType(type)) {
+    case RZNoteType::General: return kGeneralButtons;
+    case RZNoteType::GuildGroup: return kGuildButtons;
+    case RZNoteType::OperatorWarning: return kWarningButtons;
+    case RZNoteType::GuildNotice:
+        return AsGuildNoticeType(subType) == RZGuildNoticeType::GuildGroup
+            ? std::span<const char16_t* const>(kGuildButtons)
+            : kGuildNoticeButtons;
+    case RZNoteType::OperatorNotice: return kForwardButton;
     default: return {};
     }
 }

@@ -5,6 +5,7 @@
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
 #include "portal/game_descriptor.h"
+#include "protocol/note_type.h"
 #include "protocol/status.h"
 #include "shell/app_utilities.h"
 #include "shell/shell_services.h"
@@ -41,22 +42,22 @@ struct NoteLook {
 
 NoteLook LookOf(uint32_t type, uint32_t subType)
 {
-    switch (type) {
-    case 2:
-    case 3:
-    case 5: return {};
-    case 4: return { u"img_textbar_fromid3", { u"btn_accuse", u"btn_guildhome1" } };
-    case 6: return { u"img_textbar_fromid2", { u"btn_punishment" } };
-    case 7:
-        switch (subType) {
-        case 1: return { u"img_textbar_fromid3", { u"btn_accuse", u"btn_guildhome1" } };
-        case 2:
-        case 3:
-        case 4: return { u"img_textbar_fromid2", { u"btn_guildhome2" } };
-        case 5: return {};
+    switch (AsNoteType(type)) {
+    case RZNoteType::GameInvitation:
+    case RZNoteType::Gift:
+    case RZNoteType::GuildChatInvitation: return {};
+    case RZNoteType::GuildGroup: return { u"img_textbar_fromid3", { u"btn_accuse", u"btn_guildhome1" } };
+    case RZNoteType::OperatorWarning: return { u"img_textbar_fromid2", { u"btn_punishment" } };
+    case RZNoteType::GuildNotice:
+        switch (AsGuildNoticeType(subType)) {
+        case RZGuildNoticeType::GuildGroup: return { u"img_textbar_fromid3", { u"btn_accuse", u"btn_guildhome1" } };
+        case RZGuildNoticeType::Notice:
+        case RZGuildNoticeType::ClanWarChallenge:
+        case RZGuildNoticeType::Other: return { u"img_textbar_fromid2", { u"btn_guildhome2" } };
+        case RZGuildNoticeType::GuildWarInvitation: return {};
         default: return { u"img_textbar_fromid2", {} };
         }
-    case 8: return { u"img_textbar_fromid2", {} };
+    case RZNoteType::OperatorNotice: return { u"img_textbar_fromid2", {} };
     default: return { u"img_textbar_fromid1", { u"btn_noteblock", u"btn_accuse", u"btn_replynote" }, true };
     }
 }

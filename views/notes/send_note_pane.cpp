@@ -4,6 +4,7 @@
 #include "os/text/format.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
+#include "protocol/note_type.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_requests.h"
 #include "shell/window_manager.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr char16_t kForwardFormat[] = u"\r\n-----------------------------------------------\r\n보낸 사람 : %s\r\n받은 "
                                       u"사람 : %s\r\n받은 시각 : %s\r\n\r\n%s";
-constexpr uint32_t kGeneralNote = 1;
 constexpr char16_t kSenderUnusable[] = u"보내는 사람 정보가 올바르지 않습니다.\n[보내는 사람]을 다시 선택하세요.";
 constexpr char16_t kWindowUnusable[] = u"쪽지 창을 불러오지 못해 쪽지를 보낼 수 없습니다.";
 constexpr char16_t kTooLongFormat[] = u"쪽지는 %d자까지 보낼 수 있습니다.\n앞의 %d자만 보낼까요?";
@@ -214,8 +214,8 @@ int CRZSendNotePane::Send()
         std::u16string list;
         for (const std::u16string& name : batch)
             list += name + u";";
-        if (!client.SendNoteMsg(
-                kGeneralNote, 0, 0, list.c_str(), text.c_str(), nullptr, nullptr, gameCode, characterKey))
+        if (!client.SendNoteMsg(NoteTypeWord(RZNoteType::General), 0, 0, list.c_str(), text.c_str(), nullptr, nullptr,
+                gameCode, characterKey))
             failed.insert(failed.end(), batch.begin(), batch.end());
         batch.clear();
     };

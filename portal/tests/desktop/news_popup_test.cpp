@@ -8,6 +8,7 @@
 #include "os/ui/input.h"
 #include "platform/helpers.h"
 #include "portal/news_view.h"
+#include "protocol/game_catalogue.h"
 #include "shell/frame_requests.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
@@ -133,7 +134,7 @@ protected:
     os::WindowId Open(const std::string& path)
     {
         Events().Reset();
-        EXPECT_EQ(Manager().OpenNewsPopup(0x10000, 0, Url(path).c_str()), 1);
+        EXPECT_EQ(Manager().OpenNewsPopup(kRZHomePortalGameCode, 0, Url(path).c_str()), 1);
         if (!Loaded(1)) {
             ADD_FAILURE() << "the popup never loaded " << path;
             return 0;
@@ -258,7 +259,7 @@ TEST_F(NewsPopup, ShowsThePortalsPageAndSendsOtherSitesToTheBrowser)
 TEST_F(NewsPopup, APageOfAnotherSiteIsNeverShown)
 {
     Events().Reset();
-    EXPECT_EQ(Manager().OpenNewsPopup(0x10000, 0, u"http://other.example/news"), 1);
+    EXPECT_EQ(Manager().OpenNewsPopup(kRZHomePortalGameCode, 0, u"http://other.example/news"), 1);
     EXPECT_TRUE(Gone()) << "the popup closes without a page";
     EXPECT_TRUE(Loads().empty());
     EXPECT_TRUE(Started().empty());
@@ -274,7 +275,7 @@ TEST_F(NewsPopup, ClosingWithTheBoxCheckedPausesItUntilMidnightAndTellsTheWebLog
     m_clock.SetUnixMs(*lateEvening);
     // The request as the window manager makes it for a hot clip with its log parameters.
     auto request = std::make_unique<RZNewsPopupRequest>();
-    request->value1 = 0x10000;
+    request->value1 = kRZHomePortalGameCode;
     request->closeLog = u"close&id=1";
     request->pauseLog = u"pause 2";
     RZCopyWide(request->url, Url("/news").c_str());
@@ -301,7 +302,7 @@ TEST_F(NewsPopup, ClosingWithTheBoxCheckedPausesItUntilMidnightAndTellsTheWebLog
         (std::vector<std::string> { "/quil/viviroz/addlog_2.aspx?ST=zelvo&PS=quil&BN=pause%202",
             "/quil/viviroz/addlog_1.aspx?ST=zelvo&PS=quil&BN=close%26id%3D1" }));
     // Until midnight the window manager opens none.
-    EXPECT_EQ(Manager().OpenNewsPopup(0x10000, 0, Url("/news").c_str()), 0);
+    EXPECT_EQ(Manager().OpenNewsPopup(kRZHomePortalGameCode, 0, Url("/news").c_str()), 0);
 }
 
 TEST_F(NewsPopup, MinimisingOrClosingWithTheBoxUncheckedChangesNothingAndSendsNothing)

@@ -12,6 +12,7 @@
 #include "os/ui/input.h"
 #include "os/ui/window.h"
 #include "protocol/chat_session.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/game_session.h"
 #include "protocol/session_requests.h"
 #include "shell/app_utilities.h"
@@ -203,7 +204,7 @@ protected:
             CRZSessionMemberRecord member;
             member.m_memberSerial = serial;
             RZCopyWide(member.m_displayName, kNames.at(serial));
-            member.m_gameCode = 0x10000;
+            member.m_gameCode = kRZHomePortalGameCode;
             members->m_list.push_back(member);
         }
         zqcore::Script(CRZGSGetSessionInfoFunc::kCode, { .reply = info });
@@ -234,7 +235,7 @@ protected:
 TEST_F(ChatWindowTest, ShowsThePartnerSendsWithEnterAndShowsWhatTheCoreDelivers)
 {
     const uint32_t key = FriendOpensChat(u"haneul", u"안녕 <b>&");
-    const std::string partner = "하늘@" + U8(GetGameShortName(0x10000));
+    const std::string partner = "하늘@" + U8(GetGameShortName(kRZHomePortalGameCode));
     EXPECT_EQ(Opponent(), partner);
     EXPECT_EQ(U8(os::GetCaption(ChatWindow())), partner + "님과의 대화창");
     std::vector<std::string> rows = Rows();
@@ -255,7 +256,7 @@ TEST_F(ChatWindowTest, ShowsThePartnerSendsWithEnterAndShowsWhatTheCoreDelivers)
     ASSERT_FALSE(sent.empty());
     const CRZChatMessageRecord& mine = sent.back();
     EXPECT_EQ(U8(mine.m_text), "반가워");
-    EXPECT_EQ(U8(mine.m_senderName), "데모@" + U8(GetGameShortName(0x10000)));
+    EXPECT_EQ(U8(mine.m_senderName), "데모@" + U8(GetGameShortName(kRZHomePortalGameCode)));
     EXPECT_EQ(U8(mine.m_chatHeader), "100001,idle");
     EXPECT_EQ(U8(mine.m_fontTag), "<font face=\"돋움\" color=#000000 style=\"font-size:12px;\">");
     rows = Rows();
@@ -443,7 +444,7 @@ TEST_F(ChatWindowTest, NoticeRowsNeitherEnableTheReportNorEnterTheTranscript)
 TEST_F(ChatWindowTest, ShowsEachConnectionState)
 {
     FriendOpensChat(u"haneul", u"하이");
-    const std::string pair = "하늘@" + U8(GetGameShortName(0x10000));
+    const std::string pair = "하늘@" + U8(GetGameShortName(kRZHomePortalGameCode));
     struct Case {
         uint32_t status;
         std::vector<uint64_t> members;
@@ -738,7 +739,7 @@ TEST_F(ChatActionsTest, TheReportCarriesThePartnerAndTheRecentChat)
         EXPECT_EQ(U8(g_report->reporterName), "데모");
         EXPECT_EQ(U8(g_report->reportedId), "haneul");
         EXPECT_EQ(U8(g_report->reportedName), "하늘");
-        EXPECT_EQ(g_report->gameCode, 0x10000u);
+        EXPECT_EQ(g_report->gameCode, kRZHomePortalGameCode);
         EXPECT_EQ(g_report->evidence.find(u"젤보퀼 - 대화 내용"), 0u);
         EXPECT_NE(g_report->evidence.find(u"] 하늘 : 나쁜 말\r\n"), std::u16string::npos);
         g_report.reset();

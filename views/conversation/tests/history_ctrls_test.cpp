@@ -486,7 +486,7 @@ TEST_F(History, OnlyLinksToThePortalGoThroughTheCoreToTheBrowser)
             ASSERT_NE(asked, nullptr);
             const auto& request = static_cast<const CRZGetUrlExFunc&>(*asked);
             EXPECT_EQ(U8(request.m_pageUrl), U8(c.url));
-            EXPECT_EQ(request.m_portalCode, 0x10000u);
+            EXPECT_EQ(request.m_portalCode, kRZUrlCompletionPortal);
         } else {
             EXPECT_EQ(asked, nullptr);
         }

@@ -7,6 +7,7 @@
 #include "os/ui/input.h"
 #include "platform/system_info.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/note_requests.h"
 #include "protocol/user_info_requests.h"
 #include "shell/shell_services.h"
@@ -253,7 +254,7 @@ TEST_F(ExtraDialogTest, AddingAFriendSendsTheTypedIdAndMessageForTheGameKey)
 {
     LogIn();
     const size_t before = RequestCount(CRZRequestNewFriendFunc::kCode);
-    Opener opener = Open([&] { return Manager().AskAddFriend(0x10000, 1, MainWindowId(), nullptr); });
+    Opener opener = Open([&] { return Manager().AskAddFriend(kRZHomePortalGameCode, 1, MainWindowId(), nullptr); });
     CRZExtraFrame* dialog = Dialog(RZEXTRA_ADDFRIEND);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(os::Utf16ToUtf8(os::GetCaption(dialog->GetHandle())), "친구 추가 요청");
@@ -272,7 +273,7 @@ TEST_F(ExtraDialogTest, AddingAFriendSendsTheTypedIdAndMessageForTheGameKey)
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(Wide(request->m_record.m_loginId, 32), u"yuna");
     EXPECT_EQ(Wide(request->m_record.m_message, 256), u"같이 게임해요");
-    EXPECT_EQ(request->m_record.m_requestWord2, 0x10000u);
+    EXPECT_EQ(request->m_record.m_requestWord2, kRZHomePortalGameCode);
     EXPECT_EQ(request->m_record.m_gameCode, 1u);
 }
 
@@ -349,7 +350,7 @@ TEST_F(ExtraDialogTest, GroupNamesAreTrimmedAndABlankOneIsRefused)
     LogIn();
     const size_t added = RequestCount(CRZAddCategoryFunc::kCode);
     {
-        Opener opener = Open([&] { return Manager().AskAddGroup(0x10000, 1, MainWindowId()); });
+        Opener opener = Open([&] { return Manager().AskAddGroup(kRZHomePortalGameCode, 1, MainWindowId()); });
         CRZExtraFrame* dialog = Dialog(RZEXTRA_ADDGROUP);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(os::Utf16ToUtf8(os::GetCaption(dialog->GetHandle())), "그룹 추가");
@@ -422,7 +423,7 @@ CRZAccuseRequestStrings ReportOf(uint32_t serial)
     strings.reportedId = u"sora";
     strings.reportedName = u"소라";
     strings.evidence = u"소라: 광고 링크";
-    strings.gameCode = 0x10000;
+    strings.gameCode = kRZHomePortalGameCode;
     strings.serial = serial;
     return strings;
 }
@@ -465,7 +466,7 @@ TEST_F(ExtraDialogTest, AbuseReportsNeedATextForAnOtherReason)
         EXPECT_EQ(Wide(report.m_reportedName, 32), u"소라");
         EXPECT_EQ(Wide(report.m_evidenceText, 20000), u"소라: 광고 링크");
         EXPECT_EQ(Wide(report.m_reporterName, 32), u"데모");
-        EXPECT_EQ(report.m_reportWord1, 0x10000u);
+        EXPECT_EQ(report.m_reportWord1, kRZHomePortalGameCode);
     }
     {
         constexpr uint32_t kNote = 3;

@@ -475,7 +475,7 @@ TEST_F(FriendListTest, GroupAndFriendChangesReachTheCoreAndTheTree)
     LogIn();
     CRZClient& client = CRZClient::GetInstance();
     // As the add-group and rename dialogs ask.
-    ASSERT_NE(client.AddCategory(0x10000, 1, u"모험단", 0, 0), 0u);
+    ASSERT_NE(client.AddCategory(kRZHomePortalGameCode, 1, u"모험단", 0, 0), 0u);
     Deliver();
     EXPECT_EQ(Tree()[3], "모험단 (0/0)");
     ASSERT_NE(client.ChangeCategoryName(3, u"모험 친구", 0), 0u);

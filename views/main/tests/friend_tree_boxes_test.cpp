@@ -3,6 +3,7 @@
 #include "client/client.h"
 #include "client/core_api.h"
 #include "core/test_controls.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/session_requests.h"
 #include "shell/message_box.h"
 #include "shell/tests/frame_test_support.h"
@@ -37,7 +38,7 @@ protected:
             m_stack = std::make_unique<CSkinStackCtrl>();
             m_stack->CreateAt(0, 0, 250, 10);
             auto header = std::make_unique<CRZFriendGroupHeaderCtrl>();
-            header->SetAttributes(2, kGroupCategory, 1, 0, 0x10000, 1);
+            header->SetAttributes(2, kGroupCategory, 1, 0, kRZHomePortalGameCode, 1);
             m_header = CRZFriendGroupHeaderCtrl::AddToStack(*m_stack, std::move(header), u"친구");
         });
     }

@@ -10,6 +10,7 @@
 #include "os/text/encoding.h"
 #include "portal/game_descriptor.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/session_requests.h"
 #include "shell/local_settings.h"
 #include "shell/message_pool.h"
@@ -36,13 +37,12 @@
 
 namespace {
 
-constexpr uint32_t kPortal = 0x10000;
 // A game with a descriptor that shows levels (the racing game), and a code of no game.
 constexpr uint32_t kRacing = 0x17005;
 constexpr uint32_t kNoGame = 0x1FFFF;
 
 CRZFriendInfoRecord Friend(const char16_t* name, uint32_t status, uint64_t serial = 7, uint32_t flags = 0,
-    uint32_t gameCode = kPortal, uint8_t inGame = 0)
+    uint32_t gameCode = kRZHomePortalGameCode, uint8_t inGame = 0)
 {
     CRZFriendInfoRecord record;
     RZCopyWide(record.m_nickname, name);
@@ -50,7 +50,7 @@ CRZFriendInfoRecord Friend(const char16_t* name, uint32_t status, uint64_t seria
     record.m_status = status;
     record.m_serial = CRZSerial64::FromValue(serial);
     record.m_key.m_serial = record.m_serial;
-    record.m_key.m_ownerGameCode = kPortal;
+    record.m_key.m_ownerGameCode = kRZHomePortalGameCode;
     record.m_key.m_ownerCharacterKey = 1;
     record.m_key.m_gameCode = gameCode;
     record.m_key.m_characterKey = 1;
@@ -123,7 +123,7 @@ protected:
         const char16_t* title, uint32_t kind, uint32_t groupType, uint32_t category, uint8_t flags = 0)
     {
         auto header = std::make_unique<CRZFriendGroupHeaderCtrl>();
-        header->SetAttributes(kind, groupType, category, flags, kPortal, 1);
+        header->SetAttributes(kind, groupType, category, flags, kRZHomePortalGameCode, 1);
         return CRZFriendGroupHeaderCtrl::AddToStack(m_stack, std::move(header), title);
     }
     CRZFriendGroupItemCtrl* Item(CRZFriendGroupHeaderCtrl* header, const CRZFriendInfoRecord& record)
@@ -214,7 +214,7 @@ TEST_F(FriendTreeItemsTest, TheDragPayloadIsTheCategoryAndTheUserKeyInTwentyEigh
 {
     CRZFriendGroupHeaderCtrl* header = Header(u"친구", 2, kGroupCategory, 0x0A0B0C0D);
     CRZFriendInfoRecord record = Friend(u"하늘", 10, 0x1122334455667788);
-    record.m_key.m_ownerGameCode = 0x10000;
+    record.m_key.m_ownerGameCode = kRZHomePortalGameCode;
     record.m_key.m_ownerCharacterKey = 2;
     record.m_key.m_gameCode = 0x10001;
     record.m_key.m_characterKey = 3;
@@ -258,7 +258,7 @@ TEST_F(FriendTreeItemsTest, AFriendLooksAsHisStatusAndFlagsSay)
         { "not connected", Friend(u"하늘", 0), u"", nullptr, false },
         { "in a game", Friend(u"하늘", 10, 7, 0, kRacing, 1), u"(게임중)", u"icon_status_game", true },
         { "busy in a game", Friend(u"하늘", 11, 7, 0, kRacing, 1), u"(게임중)", u"icon_status_game", true },
-        { "in the portal", Friend(u"하늘", 10, 7, 0, kPortal, 1), u"", nullptr, true },
+        { "in the portal", Friend(u"하늘", 10, 7, 0, kRZHomePortalGameCode, 1), u"", nullptr, true },
         { "offline with a stale game flag", Friend(u"하늘", 13, 7, 0, kRacing, 1), u"", u"icon_status_offline", false },
         { "unconfirmed and blocked", Friend(u"하늘", 10, 7, 0x03), u"(등록 대기중)(차단됨)", nullptr, true },
         { "away and blocked", Friend(u"하늘", 12, 7, 0x01), u"(자리비움)(차단됨)", u"icon_status_away", true },
@@ -281,7 +281,7 @@ TEST_F(FriendTreeItemsTest, AFriendLooksAsHisStatusAndFlagsSay)
         if (!c.online) {
             EXPECT_EQ(item->GetRecord().m_inGame, 0) << "an offline friend plays nothing";
         }
-        if (c.record.m_key.m_gameCode == kPortal) {
+        if (c.record.m_key.m_gameCode == kRZHomePortalGameCode) {
             EXPECT_EQ(item->GetIconCell(), c.online ? 0u : 1u) << "the portal's icon: colour or grey";
         }
     }

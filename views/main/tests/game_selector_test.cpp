@@ -26,7 +26,6 @@ namespace {
 
 using namespace mainwindowtest;
 
-constexpr uint32_t kPortal = 0x10000;
 constexpr uint32_t kFarm = 0x12101; // shown when no game was chosen before
 constexpr uint32_t kPuzzle = 0x17004; // the farm's neighbour; no character of the demo account
 constexpr uint32_t kTower = 0x17007; // 19 years and more (the platform's game information says so)
@@ -228,7 +227,7 @@ TEST_F(GameSelectorTest, TheWindowFollowsTheGameChosenWithTheArrowsAndKeys)
     ASSERT_NE(WaitForLogin(), nullptr);
     OnPane([&](CRZMainPane& pane) {
         EXPECT_EQ(pane.GetGameSelector()->Entries().size(), 1u) << "logged out, only the portal";
-        EXPECT_EQ(pane.GetCurrentGameCode(), kPortal);
+        EXPECT_EQ(pane.GetCurrentGameCode(), kRZHomePortalGameCode);
     });
     LogIn();
 
@@ -248,7 +247,7 @@ TEST_F(GameSelectorTest, TheWindowFollowsTheGameChosenWithTheArrowsAndKeys)
         // Every game of the selector's list follows the portal, the farm first.
         const std::vector<CRZGameSelectEntry>& entries = pane.GetGameSelector()->Entries();
         ASSERT_GE(entries.size(), 3u);
-        EXPECT_EQ(entries[0].code, kPortal);
+        EXPECT_EQ(entries[0].code, kRZHomePortalGameCode);
         EXPECT_EQ(entries[1].code, kFarm);
         EXPECT_EQ(entries.back().code, kLegend);
     });
@@ -265,7 +264,7 @@ TEST_F(GameSelectorTest, TheWindowFollowsTheGameChosenWithTheArrowsAndKeys)
     PressKey(os::kVkLeft);
     EXPECT_EQ(Current(), kFarm);
     ClickButton(u"btn_left");
-    EXPECT_EQ(Current(), kPortal);
+    EXPECT_EQ(Current(), kRZHomePortalGameCode);
     EXPECT_EQ(Shown().home, "젤보 메인페이지");
     EXPECT_EQ(GuildName(), "젤보 탐험대");
     PressKey(os::kVkLeft);
@@ -286,7 +285,7 @@ TEST_F(GameSelectorTest, TheWindowFollowsTheGameChosenWithTheArrowsAndKeys)
     PostCommand(RZCMD_LOGOUT);
     SettleSelector();
     OnPane([&](CRZMainPane& pane) { EXPECT_EQ(pane.GetGameSelector()->Entries().size(), 1u); });
-    EXPECT_EQ(Current(), kPortal);
+    EXPECT_EQ(Current(), kRZHomePortalGameCode);
     LogIn();
     EXPECT_EQ(Current(), kLegend);
     std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");

@@ -2,6 +2,7 @@
 #include "os/text/encoding.h"
 #include "platform/app_util.h"
 #include "platform/packet.h"
+#include "protocol/game_catalogue.h"
 #include "shell/app_utilities.h"
 #include "shell/local_settings.h"
 #include "testing/test_support.h"
@@ -60,9 +61,9 @@ void WritePlainFile(const std::u16string& path, const std::vector<uint8_t>& payl
 
 TEST_F(GroupStateStoreTest, SavedStatesComeBackAndAreWrittenInUnsignedKeyOrder)
 {
-    const CRZGroupStateKey high { 0x80000000, 0x10000, 1, 0, 7 };
-    const CRZGroupStateKey low { 0x7FFFFFFF, 0x10000, 1, 11, 0 };
-    const CRZGroupStateKey otherCategory { 0x7FFFFFFF, 0x10000, 1, 0, 8 };
+    const CRZGroupStateKey high { 0x80000000, kRZHomePortalGameCode, 1, 0, 7 };
+    const CRZGroupStateKey low { 0x7FFFFFFF, kRZHomePortalGameCode, 1, 11, 0 };
+    const CRZGroupStateKey otherCategory { 0x7FFFFFFF, kRZHomePortalGameCode, 1, 0, 8 };
     EXPECT_EQ(SetGroupExpanded(high, 0), 1);
     EXPECT_EQ(SetGroupExpanded(low, 1), 1);
     EXPECT_EQ(SetGroupExpanded(otherCategory, 0), 1);
@@ -91,7 +92,7 @@ TEST_F(GroupStateStoreTest, SavedStatesComeBackAndAreWrittenInUnsignedKeyOrder)
 TEST_F(GroupStateStoreTest, DamagedOldOrShortFilesLoadWhatIsWhole)
 {
     const std::vector<uint8_t> entry = zqtest::FromHex("01000000 00000100 01000000 00000000 05000000 00");
-    const CRZGroupStateKey key { 1, 0x10000, 1, 0, 5 };
+    const CRZGroupStateKey key { 1, kRZHomePortalGameCode, 1, 0, 5 };
     struct Case {
         const char* what;
         std::vector<uint8_t> payload;
@@ -146,15 +147,15 @@ TEST_F(GroupStateStoreTest, TheUserFileWinsOverTheOneBesideTheProgram)
     WritePlainFile(beside, Payload(100, 1, zqtest::FromHex("01000000 00000100 01000000 00000000 05000000 00")));
 
     LoadGroupStates();
-    EXPECT_EQ(Expanded({ 1, 0x10000, 1, 0, 5 }), 0) << "only the program's file is there";
+    EXPECT_EQ(Expanded({ 1, kRZHomePortalGameCode, 1, 0, 5 }), 0) << "only the program's file is there";
     SaveGroupStates();
     EXPECT_TRUE(std::filesystem::exists(os::Utf16ToUtf8(UserFile()))) << "the save goes to the user's folder";
 
     WritePlainFile(UserFile(), Payload(100, 1, zqtest::FromHex("02000000 00000100 01000000 00000000 06000000 01")));
     LoadGroupStates();
     EXPECT_EQ(GetGroupStateCount(), 1u);
-    EXPECT_EQ(Expanded({ 2, 0x10000, 1, 0, 6 }), 1);
-    EXPECT_EQ(Expanded({ 1, 0x10000, 1, 0, 5 }), -1);
+    EXPECT_EQ(Expanded({ 2, kRZHomePortalGameCode, 1, 0, 6 }), 1);
+    EXPECT_EQ(Expanded({ 1, kRZHomePortalGameCode, 1, 0, 5 }), -1);
 }
 
 TEST_F(GroupStateStoreTest, SettingTheSortModeAlwaysWritesTheLocalSetting)

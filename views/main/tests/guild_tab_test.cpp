@@ -4,6 +4,7 @@
 #include "core/test_controls.h"
 #include "os/text/encoding.h"
 #include "portal/game_descriptor.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/guild_requests.h"
 #include "protocol/session_requests.h"
 #include "shell/message_pool.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr uint32_t kPortal = 0x10000;
 constexpr uint32_t kPuzzle = 0x17004; // guilds, one identity for all servers
 constexpr uint32_t kLegend = 0x1200B; // guilds, an identity per server, levels
 constexpr uint64_t kPortalHigh = uint64_t { 0x10000000 } << 32;
@@ -72,8 +72,8 @@ void LogIn()
 TEST(GuildChoice, PortalGuildsFollowTheRememberedChoiceAndGameGuildsTheOnlineCharacter)
 {
     CRZGuildListRecord guilds;
-    guilds.m_guilds = { Guild(kLegendHigh | 1, kLegend), Guild(kPortalHigh | 2, kPortal),
-        Guild(kPortalHigh | 3, kPortal), Guild(kPuzzle, kPuzzle), Guild(kPuzzle + 1, kPuzzle),
+    guilds.m_guilds = { Guild(kLegendHigh | 1, kLegend), Guild(kPortalHigh | 2, kRZHomePortalGameCode),
+        Guild(kPortalHigh | 3, kRZHomePortalGameCode), Guild(kPuzzle, kPuzzle), Guild(kPuzzle + 1, kPuzzle),
         Guild(kLegendHigh | 4, kLegend), Guild(kLegendHigh | 5, kLegend) };
     // Guilds 1 and 4 of the legend are known, each with character 7 online; 5 is not known yet.
     const RZGuildInfoLookup lookup = [](uint64_t serial, CRZGuildOnlineInfoExRecord& info) {
@@ -90,9 +90,11 @@ TEST(GuildChoice, PortalGuildsFollowTheRememberedChoiceAndGameGuildsTheOnlineCha
         uint64_t chosen; // 0: none
         std::vector<uint64_t> watch;
     } const cases[] = {
-        { "no choice yet: the first portal guild", kPortal, 0, {}, kPortalHigh | 2, {} },
-        { "the remembered second one", kPortal, 0, { { 0x10000000, kPortalHigh | 3 } }, kPortalHigh | 3, {} },
-        { "a remembered guild no longer listed", kPortal, 0, { { 0x10000000, kPortalHigh | 9 } }, kPortalHigh | 2, {} },
+        { "no choice yet: the first portal guild", kRZHomePortalGameCode, 0, {}, kPortalHigh | 2, {} },
+        { "the remembered second one", kRZHomePortalGameCode, 0, { { 0x10000000, kPortalHigh | 3 } }, kPortalHigh | 3,
+            {} },
+        { "a remembered guild no longer listed", kRZHomePortalGameCode, 0, { { 0x10000000, kPortalHigh | 9 } },
+            kPortalHigh | 2, {} },
         { "one identity: the game's first guild", kPuzzle, 1, {}, kPuzzle, {} },
         { "the last known guild with the character online", kLegend, 7, {}, kLegendHigh | 4, { kLegendHigh | 5 } },
         { "the character online in none", kLegend, 8, {}, 0, { kLegendHigh | 5 } },
@@ -108,7 +110,7 @@ TEST(GuildChoice, PortalGuildsFollowTheRememberedChoiceAndGameGuildsTheOnlineCha
     guilds.m_guilds.erase(guilds.m_guilds.begin() + 2);
     EXPECT_FALSE(HasSeveralPortalGuilds(guilds));
     guilds.m_guilds.erase(guilds.m_guilds.begin() + 1);
-    EXPECT_FALSE(ChooseGuild(guilds, kPortal, 0, {}, lookup).guild) << "no portal guild at all";
+    EXPECT_FALSE(ChooseGuild(guilds, kRZHomePortalGameCode, 0, {}, lookup).guild) << "no portal guild at all";
 }
 
 // Member lines on the shipped skin, the user logged in to the stand-in core as "demo".
@@ -222,7 +224,7 @@ TEST_F(GuildMemberTest, LinesShowTheGameClassLevelAndTheInGameMarkOnlyInAGame)
     const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
     CRZGuildMemberItemCtrl* player = Add(Member(200004, u"누리", 5, 1, 0x0A00002A), kLegend, 5);
     CRZGuildMemberItemCtrl* unknown = Add(Member(200005, u"가람", 5, 0), kLegend, 5);
-    CRZGuildMemberItemCtrl* portal = Add(Member(200001, u"별빛", 1, 1, 7), kPortal, 1);
+    CRZGuildMemberItemCtrl* portal = Add(Member(200001, u"별빛", 1, 1, 7), kRZHomePortalGameCode, 1);
     ASSERT_TRUE(player && unknown && portal);
 
     EXPECT_EQ(os::Utf16ToUtf8(player->GetStatus()), "(게임중)");
@@ -353,7 +355,7 @@ protected:
 
 TEST_F(GuildTabTest, TwoPortalGuildsShowTheFirstUntilTheUserChoosesTheSecond)
 {
-    m_pane.BuildGuildTab(kPortal, 0, false);
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, false);
     EXPECT_EQ(m_pane.GetCurrentGuild().m_guildSerial.GetValue(), kExplorers);
     EXPECT_EQ(GuildName(), "젤보 탐험대");
     EXPECT_TRUE(Shown(u"btn_guildselect")) << "two portal guilds to choose from";
@@ -363,7 +365,7 @@ TEST_F(GuildTabTest, TwoPortalGuildsShowTheFirstUntilTheUserChoosesTheSecond)
     EXPECT_EQ(Watched(), std::vector<uint64_t> { kExplorers });
 
     Report(kExplorers, u"젤보 탐험대", { Member(100002, u"하늘", 1), Member(200001, u"별빛", 1, 1) });
-    m_pane.BuildGuildTab(kPortal, 0, false);
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, false);
     EXPECT_FALSE(m_help->GetFlags() & kSkinVisible);
     EXPECT_EQ(MemberNames(), (std::vector<std::string> { "별빛", "하늘" }));
     EXPECT_EQ(os::Utf16ToUtf8(static_cast<CRZGuildGroupHeaderCtrl*>(m_stack->GetItem(0))->GetShownTitle()),
@@ -385,14 +387,14 @@ TEST_F(GuildTabTest, TwoPortalGuildsShowTheFirstUntilTheUserChoosesTheSecond)
     }
     EXPECT_EQ(rows, (std::vector<std::string> { "135 젤보 탐험대 4097", "135 주말 낚시회 4098" }));
     m_pane.SelectGuild(kAnglers);
-    m_pane.BuildGuildTab(kPortal, 0, true);
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, true);
     EXPECT_EQ(m_pane.GetCurrentGuild().m_guildSerial.GetValue(), kAnglers);
     EXPECT_EQ(GuildName(), "주말 낚시회");
     EXPECT_TRUE(MemberNames().empty()) << "the other guild's members went";
 
     Report(kAnglers, u"주말 낚시회", { Member(200003, u"바다", 1) });
     for (int build = 0; build < 2; ++build) {
-        m_pane.BuildGuildTab(kPortal, 0, false);
+        m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, false);
         EXPECT_EQ(m_pane.GetCurrentGuild().m_guildSerial.GetValue(), kAnglers);
         EXPECT_EQ(MemberNames(), std::vector<std::string> { "바다" });
     }
@@ -406,23 +408,23 @@ TEST_F(GuildTabTest, TwoPortalGuildsShowTheFirstUntilTheUserChoosesTheSecond)
 TEST_F(GuildTabTest, AnUnchangedGuildLeavesTheMemberListAsItIsAndAChangeRebuildsIt)
 {
     Report(kExplorers, u"젤보 탐험대", { Member(100002, u"하늘", 1) });
-    m_pane.BuildGuildTab(kPortal, 0, false);
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, false);
     ASSERT_EQ(MemberNames(), std::vector<std::string> { "하늘" });
     CSkinGroupItemCtrl* line = m_stack->GetItem(0)->GetItem(0);
     line->SetStatus(u"mark"); // a rebuild would make a new line without it
 
-    m_pane.BuildGuildTab(kPortal, 0, false);
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, false);
     ASSERT_EQ(m_stack->GetItemCount(), 1u);
     EXPECT_EQ(m_stack->GetItem(0)->GetItem(0)->GetStatus(), u"mark");
 
     // A member starting a game changes what the tab shows.
     Report(kExplorers, u"젤보 탐험대", { Member(100002, u"하늘", 1, 1) });
-    m_pane.BuildGuildTab(kPortal, 0, false);
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, false);
     ASSERT_EQ(MemberNames(), std::vector<std::string> { "하늘" });
     EXPECT_EQ(m_stack->GetItem(0)->GetItem(0)->GetStatus(), u"") << "rebuilt (the portal shows no in-game mark)";
 
     m_stack->GetItem(0)->GetItem(0)->SetStatus(u"mark");
-    m_pane.BuildGuildTab(kPortal, 0, true);
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, true);
     EXPECT_EQ(m_stack->GetItem(0)->GetItem(0)->GetStatus(), u"") << "a forced build rebuilds";
 }
 
@@ -458,13 +460,13 @@ TEST_F(GuildTabTest, AClanGuildsChatOpensOnlyForAMemberOnlineInIt)
     // A clan guild of the portal's list (clan guilds carry the clan launcher code).
     constexpr uint64_t kClan = uint64_t { kClanLauncherCode } << 32 | 0x77;
     RZWorld world = zqcore::GetWorld();
-    world.m_guilds = { { kClan, kPortal, 1, u"clan", u"번개 클랜", {} } };
+    world.m_guilds = { { kClan, kRZHomePortalGameCode, 1, u"clan", u"번개 클랜", {} } };
     zqcore::SetWorld(world);
     LogIn();
     Start();
 
     Report(kClan, u"번개 클랜", { Member(200009, u"번개", 1) });
-    m_pane.BuildGuildTab(kPortal, 0, false);
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, false);
     ASSERT_EQ(m_pane.GetCurrentGuild().m_guildSerial.GetValue(), kClan);
     EXPECT_TRUE(m_pane.OnGuildButton(u"btn_joinchat"));
     Settle();
@@ -473,7 +475,7 @@ TEST_F(GuildTabTest, AClanGuildsChatOpensOnlyForAMemberOnlineInIt)
         EXPECT_NE(request.code, CRZJoinToChatRoomExFunc::kCode) << "nor does a clan join a guild chat room";
 
     Report(kClan, u"번개 클랜", { Member(200009, u"번개", 1), Member(kOwnSerial, u"데모", 1) });
-    m_pane.BuildGuildTab(kPortal, 0, false);
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, false);
     EXPECT_TRUE(m_pane.OnGuildButton(u"btn_joinchat"));
     Settle();
     EXPECT_EQ(Windows(kClanChatFrames).size(), 1u);

@@ -8,6 +8,7 @@
 #include "os/gfx/graphics.h"
 #include "os/text/encoding.h"
 #include "os/ui/input.h"
+#include "protocol/game_catalogue.h"
 #include "shell/local_settings.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/label_ctrl.h"
@@ -25,14 +26,14 @@
 
 namespace {
 
-constexpr uint32_t kPortal = 0x10000;
 // The legend: users there are characters, and the demo account has characters 1 and 2.
 constexpr uint32_t kLegend = 0x1200B;
 // The farm: no character identity, though the account has a character there.
 constexpr uint32_t kFarm = 0x12101;
 constexpr uint32_t kRacing = 0x17005;
 
-CRZFriendInfoRecord Friend(const char16_t* name, uint32_t gameCode, uint32_t ownerGame = kPortal, uint32_t ownerKey = 0)
+CRZFriendInfoRecord Friend(
+    const char16_t* name, uint32_t gameCode, uint32_t ownerGame = kRZHomePortalGameCode, uint32_t ownerKey = 0)
 {
     CRZFriendInfoRecord record;
     RZCopyWide(record.m_nickname, name);
@@ -172,7 +173,7 @@ TEST_F(ListItemsTest, BlockRowShowsTheFriendAndWhoseFriendHeIs)
         const char* bubble;
     };
     const Case cases[] = {
-        { "a portal friend", kPortal, kPortal, 0, "하늘@젤보", "" },
+        { "a portal friend", kRZHomePortalGameCode, kRZHomePortalGameCode, 0, "하늘@젤보", "" },
         { "a character's friend", kLegend, kLegend, 1, "하늘@바람", "청룡검객@바람의 친구" },
         { "the second character's", kLegend, kLegend, 2, "하늘@바람", "백호궁수@바람의 친구" },
         { "a character the user lacks", kLegend, kLegend, 9, "하늘@바람", "" },
@@ -190,7 +191,7 @@ TEST_F(ListItemsTest, BlockRowShowsTheFriendAndWhoseFriendHeIs)
 
 TEST_F(ListItemsTest, BlockRowBubbleFollowsTheMouseAndGoesWithTheRow)
 {
-    CRZBlockItemCtrl* plain = Add<CRZBlockItemCtrl>(Friend(u"민수", kPortal));
+    CRZBlockItemCtrl* plain = Add<CRZBlockItemCtrl>(Friend(u"민수", kRZHomePortalGameCode));
     CRZBlockItemCtrl* character = Add<CRZBlockItemCtrl>(Friend(u"서연", kLegend, kLegend, 1));
     Sort();
     auto& calls = m_window.screen.shell.calls;
@@ -224,7 +225,7 @@ TEST_F(ListItemsTest, BlockRowBubbleFollowsTheMouseAndGoesWithTheRow)
 TEST_F(ListItemsTest, BlockRowsSelectByClickAndCtrlClick)
 {
     for (const char16_t* name : { u"가", u"나", u"다" })
-        ASSERT_NE(Add<CRZBlockItemCtrl>(Friend(name, kPortal)), nullptr);
+        ASSERT_NE(Add<CRZBlockItemCtrl>(Friend(name, kRZHomePortalGameCode)), nullptr);
     Sort();
     Click(m_list->GetItem(0), true);
     Click(m_list->GetItem(1), true);
@@ -306,8 +307,9 @@ TEST_F(ListItemsTest, RejectedRowShowsNicknameGameAndMemo)
     row->SetChecked(1);
     EXPECT_EQ(row->GetCheck(), 1);
 
-    ASSERT_NE(
-        Add<CRZRejectListItem2Ctrl>(CRZRejectedUserRecord(CRZUserRefRecord(kPortal, u"Zed", u"", 0), u"")), nullptr);
+    ASSERT_NE(Add<CRZRejectListItem2Ctrl>(
+                  CRZRejectedUserRecord(CRZUserRefRecord(kRZHomePortalGameCode, u"Zed", u"", 0), u"")),
+        nullptr);
     Sort();
     EXPECT_EQ(Order([](CSkinListItemCtrl* item) {
         return os::Utf16ToUtf8(RZWideString(static_cast<CRZRejectListItem2Ctrl*>(item)->GetRecord().m_user.m_nickname));
@@ -324,7 +326,7 @@ TEST_F(ListItemsTest, RowsWithoutTheirTemplateAreNotMade)
     m_list->Destroy();
     m_list = nullptr;
     CSkinResourceManager::GetInstance()->Clear();
-    EXPECT_EQ(CRZBlockItemCtrl().Create(Friend(u"하늘", kPortal)), 0);
+    EXPECT_EQ(CRZBlockItemCtrl().Create(Friend(u"하늘", kRZHomePortalGameCode)), 0);
     EXPECT_EQ(CRZReceiverItemCtrl().Create(u"하늘"), 0);
     EXPECT_EQ(CRZRejectListItem2Ctrl().Create(CRZRejectedUserRecord()), 0);
 }

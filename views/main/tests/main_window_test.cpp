@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, CommandsActOnlyOnPayloadsTheyCanRead)
     ASSERT_EQ(LoginView(), nullptr);
 
     CRZFriendInfoRecord friendRecord;
-    friendRecord.m_key.m_gameCode = 0x10000;
+    friendRecord.m_key.m_gameCode = kRZHomePortalGameCode;
     CRZStreamBuffer stream;
     CRZStreamWriter writer(&stream);
     friendRecord.Serialize(stream);
@@ -626,7 +626,7 @@ TEST_F(MainCommandTest, EveryMainCommandReachesItsEffect)
     CRZUserRefRecord sender;
     RZCopyWide(sender.m_loginId, u"sender");
     RZCopyWide(sender.m_nickname, u"보낸이");
-    sender.m_serial = CRZSerial64(4, 0x10000);
+    sender.m_serial = CRZSerial64(4, kRZHomePortalGameCode);
     CRZUserRefRecord second;
     const auto userPayload = [&] { return Payload().Record(sender).Record(second).Record(pal).Bytes(); };
     CRZGameCodeRecord game;

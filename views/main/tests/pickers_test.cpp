@@ -5,6 +5,7 @@
 #include "os/text/encoding.h"
 #include "os/ui/window.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/guild_requests.h"
 #include "shell/frames.h"
 #include "shell/shell_services.h"
@@ -32,14 +33,14 @@ namespace {
 
 using namespace mainwindowtest;
 
-constexpr uint32_t kPortal = 0x10000;
 constexpr uint32_t kLegend = 0x1200B;
 constexpr uint32_t kFarm = 0x12101;
 // Guilds (it has a launcher code), servers, and one character of the demo account.
 constexpr uint32_t kRacing = 0x17005;
 constexpr uint32_t kRacingLauncher = 0x10000003;
 
-CRZFriendInfoRecord Friend(const char16_t* name, uint32_t status, uint32_t flags = 0, uint32_t ownerGame = kPortal)
+CRZFriendInfoRecord Friend(
+    const char16_t* name, uint32_t status, uint32_t flags = 0, uint32_t ownerGame = kRZHomePortalGameCode)
 {
     static uint64_t serial = 500;
     CRZFriendInfoRecord record;
@@ -49,13 +50,13 @@ CRZFriendInfoRecord Friend(const char16_t* name, uint32_t status, uint32_t flags
     record.m_serial = CRZSerial64::FromValue(++serial);
     record.m_key.m_serial = record.m_serial;
     record.m_key.m_ownerGameCode = ownerGame;
-    record.m_key.m_gameCode = kPortal;
+    record.m_key.m_gameCode = kRZHomePortalGameCode;
     record.m_stateFlags = flags;
     return record;
 }
 
-CRZCategoryFriendsRecord Category(
-    uint32_t id, const char16_t* name, std::vector<CRZFriendInfoRecord> friends, uint32_t ownerGame = kPortal)
+CRZCategoryFriendsRecord Category(uint32_t id, const char16_t* name, std::vector<CRZFriendInfoRecord> friends,
+    uint32_t ownerGame = kRZHomePortalGameCode)
 {
     CRZCategoryFriendsRecord category;
     category.m_categoryId = id;
@@ -254,7 +255,7 @@ TEST_F(PickersTest, FriendTreesFollowTheFiltersOfTheirPicker)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
             zqcore::Script(CRZGetFriendListFunc::kCode, { .reply = reply, .times = 1 });
-            FillPickFriendTree(stack, kPortal, 0, c.filter);
+            FillPickFriendTree(stack, kRZHomePortalGameCode, 0, c.filter);
             EXPECT_EQ(TreeOf(&stack), c.tree);
         }
         stack.Destroy();
@@ -267,7 +268,10 @@ TEST_F(PickersTest, FriendPickerHandsTheCheckedFriendsBack)
 {
     LogIn();
     std::vector<CRZFriendInfoRecord> picked(1);
-    Open([&] { return Manager().AskSelectFriend(kPortal, 1, reinterpret_cast<uintptr_t>(&picked), 1, MainWindow()); });
+    Open([&] {
+        return Manager().AskSelectFriend(
+            kRZHomePortalGameCode, 1, reinterpret_cast<uintptr_t>(&picked), 1, MainWindow());
+    });
     OnPane<CRZSelectFriendPane>([&](CRZSelectFriendPane& pane) {
         EXPECT_EQ(TextOf(&pane, u"txt_gamename"), "젤보");
         const CSkinRect name = pane.FindChild(u"txt_gamename")->GetRect();
@@ -300,7 +304,10 @@ TEST_F(PickersTest, FriendPickerHandsTheCheckedFriendsBack)
     EXPECT_EQ(names, (std::vector<std::string> { "서연", "하늘" })) << "group by group, in the tree's order";
 
     // Cancel leaves the caller's list alone.
-    Open([&] { return Manager().AskSelectFriend(kPortal, 1, reinterpret_cast<uintptr_t>(&picked), 0, MainWindow()); });
+    Open([&] {
+        return Manager().AskSelectFriend(
+            kRZHomePortalGameCode, 1, reinterpret_cast<uintptr_t>(&picked), 0, MainWindow());
+    });
     OnPane<CRZSelectFriendPane>(
         [&](CRZSelectFriendPane& pane) { EXPECT_EQ(TreeOf(pane.GetStack()).size(), 7u) << "every friend, 도현 too"; });
     ClickOn(u"btn_cancel");
@@ -318,7 +325,8 @@ TEST_F(PickersTest, ReceiverPickerKeepsTenReceiversAtMost)
     for (int i = 12; i >= 1; --i)
         receivers.push_back(os::Format(u"친구%02d", i));
     Open([&] {
-        return Manager().AskSelectReceivers(kPortal, 1, reinterpret_cast<uintptr_t>(&receivers), 0, MainWindow());
+        return Manager().AskSelectReceivers(
+            kRZHomePortalGameCode, 1, reinterpret_cast<uintptr_t>(&receivers), 0, MainWindow());
     });
     OnPane<CRZSelectReceiverPane>([&](CRZSelectReceiverPane& pane) {
         const std::vector<std::u16string> listed = pane.GetReceivers();
@@ -396,7 +404,8 @@ TEST_F(PickersTest, ReceiverPickerKeepsTenReceiversAtMost)
     EXPECT_EQ(receivers.front(), u"새친구");
 
     Open([&] {
-        return Manager().AskSelectReceivers(kPortal, 1, reinterpret_cast<uintptr_t>(&receivers), 0, MainWindow());
+        return Manager().AskSelectReceivers(
+            kRZHomePortalGameCode, 1, reinterpret_cast<uintptr_t>(&receivers), 0, MainWindow());
     });
     ClickOn(u"btn_delete_all");
     OnPane<CRZSelectReceiverPane>([&](CRZSelectReceiverPane& pane) { EXPECT_TRUE(pane.GetReceivers().empty()); });

@@ -290,9 +290,9 @@ TEST_F(ToastWindowTest, AClickActsOnTheFriendOrTheChatAndCloses)
         std::string box; // the box it shows
         std::string journal; // what a stand-in window notes
     } const cases[] = {
-        { "login: a chat", 1, Friend(u"dohyun", 0x10000), std::nullopt, true, CRZRequestChatSessionExFunc::kCode, "",
-            "" },
-        { "login of a blocked friend: a box", 1, Friend(u"dohyun", 0x10000, 1), std::nullopt, true, 0,
+        { "login: a chat", 1, Friend(u"dohyun", kRZHomePortalGameCode), std::nullopt, true,
+            CRZRequestChatSessionExFunc::kCode, "", "" },
+        { "login of a blocked friend: a box", 1, Friend(u"dohyun", kRZHomePortalGameCode, 1), std::nullopt, true, 0,
             "차단된 친구와는 대화할 수 없습니다.", "" },
         { "first message: the chat window", 2, {}, 77u, true, 0, "", "chat key 77" },
         { "level-up in a game without a page: nothing", 3, Friend(u"farmer", kFarm), std::nullopt, false, 0, "", "" },

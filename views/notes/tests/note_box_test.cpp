@@ -9,6 +9,7 @@
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/note_requests.h"
 #include "shell/app_utilities.h"
 #include "shell/frames.h"
@@ -331,7 +332,8 @@ TEST_F(NoteBoxTest, TheRefusedSendersFormTrimsTheIdAndRefusesTheHint)
     };
 
     // The hint as id, and an id longer than the field's limit: refused with a box.
-    for (const std::u16string& id : { std::u16string(CRZNoteBoxPane::IdHint(0x10000)), std::u16string(31, u'가') }) {
+    for (const std::u16string& id :
+        { std::u16string(CRZNoteBoxPane::IdHint(kRZHomePortalGameCode)), std::u16string(31, u'가') }) {
         setFields(id, u"메모");
         Click(view, u"btn_reject");
         EXPECT_EQ(AnswerBox(), "아이디를 정확히 입력해 주세요.");
@@ -366,7 +368,7 @@ TEST_F(NoteBoxTest, TheRefusedSendersFormTrimsTheIdAndRefusesTheHint)
 
     // The hint shows grey, unlike what is typed; focusing the field while it shows the
     // hint empties it, and what is typed then shows in the dark ink.
-    OnBox(view, [](CRZNoteBoxPane& pane) { pane.SetFilter(0x10000); });
+    OnBox(view, [](CRZNoteBoxPane& pane) { pane.SetFilter(kRZHomePortalGameCode); });
     Settle();
     EXPECT_GT(idInk(), kDarkInk) << "the hint";
     Click(view, u"edit_id");

@@ -4,6 +4,7 @@
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/login_requests.h"
 #include "protocol/note_requests.h"
 #include "shell/frames.h"
@@ -169,7 +170,7 @@ protected:
 TEST_F(NoteComposeTest, ANewNoteGoesFromTheChosenIdentityWithoutTrailingBlanks)
 {
     LogIn();
-    OnMain([this] { Manager().OpenSendNote(0x10000, 1, u"하늘"); });
+    OnMain([this] { Manager().OpenSendNote(kRZHomePortalGameCode, 1, u"하늘"); });
     CRZNoteView* view = WaitForCompose();
     ASSERT_NE(view, nullptr);
     m_display.AdvanceTime(1000); // the length is shown every second
@@ -206,7 +207,7 @@ TEST_F(NoteComposeTest, ANewNoteGoesFromTheChosenIdentityWithoutTrailingBlanks)
 TEST_F(NoteComposeTest, ReceiversGoInBatchesOfTenAndThePlaceholderIsRefused)
 {
     LogIn();
-    OnMain([this] { Manager().OpenSendNote(0x10000, 1, u""); });
+    OnMain([this] { Manager().OpenSendNote(kRZHomePortalGameCode, 1, u""); });
     CRZNoteView* view = WaitForCompose();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(LookOf(view).to, "[받는 사람]을 선택하세요");
@@ -230,7 +231,7 @@ TEST_F(NoteComposeTest, ReceiversGoInBatchesOfTenAndThePlaceholderIsRefused)
 TEST_F(NoteComposeTest, ReceiversTheCoreRefusedStayWithTheWindow)
 {
     LogIn();
-    OnMain([this] { Manager().OpenSendNote(0x10000, 1, u""); });
+    OnMain([this] { Manager().OpenSendNote(kRZHomePortalGameCode, 1, u""); });
     CRZNoteView* view = WaitForCompose();
     ASSERT_NE(view, nullptr);
     SetNoteText(view, u"모임 공지");

@@ -3,6 +3,7 @@
 #include "os/base/clock.h"
 #include "os/gfx/bitmap.h"
 #include "os/text/encoding.h"
+#include "protocol/game_catalogue.h"
 #include "shell/app_utilities.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/label_ctrl.h"
@@ -36,7 +37,7 @@ RZSystemTime Time(int year, int month, int day, int hour, int minute, int second
 
 CRZUserRefRecord Portal(const char16_t* nickname)
 {
-    return CRZUserRefRecord(0x10000, nickname, nickname, 0);
+    return CRZUserRefRecord(kRZHomePortalGameCode, nickname, nickname, 0);
 }
 
 CRZNoteInfo2Record Note(uint32_t serial, const RZSystemTime& time, bool read, bool sent, const char16_t* text)

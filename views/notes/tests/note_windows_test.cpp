@@ -12,6 +12,7 @@
 #include "os/ui/window.h"
 #include "portal/game_descriptor.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/note_requests.h"
 #include "shell/app_utilities.h"
 #include "shell/frames.h"
@@ -365,7 +366,7 @@ TEST_F(NoteWindowTest, BlockingTheSenderAsksFirstAndReportingOnesOwnNoteIsRefuse
         EXPECT_EQ(g_report->reportedId, u"jiwoo");
         EXPECT_EQ(g_report->reportedName, u"지우");
         EXPECT_EQ(g_report->evidence, u"주말에 길드 모임 있어요. 시간 되면 들어와요~");
-        EXPECT_EQ(g_report->gameCode, 0x10000u);
+        EXPECT_EQ(g_report->gameCode, kRZHomePortalGameCode);
         EXPECT_EQ(g_report->serial, 3u);
         g_report.reset();
     }
@@ -426,7 +427,7 @@ TEST_F(NoteWindowTest, EachKindOfNoteShowsItsBarAndButtons)
 
     // A general note's sender menu button is disabled (and deaf) where the sender's game
     // has no member pages.
-    for (const uint32_t game : { 0x10000u, 0x17001u }) {
+    for (const uint32_t game : { kRZHomePortalGameCode, 0x17001u }) {
         note.m_type = 1;
         note.m_sender.m_serial = CRZSerial64(0, game);
         OpenReceived(note);
@@ -462,12 +463,12 @@ TEST_F(NoteWindowTest, TheSendersMenuFollowsFriendshipAndStatus)
     // From an online friend while the user is online: chat offered, no friend to add.
     const CRZNoteInfo2Record fromFriend = *WorldNote(1); // haneul, online
     EXPECT_EQ(menuOf(fromFriend),
-        (std::vector<std::string> {
-            std::string("136 ") + (CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(0x10000) ? "on" : "off"), "-",
-            "137 on", "138 on", "-", "139 off" }));
+        (std::vector<std::string> { std::string("136 ")
+                + (CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(kRZHomePortalGameCode) ? "on" : "off"),
+            "-", "137 on", "138 on", "-", "139 off" }));
     // From someone who is no friend: no chat, but adding him.
     CRZNoteInfo2Record fromStranger = fromFriend;
-    fromStranger.m_sender = CRZUserRefRecord(0x10000, u"유나", u"yuna", 0);
+    fromStranger.m_sender = CRZUserRefRecord(kRZHomePortalGameCode, u"유나", u"yuna", 0);
     const std::vector<std::string> stranger = menuOf(fromStranger);
     ASSERT_EQ(stranger.size(), 6u);
     EXPECT_EQ(stranger[3], "138 off");

@@ -139,7 +139,7 @@ protected:
 TEST_F(InviteTest, TheInvitationWaitsThirtySeconds)
 {
     LogIn();
-    Manager().OpenInviteNote(Invitation(5, 0, 0x10000, u"cs=1&rs=1&pw=&ip=h&port=1"));
+    Manager().OpenInviteNote(Invitation(5, 0, kRZHomePortalGameCode, u"cs=1&rs=1&pw=&ip=h&port=1"));
     CRZInviteView* view = WaitForInvite();
     ASSERT_NE(view, nullptr);
     Look look = LookOf(view);
@@ -171,7 +171,7 @@ TEST_F(InviteTest, TheInvitationWaitsThirtySeconds)
 TEST_F(InviteTest, AcceptingAGuildChatRoomJoinsIt)
 {
     LogIn();
-    Manager().OpenInviteNote(Invitation(5, 0, 0x10000, u"cs=ff&rs=2&pw=a&ip=b"));
+    Manager().OpenInviteNote(Invitation(5, 0, kRZHomePortalGameCode, u"cs=ff&rs=2&pw=a&ip=b"));
     CRZInviteView* view = WaitForInvite();
     ASSERT_NE(view, nullptr);
     Click(view, u"btn_invite_ok");
@@ -180,7 +180,8 @@ TEST_F(InviteTest, AcceptingAGuildChatRoomJoinsIt)
     Click(view, u"btn_invite_cancel");
     ASSERT_EQ(WaitForInvite(), nullptr);
 
-    Manager().OpenInviteNote(Invitation(5, 0, 0x10000, u"cs=123456789AB&rs=17&pw=비밀&ip=10.0.0.5&port=7000"));
+    Manager().OpenInviteNote(
+        Invitation(5, 0, kRZHomePortalGameCode, u"cs=123456789AB&rs=17&pw=비밀&ip=10.0.0.5&port=7000"));
     view = WaitForInvite();
     ASSERT_NE(view, nullptr);
     Click(view, u"btn_invite_ok");
@@ -255,7 +256,7 @@ TEST_F(InviteTest, AcceptingAGameStartsItThroughTheLauncher)
     EXPECT_EQ(std::u16string(static_cast<CRZExecuteLauncherFunc&>(*launch).m_argument), u"-invite 42");
 
     // A guild war of the portal, whose descriptor names no key: nothing starts.
-    Manager().OpenInviteNote(Invitation(7, 5, 0x10000, u""));
+    Manager().OpenInviteNote(Invitation(7, 5, kRZHomePortalGameCode, u""));
     view = WaitForInvite();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(LookOf(view).text, "하늘 님이 길드전에 초대하셨습니다.\n초대에 응하시겠습니까?");

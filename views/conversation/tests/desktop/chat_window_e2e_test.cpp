@@ -11,6 +11,7 @@
 #include "os/text/encoding.h"
 #include "os/ui/input.h"
 #include "protocol/chat_session.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/game_session.h"
 #include "protocol/session_requests.h"
 #include "shell/app_utilities.h"
@@ -206,7 +207,7 @@ TEST_F(ChatEndToEnd, ChatWithAFriendFromOpeningToClosing)
     ASSERT_TRUE(Until([&] { return ChatFrame() != nullptr; }));
     // The window shows "connecting" until the core has put the friend in the session.
     ASSERT_TRUE(Until([&] { return os::GetCaption(ChatFrame()->GetHandle()).ends_with(u"님과의 대화창"); }));
-    const std::string partner = "하늘@" + U8(GetGameShortName(0x10000));
+    const std::string partner = "하늘@" + U8(GetGameShortName(kRZHomePortalGameCode));
     EXPECT_EQ(TextOf(u"txt_opponent"), partner);
     EXPECT_EQ(U8(os::GetCaption(ChatFrame()->GetHandle())), partner + "님과의 대화창");
     EXPECT_EQ(RowCount(), 0);
