@@ -27,17 +27,17 @@ void CRZAdToastPane::SetData(Content content)
 void CRZAdToastPane::OnAttach(CSkinElement* element)
 {
     CRZToastPane::OnAttach(element); // places the window (FitWindow)
-    StartPhaseTimer(kTimerSlideIn, kFrameMs, 0);
+    StartPhaseTimer(kTimerSlideIn, kFrameMs, SkinTimerKind::Repeating);
     m_background = FindChild(u"img_panel_bg");
     m_imageRegion = m_background ? m_background->FindChild(u"rgn_ad_image") : nullptr;
     ShowRows(0);
     if (m_background)
-        m_background->SetFlag(kSkinVisible, 1);
+        m_background->SetFlag(kSkinVisible, SkinFlagState::Set);
     if (CSkinCtrl* close = FindChild(m_content.kind == 2 ? u"btn_close_event" : u"btn_close")) {
-        close->SetFlag(kSkinVisible, 1);
-        close->SetFlag(kSkinPaintLate, 1);
+        close->SetFlag(kSkinVisible, SkinFlagState::Set);
+        close->SetFlag(kSkinPaintLate, SkinFlagState::Set);
     }
-    SetFlag(kSkinOverlay, 1);
+    SetFlag(kSkinOverlay, SkinFlagState::Set);
 }
 
 void CRZAdToastPane::OnTimer(uint32_t timerId, uint32_t userValue)
@@ -50,11 +50,11 @@ void CRZAdToastPane::OnTimer(uint32_t timerId, uint32_t userValue)
         ShowRows(p * m_windowHeight / 100);
         if (p >= 100) {
             const uint32_t slide = m_currentTimer;
-            m_currentTimer = SetTimer(kTimerHold, kHoldMs, 1);
+            m_currentTimer = SetTimer(kTimerHold, kHoldMs, SkinTimerKind::OneShot);
             KillTimer(slide);
         }
         break;
-    case kTimerHold: StartPhaseTimer(kTimerSlideOut, kFrameMs, 0); break;
+    case kTimerHold: StartPhaseTimer(kTimerSlideOut, kFrameMs, SkinTimerKind::Repeating); break;
     case kTimerSlideOut: {
         const int32_t rows = (100 - p) * m_windowHeight / 100;
         ShowRows(rows);

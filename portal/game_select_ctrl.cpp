@@ -102,7 +102,7 @@ std::optional<uint32_t> CRZGameSelectCtrl::Incoming() const
 
 void CRZGameSelectCtrl::StartAnimation(int32_t firstStep)
 {
-    m_timer = SetTimer(kAnimationTimerValue, kAnimationIntervalMs, 0);
+    m_timer = SetTimer(kAnimationTimerValue, kAnimationIntervalMs, SkinTimerKind::Repeating);
     m_step = firstStep;
 }
 

@@ -81,10 +81,10 @@ void CRZGameToastPane::OnAttach(CSkinElement* element)
     m_overLimit = manager.OpenGameToasts().load() >= kMaxOpen;
     CRZToastPane::OnAttach(element); // places the window (FitWindow)
     if (m_overLimit) {
-        m_currentTimer = SetTimer(kTimerOverLimit, 0, 1);
+        m_currentTimer = SetTimer(kTimerOverLimit, 0, SkinTimerKind::OneShot);
         return;
     }
-    StartPhaseTimer(kTimerRise, kFrameMs, 0);
+    StartPhaseTimer(kTimerRise, kFrameMs, SkinTimerKind::Repeating);
 
     m_panel = FindChild(u"img_panel_bg");
     m_gameRegion = FindChild(u"rgn_game_image");
@@ -92,11 +92,11 @@ void CRZGameToastPane::OnAttach(CSkinElement* element)
         static constexpr const char16_t* kLineNames[] = { u"txt_line1", u"txt_line2", u"txt_line3" };
         const std::u16string* texts[] = { &m_content.line1, &m_content.line2, &m_content.line3 };
         if (auto* name = m_panel->FindChild<CSkinTextCtrl>(u"txt_name"))
-            name->SetText(m_content.name.c_str(), 0);
+            name->SetText(m_content.name.c_str(), SkinRepaint::Later);
         for (int i = 0; i < 3; ++i) {
             m_lines[i] = m_panel->FindChild(kLineNames[i]);
             if (auto* line = dynamic_cast<CSkinTextCtrl*>(m_lines[i]))
-                line->SetText(texts[i]->c_str(), 0);
+                line->SetText(texts[i]->c_str(), SkinRepaint::Later);
         }
         m_iconRegion = m_panel->FindChild(u"rgn_icon_image");
         if (auto* first = dynamic_cast<CSkinTextCtrl*>(m_lines[0])) {
@@ -104,11 +104,11 @@ void CRZGameToastPane::OnAttach(CSkinElement* element)
             m_underlineFont
                 = std::make_unique<os::Font>(m_normalFont->WithStyle(m_normalFont->Style() | os::FontStyleUnderline));
         }
-        m_panel->SetFlag(kSkinVisible, 0);
+        m_panel->SetFlag(kSkinVisible, SkinFlagState::Clear);
     }
     for (const char16_t* button : kButtons)
         if (CSkinCtrl* control = FindChild(button))
-            control->SetFlag(kSkinVisible, 0);
+            control->SetFlag(kSkinVisible, SkinFlagState::Clear);
 
     SendStatInfo(kStatShown, kStatGameCode, m_content.kind, 0);
     if (m_content.kind == kRZToastFriendOnline || m_content.kind == kRZToastChatMessage) {
@@ -117,7 +117,7 @@ void CRZGameToastPane::OnAttach(CSkinElement* element)
         const CSkinResourceManager* resources = CSkinResourceManager::GetInstance();
         m_content.eventImage = resources ? resources->FindSharedResource(name) : nullptr;
     }
-    SetFlag(kSkinOverlay, 1);
+    SetFlag(kSkinOverlay, SkinFlagState::Set);
     if (m_gameRegion)
         m_gameRegion->TopAnchor().SetProportional(0, &BottomAnchor(), &TopAnchor());
     if (m_content.eventImage && m_panel)
@@ -136,11 +136,11 @@ void CRZGameToastPane::ShowCard()
 {
     if (m_panel) {
         m_panel->LeftAnchor().SetProportional(0, &RightAnchor(), &LeftAnchor());
-        m_panel->SetFlag(kSkinVisible, 1);
+        m_panel->SetFlag(kSkinVisible, SkinFlagState::Set);
     }
     for (const char16_t* button : kButtons)
         if (CSkinCtrl* control = FindChild(button))
-            control->SetFlag(kSkinVisible, 1);
+            control->SetFlag(kSkinVisible, SkinFlagState::Set);
 }
 
 void CRZGameToastPane::OnTimer(uint32_t timerId, uint32_t userValue)
@@ -154,7 +154,7 @@ void CRZGameToastPane::OnTimer(uint32_t timerId, uint32_t userValue)
             m_gameRegion->TopAnchor().SetProportional(p, &BottomAnchor(), &TopAnchor());
         if (p >= 100) {
             const uint32_t rise = m_currentTimer;
-            StartPhaseTimer(kTimerSlideIn, kFrameMs, 0);
+            StartPhaseTimer(kTimerSlideIn, kFrameMs, SkinTimerKind::Repeating);
             KillTimer(rise);
             ShowCard();
         }
@@ -167,13 +167,13 @@ void CRZGameToastPane::OnTimer(uint32_t timerId, uint32_t userValue)
             m_panel->LeftAnchor().SetProportional(q, &RightAnchor(), &LeftAnchor());
         if (q >= 100) {
             const uint32_t slide = m_currentTimer;
-            m_currentTimer = SetTimer(kTimerHold, kHoldMs, 1);
+            m_currentTimer = SetTimer(kTimerHold, kHoldMs, SkinTimerKind::OneShot);
             KillTimer(slide);
         }
         Invalidate();
         break;
     }
-    case kTimerHold: StartPhaseTimer(kTimerCollapse, kFrameMs, 0); break;
+    case kTimerHold: StartPhaseTimer(kTimerCollapse, kFrameMs, SkinTimerKind::Repeating); break;
     case kTimerCollapse: {
         const int32_t height = (100 - p) * m_windowHeight / 100;
         ShowRows(height);

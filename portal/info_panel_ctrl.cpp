@@ -114,13 +114,13 @@ void CRZInfoPanelCtrl::StartRotationTimer(uint32_t intervalMs)
     // fired, so it goes now.
     if (m_rotationTimer != 0)
         KillTimer(m_rotationTimer);
-    m_rotationTimer = SetTimer(kRotationTimer, intervalMs, 1);
+    m_rotationTimer = SetTimer(kRotationTimer, intervalMs, SkinTimerKind::OneShot);
 }
 
 void CRZInfoPanelCtrl::StartScroll()
 {
     m_offset = 0;
-    m_scrollTimer = SetTimer(kScrollTimer, kScrollIntervalMs, 0);
+    m_scrollTimer = SetTimer(kScrollTimer, kScrollIntervalMs, SkinTimerKind::Repeating);
 }
 
 void CRZInfoPanelCtrl::StopScrollOrSlide()
@@ -142,7 +142,7 @@ void CRZInfoPanelCtrl::StartRotation(bool slide)
         m_sliding = true;
         StopScrollOrSlide();
         m_step = 0;
-        m_scrollTimer = SetTimer(kSlideTimer, kSlideIntervalMs, 0);
+        m_scrollTimer = SetTimer(kSlideTimer, kSlideIntervalMs, SkinTimerKind::Repeating);
         m_offset = 0;
     } else {
         PrepareEntry(m_next);

@@ -258,7 +258,7 @@ os::LResult CRZNewsView::OnCreate(uint32_t message, os::WParam wParam, os::LPara
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::move(pane), u"news_pane");
     FillFrame();
     if (CRZNewsPane* created = m_pane.Get())
-        created->SetFlag(kSkinVisible, 1);
+        created->SetFlag(kSkinVisible, SkinFlagState::Set);
     return 0;
 }
 

@@ -47,10 +47,10 @@ void CRZToastPane::PlaceStacked()
     os::MoveWindow(frame, { corner.x, corner.y, corner.x + m_windowWidth, corner.y + m_windowHeight });
 }
 
-void CRZToastPane::StartPhaseTimer(uint32_t userValue, uint32_t intervalMs, int oneShot)
+void CRZToastPane::StartPhaseTimer(uint32_t userValue, uint32_t intervalMs, SkinTimerKind kind)
 {
     m_phaseStart = os::TickCount();
-    m_currentTimer = SetTimer(userValue, intervalMs, oneShot);
+    m_currentTimer = SetTimer(userValue, intervalMs, kind);
 }
 
 int32_t CRZToastPane::Progress() const

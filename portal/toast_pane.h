@@ -32,7 +32,7 @@ protected:
     // placed, and back at the corner when it would leave the top. It counts as open from
     // then until the pane goes.
     void PlaceStacked();
-    void StartPhaseTimer(uint32_t userValue, uint32_t intervalMs, int oneShot);
+    void StartPhaseTimer(uint32_t userValue, uint32_t intervalMs, SkinTimerKind kind);
     // The current phase's progress in percent (0 to 100).
     int32_t Progress() const;
     // The window keeps its bottom edge and shows this many rows of the pane.
@@ -67,7 +67,7 @@ protected:
         pane->SetData(std::move(m_content));
         m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::move(pane), Pane::kTemplate);
         if (Pane* built = m_pane.Get())
-            built->SetFlag(kSkinVisible, 1);
+            built->SetFlag(kSkinVisible, SkinFlagState::Set);
         return 0;
     }
     os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override

@@ -21,7 +21,7 @@ void CRZMessageBoxPane::SetKind(int32_t kind)
     const os::WindowId frame = GetFrameWindow();
     if (kind == 1) {
         if (cancel)
-            cancel->SetFlag(kSkinVisible, 0);
+            cancel->SetFlag(kSkinVisible, SkinFlagState::Clear);
         if (ok && middle)
             ok->LeftAnchor().SetRelative(kNoticeOkOffset, &middle->GuideAnchor());
         if (frame)
@@ -35,7 +35,7 @@ void CRZMessageBoxPane::SetKind(int32_t kind)
 void CRZMessageBoxPane::SetText(const char16_t* text)
 {
     if (auto* content = FindChild<CSkinTextCtrl>(u"txt_content"))
-        content->SetText(text, 1);
+        content->SetText(text, SkinRepaint::Now);
 }
 
 void CRZMessageBoxPane::GetTextSize(int32_t& width, int32_t& height) const
@@ -98,7 +98,7 @@ os::LResult CRZMessageBoxView::OnCreate(uint32_t message, os::WParam wParam, os:
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZMessageBoxPane>(), u"messagebox_pane");
     if (CRZMessageBoxPane* pane = m_pane.Get()) {
         m_host.StartShowAnimation(pane, kSkinAnimFadeIn, 10, 0);
-        pane->SetFlag(kSkinVisible, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     }
     return 0;
 }

@@ -488,7 +488,7 @@ CSkinRect CSkinCtrl::GetRect() const
     return rect;
 }
 
-void CSkinCtrl::Move(int32_t x, int32_t y, int32_t width, int32_t height, int repaint)
+void CSkinCtrl::Move(int32_t x, int32_t y, int32_t width, int32_t height, SkinRepaint repaint)
 {
     CheckOwner(m_host, "CSkinCtrl::Move");
     OnMove(x, y, width, height, repaint);
@@ -496,7 +496,7 @@ void CSkinCtrl::Move(int32_t x, int32_t y, int32_t width, int32_t height, int re
     m_top.SetAbsolute(y);
     m_right.SetAbsolute(SkinWrap32(int64_t { x } + width - 1));
     m_bottom.SetAbsolute(SkinWrap32(int64_t { y } + height - 1));
-    if (repaint) {
+    if (repaint == SkinRepaint::Now) {
         if (m_parent)
             m_parent->Invalidate();
         else
@@ -504,9 +504,9 @@ void CSkinCtrl::Move(int32_t x, int32_t y, int32_t width, int32_t height, int re
     }
 }
 
-void CSkinCtrl::SetFlag(uint32_t mask, int on)
+void CSkinCtrl::SetFlag(uint32_t mask, SkinFlagState state)
 {
-    if (on)
+    if (state == SkinFlagState::Set)
         m_flags |= mask;
     else
         m_flags &= ~mask;
@@ -557,9 +557,9 @@ std::unique_ptr<CSkinCtrl> CSkinCtrl::Destroy()
     return self;
 }
 
-uint32_t CSkinCtrl::SetTimer(uint32_t userValue, uint32_t intervalMs, int oneShot)
+uint32_t CSkinCtrl::SetTimer(uint32_t userValue, uint32_t intervalMs, SkinTimerKind kind)
 {
-    return m_host ? m_host->SetTimer(this, userValue, intervalMs, oneShot) : 0;
+    return m_host ? m_host->SetTimer(this, userValue, intervalMs, kind) : 0;
 }
 
 void CSkinCtrl::KillTimer(uint32_t timerId)

@@ -57,6 +57,14 @@ enum SkinCtrlFlags : uint32_t {
     kSkinEditable = 0x10000, // single-line edit
 };
 
+// Whether a change is drawn at once (the control, or what it belongs to, is invalidated)
+// or left for a repaint that the caller asks for when it has done more.
+enum class SkinRepaint { Later, Now };
+// Whether SetFlag sets its bits or clears them.
+enum class SkinFlagState { Clear, Set };
+// A control's timer fires once, or every interval until it is killed.
+enum class SkinTimerKind { Repeating, OneShot };
+
 // Codes of CSkinCtrl::OnNotify; they climb from a control through its ancestors.
 enum SkinNotifyCode : uint32_t {
     kSkinNotifyClicked = 1,
@@ -131,7 +139,7 @@ public:
     // under this one. Subclasses extend it; the Create forms and Attach call it.
     virtual void OnAttach(CSkinElement* element);
     virtual void OnDestroy() { }
-    virtual void OnMove(int32_t, int32_t, int32_t, int32_t, int) { }
+    virtual void OnMove(int32_t, int32_t, int32_t, int32_t, SkinRepaint) { }
     virtual void Draw(os::Graphics&, const CSkinRect&, const CSkinRect&, const CSkinRect&) { }
     virtual void DrawOverlay(os::Graphics&, const CSkinRect&, const CSkinRect&, const CSkinRect&) { }
     virtual void GetClipRegion(os::Region&) { }
@@ -235,8 +243,8 @@ public:
     CSkinRect GetRect() const;
     // OnMove first, then absolute anchors; with repaint, the parent (or the control
     // itself at a root) is invalidated.
-    void Move(int32_t x, int32_t y, int32_t width, int32_t height, int repaint);
-    void SetFlag(uint32_t mask, int on);
+    void Move(int32_t x, int32_t y, int32_t width, int32_t height, SkinRepaint repaint);
+    void SetFlag(uint32_t mask, SkinFlagState state);
     void SetZOrder(int32_t z);
     void SetTooltipText(const char16_t* text);
     void SetName(std::u16string name) { m_name = std::move(name); }
@@ -249,7 +257,7 @@ public:
     // descendant. Returns the control itself when a parent owned it (dropping the
     // result deletes it); null for a root, which its creator deletes.
     std::unique_ptr<CSkinCtrl> Destroy();
-    uint32_t SetTimer(uint32_t userValue, uint32_t intervalMs, int oneShot);
+    uint32_t SetTimer(uint32_t userValue, uint32_t intervalMs, SkinTimerKind kind);
     void KillTimer(uint32_t timerId);
     void SetCapture();
     void ReleaseCapture();

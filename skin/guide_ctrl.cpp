@@ -15,7 +15,7 @@ int CSkinGuideCtrl::LoadProperties(CSkinElement* element)
     // The type id says guide, but only the guide class carries the expression.
     if (auto* guide = dynamic_cast<CSkinGuideElement*>(element))
         m_expression = guide->m_guideAnchor;
-    SetFlag(kSkinVisible, 0);
+    SetFlag(kSkinVisible, SkinFlagState::Clear);
     return 1;
 }
 

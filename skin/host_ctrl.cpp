@@ -474,11 +474,11 @@ void CSkinHostCtrl::SetFocusCtrl(CSkinCtrl* control)
     }
 }
 
-uint32_t CSkinHostCtrl::SetTimer(CSkinCtrl* control, uint32_t userValue, uint32_t intervalMs, int oneShot)
+uint32_t CSkinHostCtrl::SetTimer(CSkinCtrl* control, uint32_t userValue, uint32_t intervalMs, SkinTimerKind kind)
 {
     CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::SetTimer");
     const uint32_t id = ++m_lastTimerId;
-    m_timers[id] = { control, userValue, oneShot };
+    m_timers[id] = { control, userValue, kind };
     if (const os::WindowId handle = GetWindowHandle())
         os::SetTimer(handle, id, intervalMs);
     return id;
@@ -509,7 +509,7 @@ int CSkinHostCtrl::DispatchTimer(uint32_t timerId)
     }
     control->OnTimer(timerId, entry.userValue);
     // The handler may have killed the timer, or destroyed its control.
-    if (entry.oneShot)
+    if (entry.kind == SkinTimerKind::OneShot)
         KillTimer(timerId);
     return 1;
 }
@@ -581,7 +581,7 @@ void CSkinHostCtrl::StartAnimation(CSkinCtrl* target, int state, int32_t percent
     // The new animation takes over; the earlier timer would only tick in vain.
     if (m_animTimer)
         KillTimer(m_animTimer);
-    m_animTimer = SetTimer(this, kAnimationTimerValue, kAnimationTickMs, 0);
+    m_animTimer = SetTimer(this, kAnimationTimerValue, kAnimationTickMs, SkinTimerKind::Repeating);
     Redraw(nullptr);
 }
 
@@ -693,7 +693,7 @@ void CSkinHostCtrl::OnMouseMove(uint32_t keys, int32_t x, int32_t y)
             } else {
                 m_tooltipCtrl = under;
                 if (!m_tooltipTimer)
-                    m_tooltipTimer = SetTimer(this, kTooltipTimerValue, kTooltipDelayMs, 1);
+                    m_tooltipTimer = SetTimer(this, kTooltipTimerValue, kTooltipDelayMs, SkinTimerKind::OneShot);
             }
         }
     }

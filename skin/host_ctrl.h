@@ -138,7 +138,7 @@ public:
     void SetMainPane(CSkinCtrl* pane) { m_mainPane = pane; }
 
     // Timer ids start at 1001 and are never reused while the host lives.
-    uint32_t SetTimer(CSkinCtrl* control, uint32_t userValue, uint32_t intervalMs, int oneShot);
+    uint32_t SetTimer(CSkinCtrl* control, uint32_t userValue, uint32_t intervalMs, SkinTimerKind kind);
     void KillTimer(uint32_t timerId);
     // The owner's OnTimer; a one-shot entry leaves the table afterwards. 0 for an id
     // not in the table.
@@ -195,7 +195,7 @@ protected:
     struct TimerEntry {
         SkinWeakPtr<CSkinCtrl> control;
         uint32_t userValue { 0 };
-        int oneShot { 0 };
+        SkinTimerKind kind { SkinTimerKind::Repeating };
     };
 
     void StartAnimation(CSkinCtrl* target, int state, int32_t percent, int32_t step, uintptr_t parameter);

@@ -248,7 +248,7 @@ CSkinMenuItemCtrl* CSkinPopupMenu::AddItem(std::unique_ptr<CSkinMenuItemCtrl> it
 {
     if (!item)
         return nullptr;
-    item->SetFlag(kSkinVisible, 1);
+    item->SetFlag(kSkinVisible, SkinFlagState::Set);
     auto* added = static_cast<CSkinMenuItemCtrl*>(CSkinCtrl::AddChild(std::move(item)));
     if (relayout)
         Relayout(1);

@@ -44,7 +44,7 @@ void CSkinPopupMenuView::ShowMenu(uint32_t menuId)
         CSkinPopupMenu* shown = PaneFor(menuId);
         for (CSkinPopupMenu* pane : { m_rootPane.Get(), m_submenuPane.Get() })
             if (pane)
-                pane->SetFlag(kSkinVisible, pane == shown ? 1 : 0);
+                pane->SetFlag(kSkinVisible, pane == shown ? SkinFlagState::Set : SkinFlagState::Clear);
         m_menuId = menuId;
         if (!shown)
             return;
@@ -84,14 +84,14 @@ os::LResult CSkinPopupMenuView::OnCreate(uint32_t message, os::WParam wParam, os
         m_host.SetWindowKind(kSkinWindowLayeredNoTips);
         if (CSkinPopupMenu* root
             = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CSkinPopupMenu>(), u"popupmenu_pane")) {
-            root->SetFlag(kSkinVisible, 1);
+            root->SetFlag(kSkinVisible, SkinFlagState::Set);
             m_rootPane = root;
         }
     }
     if (!m_submenuPane) {
         if (CSkinPopupMenu* submenu
             = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CSkinPopupMenu>(), u"popupsubmenu_pane")) {
-            submenu->SetFlag(kSkinVisible, 0);
+            submenu->SetFlag(kSkinVisible, SkinFlagState::Clear);
             m_submenuPane = submenu;
         }
     }

@@ -167,7 +167,7 @@ os::LResult CSkinView::OnCreate(uint32_t, os::WParam, os::LParam, bool&)
 
 os::LResult CSkinView::OnSize(uint32_t, os::WParam, os::LParam lParam, bool&)
 {
-    m_host.Move(0, 0, os::LowWord(lParam) & 0xFFFF, os::HighWord(lParam) & 0xFFFF, 0);
+    m_host.Move(0, 0, os::LowWord(lParam) & 0xFFFF, os::HighWord(lParam) & 0xFFFF, SkinRepaint::Later);
     if (auto* pane = dynamic_cast<CSkinPane*>(m_host.GetMainPane()))
         pane->OnWindowSized();
     return 0;
@@ -241,7 +241,7 @@ template <class T> T* CSkinBubbleView::BuildPane(const char16_t* templateName, i
     // A missing template has been reported, and the pane is gone.
     T* built = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<T>(), templateName);
     if (built)
-        built->SetFlag(kSkinVisible, shown);
+        built->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
     return built;
 }
 
@@ -265,9 +265,9 @@ int CSkinBubbleView::ShowTextHere(std::u16string_view text, int32_t x, int32_t y
     CSkinBubblePane* help = m_bubblePane.Get();
     CSkinBubbleInfoPane* info = m_bubbleInfoPane.Get();
     if (help)
-        help->SetFlag(kSkinVisible, 0);
+        help->SetFlag(kSkinVisible, SkinFlagState::Clear);
     if (info)
-        info->SetFlag(kSkinVisible, 0);
+        info->SetFlag(kSkinVisible, SkinFlagState::Clear);
     CSkinCtrl* pane = nullptr;
     if (!text.empty() && text.front() == u'~') {
         if (info) {
@@ -282,7 +282,7 @@ int CSkinBubbleView::ShowTextHere(std::u16string_view text, int32_t x, int32_t y
     }
     if (!pane)
         return 0;
-    pane->SetFlag(kSkinVisible, 1);
+    pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     Redraw();
     KeepOnScreen();
     // Above the window it explains, and staying there when that window comes forward.

@@ -36,7 +36,7 @@ protected:
     {
         CSkinAlphaView::OnCreate(message, wParam, lParam, handled);
         if (CSkinPane* pane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CSkinPane>(), u"messagebox_pane"))
-            pane->SetFlag(kSkinVisible, 1);
+            pane->SetFlag(kSkinVisible, SkinFlagState::Set);
         g_frame = os::GetParent(m_hWnd);
         return 0;
     }

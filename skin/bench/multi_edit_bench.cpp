@@ -32,7 +32,7 @@ struct Box {
     Box()
     {
         edit.CreateAt(0, 0, kWidth, kHeight);
-        edit.SetFlag(kSkinVisible, 1);
+        edit.SetFlag(kSkinVisible, SkinFlagState::Set);
         edit.SetFont(os::Font(u"돋움", 12));
         edit.OnFocusChanged(nullptr, &edit);
         edit.SetText(TenThousandLines());

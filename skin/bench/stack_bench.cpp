@@ -184,11 +184,11 @@ void BM_WheelStepTopToBottom(benchmark::State& state)
     int steps = 0;
     for (; scroll.GetScrollPos() < scroll.GetMaxPos(); ++steps)
         list.Wheel();
-    scroll.ScrollToTop(1);
+    scroll.ScrollToTop(SkinRepaint::Now);
     for (auto _ : state) {
         if (scroll.GetScrollPos() == scroll.GetMaxPos()) {
             state.PauseTiming();
-            scroll.ScrollToTop(1);
+            scroll.ScrollToTop(SkinRepaint::Now);
             state.ResumeTiming();
         }
         list.Wheel();

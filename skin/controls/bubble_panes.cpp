@@ -14,7 +14,7 @@ bool FillText(CSkinCtrl& pane, std::u16string_view name, int32_t& width, int32_t
     auto* text = pane.FindChild<CSkinTextCtrl>(name);
     if (!text)
         return false;
-    text->SetText(pane.GetTooltipText().c_str(), 0);
+    text->SetText(pane.GetTooltipText().c_str(), SkinRepaint::Later);
     text->MeasureText(width, height, 0);
     return true;
 }

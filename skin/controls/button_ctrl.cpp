@@ -57,9 +57,9 @@ void CSkinButtonCtrl::OnAttach(CSkinElement* element)
     auto* button = dynamic_cast<CSkinButtonElement*>(element);
     if (button && button->m_startDisabled && button->m_disabledFirst != -1) {
         m_state = kNormal;
-        SetState(kDisabled, 1);
+        SetState(kDisabled, SkinRepaint::Now);
     } else {
-        SetState(kNormal, 1);
+        SetState(kNormal, SkinRepaint::Now);
     }
 }
 
@@ -68,7 +68,7 @@ void CSkinButtonCtrl::OnDestroy()
     CSkinAniImageCtrl::OnDestroy();
 }
 
-void CSkinButtonCtrl::SetState(int32_t state, int repaint)
+void CSkinButtonCtrl::SetState(int32_t state, SkinRepaint repaint)
 {
     if (state == kNormal && m_toggled)
         state = kToggled;
@@ -97,7 +97,7 @@ void CSkinButtonCtrl::SetToggled(int toggled, int loop)
 {
     m_toggled = toggled;
     m_loop = loop;
-    SetState(m_state, 1);
+    SetState(m_state, SkinRepaint::Now);
 }
 
 void CSkinButtonCtrl::Draw(
@@ -127,19 +127,19 @@ void CSkinButtonCtrl::OnChar(uint32_t character)
 void CSkinButtonCtrl::OnMouseEnter()
 {
     if (m_state != kDisabled)
-        SetState(kHover, 1);
+        SetState(kHover, SkinRepaint::Now);
 }
 
 void CSkinButtonCtrl::OnMouseLeave()
 {
     if (m_state != kDisabled)
-        SetState(kNormal, 1);
+        SetState(kNormal, SkinRepaint::Now);
 }
 
 void CSkinButtonCtrl::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
 {
     if (m_state != kDisabled)
-        SetState(kPressed, 1);
+        SetState(kPressed, SkinRepaint::Now);
 }
 
 void CSkinButtonCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
@@ -148,7 +148,7 @@ void CSkinButtonCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
         return;
     // A release after the pointer left (state back to normal) is no click.
     const bool pressed = m_state == kPressed;
-    SetState(kHover, 1);
+    SetState(kHover, SkinRepaint::Now);
     if (pressed)
         Notify(kSkinNotifyClicked, 0);
 }
@@ -168,7 +168,7 @@ int CSkinCheckBase::LoadCheckProperties(
     if (LoadSkinPicture(sharedImage, element->m_imageFile, m_picture) == SkinPictureResult::kFileMissing)
         return 0;
     // Start with the look the template's values call for (checked, or disabled).
-    SetVisualState(m_visual, 0);
+    SetVisualState(m_visual, SkinRepaint::Later);
     return 1;
 }
 
@@ -177,7 +177,7 @@ void CSkinCheckBase::OnDestroy()
     m_picture.reset();
 }
 
-void CSkinCheckBase::SetVisualState(int32_t mouseState, int repaint)
+void CSkinCheckBase::SetVisualState(int32_t mouseState, SkinRepaint repaint)
 {
     int32_t visual = kVisualNormal;
     if (m_disabled || mouseState == kVisualDisabled)
@@ -191,26 +191,26 @@ void CSkinCheckBase::SetVisualState(int32_t mouseState, int repaint)
     if (visual == m_visual)
         return;
     m_visual = visual;
-    if (repaint)
+    if (repaint == SkinRepaint::Now)
         Invalidate();
 }
 
 void CSkinCheckBase::OnMouseEnter()
 {
     if (m_visual != kVisualDisabled)
-        SetVisualState(kVisualHover, 1);
+        SetVisualState(kVisualHover, SkinRepaint::Now);
 }
 
 void CSkinCheckBase::OnMouseLeave()
 {
     if (m_visual != kVisualDisabled)
-        SetVisualState(kVisualNormal, 1);
+        SetVisualState(kVisualNormal, SkinRepaint::Now);
 }
 
 void CSkinCheckBase::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
 {
     if (m_visual != kVisualDisabled)
-        SetVisualState(kVisualPressed, 1);
+        SetVisualState(kVisualPressed, SkinRepaint::Now);
 }
 
 void CSkinCheckBase::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)
@@ -257,7 +257,7 @@ int CSkinCheckCtrl::LoadProperties(CSkinElement* element)
     return LoadCheckProperties(element, check->m_sharedImage, check->m_initialState, check->m_disabled);
 }
 
-void CSkinCheckCtrl::SetCheck(int checked, int repaint)
+void CSkinCheckCtrl::SetCheck(int checked, SkinRepaint repaint)
 {
     m_checked = checked;
     SetVisualState(m_visual, repaint);
@@ -268,14 +268,14 @@ void CSkinCheckCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
     if (!EndsPress())
         return;
     m_checked = !m_checked;
-    SetVisualState(kVisualCheckedHover, 1);
+    SetVisualState(kVisualCheckedHover, SkinRepaint::Now);
     Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(m_checked));
 }
 
 void CSkinCheckCtrl::OnSpace()
 {
     m_checked = !m_checked;
-    SetVisualState(m_visual, 1);
+    SetVisualState(m_visual, SkinRepaint::Now);
     Invalidate();
     Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(m_checked));
 }
@@ -296,7 +296,7 @@ int CSkinRadioCtrl::LoadProperties(CSkinElement* element)
     return LoadCheckProperties(element, radio->m_sharedImage, radio->m_initialState, radio->m_disabled);
 }
 
-void CSkinRadioCtrl::SetCheck(int checked, int repaint, int notify)
+void CSkinRadioCtrl::SetCheck(int checked, SkinRepaint repaint, int notify)
 {
     m_checked = checked;
     SetVisualState(m_visual, repaint);
@@ -310,7 +310,7 @@ void CSkinRadioCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
         return;
     const int wasChecked = m_checked;
     m_checked = 1;
-    SetVisualState(kVisualCheckedHover, 1);
+    SetVisualState(kVisualCheckedHover, SkinRepaint::Now);
     if (!wasChecked)
         Notify(kSkinNotifyValueChanged, 1);
 }
@@ -320,7 +320,7 @@ void CSkinRadioCtrl::OnSpace()
     if (m_checked)
         return;
     m_checked = 1;
-    SetVisualState(m_visual, 1);
+    SetVisualState(m_visual, SkinRepaint::Now);
     Invalidate();
     Notify(kSkinNotifyValueChanged, 1);
 }
@@ -340,7 +340,7 @@ void CSkinRadioGroupCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t v
     if (code == kSkinNotifyValueChanged && sender && sender->GetType() == kSkinTypeRadio) {
         if (auto* radio = dynamic_cast<CSkinRadioCtrl*>(sender)) {
             if (CSkinRadioCtrl* selected = m_selected; selected && selected != radio)
-                selected->SetCheck(0, 1, 0);
+                selected->SetCheck(0, SkinRepaint::Now, 0);
             m_selected = radio;
         }
     }
@@ -352,7 +352,7 @@ void CSkinRadioGroupCtrl::SelectByKey(int32_t key)
     for (const auto& child : m_children) {
         auto* radio = child->GetType() == kSkinTypeRadio ? dynamic_cast<CSkinRadioCtrl*>(child.get()) : nullptr;
         if (radio && radio->GetKey() == key) {
-            radio->SetCheck(1, 1, 1);
+            radio->SetCheck(1, SkinRepaint::Now, 1);
             return;
         }
     }

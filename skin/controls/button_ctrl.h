@@ -27,7 +27,7 @@ public:
     void OnChar(uint32_t character) override;
 
     // 0 disables the button, 1 enables it (showing the toggled look while toggled).
-    void SetState(int32_t state, int repaint);
+    void SetState(int32_t state, SkinRepaint repaint);
     int32_t GetState() const { return m_state; }
     void SetToggled(int toggled, int loop);
     int IsToggled() const { return m_toggled; }
@@ -65,7 +65,7 @@ public:
     // Enter (its default action), Tab moves the focus on.
     void OnChar(uint32_t character) override;
 
-    void SetVisualState(int32_t mouseState, int repaint);
+    void SetVisualState(int32_t mouseState, SkinRepaint repaint);
     int32_t GetVisualState() const { return m_visual; }
     int GetCheck() const { return m_checked; }
 
@@ -89,7 +89,7 @@ public:
     int LoadProperties(CSkinElement* element) override;
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
     // Changes the look only; tells no one.
-    void SetCheck(int checked, int repaint);
+    void SetCheck(int checked, SkinRepaint repaint);
 
 protected:
     void OnSpace() override;
@@ -101,7 +101,7 @@ public:
     int LoadProperties(CSkinElement* element) override;
     // A click checks the radio; it never unchecks it.
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
-    void SetCheck(int checked, int repaint, int notify);
+    void SetCheck(int checked, SkinRepaint repaint, int notify);
     int32_t GetKey() const { return m_key; }
 
 protected:

@@ -66,37 +66,37 @@ void CSkinControlBarCtrl::ShowButtons(int shown)
 {
     for (CSkinButtonCtrl* button : m_buttons)
         if (button)
-            button->SetFlag(kSkinVisible, shown);
+            button->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
 }
 
 void CSkinControlBarCtrl::ResetButtons()
 {
     for (CSkinButtonCtrl* button : m_buttons)
         if (button)
-            button->SetState(CSkinButtonCtrl::kNormal, 0);
+            button->SetState(CSkinButtonCtrl::kNormal, SkinRepaint::Later);
 }
 
 void CSkinControlBarCtrl::ShowPressed(const CSkinButtonCtrl* button)
 {
     if (!m_pressedBackground)
         return;
-    m_pressedBackground->SelectFrame(static_cast<uint32_t>(FrameOf(button)), 0);
-    m_pressedBackground->SetFlag(kSkinVisible, 1);
+    m_pressedBackground->SelectFrame(static_cast<uint32_t>(FrameOf(button)), SkinRepaint::Later);
+    m_pressedBackground->SetFlag(kSkinVisible, SkinFlagState::Set);
 }
 
 void CSkinControlBarCtrl::OnMouseEnter()
 {
     if (m_hoverBackground)
-        m_hoverBackground->SetFlag(kSkinVisible, 1);
+        m_hoverBackground->SetFlag(kSkinVisible, SkinFlagState::Set);
     Invalidate();
 }
 
 void CSkinControlBarCtrl::OnMouseLeave()
 {
     if (m_hoverBackground)
-        m_hoverBackground->SetFlag(kSkinVisible, 0);
+        m_hoverBackground->SetFlag(kSkinVisible, SkinFlagState::Clear);
     if (m_pressedBackground)
-        m_pressedBackground->SetFlag(kSkinVisible, 0);
+        m_pressedBackground->SetFlag(kSkinVisible, SkinFlagState::Clear);
     ResetButtons();
     ShowButtons(1);
     m_pressing = 0;
@@ -131,7 +131,7 @@ void CSkinControlBarCtrl::OnMouseMove(uint32_t, int32_t x, int32_t y)
             ResetButtons();
             ShowButtons(1);
             if (m_pressedBackground)
-                m_pressedBackground->SetFlag(kSkinVisible, 0);
+                m_pressedBackground->SetFlag(kSkinVisible, SkinFlagState::Clear);
         }
         m_pressed = hit;
         Invalidate();
@@ -142,7 +142,7 @@ void CSkinControlBarCtrl::OnMouseMove(uint32_t, int32_t x, int32_t y)
     ResetButtons();
     m_hovered = hit;
     if (hit) {
-        hit->SetState(CSkinButtonCtrl::kHover, 0);
+        hit->SetState(CSkinButtonCtrl::kHover, SkinRepaint::Later);
         SetTooltipText(hit->GetTooltipText().c_str());
     } else {
         SetTooltipText(u"");
@@ -156,12 +156,12 @@ void CSkinControlBarCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
         return;
     m_pressing = 0;
     if (m_pressedBackground)
-        m_pressedBackground->SetFlag(kSkinVisible, 0);
+        m_pressedBackground->SetFlag(kSkinVisible, SkinFlagState::Clear);
     ShowButtons(1);
     ResetButtons();
     CSkinButtonCtrl* pressed = m_pressed;
     if (pressed)
-        pressed->SetState(CSkinButtonCtrl::kHover, 0);
+        pressed->SetState(CSkinButtonCtrl::kHover, SkinRepaint::Later);
     Invalidate();
     // Last: the click may close the window the bar is in.
     if (pressed)

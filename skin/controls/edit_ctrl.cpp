@@ -482,7 +482,7 @@ void CSkinEditBase::OnFocusChanged(CSkinCtrl* oldCtrl, CSkinCtrl* newCtrl)
     if (newCtrl == this) {
         if (m_timer)
             KillTimer(m_timer);
-        m_timer = SetTimer(kBlinkTimerValue, kBlinkMs, 0);
+        m_timer = SetTimer(kBlinkTimerValue, kBlinkMs, SkinTimerKind::Repeating);
         // The caret shows at once; a selection made before stays.
         if (m_caretState != kSkinCaretSelection)
             m_caretState = kSkinCaretShown;

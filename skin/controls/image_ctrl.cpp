@@ -218,7 +218,7 @@ void CSkinAniImageCtrl::OnAttach(CSkinElement* element)
     else
         CSkinCtrl::OnAttach(element);
     if (ani && ani->m_autoplay)
-        PlayRange(0, m_frameCount - 1, 1, 1);
+        PlayRange(0, m_frameCount - 1, 1, SkinRepaint::Now);
 }
 
 void CSkinAniImageCtrl::OnDestroy()
@@ -239,18 +239,18 @@ int32_t CSkinAniImageCtrl::FrameSourceX() const
     return m_kind == kKindStrip ? static_cast<int32_t>(m_current) * m_frameWidth : 0;
 }
 
-void CSkinAniImageCtrl::SelectFrame(uint32_t frame, int repaint)
+void CSkinAniImageCtrl::SelectFrame(uint32_t frame, SkinRepaint repaint)
 {
     if (frame == m_current || m_kind == kKindNone)
         return;
     if (m_kind == kKindGif)
         m_picture->SelectActiveFrame(frame);
     m_current = frame;
-    if (repaint)
+    if (repaint == SkinRepaint::Now)
         Invalidate();
 }
 
-void CSkinAniImageCtrl::PlayRange(uint32_t first, uint32_t last, int loop, int repaint)
+void CSkinAniImageCtrl::PlayRange(uint32_t first, uint32_t last, int loop, SkinRepaint repaint)
 {
     // Frames past the last one have no duration; bounding the walk by the frame list
     // also keeps a range ending at "count - 1" of an empty picture finite.
@@ -267,12 +267,12 @@ void CSkinAniImageCtrl::PlayRange(uint32_t first, uint32_t last, int loop, int r
     m_rangeLast = last;
     m_current = first;
     if (!m_timerId)
-        m_timerId = SetTimer(kAnimationTimerValue, kAnimationIntervalMs, 0);
-    if (repaint)
+        m_timerId = SetTimer(kAnimationTimerValue, kAnimationIntervalMs, SkinTimerKind::Repeating);
+    if (repaint == SkinRepaint::Now)
         Invalidate();
 }
 
-void CSkinAniImageCtrl::PlayAll(int loop, int repaint)
+void CSkinAniImageCtrl::PlayAll(int loop, SkinRepaint repaint)
 {
     PlayRange(0, m_frameCount - 1, loop, repaint);
 }
@@ -298,7 +298,7 @@ void CSkinAniImageCtrl::OnTimer(uint32_t timerId, uint32_t)
     // A looping range without duration has nothing to step through: it rests on its
     // first frame.
     if (m_totalDuration == 0) {
-        SelectFrame(m_rangeFirst, 1);
+        SelectFrame(m_rangeFirst, SkinRepaint::Now);
         return;
     }
     elapsed %= m_totalDuration;
@@ -309,7 +309,7 @@ void CSkinAniImageCtrl::OnTimer(uint32_t timerId, uint32_t)
         elapsed -= Duration(i);
         ++i;
     }
-    SelectFrame(i, 1);
+    SelectFrame(i, SkinRepaint::Now);
 }
 
 void CSkinAniImageCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)

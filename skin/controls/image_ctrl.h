@@ -92,9 +92,9 @@ public:
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
     void OnTimer(uint32_t timerId, uint32_t userValue) override;
 
-    void SelectFrame(uint32_t frame, int repaint);
-    void PlayRange(uint32_t first, uint32_t last, int loop, int repaint);
-    void PlayAll(int loop, int repaint);
+    void SelectFrame(uint32_t frame, SkinRepaint repaint);
+    void PlayRange(uint32_t first, uint32_t last, int loop, SkinRepaint repaint);
+    void PlayAll(int loop, SkinRepaint repaint);
     void StopAnimation();
 
     int GetKind() const { return m_kind; }

@@ -75,10 +75,10 @@ void CSkinTextCtrl::OnDestroy()
     m_brush.reset();
 }
 
-void CSkinTextCtrl::SetText(const char16_t* text, int repaint)
+void CSkinTextCtrl::SetText(const char16_t* text, SkinRepaint repaint)
 {
     m_text = text ? text : u"";
-    if (repaint)
+    if (repaint == SkinRepaint::Now)
         Invalidate();
 }
 

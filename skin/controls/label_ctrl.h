@@ -29,7 +29,7 @@ public:
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
 
     // A null text clears it.
-    void SetText(const char16_t* text, int repaint);
+    void SetText(const char16_t* text, SkinRepaint repaint);
     void GetText(std::u16string& out) const { out = m_text; }
     const os::Font& GetFont() const { return *m_font; }
     void SetFont(const os::Font& font) { m_font = std::make_unique<os::Font>(font); }

@@ -64,34 +64,34 @@ int CSkinListItemCtrl::LoadProperties(CSkinElement* element)
 
 CSkinCtrl* CSkinListItemCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
 {
-    return AddCell(std::move(child), 0);
+    return AddCell(std::move(child), SkinRepaint::Later);
 }
 
 std::unique_ptr<CSkinCtrl> CSkinListItemCtrl::RemoveChild(CSkinCtrl* child)
 {
-    return RemoveCell(child, 0);
+    return RemoveCell(child, SkinRepaint::Later);
 }
 
-CSkinCtrl* CSkinListItemCtrl::AddCell(std::unique_ptr<CSkinCtrl> cell, int repaint)
+CSkinCtrl* CSkinListItemCtrl::AddCell(std::unique_ptr<CSkinCtrl> cell, SkinRepaint repaint)
 {
     if (!cell)
         return nullptr;
-    cell->SetFlag(kSkinVisible, 1);
+    cell->SetFlag(kSkinVisible, SkinFlagState::Set);
     CSkinCtrl* added = AppendChild(std::move(cell));
     if (m_list)
         PlaceCell(*added, m_children.size() - 1);
-    if (repaint)
+    if (repaint == SkinRepaint::Now)
         Invalidate();
     return added;
 }
 
-std::unique_ptr<CSkinCtrl> CSkinListItemCtrl::RemoveCell(CSkinCtrl* cell, int repaint)
+std::unique_ptr<CSkinCtrl> CSkinListItemCtrl::RemoveCell(CSkinCtrl* cell, SkinRepaint repaint)
 {
     std::unique_ptr<CSkinCtrl> removed = CSkinCtrl::RemoveChild(cell);
     if (!removed)
         return nullptr;
     AlignColumns();
-    if (repaint)
+    if (repaint == SkinRepaint::Now)
         Invalidate();
     return removed;
 }
@@ -179,7 +179,7 @@ CSkinListItemCtrl* CSkinListContentCtrl::AddItem(std::unique_ptr<CSkinListItemCt
     item->SetList(m_list);
     item->LeftAnchor().SetRelative(0, &m_left);
     item->RightAnchor().SetRelative(0, &m_right);
-    item->SetFlag(kSkinVisible, 1);
+    item->SetFlag(kSkinVisible, SkinFlagState::Set);
     CSkinListItemCtrl* added = AppendRow(std::move(item));
     if (relayout)
         Relayout(1);
@@ -218,11 +218,11 @@ void CSkinListContentCtrl::Relayout(int notify)
     AnnounceLayout(SkinWrap32(height) != oldHeight, notify);
 }
 
-void CSkinListContentCtrl::AlignColumns(int repaint)
+void CSkinListContentCtrl::AlignColumns(SkinRepaint repaint)
 {
     for (size_t i = 0; i < m_children.size(); ++i)
         GetItem(i)->AlignColumns();
-    if (repaint)
+    if (repaint == SkinRepaint::Now)
         Invalidate();
 }
 
@@ -261,29 +261,29 @@ int CSkinListHeaderCtrl::LoadProperties(CSkinElement* element)
 
 CSkinCtrl* CSkinListHeaderCtrl::AddChild(std::unique_ptr<CSkinCtrl> child)
 {
-    return AddColumn(std::move(child), 0);
+    return AddColumn(std::move(child), SkinRepaint::Later);
 }
 
 std::unique_ptr<CSkinCtrl> CSkinListHeaderCtrl::RemoveChild(CSkinCtrl* child)
 {
-    return RemoveColumn(child, 0);
+    return RemoveColumn(child, SkinRepaint::Later);
 }
 
-CSkinCtrl* CSkinListHeaderCtrl::AddColumn(std::unique_ptr<CSkinCtrl> column, int repaint)
+CSkinCtrl* CSkinListHeaderCtrl::AddColumn(std::unique_ptr<CSkinCtrl> column, SkinRepaint repaint)
 {
     if (!column)
         return nullptr;
-    column->SetFlag(kSkinVisible, 1);
+    column->SetFlag(kSkinVisible, SkinFlagState::Set);
     CSkinCtrl* added = AppendChild(std::move(column));
-    if (repaint)
+    if (repaint == SkinRepaint::Now)
         Invalidate();
     return added;
 }
 
-std::unique_ptr<CSkinCtrl> CSkinListHeaderCtrl::RemoveColumn(CSkinCtrl* column, int repaint)
+std::unique_ptr<CSkinCtrl> CSkinListHeaderCtrl::RemoveColumn(CSkinCtrl* column, SkinRepaint repaint)
 {
     std::unique_ptr<CSkinCtrl> removed = CSkinCtrl::RemoveChild(column);
-    if (removed && repaint)
+    if (removed && repaint == SkinRepaint::Now)
         Invalidate();
     return removed;
 }
@@ -477,7 +477,7 @@ void CSkinListCtrl::OnAttach(CSkinElement* element)
         return;
     m_content = content;
     content->Relayout(0);
-    content->AlignColumns(0);
+    content->AlignColumns(SkinRepaint::Later);
 }
 
 CSkinListHeaderCtrl* CSkinListCtrl::GetHeader() const
@@ -492,11 +492,11 @@ void CSkinListCtrl::UpdateScroll(int relayout)
         return;
     if (relayout)
         content->Relayout(0);
-    content->AlignColumns(0);
+    content->AlignColumns(SkinRepaint::Later);
     if (auto* scroll = FindChild<CSkinScrollCtrl>(u"list_scroll")) {
         scroll->UpdateThumb();
         // The thumb may have been pulled back: the rows follow it, and show.
-        scroll->ApplyScroll(1);
+        scroll->ApplyScroll(SkinRepaint::Now);
     }
 }
 
@@ -588,7 +588,7 @@ void CSkinListCtrl::GetColumnRect(CSkinRect& out, size_t index)
 void CSkinListCtrl::OnColumnsChanged()
 {
     if (CSkinListContentCtrl* content = m_content)
-        content->AlignColumns(1);
+        content->AlignColumns(SkinRepaint::Now);
 }
 
 void CSkinListCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)

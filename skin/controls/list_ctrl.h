@@ -36,8 +36,8 @@ public:
     virtual int CompareColumn(CSkinListItemCtrl* other, uint32_t column);
 
     // The cell, placed under the next column when the row is in a list.
-    CSkinCtrl* AddCell(std::unique_ptr<CSkinCtrl> cell, int repaint);
-    std::unique_ptr<CSkinCtrl> RemoveCell(CSkinCtrl* cell, int repaint);
+    CSkinCtrl* AddCell(std::unique_ptr<CSkinCtrl> cell, SkinRepaint repaint);
+    std::unique_ptr<CSkinCtrl> RemoveCell(CSkinCtrl* cell, SkinRepaint repaint);
     void DeleteAllCells();
     size_t GetCellCount() const { return m_children.size(); }
     CSkinCtrl* GetCell(size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }
@@ -78,7 +78,7 @@ public:
     // Stacks the rows in order; with notify, a change of the total height climbs as
     // kSkinNotifySizeChanged (else the content repaints).
     void Relayout(int notify);
-    void AlignColumns(int repaint);
+    void AlignColumns(SkinRepaint repaint);
 
     CSkinListCtrl* GetList() const { return m_list; }
 
@@ -111,8 +111,8 @@ public:
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
     int OnSetCursor(int32_t x, int32_t y) override;
 
-    CSkinCtrl* AddColumn(std::unique_ptr<CSkinCtrl> column, int repaint);
-    std::unique_ptr<CSkinCtrl> RemoveColumn(CSkinCtrl* column, int repaint);
+    CSkinCtrl* AddColumn(std::unique_ptr<CSkinCtrl> column, SkinRepaint repaint);
+    std::unique_ptr<CSkinCtrl> RemoveColumn(CSkinCtrl* column, SkinRepaint repaint);
     void DeleteAllColumns();
     size_t GetColumnCount() const { return m_children.size(); }
     CSkinCtrl* GetColumn(size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }

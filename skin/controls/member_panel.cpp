@@ -96,7 +96,7 @@ void CSkinMemberPanelCtrl::Relayout()
 void CSkinMemberPanelCtrl::SetText(const char16_t* text)
 {
     if (m_text)
-        m_text->SetText(text, 0);
+        m_text->SetText(text, SkinRepaint::Later);
     Relayout();
     Invalidate();
 }

@@ -31,7 +31,7 @@ void CSkinPageCtrl::OnAttach(CSkinElement* element)
 {
     CSkinCtrl::OnAttach(element);
     for (const auto& page : m_children)
-        page->SetFlag(kSkinVisible, 0);
+        page->SetFlag(kSkinVisible, SkinFlagState::Clear);
     auto* pages = dynamic_cast<CSkinPageElement*>(element);
     if (!pages || m_transitioning)
         return;
@@ -41,26 +41,26 @@ void CSkinPageCtrl::OnAttach(CSkinElement* element)
     if (m_current && m_currentIndex == first)
         return;
     if (m_current)
-        m_current->SetFlag(kSkinVisible, 0);
+        m_current->SetFlag(kSkinVisible, SkinFlagState::Clear);
     m_current = first < int64_t(m_children.size()) ? m_children[static_cast<size_t>(first)].get() : nullptr;
     if (m_current) {
         m_currentIndex = static_cast<int32_t>(first);
-        m_current->SetFlag(kSkinVisible, 1);
+        m_current->SetFlag(kSkinVisible, SkinFlagState::Set);
     }
 }
 
-int CSkinPageCtrl::SelectPage(int32_t index, int repaint, int animate)
+int CSkinPageCtrl::SelectPage(int32_t index, SkinRepaint repaint, int animate)
 {
     CSkinCtrl* page = PageAt(index);
     if (m_transitioning || !page || (m_current && m_currentIndex == index))
         return 0;
     if (m_current)
-        m_current->SetFlag(kSkinVisible, 0);
+        m_current->SetFlag(kSkinVisible, SkinFlagState::Clear);
     if (!animate) {
         m_current = page;
         m_currentIndex = index;
-        page->SetFlag(kSkinVisible, 1);
-        if (repaint)
+        page->SetFlag(kSkinVisible, SkinFlagState::Set);
+        if (repaint == SkinRepaint::Now)
             Invalidate();
         return 1;
     }
@@ -69,7 +69,7 @@ int CSkinPageCtrl::SelectPage(int32_t index, int repaint, int animate)
     m_fade = 0;
     m_currentIndex = index;
     m_transitioning = 1;
-    m_timerId = SetTimer(kFadeTimerValue, kFadeIntervalMs, 0);
+    m_timerId = SetTimer(kFadeTimerValue, kFadeIntervalMs, SkinTimerKind::Repeating);
     // Outside a window no timer runs: the new page shows at once.
     if (!m_timerId)
         EndFade();
@@ -82,7 +82,7 @@ void CSkinPageCtrl::EndFade()
     m_transitioning = 0;
     m_current = m_newPage.Get();
     if (m_current)
-        m_current->SetFlag(kSkinVisible, 1);
+        m_current->SetFlag(kSkinVisible, SkinFlagState::Set);
     m_oldPage = nullptr;
     m_newPage = nullptr;
     if (m_timerId)

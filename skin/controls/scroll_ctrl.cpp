@@ -82,7 +82,7 @@ void CSkinScrollCtrl::OnAttach(CSkinElement* element)
     place(m_barTop, scroll ? &scroll->m_barTopAnchor : nullptr, u":this.top_anchor", 0, &m_top);
     place(m_barBottom, scroll ? &scroll->m_barBottomAnchor : nullptr, u":this.bottom_anchor", 0, &m_bottom);
     UpdateThumb();
-    ApplyScroll(0);
+    ApplyScroll(SkinRepaint::Later);
 }
 
 void CSkinScrollCtrl::OnDestroy()
@@ -157,17 +157,17 @@ int32_t CSkinScrollCtrl::GetContentOffset() const
     return SkinWrap32((content - visible) * m_position / (bar - m_thumbLength));
 }
 
-void CSkinScrollCtrl::ApplyScroll(int repaint)
+void CSkinScrollCtrl::ApplyScroll(SkinRepaint repaint)
 {
     if (BarLength() < 0 || VisibleHeight() < 0)
         return;
     if (CSkinCtrl* content = Content())
         content->TopAnchor().SetRelative(SkinWrap32(int64_t { m_topMargin } - GetContentOffset()), &m_top);
-    if (repaint)
+    if (repaint == SkinRepaint::Now)
         Invalidate();
 }
 
-int CSkinScrollCtrl::MoveTo(int32_t position, int repaint)
+int CSkinScrollCtrl::MoveTo(int32_t position, SkinRepaint repaint)
 {
     if (position == m_position)
         return 0;
@@ -176,14 +176,14 @@ int CSkinScrollCtrl::MoveTo(int32_t position, int repaint)
     return 1;
 }
 
-void CSkinScrollCtrl::ScrollToTop(int repaint)
+void CSkinScrollCtrl::ScrollToTop(SkinRepaint repaint)
 {
     m_position = 0;
     HideSkinBubble();
     ApplyScroll(repaint);
 }
 
-void CSkinScrollCtrl::ScrollTo(int32_t offset, int repaint)
+void CSkinScrollCtrl::ScrollTo(int32_t offset, SkinRepaint repaint)
 {
     const int32_t last = GetMaxPos();
     m_position = static_cast<uint32_t>(offset) <= static_cast<uint32_t>(last) ? offset : last;
@@ -191,7 +191,7 @@ void CSkinScrollCtrl::ScrollTo(int32_t offset, int repaint)
     ApplyScroll(repaint);
 }
 
-void CSkinScrollCtrl::ScrollBy(int32_t delta, int repaint)
+void CSkinScrollCtrl::ScrollBy(int32_t delta, SkinRepaint repaint)
 {
     const int32_t position = static_cast<int32_t>(std::clamp<int64_t>(int64_t { m_position } + delta, 0, GetMaxPos()));
     if (position == m_position)
@@ -204,7 +204,7 @@ void CSkinScrollCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value
 {
     if (code == kSkinNotifySizeChanged) {
         UpdateThumb();
-        ApplyScroll(1);
+        ApplyScroll(SkinRepaint::Now);
         return;
     }
     CSkinCtrl::OnNotify(code, sender, value);
@@ -228,9 +228,9 @@ CSkinCtrl* CSkinScrollCtrl::HitTestDrop(const SkinDataFormat& format, int32_t x,
 {
     CSkinCtrl* found = CSkinCtrl::HitTestDrop(format, x, y);
     if (int64_t { y } <= int64_t { m_top.GetValue() } + kDragEdge)
-        ScrollBy(-kLineStep, 1);
+        ScrollBy(-kLineStep, SkinRepaint::Now);
     else if (int64_t { y } >= int64_t { m_bottom.GetValue() } - kDragEdge)
-        ScrollBy(kLineStep, 1);
+        ScrollBy(kLineStep, SkinRepaint::Now);
     return found;
 }
 
@@ -285,7 +285,7 @@ void CSkinScrollCtrl::OnMouseLButtonDown(uint32_t, int32_t x, int32_t y)
         SetCapture();
         return;
     }
-    ScrollBy(y < m_position ? -kPageStep : kPageStep, 1);
+    ScrollBy(y < m_position ? -kPageStep : kPageStep, SkinRepaint::Now);
 }
 
 void CSkinScrollCtrl::OnMouseMove(uint32_t, int32_t, int32_t y)
@@ -293,7 +293,8 @@ void CSkinScrollCtrl::OnMouseMove(uint32_t, int32_t, int32_t y)
     // While dragging the control holds the capture, so the point is local.
     if (!m_dragging)
         return;
-    MoveTo(static_cast<int32_t>(std::clamp<int64_t>(int64_t { m_pressPosition } + y - m_pressY, 0, GetMaxPos())), 1);
+    MoveTo(static_cast<int32_t>(std::clamp<int64_t>(int64_t { m_pressPosition } + y - m_pressY, 0, GetMaxPos())),
+        SkinRepaint::Now);
 }
 
 void CSkinScrollCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
@@ -306,19 +307,19 @@ void CSkinScrollCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
 
 void CSkinScrollCtrl::OnMouseWheel(uint32_t, int32_t, int32_t, int32_t delta)
 {
-    ScrollBy(delta <= 0 ? kLineStep : -kLineStep, 1);
+    ScrollBy(delta <= 0 ? kLineStep : -kLineStep, SkinRepaint::Now);
 }
 
 void CSkinScrollCtrl::OnKeyDown(uint32_t virtualKey, uint32_t repeat, uint32_t scanCode, int extended, int previous)
 {
     switch (virtualKey) {
-    case os::kVkUp: ScrollBy(-kLineStep, 1); return;
-    case os::kVkDown: ScrollBy(kLineStep, 1); return;
+    case os::kVkUp: ScrollBy(-kLineStep, SkinRepaint::Now); return;
+    case os::kVkDown: ScrollBy(kLineStep, SkinRepaint::Now); return;
     // Moving the thumb by its own length moves the content by the visible height.
-    case os::kVkPrior: ScrollBy(-std::max(m_thumbLength, 1), 1); return;
-    case os::kVkNext: ScrollBy(std::max(m_thumbLength, 1), 1); return;
-    case os::kVkHome: ScrollToTop(1); return;
-    case os::kVkEnd: ScrollTo(-1, 1); return;
+    case os::kVkPrior: ScrollBy(-std::max(m_thumbLength, 1), SkinRepaint::Now); return;
+    case os::kVkNext: ScrollBy(std::max(m_thumbLength, 1), SkinRepaint::Now); return;
+    case os::kVkHome: ScrollToTop(SkinRepaint::Now); return;
+    case os::kVkEnd: ScrollTo(-1, SkinRepaint::Now); return;
     default: CSkinCtrl::OnKeyDown(virtualKey, repeat, scanCode, extended, previous);
     }
 }

@@ -53,12 +53,12 @@ public:
     // changed size.
     void UpdateThumb();
     // Places the content for the position.
-    void ApplyScroll(int repaint);
+    void ApplyScroll(SkinRepaint repaint);
     int32_t GetScrollPos() const { return m_position; }
-    void ScrollToTop(int repaint);
+    void ScrollToTop(SkinRepaint repaint);
     // An offset above the last position (compared as unsigned, so -1 too) goes to the end.
-    void ScrollTo(int32_t offset, int repaint);
-    void ScrollBy(int32_t delta, int repaint);
+    void ScrollTo(int32_t offset, SkinRepaint repaint);
+    void ScrollBy(int32_t delta, SkinRepaint repaint);
 
     int32_t GetThumbLength() const { return m_thumbLength; }
     // The largest position.
@@ -78,7 +78,7 @@ private:
     int32_t VisibleHeight() const;
     int32_t ContentHeight() const;
     // Stores a new position and places the content; 0 when it did not change.
-    int MoveTo(int32_t position, int repaint);
+    int MoveTo(int32_t position, SkinRepaint repaint);
 
     CSkinAnchor m_barLeft;
     CSkinAnchor m_barTop;

@@ -135,7 +135,7 @@ int CSkinGroupItemCtrl::Compare(CSkinGroupItemCtrl* other)
     return m_statusKey > other->m_statusKey ? 1 : 0;
 }
 
-void CSkinGroupItemCtrl::SetVisualState(int32_t mouseState, int repaint)
+void CSkinGroupItemCtrl::SetVisualState(int32_t mouseState, SkinRepaint repaint)
 {
     if (!m_check)
         return;
@@ -149,32 +149,32 @@ void CSkinGroupItemCtrl::SetVisualState(int32_t mouseState, int repaint)
     if (visual == m_visual)
         return;
     m_visual = visual;
-    if (repaint)
+    if (repaint == SkinRepaint::Now)
         Invalidate();
 }
 
 void CSkinGroupItemCtrl::SetCheck(int checked)
 {
     m_checked = checked ? 1 : 0;
-    SetVisualState(m_visual, 0);
+    SetVisualState(m_visual, SkinRepaint::Later);
 }
 
 void CSkinGroupItemCtrl::OnMouseEnter()
 {
     if (m_check)
-        SetVisualState(m_checked ? 5 : 2, 1);
+        SetVisualState(m_checked ? 5 : 2, SkinRepaint::Now);
 }
 
 void CSkinGroupItemCtrl::OnMouseLeave()
 {
     if (m_check)
-        SetVisualState(m_checked ? 4 : 1, 1);
+        SetVisualState(m_checked ? 4 : 1, SkinRepaint::Now);
 }
 
 void CSkinGroupItemCtrl::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
 {
     if (m_check)
-        SetVisualState(m_checked ? 6 : 3, 1);
+        SetVisualState(m_checked ? 6 : 3, SkinRepaint::Now);
 }
 
 void CSkinGroupItemCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
@@ -182,7 +182,7 @@ void CSkinGroupItemCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
     if (!m_check || (m_visual != 3 && m_visual != 6))
         return;
     m_checked = !m_checked;
-    SetVisualState(m_checked ? 5 : 2, 1);
+    SetVisualState(m_checked ? 5 : 2, SkinRepaint::Now);
     Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(m_checked));
 }
 
@@ -264,7 +264,7 @@ CSkinGroupItemCtrl* CSkinGroupCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> 
 {
     if (!item)
         return nullptr;
-    item->SetFlag(kSkinVisible, IsExpanded());
+    item->SetFlag(kSkinVisible, IsExpanded() ? SkinFlagState::Set : SkinFlagState::Clear);
     // An entry made in code gets its place here as one attached from a template does.
     item->LeftAnchor().SetRelative(0, &m_left);
     item->RightAnchor().SetRelative(0, &m_right);
@@ -313,7 +313,7 @@ void CSkinGroupCtrl::Sort(int collapseWhenEmpty, int ascending, int notify)
 void CSkinGroupCtrl::ShowItems(int show)
 {
     for (const auto& item : m_children)
-        item->SetFlag(kSkinVisible, show);
+        item->SetFlag(kSkinVisible, show ? SkinFlagState::Set : SkinFlagState::Clear);
 }
 
 void CSkinGroupCtrl::SetExpanded(int expanded)
@@ -407,7 +407,7 @@ void CSkinGroupCtrl::StartAnimation(int32_t state, int32_t step)
     m_state = state;
     m_step = step;
     if (!m_timerId)
-        m_timerId = SetTimer(kAnimationTimerValue, kAnimationIntervalMs, 0);
+        m_timerId = SetTimer(kAnimationTimerValue, kAnimationIntervalMs, SkinTimerKind::Repeating);
     InvalidateRect({ 0, 0, GetRect().width, m_headerHeight });
 }
 
@@ -507,7 +507,7 @@ CSkinGroupCtrl* CSkinStackCtrl::AddItem(std::unique_ptr<CSkinGroupCtrl> group, i
 {
     if (!group)
         return nullptr;
-    group->SetFlag(kSkinVisible, 1);
+    group->SetFlag(kSkinVisible, SkinFlagState::Set);
     // As wide as the stack unless its template says otherwise (attached after this).
     group->LeftAnchor().SetRelative(0, &m_left);
     group->RightAnchor().SetRelative(0, &m_right);

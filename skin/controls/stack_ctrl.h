@@ -46,7 +46,7 @@ public:
     int32_t GetHeight() const { return m_height; }
     // The check box's look for a mouse state (the check box states 1 to 6; the
     // checked state picks the checked or unchecked form); nothing when not checkable.
-    void SetVisualState(int32_t mouseState, int repaint);
+    void SetVisualState(int32_t mouseState, SkinRepaint repaint);
     // Does not repaint.
     void SetCheck(int checked);
     int GetCheck() const { return m_checked; }

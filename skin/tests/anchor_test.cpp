@@ -73,7 +73,7 @@ TEST(SkinAnchor, DefaultsFollowTheParentOrTheGivenSize)
     EXPECT_EQ(tall->GetRect(), (CSkinRect { 10, 10, 100, 30 }));
 
     // Edges follow the parent when it moves.
-    l.parent.Move(0, 0, 300, 300, 0);
+    l.parent.Move(0, 0, 300, 300, SkinRepaint::Later);
     EXPECT_EQ(sized->GetRect(), (CSkinRect { 0, 0, 50, 300 }));
 
     // Without a parent the size still holds: right = left + width - 1.

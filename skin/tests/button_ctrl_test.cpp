@@ -64,7 +64,7 @@ protected:
         CSkinButtonCtrl* button
             = CSkinCtrl::CreateFromElement(*pane, std::make_unique<CSkinButtonCtrl>(), element.get());
         EXPECT_NE(button, nullptr);
-        button->Move(20, 20, 10, 10, 0);
+        button->Move(20, 20, 10, 10, SkinRepaint::Later);
         return button;
     }
 
@@ -84,7 +84,7 @@ protected:
         Ctrl* ctrl = CSkinCtrl::CreateFromElement(
             group ? static_cast<CSkinCtrl&>(*group) : *pane, std::make_unique<Ctrl>(), element);
         EXPECT_NE(ctrl, nullptr);
-        ctrl->Move(x, 50, 40, 12, 0);
+        ctrl->Move(x, 50, 40, 12, SkinRepaint::Later);
         return ctrl;
     }
 
@@ -117,7 +117,7 @@ TEST_F(ButtonCtrlTest, ButtonFollowsTheMouseAndClicksOnlyOnReleaseAfterPress)
     EXPECT_EQ(Take(), Log {});
 
     // Disabled without disabled frames: invisible and deaf until enabled.
-    button->SetState(CSkinButtonCtrl::kDisabled, 1);
+    button->SetState(CSkinButtonCtrl::kDisabled, SkinRepaint::Now);
     os::Bitmap target(50, 50);
     os::Graphics graphics(target);
     const CSkinRect all { 0, 0, 50, 50 };
@@ -127,7 +127,7 @@ TEST_F(ButtonCtrlTest, ButtonFollowsTheMouseAndClicksOnlyOnReleaseAfterPress)
     Click(25, 25);
     EXPECT_EQ(button->GetState(), CSkinButtonCtrl::kDisabled);
     EXPECT_EQ(Take(), Log {});
-    button->SetState(CSkinButtonCtrl::kNormal, 1);
+    button->SetState(CSkinButtonCtrl::kNormal, SkinRepaint::Now);
     button->Draw(graphics, all, all, all);
     EXPECT_EQ(target.ColorAt(25, 25), CellPixel(0, 0));
 
@@ -185,14 +185,14 @@ TEST_F(ButtonCtrlTest, CheckBoxTogglesOnClickAndDrawsItsCell)
     Click(25, 55);
     EXPECT_EQ(check->GetCheck(), 0);
     EXPECT_EQ(Take(), (Log { "notify 12 1", "notify 12 0" }));
-    check->SetCheck(1, 1);
+    check->SetCheck(1, SkinRepaint::Now);
     EXPECT_EQ(check->GetVisualState(), CSkinCheckBase::kVisualCheckedHover);
     EXPECT_EQ(Take(), Log {});
     check->OnMouseLeave();
     EXPECT_EQ(check->GetVisualState(), CSkinCheckBase::kVisualChecked);
 
     // Visual state 5: the cell from x 40, one pixel down, not scaled.
-    check->SetVisualState(CSkinCheckBase::kVisualHover, 0);
+    check->SetVisualState(CSkinCheckBase::kVisualHover, SkinRepaint::Later);
     os::Bitmap target(100, 80);
     os::Graphics graphics(target);
     const CSkinRect all { 0, 0, 100, 80 };
@@ -223,7 +223,7 @@ TEST_F(ButtonCtrlTest, CheckBoxTogglesOnClickAndDrawsItsCell)
 TEST_F(ButtonCtrlTest, RadioGroupKeepsOneChecked)
 {
     group = CSkinCtrl::CreateAt(*pane, std::make_unique<CSkinRadioGroupCtrl>(), 0, 40, 200, 40);
-    group->SetFlag(kSkinVisible, 1);
+    group->SetFlag(kSkinVisible, SkinFlagState::Set);
     auto first = CheckElement<CSkinRadioElement>(kSkinTypeRadio, 7);
     auto second = CheckElement<CSkinRadioElement>(kSkinTypeRadio, 9);
     auto* one = Place<CSkinRadioCtrl>(first.get(), 20);

@@ -80,8 +80,8 @@ struct Tree {
         CSkinCtrl* parent, const std::string& tag, CSkinRect r, uint32_t flags = kSkinVisible, int32_t z = 2147483647)
     {
         auto probe = std::make_unique<Probe>(&log, tag);
-        probe->SetFlag(0xFFFFFFFF, 0);
-        probe->SetFlag(flags, 1);
+        probe->SetFlag(0xFFFFFFFF, SkinFlagState::Clear);
+        probe->SetFlag(flags, SkinFlagState::Set);
         probe->SetZOrder(z);
         return CSkinCtrl::CreateAt(*parent, std::move(probe), r.x, r.y, r.width, r.height);
     }
@@ -136,11 +136,11 @@ public:
 TEST(SkinCtrl, OwnClipRegionsAreRestoredAndDragImagesStartAtTheControl)
 {
     CSkinCtrl root;
-    root.SetFlag(kSkinVisible, 1);
+    root.SetFlag(kSkinVisible, SkinFlagState::Set);
     root.CreateAt(0, 0, 100, 100);
     auto fill = [&root](uint32_t flags, CSkinRect r) {
         auto filler = std::make_unique<Filler>();
-        filler->SetFlag(flags, 1);
+        filler->SetFlag(flags, SkinFlagState::Set);
         return CSkinCtrl::CreateAt(root, std::move(filler), r.x, r.y, r.width, r.height);
     };
     Filler* clipped = fill(kSkinVisible | kSkinClipOwnRegion, { 0, 0, 50, 50 });
@@ -183,13 +183,13 @@ private:
 TEST(SkinCtrl, DropHitTestAsksTheControlsAndIgnoresMouseTransparency)
 {
     CSkinCtrl root;
-    root.SetFlag(kSkinVisible, 1);
+    root.SetFlag(kSkinVisible, SkinFlagState::Set);
     root.CreateAt(0, 0, 100, 100);
     auto list = std::make_unique<DropSpot>(1);
-    list->SetFlag(kSkinVisible | kSkinMouseTransparent, 1);
+    list->SetFlag(kSkinVisible | kSkinMouseTransparent, SkinFlagState::Set);
     DropSpot* listAt = CSkinCtrl::CreateAt(root, std::move(list), 0, 0, 50, 50);
     auto label = std::make_unique<DropSpot>(0);
-    label->SetFlag(kSkinVisible, 1);
+    label->SetFlag(kSkinVisible, SkinFlagState::Set);
     CSkinCtrl::CreateAt(*listAt, std::move(label), 0, 0, 10, 10);
 
     // The format is only passed on; the controls here never look into it.
@@ -204,7 +204,7 @@ TEST(SkinCtrl, DropHitTestAsksTheControlsAndIgnoresMouseTransparency)
 TEST(SkinCtrl, HitTestTakesTheTopmostVisibleMatch)
 {
     Tree t;
-    t.host.SetFlag(kSkinVisible, 1);
+    t.host.SetFlag(kSkinVisible, SkinFlagState::Set);
     Probe* box = t.Add(&t.host, "box", { 10, 10, 20, 20 }, kSkinVisible | kSkinTabStop);
     Probe* glass = t.Add(&t.host, "glass", { 0, 0, 50, 50 }, kSkinVisible | kSkinMouseTransparent);
     t.Add(glass, "under glass", { 0, 0, 50, 50 });
@@ -258,7 +258,7 @@ TEST(SkinCtrl, GeometryFromCoordinates)
     Tree t;
     Probe* moved = t.Add(&t.host, "moved", { 0, 0, 5, 5 });
     moved->LeftAnchor().SetRelative(3, &t.host.LeftAnchor());
-    moved->Move(10, 20, 30, 40, 0);
+    moved->Move(10, 20, 30, 40, SkinRepaint::Later);
     EXPECT_EQ(moved->GetRect(), (CSkinRect { 10, 20, 30, 40 }));
     EXPECT_EQ(moved->LeftAnchor().GetKind(), CSkinAnchor::kAbsolute);
 
@@ -310,8 +310,8 @@ TEST(SkinCtrl, DestroyTakesDownTheSubtreeAndItsTimers)
     t.Add(child, "grandchild", { 0, 0, 1, 1 });
     Probe* sibling = t.Add(&t.host, "sibling", { 0, 0, 1, 1 });
 
-    const uint32_t first = child->SetTimer(7, 50, 0);
-    const uint32_t second = sibling->SetTimer(8, 50, 1);
+    const uint32_t first = child->SetTimer(7, 50, SkinTimerKind::Repeating);
+    const uint32_t second = sibling->SetTimer(8, 50, SkinTimerKind::OneShot);
     EXPECT_EQ(first, 1001u);
     EXPECT_EQ(second, 1002u);
     t.host.SetFocusCtrl(child);
@@ -327,7 +327,7 @@ TEST(SkinCtrl, DestroyTakesDownTheSubtreeAndItsTimers)
     // A one-shot timer fires once; ids are not reused.
     EXPECT_EQ(t.host.DispatchTimer(second), 1);
     EXPECT_EQ(t.host.DispatchTimer(second), 0);
-    EXPECT_EQ(sibling->SetTimer(9, 10, 0), 1003u);
+    EXPECT_EQ(sibling->SetTimer(9, 10, SkinTimerKind::Repeating), 1003u);
     EXPECT_EQ(t.log, (std::vector<std::string> { "child focus", "child timer 1001 7", "sibling timer 1002 8" }));
 }
 
@@ -362,7 +362,7 @@ public:
     {
         if (!element || element->m_typeId != kSkinTypeMyStatus || !CSkinCtrl::LoadProperties(element))
             return 0;
-        SetFlag(kSkinOverlay, 1);
+        SetFlag(kSkinOverlay, SkinFlagState::Set);
         return 1;
     }
 };
@@ -462,7 +462,7 @@ TEST(SkinCtrl, IsShownNeedsAVisibleChainAndAVisibleUnminimisedFrame)
         noWindow.CreateAt(0, 0, 200, 100);
         auto visible = [] {
             auto control = std::make_unique<CSkinCtrl>();
-            control->SetFlag(kSkinVisible, 1);
+            control->SetFlag(kSkinVisible, SkinFlagState::Set);
             return control;
         };
         CSkinCtrl* early = CSkinCtrl::CreateAt(noWindow, visible(), 0, 0, 5, 5);
@@ -475,9 +475,9 @@ TEST(SkinCtrl, IsShownNeedsAVisibleChainAndAVisibleUnminimisedFrame)
         CSkinCtrl* inner = CSkinCtrl::CreateAt(*panel, visible(), 0, 0, 5, 5);
         EXPECT_EQ(inner->IsShown(), 1);
         EXPECT_EQ(host.IsShown(), 1); // the host's own flag is not asked
-        panel->SetFlag(kSkinVisible, 0);
+        panel->SetFlag(kSkinVisible, SkinFlagState::Clear);
         EXPECT_EQ(inner->IsShown(), 0);
-        panel->SetFlag(kSkinVisible, 1);
+        panel->SetFlag(kSkinVisible, SkinFlagState::Set);
         os::ShowWindow(frame, os::ShowCommand::Minimize);
         EXPECT_EQ(inner->IsShown(), 0);
         os::ShowWindow(frame, os::ShowCommand::Restore);

@@ -146,7 +146,7 @@ protected:
             for (auto [name, welcome] :
                 { std::pair { "first", 1 }, std::pair { "second", 1 }, std::pair { "door", 0 } }) {
                 auto zone = std::make_unique<DropZone>(journal, name, welcome);
-                zone->SetFlag(kSkinVisible, 1);
+                zone->SetFlag(kSkinVisible, SkinFlagState::Set);
                 zones.push_back(CSkinCtrl::CreateAt(host, std::move(zone), x, 0, 100, 100));
                 x += 100;
             }
@@ -166,7 +166,7 @@ protected:
     FileRow* AddRow(const std::vector<std::u16string>& carried)
     {
         auto added = std::make_unique<FileRow>(carried);
-        added->SetFlag(kSkinVisible | kSkinDragSource, 1);
+        added->SetFlag(kSkinVisible | kSkinDragSource, SkinFlagState::Set);
         return CSkinCtrl::CreateAt(sourceView.Host(), std::move(added), 10, 10, 60, 20);
     }
     // A place that takes file lists, at the place of the second, in the target window (on
@@ -174,7 +174,7 @@ protected:
     DropZone* AddZone(const std::string& name)
     {
         auto zone = std::make_unique<DropZone>(journal, name, 1);
-        zone->SetFlag(kSkinVisible, 1);
+        zone->SetFlag(kSkinVisible, SkinFlagState::Set);
         return CSkinCtrl::CreateAt(targetView.Host(), std::move(zone), 100, 0, 100, 100);
     }
 

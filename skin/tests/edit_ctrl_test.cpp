@@ -182,9 +182,9 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(single.CreateFromElement(EditElement().get()), 1);
-        single.Move(0, 0, 400, 24, 0);
+        single.Move(0, 0, 400, 24, SkinRepaint::Later);
         ASSERT_EQ(multi.CreateFromElement(MultiEditElement().get()), 1);
-        multi.Move(0, 0, 400, 200, 0);
+        multi.Move(0, 0, 400, 200, SkinRepaint::Later);
     }
 
     void Check(CSkinEditBase& edit, const KeyCase& c)
@@ -691,7 +691,7 @@ TEST(EditScroll, LongTextScrollsFiveCharactersAtATimeAndBack)
     EditWindow w;
     auto& d = w.screen.display;
     CSkinEditCtrl& edit = *w.single;
-    edit.Move(10, 10, 60, 24, 1);
+    edit.Move(10, 10, 60, 24, SkinRepaint::Now);
     d.Type(u"0123456789abcdefghij");
     ASSERT_TRUE(d.Settle());
     const int32_t first = edit.GetFirstVisible();
@@ -792,12 +792,12 @@ TEST(EditBuild, PasswordsDrawAsDots)
     element->m_text = u"pw😀";
     CSkinEditCtrl password;
     ASSERT_EQ(password.CreateFromElement(element.get()), 1);
-    password.Move(0, 0, 200, 24, 0);
+    password.Move(0, 0, 200, 24, SkinRepaint::Later);
     element->m_password = 0;
     element->m_text = u"●●●";
     CSkinEditCtrl dots;
     ASSERT_EQ(dots.CreateFromElement(element.get()), 1);
-    dots.Move(0, 0, 200, 24, 0);
+    dots.Move(0, 0, 200, 24, SkinRepaint::Later);
     const os::Bitmap a = render(password), b = render(dots);
     EXPECT_EQ(std::memcmp(a.Pixels(), b.Pixels(), size_t(200) * 24 * 4), 0);
 }

@@ -57,7 +57,7 @@ TEST(SkinHost, OpaqueViewShowsTheTreeAndRepaintsOneControlWithoutLosingPendingPa
     EXPECT_EQ(screen.display.Snapshot().PixelAt(155, 115), 0xFFFFFFFFu);
 
     // A control with the flag repaints the window there, and only there.
-    right->SetFlag(kSkinRepaintWindow, 1);
+    right->SetFlag(kSkinRepaintWindow, SkinFlagState::Set);
     left->color = 0xFFFF0000;
     right->color = 0xFF00FF00;
     right->Invalidate();
@@ -151,7 +151,7 @@ TEST(SkinHost, LayeredFadeAndZoomPresentTheBufferThroughTheFrame)
     EXPECT_EQ(screen.log.back(), "all notify 3 8");
 
     // The region of the opaque pixels: the control covers the host's right half only.
-    all->Move(50, 0, 50, 100, 0);
+    all->Move(50, 0, 50, 100, SkinRepaint::Later);
     const os::Region region = host.CreateAlphaRegion(128);
     EXPECT_FALSE(region.Contains(10, 50));
     EXPECT_TRUE(region.Contains(60, 50));
@@ -199,7 +199,7 @@ TEST(SkinHost, RolesOfAControlDeletedWithoutDestroyClearThemselves)
     host.OnMouseMessage(os::kMsgLButtonDown, os::kMouseLButton, os::PackPoint(10, 10));
     gone->SetCapture();
     host.SetMainPane(gone);
-    gone->SetTimer(7, 10, 0);
+    gone->SetTimer(7, 10, SkinTimerKind::Repeating);
     ASSERT_EQ(host.StartShowAnimation(gone, 1, 10, 3), 1);
     for (CSkinCtrl* role :
         { host.GetHoverCtrl(), host.GetActiveCtrl(), host.GetFocusCtrl(), host.GetCaptureCtrl(), host.GetMainPane() })
@@ -245,7 +245,7 @@ TEST(SkinHost, ARepaintThatEndsDoesNotClearOneStillRunning)
     CSkinAlphaView view;
     ViewWindow window(view, { 100, 100, 300, 200 }, true);
     auto made = std::make_unique<NestedPainter>();
-    made->SetFlag(kSkinVisible, 1);
+    made->SetFlag(kSkinVisible, SkinFlagState::Set);
     NestedPainter* painter = CSkinCtrl::CreateAt(view.Host(), std::move(made), 0, 0, 10, 10);
     ASSERT_TRUE(screen.display.Settle());
     painter->seen.clear();
@@ -332,7 +332,7 @@ TEST(SkinHost, ADragStartsOnlyAfterMovingMoreThanThreePixels)
         host.CreateAt(0, 0, 100, 100);
         Log log;
         auto source = std::make_unique<Swatch>(&log, "s", 0);
-        source->SetFlag(kSkinVisible | kSkinDragSource, 1);
+        source->SetFlag(kSkinVisible | kSkinDragSource, SkinFlagState::Set);
         CSkinCtrl::CreateAt(host, std::move(source), 0, 0, 100, 100);
         host.OnMouseMessage(os::kMsgLButtonDown, os::kMouseLButton, os::PackPoint(50, 50));
         host.OnMouseMessage(os::kMsgMouseMove, os::kMouseLButton, os::PackPoint(50 + c.dx, 50 + c.dy));
@@ -550,15 +550,15 @@ TEST(SkinHost, TimersOfADestroyedControlStopAndUnknownIdsPassOn)
     ViewWindow window(view, { 100, 100, 300, 200 }, false);
     Swatch* ticking = screen.Add(&view.Host(), "t", { 0, 0, 5, 5 }, kSkinVisible);
     Swatch* once = screen.Add(&view.Host(), "o", { 0, 0, 5, 5 }, kSkinVisible);
-    EXPECT_EQ(ticking->SetTimer(7, 100, 0), 1001u);
-    EXPECT_EQ(once->SetTimer(8, 150, 1), 1002u);
+    EXPECT_EQ(ticking->SetTimer(7, 100, SkinTimerKind::Repeating), 1001u);
+    EXPECT_EQ(once->SetTimer(8, 150, SkinTimerKind::OneShot), 1002u);
     ASSERT_TRUE(screen.display.AdvanceTime(300));
     EXPECT_EQ(screen.log, (Log { "t timer 1001 7", "o timer 1002 8", "t timer 1001 7", "t timer 1001 7" }));
     ticking->Destroy();
     ASSERT_TRUE(screen.display.AdvanceTime(300));
     EXPECT_EQ(screen.log.size(), 4u);
     EXPECT_EQ(view.Host().DispatchTimer(1001), 0);
-    EXPECT_EQ(once->SetTimer(9, 10, 0), 1003u);
+    EXPECT_EQ(once->SetTimer(9, 10, SkinTimerKind::Repeating), 1003u);
 }
 
 } // namespace

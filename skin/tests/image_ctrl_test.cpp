@@ -140,7 +140,7 @@ TEST_F(ImageCtrlTest, NinePieceFrameKeepsCornersAndStretchesTheRest)
     element->m_leftBorder = element->m_rightBorder = element->m_topBorder = element->m_bottomBorder = 5;
     CSkinImageCtrl ctrl;
     ASSERT_EQ(ctrl.CreateFromElement(element.get()), 1);
-    ctrl.Move(10, 10, 100, 40, 0);
+    ctrl.Move(10, 10, 100, 40, SkinRepaint::Later);
 
     os::Bitmap target(120, 60);
     os::Graphics graphics(target);
@@ -216,8 +216,8 @@ TEST_F(ImageCtrlTest, StripFramesAreCopiedUnscaledFromTheirColumn)
     element->m_backgroundColor = 0x00FFFFFF;
     CSkinAniImageCtrl ctrl;
     ASSERT_EQ(ctrl.CreateFromElement(element.get()), 1);
-    ctrl.Move(10, 0, 30, 10, 0);
-    ctrl.SelectFrame(2, 0);
+    ctrl.Move(10, 0, 30, 10, SkinRepaint::Later);
+    ctrl.SelectFrame(2, SkinRepaint::Later);
     os::Bitmap target(50, 10);
     os::Graphics graphics(target);
     graphics.Clear(0xFF0000FF);
@@ -260,7 +260,7 @@ TEST_F(ImageCtrlTest, RangesFollowTheClockAndStop)
     ASSERT_NE(ctrl, nullptr);
 
     // Timer ticks every 50 ms; the frame follows the elapsed time.
-    ctrl->PlayRange(0, 1, 0, 1);
+    ctrl->PlayRange(0, 1, 0, SkinRepaint::Now);
     EXPECT_TRUE(ctrl->IsPlaying());
     const struct {
         uint32_t advance;
@@ -277,7 +277,7 @@ TEST_F(ImageCtrlTest, RangesFollowTheClockAndStop)
     EXPECT_EQ(ctrl->GetCurrentFrame(), 0u);
 
     // A looping range wraps; at exactly its length it shows its first frame again.
-    ctrl->PlayRange(1, 3, 1, 1);
+    ctrl->PlayRange(1, 3, 1, SkinRepaint::Now);
     EXPECT_EQ(ctrl->GetCurrentFrame(), 1u);
     const uint32_t looping[] = { 1, 2, 3, 1, 1, 2, 3 };
     for (uint32_t frame : looping) {
@@ -303,23 +303,23 @@ TEST_F(ImageCtrlTest, TransparentPixelsLetTheMouseThrough)
 {
     CSkinCtrl parent;
     ASSERT_EQ(parent.CreateAt(0, 0, 100, 100), 1);
-    parent.SetFlag(kSkinVisible, 1);
+    parent.SetFlag(kSkinVisible, SkinFlagState::Set);
     CSkinCtrl* below = CSkinCtrl::CreateAt(parent, std::make_unique<CSkinCtrl>(), 0, 0, 100, 100);
-    below->SetFlag(kSkinVisible, 1);
+    below->SetFlag(kSkinVisible, SkinFlagState::Set);
     auto element = AniElement(u"hole.png", { 1, 1 }); // two 10 x 10 frames
     element->m_flags = kSkinVisible | kSkinHitOpaque;
     CSkinAniImageCtrl* ani = CSkinCtrl::CreateFromElement(parent, std::make_unique<CSkinAniImageCtrl>(), element.get());
     ASSERT_NE(ani, nullptr);
-    ani->Move(20, 20, 10, 10, 0);
+    ani->Move(20, 20, 10, 10, SkinRepaint::Later);
 
     // Frame 0 is transparent, frame 1 opaque: the hit bitmap follows the frame.
     EXPECT_EQ(parent.HitTest(25, 25, 0), below);
-    ani->SelectFrame(1, 0);
+    ani->SelectFrame(1, SkinRepaint::Later);
     EXPECT_EQ(parent.HitTest(25, 25, 0), ani);
-    ani->SelectFrame(0, 0);
+    ani->SelectFrame(0, SkinRepaint::Later);
     EXPECT_EQ(parent.HitTest(25, 25, 0), below);
     // Without the flag the whole rectangle is the control's.
-    ani->SetFlag(kSkinHitOpaque, 0);
+    ani->SetFlag(kSkinHitOpaque, SkinFlagState::Clear);
     EXPECT_EQ(parent.HitTest(25, 25, 0), ani);
     parent.Destroy();
 }

@@ -137,7 +137,7 @@ TEST(SkinTextCtrl, DrawsTheBackgroundAndTheTextInsideTheInsets)
         ASSERT_EQ(filled.ColorAt(x, 7), 0xFF00FF00u) << x;
 
     // A null text draws only the background.
-    text.SetText(nullptr, 0);
+    text.SetText(nullptr, SkinRepaint::Later);
     std::u16string content { u"x" };
     text.GetText(content);
     EXPECT_TRUE(content.empty());
@@ -149,7 +149,7 @@ TEST(SkinTextCtrl, MeasuresWithinTheGivenWidthOrAThousandPixels)
 {
     CSkinTextCtrl text;
     ASSERT_EQ(text.LoadProperties(TextElement().get()), 1);
-    text.SetText(u"aaaa bbbb cccc dddd eeee ffff", 0);
+    text.SetText(u"aaaa bbbb cccc dddd eeee ffff", SkinRepaint::Later);
     int32_t wide = 0, wideHeight = 0, unlimited = 0, unlimitedHeight = 0;
     text.MeasureText(wide, wideHeight, 1000);
     text.MeasureText(unlimited, unlimitedHeight, 0);
@@ -176,7 +176,7 @@ struct LinkFixture {
     {
         host.CreateAt(0, 0, 200, 100);
         auto swatch = std::make_unique<skintest::Swatch>(&log, "parent", 0);
-        swatch->SetFlag(kSkinVisible, 1);
+        swatch->SetFlag(kSkinVisible, SkinFlagState::Set);
         parent = CSkinCtrl::CreateAt(host, std::move(swatch), 0, 0, 200, 100);
         auto element = TextElement(kSkinTypeLink);
         auto made = std::make_unique<CSkinLinkCtrl>();

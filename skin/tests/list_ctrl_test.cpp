@@ -73,14 +73,14 @@ std::unique_ptr<CSkinElement> ListTemplate(const std::vector<Column>& columns, b
 CSkinListItemCtrl* AddRow(CSkinListCtrl& list, int32_t height, const std::vector<std::u16string>& texts = {})
 {
     auto item = std::make_unique<CSkinListItemCtrl>();
-    item->SetFlag(kSkinActivatable, 1);
+    item->SetFlag(kSkinActivatable, SkinFlagState::Set);
     item->BottomAnchor().SetRelative(height - 1, &item->TopAnchor());
     CSkinListItemCtrl* row = list.AddItem(std::move(item));
     if (!row)
         return nullptr;
     for (const std::u16string& text : texts) {
         auto* cell = CSkinCtrl::CreateAt(*row, std::make_unique<CSkinTextCtrl>(), 0, 0, 10, 10);
-        cell->SetText(text.c_str(), 0);
+        cell->SetText(text.c_str(), SkinRepaint::Later);
         cell->TopAnchor().SetRelative(3, &row->TopAnchor());
         cell->BottomAnchor().SetRelative(15, &row->TopAnchor());
     }
@@ -217,8 +217,8 @@ TEST(SkinList, CellsStandUnderTheHeaderColumnsAndTheHeaderDrawsItsDividers)
     EXPECT_EQ(shot.ColorAt(50, 10 + 19), 0xFFC9C9C9u); // the bottom line
 
     // One column: no divider.
-    header->RemoveColumn(header->GetColumn(2), 0);
-    header->RemoveColumn(header->GetColumn(1), 0);
+    header->RemoveColumn(header->GetColumn(2), SkinRepaint::Later);
+    header->RemoveColumn(header->GetColumn(1), SkinRepaint::Later);
     graphics.Clear(0xFF000000);
     header->Draw(graphics, all, all, all);
     for (int x = 0; x < 400; ++x)

@@ -66,11 +66,11 @@ protected:
         auto* scroll = static_cast<CSkinScrollCtrl*>(CSkinCtrl::Attach(std::move(made), parent, &element));
         auto* content = CSkinCtrl::CreateAt(*scroll, std::make_unique<TallContent>(&log), 20, 20, 80, contentHeight);
         content->SetName(u"inner_content");
-        content->SetFlag(0xFFFFFFFF, 0);
-        content->SetFlag(kSkinVisible | kSkinActivatable, 1);
+        content->SetFlag(0xFFFFFFFF, SkinFlagState::Clear);
+        content->SetFlag(kSkinVisible | kSkinActivatable, SkinFlagState::Set);
         content->SetHeight(contentHeight); // moves with its top
         scroll->UpdateThumb();
-        scroll->ApplyScroll(0);
+        scroll->ApplyScroll(SkinRepaint::Later);
         return scroll;
     }
     TallContent* ContentOf(CSkinScrollCtrl* scroll)
@@ -105,11 +105,11 @@ TEST_F(ScrollCtrlTest, TheThumbAndTheContentFollowTheBarTheMarginsAndTheContentH
         EXPECT_EQ(ContentOf(scroll)->GetRect().y, 20); // top margin below the panel's top
 
         // The end shows the content's last pixel on the view's last row, never beyond.
-        scroll->ScrollTo(-1, 0);
+        scroll->ScrollTo(-1, SkinRepaint::Later);
         EXPECT_EQ(scroll->GetScrollPos(), c.last);
         const CSkinRect content = ContentOf(scroll)->GetRect();
         EXPECT_EQ(content.y + content.height - 1, c.content > 100 ? 119 : 20 + c.content - 1);
-        scroll->ScrollTo(c.last + 1000, 0);
+        scroll->ScrollTo(c.last + 1000, SkinRepaint::Later);
         EXPECT_EQ(scroll->GetScrollPos(), c.last);
         root.Destroy();
     }
@@ -119,7 +119,7 @@ TEST_F(ScrollCtrlTest, TheThumbAndTheContentFollowTheBarTheMarginsAndTheContentH
     root.CreateAt(0, 0, 200, 150);
     auto* parent = CSkinCtrl::CreateAt(root, std::make_unique<skintest::Swatch>(&log, "pane", 0), 0, 0, 200, 150);
     CSkinScrollCtrl* scroll = Build(*parent, 300);
-    scroll->ScrollTo(80, 0);
+    scroll->ScrollTo(80, SkinRepaint::Later);
     EXPECT_EQ(scroll->GetContentOffset(), 200);
     EXPECT_EQ(ContentOf(scroll)->GetRect().y, 10 + 10 - 200);
 
@@ -214,7 +214,7 @@ TEST_F(ScrollCtrlTest, DrawsTheBarAndKeepsWhatTheMarginsHideOutOfSightAndReach)
     CSkinCtrl root;
     root.CreateAt(0, 0, 200, 150);
     CSkinScrollCtrl* scroll = Build(root, 300, kSkinVisible | kSkinClipOwnRegion);
-    scroll->ScrollTo(40, 0);
+    scroll->ScrollTo(40, SkinRepaint::Later);
 
     os::Bitmap shot(200, 150);
     os::Graphics graphics(shot);

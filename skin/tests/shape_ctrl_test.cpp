@@ -72,7 +72,7 @@ TEST(SkinProgressCtrl, FillsTheBarFromOnePixelInsideAndClampsThePercentage)
     CSkinProgressCtrl& progress = *built;
     EXPECT_EQ(progress.GetText(), u"50%");
     progress.SetText(u"");
-    progress.Move(10, 5, 102, 20, 0);
+    progress.Move(10, 5, 102, 20, SkinRepaint::Later);
 
     // 102 wide at 50 percent: columns 11 to 60 are the bar; the border rings it.
     os::Bitmap shot = Render(progress);
@@ -172,7 +172,7 @@ TEST(SkinGripCtrl, ReportsTheDragOfItsAxesToItsParentAndKeepsTheFinalOffset)
         auto made = std::make_unique<CSkinGripCtrl>();
         ASSERT_EQ(made->LoadProperties(&element), 1);
         auto* grip = static_cast<CSkinGripCtrl*>(CSkinCtrl::Attach(std::move(made), *parent, &element));
-        grip->Move(180, 80, 20, 20, 0);
+        grip->Move(180, 80, 20, 20, SkinRepaint::Later);
         screen.log.clear();
 
         EXPECT_EQ(grip->OnSetCursor(5, 5), 1);

@@ -143,8 +143,8 @@ struct Screen {
     Swatch* Add(CSkinCtrl* parent, const std::string& tag, CSkinRect r, uint32_t flags, os::Argb color = 0)
     {
         auto swatch = std::make_unique<Swatch>(&log, tag, color);
-        swatch->SetFlag(0xFFFFFFFF, 0);
-        swatch->SetFlag(flags, 1);
+        swatch->SetFlag(0xFFFFFFFF, SkinFlagState::Clear);
+        swatch->SetFlag(flags, SkinFlagState::Set);
         return CSkinCtrl::CreateAt(*parent, std::move(swatch), r.x, r.y, r.width, r.height);
     }
 

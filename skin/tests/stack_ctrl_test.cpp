@@ -385,7 +385,7 @@ TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
         for (int i = 0; i < 400; ++i) {
             auto item = std::make_unique<CountedItem>(&draws);
             item->SetItemName(u"친구 " + std::u16string(1, static_cast<char16_t>(u'가' + i)));
-            item->SetFlag(kSkinActivatable, 1);
+            item->SetFlag(kSkinActivatable, SkinFlagState::Set);
             CSkinCtrl::Attach(std::move(item), *added, nullptr);
         }
         added->RelayoutItems(0);
@@ -409,7 +409,7 @@ TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
     EXPECT_EQ(draws, 0);
 
     // An entry of the second group, scrolled to and clicked.
-    scroll->ScrollTo(scroll->GetMaxPos() / 2, 1);
+    scroll->ScrollTo(scroll->GetMaxPos() / 2, SkinRepaint::Now);
     ASSERT_TRUE(d.Settle());
     CSkinCtrl* picked = host.HitTest(100, 150, kSkinActivatable);
     auto* entry = dynamic_cast<CSkinGroupItemCtrl*>(picked);
@@ -433,7 +433,7 @@ TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
     // Scrolled to: the position that brings the entry's place in the stack to the top.
     const int64_t place = entry->GetRect().y - stack->GetRect().y;
     const int64_t range = stack->GetRect().height - 300;
-    scroll->ScrollTo(static_cast<int32_t>(place * scroll->GetMaxPos() / range), 1);
+    scroll->ScrollTo(static_cast<int32_t>(place * scroll->GetMaxPos() / range), SkinRepaint::Now);
     ASSERT_TRUE(d.Settle());
     const CSkinRect shown = entry->GetRect();
     ASSERT_GE(shown.y, 0);

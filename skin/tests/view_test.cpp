@@ -51,7 +51,7 @@ TEST(SkinView, ForwardsToTheHostAndLeavesTheRestToTheApplication)
     // Nothing is erased; the host's timers stay with the host.
     EXPECT_EQ(os::Send(window.view, kSkinMsgEraseBkgnd), 1);
     auto* ticking = screen.Add(&host, "t", { 0, 0, 5, 5 }, kSkinVisible | kSkinTabStop);
-    ticking->SetTimer(3, 20, 1);
+    ticking->SetTimer(3, 20, SkinTimerKind::OneShot);
     os::SetTimer(window.view, 5, 20);
     ASSERT_TRUE(screen.display.AdvanceTime(20));
     os::KillTimer(window.view, 5);

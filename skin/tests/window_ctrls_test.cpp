@@ -73,7 +73,7 @@ protected:
             element.AddChild(std::move(button));
         }
         listener = CSkinCtrl::CreateAt(view.Host(), std::make_unique<Listener>(), 0, 0, 300, 100);
-        listener->SetFlag(kSkinVisible, 1);
+        listener->SetFlag(kSkinVisible, SkinFlagState::Set);
         bar = CSkinCtrl::CreateFromElement(*listener, std::make_unique<CSkinControlBarCtrl>(), &element);
         ASSERT_NE(bar, nullptr);
     }
@@ -234,7 +234,7 @@ TEST(SkinSpriteIcon, DrawsItsCellInColourOrGrey)
         icon.Paint(graphics, { 0, 0, 21, 21 }, { 0, 0, 21, 21 }, { 0, 0, 21, 21 });
         return bitmap.ColorAt(10, 10);
     };
-    icon.SetFlag(kSkinVisible, 1);
+    icon.SetFlag(kSkinVisible, SkinFlagState::Set);
     icon.SetCell(0x20, 23); // source (63, 42)
     EXPECT_EQ(draw(), CellColour(23));
     icon.SetGrey(1);

@@ -554,7 +554,8 @@ TEST_F(ShippedSkin, MessageBoxFitsItsMessageAndCentresItsButtons)
         auto* text = pane->FindChild<CSkinTextCtrl>(u"txt_content");
         ASSERT_NE(text, nullptr);
         text->SetText(
-            notice ? u"친구 신청을 보냈습니다." : u"대화 기록을 모두 지울까요?\n지운 기록은 되돌릴 수 없습니다.", 0);
+            notice ? u"친구 신청을 보냈습니다." : u"대화 기록을 모두 지울까요?\n지운 기록은 되돌릴 수 없습니다.",
+            SkinRepaint::Later);
         int32_t textWidth = 0;
         int32_t textHeight = 0;
         text->MeasureText(textWidth, textHeight, 0);
@@ -570,7 +571,7 @@ TEST_F(ShippedSkin, MessageBoxFitsItsMessageAndCentresItsButtons)
         const int32_t mid = middle->GuideAnchor().GetValue();
         EXPECT_EQ(mid, (width - 1) / 2);
         if (notice) {
-            cancel->SetFlag(kSkinVisible, 0);
+            cancel->SetFlag(kSkinVisible, SkinFlagState::Clear);
             ok->LeftAnchor().SetRelative(-23, &middle->GuideAnchor());
         }
         // The text has room, with what it needs to spare, inside the card.
@@ -619,10 +620,10 @@ TEST_F(ShippedSkin, BubblesFitTheirText)
         Window window({ 100, 100, 300, 200 });
         CSkinCtrl* pane = CSkinCtrl::CreateFromTemplate(window.view.Host(), std::make_unique<CSkinCtrl>(), bubble.name);
         ASSERT_NE(pane, nullptr);
-        pane->SetFlag(kSkinVisible, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
         auto* text = pane->FindChild<CSkinTextCtrl>(bubble.textName);
         ASSERT_NE(text, nullptr);
-        text->SetText(bubble.sample, 0);
+        text->SetText(bubble.sample, SkinRepaint::Later);
         int32_t textWidth = 0;
         int32_t textHeight = 0;
         text->MeasureText(textWidth, textHeight, 0);
@@ -705,7 +706,7 @@ TEST_F(ShippedSkin, ControlBarAndMemberPanelFollowTheirWidth)
             // around it.
             Window window({ 100, 100, 100 + width, 144 });
             CSkinCtrl::CreateAt(window.view.Host(), std::make_unique<Card>(), 0, 0, width, 44)
-                ->SetFlag(kSkinVisible, 1);
+                ->SetFlag(kSkinVisible, SkinFlagState::Set);
             auto* panel = CSkinCtrl::CreateFromTemplate(
                 window.view.Host(), std::make_unique<CSkinMemberPanelCtrl>(), u"member_panel");
             ASSERT_NE(panel, nullptr);

@@ -157,7 +157,11 @@ TEST_F(SkinListsLook, ListWithHeader)
             *built->GetContent(), std::make_unique<CSkinListItemCtrl>(), static_cast<CSkinElement*>(&row));
         ASSERT_NE(item, nullptr);
         for (size_t i = 0; i < 3; ++i)
-            static_cast<CSkinTextCtrl*>(item->GetCell(i))->SetText(i == 0 ? p.name : i == 1 ? p.state : p.game, 0);
+            static_cast<CSkinTextCtrl*>(item->GetCell(i))
+                ->SetText(i == 0 ? p.name
+                        : i == 1 ? p.state
+                                 : p.game,
+                    SkinRepaint::Later);
     }
     built->UpdateScroll(1);
     built->SortByColumn(0, 1, 1);
@@ -247,7 +251,7 @@ TEST_F(SkinListsLook, ScrollPanel)
     auto* panel = CSkinCtrl::CreateFromElement(view.Host(), std::make_unique<CSkinScrollCtrl>(), scroll.get());
     ASSERT_NE(panel, nullptr);
     panel->UpdateThumb();
-    panel->ScrollBy(60, 0);
+    panel->ScrollBy(60, SkinRepaint::Later);
     ASSERT_GT(panel->GetContentOffset(), 0);
 
     const os::Bitmap shot = Snapshot("scroll_panel");

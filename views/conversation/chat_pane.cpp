@@ -124,7 +124,7 @@ void CRZChatPane::CheckAndRefreshChatStatus()
 void CRZChatPane::SetReportState(int32_t state)
 {
     if (m_report)
-        m_report->SetState(state, 1);
+        m_report->SetState(state, SkinRepaint::Now);
 }
 
 std::u16string CRZChatPane::GetSenderName()

@@ -140,7 +140,7 @@ void CRZChatPaneBase::OnAttach(CSkinElement* element)
     m_lastMessageTick = 0;
     m_lastTimeShown = false;
     m_lastMessageTime = os::LocalTime();
-    m_tickTimer = SetTimer(kTimerTick, kTimerTickMs, 0);
+    m_tickTimer = SetTimer(kTimerTick, kTimerTickMs, SkinTimerKind::Repeating);
     SetFocusToInput();
 }
 
@@ -162,7 +162,7 @@ os::WindowId CRZChatPaneBase::ViewWindow() const
 void CRZChatPaneBase::SetStatusText(const char16_t* text)
 {
     if (m_status)
-        m_status->SetText(text, 1);
+        m_status->SetText(text, SkinRepaint::Now);
 }
 
 std::u16string CRZChatPaneBase::GetStatusText() const
@@ -176,15 +176,15 @@ std::u16string CRZChatPaneBase::GetStatusText() const
 void CRZChatPaneBase::SetTitleText(const std::u16string& text)
 {
     if (m_opponent)
-        m_opponent->SetText(text.c_str(), 1);
+        m_opponent->SetText(text.c_str(), SkinRepaint::Now);
 }
 
 void CRZChatPaneBase::ShowMemberList(bool shown)
 {
     if (m_memberRegion)
-        m_memberRegion->SetFlag(kSkinVisible, shown ? 1 : 0);
+        m_memberRegion->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
     if (m_memberPanel) {
-        m_memberPanel->SetFlag(kSkinVisible, shown ? 1 : 0);
+        m_memberPanel->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
         if (shown)
             m_memberPanel->Relayout();
     }
@@ -216,7 +216,7 @@ void CRZChatPaneBase::FellFromConnecting()
         return;
     // The partners may still come: the check waits, and runs once.
     if (!m_reported && !m_reportTimer)
-        m_reportTimer = SetTimer(kTimerReport, kTimerReportMs, 1);
+        m_reportTimer = SetTimer(kTimerReport, kTimerReportMs, SkinTimerKind::OneShot);
     m_connecting = false;
 }
 

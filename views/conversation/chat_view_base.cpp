@@ -48,7 +48,7 @@ os::LResult CRZChatViewBase::OnCreate(uint32_t message, os::WParam wParam, os::L
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, MakePane(), GetTemplateName());
     FillFrame();
     if (CRZChatPaneBase* pane = m_pane.Get())
-        pane->SetFlag(kSkinVisible, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     return 0;
 }
 

@@ -148,7 +148,7 @@ os::LResult CRZEmoticonView::OnCreate(uint32_t message, os::WParam wParam, os::L
     if (!m_pane) {
         m_pane = CSkinCtrl::CreateAt(m_host, std::make_unique<CRZEmoticonPane>(), 0, 0, 0, 0);
         if (m_pane) {
-            m_pane->SetFlag(kSkinVisible, 1);
+            m_pane->SetFlag(kSkinVisible, SkinFlagState::Set);
             m_pane->SetTargetWindow(m_target);
         }
     }

@@ -74,7 +74,7 @@ void CRZHtmlViewCtrl::OnDestroy()
     m_thumb = nullptr;
 }
 
-void CRZHtmlViewCtrl::OnMove(int32_t, int32_t, int32_t width, int32_t height, int)
+void CRZHtmlViewCtrl::OnMove(int32_t, int32_t, int32_t width, int32_t height, SkinRepaint)
 {
     // Called before the anchors take the new rectangle: it comes from the arguments. No
     // repaint from here, which would draw at the old rectangle; Move repaints.
@@ -263,9 +263,9 @@ void CRZHtmlViewCtrl::OnMouseWheel(uint32_t, int32_t, int32_t, int32_t delta)
     ScrollTo(m_document->Scroll().scrollTop - delta * kWheelStep / 120);
 }
 
-void CRZHtmlViewCtrl::SetFlag(uint32_t mask, int on)
+void CRZHtmlViewCtrl::SetFlag(uint32_t mask, SkinFlagState state)
 {
-    CSkinCtrl::SetFlag(mask, on);
+    CSkinCtrl::SetFlag(mask, state);
     // Shown or hidden, the place it takes is drawn again.
     if (mask & kSkinVisible) {
         if (m_parent)

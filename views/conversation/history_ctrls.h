@@ -28,7 +28,7 @@ public:
     // Starts the page from the template.
     void OnAttach(CSkinElement* element) override;
     void OnDestroy() override;
-    void OnMove(int32_t x, int32_t y, int32_t width, int32_t height, int repaint) override;
+    void OnMove(int32_t x, int32_t y, int32_t width, int32_t height, SkinRepaint repaint) override;
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
     // Ctrl+C: the selected text to the clipboard.
     void Copy() override;
@@ -48,7 +48,7 @@ public:
     // Keeps the end in view and repaints.
     void UpdateScroll();
     // Mask 1 shows or hides the page with the control; other bits are the control's.
-    void SetFlag(uint32_t mask, int on);
+    void SetFlag(uint32_t mask, SkinFlagState state);
     // How far a wheel notch scrolls.
     static constexpr int32_t kWheelStep = 48;
 

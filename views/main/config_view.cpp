@@ -67,7 +67,7 @@ template <class T> T* Find(const CSkinCtrl* parent, std::u16string_view name)
 void Show(CSkinCtrl* control, bool show)
 {
     if (control)
-        control->SetFlag(kSkinVisible, show ? 1 : 0);
+        control->SetFlag(kSkinVisible, show ? SkinFlagState::Set : SkinFlagState::Clear);
 }
 
 // The number a text starts with: digits until the first other character, 0 without any.
@@ -125,7 +125,7 @@ void CRZConfigPane::OnAttach(CSkinElement* element)
     // Which tabs the login state at opening allows.
     const auto enable = [this](int tab, bool on) {
         if (auto* button = dynamic_cast<CSkinButtonCtrl*>(m_tabs[tab]))
-            button->SetState(on ? 1 : 0, 0);
+            button->SetState(on ? 1 : 0, SkinRepaint::Later);
     };
     enable(kPrivacyTab, m_loginState != kLoggedOut);
     enable(kBlockTab, m_loginState == kLoggedIn);
@@ -167,7 +167,7 @@ void CRZConfigPane::Load()
         switch (row->kind) {
         case RZOptionBinding::kCheckBox:
             if (auto* check = dynamic_cast<CSkinCheckCtrl*>(control))
-                check->SetCheck(GetOptionFlag(row->index) ? 1 : 0, 0);
+                check->SetCheck(GetOptionFlag(row->index) ? 1 : 0, SkinRepaint::Later);
             break;
         case RZOptionBinding::kNumberEdit:
             if (auto* edit = dynamic_cast<CSkinEditCtrl*>(control))
@@ -431,7 +431,7 @@ os::LResult CRZConfigView::OnCreate(uint32_t message, os::WParam wParam, os::LPa
         os::SetCaption(frame, u"환경 설정");
     FillFrame();
     if (CRZConfigPane* pane = m_pane.Get())
-        pane->SetFlag(kSkinVisible, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     return 0;
 }
 

@@ -33,13 +33,13 @@ constexpr int32_t kNoServerIdLimit = 127;
 void SetText(const CSkinCtrl& parent, const char16_t* name, const std::u16string& text)
 {
     if (auto* control = parent.FindChild<CSkinTextCtrl>(name))
-        control->SetText(text.c_str(), 0);
+        control->SetText(text.c_str(), SkinRepaint::Later);
 }
 
 void Show(const CSkinCtrl& parent, const char16_t* name, bool shown)
 {
     if (CSkinCtrl* control = parent.FindChild(name))
-        control->SetFlag(kSkinVisible, shown ? 1 : 0);
+        control->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
 }
 
 // The text cut to the edit's limit (or to kUnlimitedCut), never inside a pair.
@@ -165,7 +165,7 @@ void CRZAddFriendPane::SetServer(const std::u16string& name)
 {
     m_serverText = name.empty() ? std::u16string() : os::Format(u"[%s]", name);
     if (auto* text = FindChild<CSkinTextCtrl>(u"txt_servername"))
-        text->SetText(m_serverText.c_str(), 1);
+        text->SetText(m_serverText.c_str(), SkinRepaint::Now);
 }
 
 void CRZAddFriendPane::OpenServerList()
@@ -251,7 +251,7 @@ void CRZConfirmFriendPane::OnAttach(CSkinElement* element)
     SetText(*this, u"txt_fromid", WithGame(record.m_loginId, game));
     SetText(*this, u"txt_msg", record.m_message);
     if (auto* profile = FindChild<CSkinButtonCtrl>(u"btn_profile"))
-        profile->SetState(CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(game) ? 1 : 0, 0);
+        profile->SetState(CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(game) ? 1 : 0, SkinRepaint::Later);
 }
 
 void CRZConfirmFriendPane::OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t)
@@ -395,7 +395,7 @@ void CRZAccusePane::ShowOtherReason(bool show)
 {
     if (!m_other)
         return;
-    m_other->SetFlag(kSkinVisible, show ? 1 : 0);
+    m_other->SetFlag(kSkinVisible, show ? SkinFlagState::Set : SkinFlagState::Clear);
     if (show)
         Focus(m_other);
     Invalidate();

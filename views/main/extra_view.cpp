@@ -105,7 +105,7 @@ os::LResult CRZExtraView::OnCreate(uint32_t message, os::WParam wParam, os::LPar
         os::SetCaption(frame, row->caption);
     FillFrame();
     m_host.StartShowAnimation(m_pane.Get(), kSkinAnimFadeIn, kShowSteps, 0);
-    m_pane->SetFlag(kSkinVisible, 1);
+    m_pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     return 0;
 }
 

@@ -116,19 +116,19 @@ bool CRZFriendListPane::HasCharacterFor(uint32_t gameCode) const
 void CRZFriendListPane::SetShown(const char16_t* name, bool shown)
 {
     if (CSkinCtrl* control = FindChild(name))
-        control->SetFlag(kSkinVisible, shown ? 1 : 0);
+        control->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
 }
 
 void CRZFriendListPane::SetButtonState(const char16_t* name, int32_t state)
 {
     if (auto* button = FindChild<CSkinButtonCtrl>(name))
-        button->SetState(state, 0);
+        button->SetState(state, SkinRepaint::Later);
 }
 
 void CRZFriendListPane::SetCheckVisual(const char16_t* name, int32_t visual)
 {
     if (auto* box = FindChild<CSkinCheckCtrl>(name))
-        box->SetVisualState(visual, 0);
+        box->SetVisualState(visual, SkinRepaint::Later);
 }
 
 void CRZFriendListPane::NotifyParent()
@@ -196,9 +196,9 @@ void CRZFriendListPane::RefreshScroll(const char16_t* name)
         return;
     panel->UpdateThumb();
     if (m_scrollToTop)
-        panel->ScrollToTop(0);
+        panel->ScrollToTop(SkinRepaint::Later);
     else
-        panel->ApplyScroll(0);
+        panel->ApplyScroll(SkinRepaint::Later);
 }
 
 void CRZFriendListPane::SwitchContent()
@@ -245,7 +245,7 @@ void CRZFriendListPane::OnSortBox(CSkinCtrl* box, uintptr_t checked)
         return;
     if (!checked) {
         // The two boxes are a pair of radio buttons: the checked one stays checked.
-        check->SetCheck(1, 1);
+        check->SetCheck(1, SkinRepaint::Now);
         return;
     }
     SetSortMode(NameIs(box, u"chk_sortstatus") ? kSortByState : kSortByGroup);
@@ -360,12 +360,12 @@ int CRZFriendListPane::ShowList(bool show, bool animate)
     LayoutForDirection(show, animate);
     if (!animate) {
         if (show) {
-            SetFlag(kSkinVisible, 1);
+            SetFlag(kSkinVisible, SkinFlagState::Set);
             SetBottom(m_listHeight);
-            SetFlag(kSnapshotFlag, 0);
+            SetFlag(kSnapshotFlag, SkinFlagState::Clear);
             SwitchContent();
         } else {
-            SetFlag(kSkinVisible, 0);
+            SetFlag(kSkinVisible, SkinFlagState::Clear);
             SetBottom(1);
         }
         NotifyParent();
@@ -373,7 +373,7 @@ int CRZFriendListPane::ShowList(bool show, bool animate)
             m_parent->Invalidate();
         return 1;
     }
-    SetFlag(kSkinVisible, 1);
+    SetFlag(kSkinVisible, SkinFlagState::Set);
     TakeSnapshot();
     if (show) {
         m_animationState = kOpening;
@@ -383,8 +383,8 @@ int CRZFriendListPane::ShowList(bool show, bool animate)
         m_animationStep = 95;
     }
     SetBottom(m_listHeight * m_animationStep / 100);
-    m_animationTimer = SetTimer(kAnimationTimer, kAnimationIntervalMs, 0);
-    SetFlag(kSnapshotFlag, 1);
+    m_animationTimer = SetTimer(kAnimationTimer, kAnimationIntervalMs, SkinTimerKind::Repeating);
+    SetFlag(kSnapshotFlag, SkinFlagState::Set);
     NotifyParent();
     if (m_parent)
         m_parent->Invalidate();
@@ -401,7 +401,7 @@ void CRZFriendListPane::TakeSnapshot()
     // The whole panel at its full height, children included; the anchors come back after.
     const CSkinAnchor savedBottom = m_bottom;
     SetBottom(height);
-    SetFlag(kSnapshotFlag, 0);
+    SetFlag(kSnapshotFlag, SkinFlagState::Clear);
     const CSkinRect full = GetRect();
     {
         os::Graphics graphics(*m_snapshot);
@@ -463,7 +463,7 @@ void CRZFriendListPane::OnTimer(uint32_t timerId, uint32_t userValue)
         } else {
             SetBottom(m_listHeight);
             EndAnimation();
-            SetFlag(kSnapshotFlag, 0);
+            SetFlag(kSnapshotFlag, SkinFlagState::Clear);
             SwitchContent();
         }
         break;
@@ -474,8 +474,8 @@ void CRZFriendListPane::OnTimer(uint32_t timerId, uint32_t userValue)
         } else {
             SetBottom(1);
             EndAnimation();
-            SetFlag(kSnapshotFlag, 0);
-            SetFlag(kSkinVisible, 0);
+            SetFlag(kSnapshotFlag, SkinFlagState::Clear);
+            SetFlag(kSkinVisible, SkinFlagState::Clear);
             if (CSkinAnchor* paneOffset = GuideOf(m_parent, u"anc_top_offset"))
                 paneOffset->SetAbsolute(0);
         }

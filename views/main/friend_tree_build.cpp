@@ -72,8 +72,8 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
         };
 
         if (CRZFriendSortOption::GetInstance().Get() == CRZFriendSortOption::kByState) {
-            byState->SetCheck(1, 0);
-            byGroup->SetCheck(0, 0);
+            byState->SetCheck(1, SkinRepaint::Later);
+            byGroup->SetCheck(0, SkinRepaint::Later);
             CRZFriendGroupHeaderCtrl* inGame
                 = gameCode != kRZHomePortalGameCode ? newHeader(kKindInGame, kGroupInGame, 0, 0, u"게임중") : nullptr;
             CRZFriendGroupHeaderCtrl* online = newHeader(kKindOnline, kGroupOnline, 0, 0, u"온라인");
@@ -103,10 +103,10 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
                 SetCountText(*header);
             }
             if (offline)
-                offline->SetFlag(kSkinVisible, m_showOffline ? 1 : 0);
+                offline->SetFlag(kSkinVisible, m_showOffline ? SkinFlagState::Set : SkinFlagState::Clear);
         } else {
-            byState->SetCheck(0, 0);
-            byGroup->SetCheck(1, 0);
+            byState->SetCheck(0, SkinRepaint::Later);
+            byGroup->SetCheck(1, SkinRepaint::Later);
             std::vector<CRZFriendGroupHeaderCtrl*> groups;
             CRZFriendGroupHeaderCtrl* defaultGroup = nullptr;
             for (const RZFriendPtr& f : ungrouped) {
@@ -145,7 +145,7 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
     BuildGuildTab(gameCode, characterKey, false);
     const bool hasCharacter = HasCharacterFor(gameCode);
     if (stack)
-        stack->SetFlag(kSkinVisible, hasCharacter ? 1 : 0);
+        stack->SetFlag(kSkinVisible, hasCharacter ? SkinFlagState::Set : SkinFlagState::Clear);
     const int32_t adding = hasCharacter && m_currentTab == 0 ? 1 : 0;
     SetButtonState(u"btn_adduser", adding);
     SetButtonState(u"btn_addgroup", adding);

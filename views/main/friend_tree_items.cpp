@@ -367,7 +367,7 @@ CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(RZFriendPtr record, uint32_t cate
     : m_record(record ? std::move(record) : std::make_shared<CRZFriendInfoRecord>())
     , m_categoryId(categoryId)
 {
-    SetFlag(kSkinOverlay, 1);
+    SetFlag(kSkinOverlay, SkinFlagState::Set);
     m_icon = AddClassIcon(*this, m_iconX, m_iconWidth, m_iconHeight);
 }
 
@@ -404,7 +404,7 @@ CRZFriendGroupItemCtrl* CRZFriendGroupItemCtrl::AddToGroup(
     CRZFriendGroupItemCtrl* added = item.get();
     if (!header.AddItem(std::move(item), 0))
         return nullptr;
-    added->SetFlag(kSkinDragSource, 1);
+    added->SetFlag(kSkinDragSource, SkinFlagState::Set);
     added->Refresh();
     return added;
 }

@@ -97,7 +97,7 @@ RZGameMark GameMarkOf(uint32_t gameCode, uint32_t classLevelWord, uint32_t porta
 CSkinSpriteIconCtrl* AddClassIcon(CSkinCtrl& line, int32_t iconX, int32_t iconWidth, int32_t iconHeight)
 {
     auto icon = std::make_unique<CSkinSpriteIconCtrl>();
-    icon->SetFlag(kSkinVisible | kSkinMouseTransparent, 1);
+    icon->SetFlag(kSkinVisible | kSkinMouseTransparent, SkinFlagState::Set);
     CSkinSpriteIconCtrl* added = CSkinCtrl::CreateAt(line, std::move(icon), 0, 0, iconWidth, iconHeight);
     if (added) {
         added->LeftAnchor().SetRelative(iconX, &line.LeftAnchor());

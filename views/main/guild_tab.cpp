@@ -239,7 +239,7 @@ CRZGuildMemberItemCtrl::CRZGuildMemberItemCtrl(
     , m_characterKey(characterKey)
     , m_guildSerial(guildSerial)
 {
-    SetFlag(kSkinOverlay, 1);
+    SetFlag(kSkinOverlay, SkinFlagState::Set);
     m_icon = AddClassIcon(*this, m_iconX, m_iconWidth, m_iconHeight);
 }
 
@@ -367,9 +367,9 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
     // The guild pane takes the place of the no-guild pane when that one is showing.
     const auto showGuildPane = [&] {
         if (shown(noGuildPane)) {
-            noGuildPane->SetFlag(kSkinVisible, 0);
+            noGuildPane->SetFlag(kSkinVisible, SkinFlagState::Clear);
             if (guildPane)
-                guildPane->SetFlag(kSkinVisible, 1);
+                guildPane->SetFlag(kSkinVisible, SkinFlagState::Set);
         }
     };
 
@@ -384,18 +384,19 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
             home->RightAnchor().SetRelative(width - 1, &home->LeftAnchor());
         }
         if (CSkinCtrl* join = guildPane->FindChild(u"btn_joinchat"))
-            join->SetFlag(kSkinVisible, chat ? 1 : 0);
+            join->SetFlag(kSkinVisible, chat ? SkinFlagState::Set : SkinFlagState::Clear);
     }
     if (CSkinCtrl* select = guildPane ? guildPane->FindChild(u"btn_guildselect") : nullptr)
-        select->SetFlag(
-            kSkinVisible, CRZGameDescriptorRegistry::IsPortalCode(gameCode) && HasSeveralPortalGuilds(guilds) ? 1 : 0);
+        select->SetFlag(kSkinVisible,
+            CRZGameDescriptorRegistry::IsPortalCode(gameCode) && HasSeveralPortalGuilds(guilds) ? SkinFlagState::Set
+                                                                                                : SkinFlagState::Clear);
 
     if (!choice.guild) {
         m_currentGuild = CRZGuildOnlineInfoExRecord();
         if (shown(guildPane)) {
-            guildPane->SetFlag(kSkinVisible, 0);
+            guildPane->SetFlag(kSkinVisible, SkinFlagState::Clear);
             if (noGuildPane)
-                noGuildPane->SetFlag(kSkinVisible, 1);
+                noGuildPane->SetFlag(kSkinVisible, SkinFlagState::Set);
         }
         SwitchContent();
         Invalidate();
@@ -407,7 +408,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
         auto* text = guildPane ? guildPane->FindChild<CSkinTextCtrl>(u"guildname_text") : nullptr;
         if (!text)
             return;
-        text->SetText(name.c_str(), 0);
+        text->SetText(name.c_str(), SkinRepaint::Later);
         int32_t width = 0;
         int32_t height = 0;
         text->MeasureText(width, height, 0);
@@ -422,7 +423,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
         RZCopyWide(m_currentGuild.m_guildName, choice.guild->m_guildName);
         setName(TextOf(m_currentGuild.m_guildName));
         if (helpText)
-            helpText->SetFlag(kSkinVisible, 1);
+            helpText->SetFlag(kSkinVisible, SkinFlagState::Set);
         if (stack)
             stack->DeleteAllItems();
         showGuildPane();
@@ -430,7 +431,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
         if (!force && SameGuildInfo(info, m_currentGuild) && !shown(helpText))
             return; // nothing the tab shows has changed
         if (helpText)
-            helpText->SetFlag(kSkinVisible, 0);
+            helpText->SetFlag(kSkinVisible, SkinFlagState::Clear);
         m_currentGuild = info;
         setName(TextOf(info.m_guildName));
         if (stack) {

@@ -28,7 +28,7 @@ os::RectF ToRectF(const CSkinRect& r)
 void SetCellText(CSkinCtrl& row, std::u16string_view cell, const std::u16string& text)
 {
     if (auto* label = row.FindChild<CSkinTextCtrl>(cell))
-        label->SetText(text.c_str(), 0);
+        label->SetText(text.c_str(), SkinRepaint::Later);
 }
 
 CSkinCheckCtrl* CheckCell(const CSkinCtrl& row)
@@ -158,7 +158,7 @@ int CRZReceiverItemCtrl::Compare(CSkinListItemCtrl* other)
 void CRZReceiverItemCtrl::SetCheck(int checked)
 {
     if (CSkinCheckCtrl* check = CheckCell(*this))
-        check->SetCheck(checked, 1);
+        check->SetCheck(checked, SkinRepaint::Now);
 }
 
 int CRZReceiverItemCtrl::GetCheck() const
@@ -198,7 +198,7 @@ int CRZRejectListItem2Ctrl::Compare(CSkinListItemCtrl* other)
 void CRZRejectListItem2Ctrl::SetChecked(int checked)
 {
     if (CSkinCheckCtrl* check = CheckCell(*this))
-        check->SetCheck(checked, 0);
+        check->SetCheck(checked, SkinRepaint::Later);
 }
 
 int CRZRejectListItem2Ctrl::GetCheck() const

@@ -84,7 +84,7 @@ void CRZLoginPane::OnAttach(CSkinElement* element)
 
     const bool autoLogin = GetOptionFlag(kOptionAutoLogin);
     if (m_autoLogin)
-        m_autoLogin->SetCheck(autoLogin ? 1 : 0, 0);
+        m_autoLogin->SetCheck(autoLogin ? 1 : 0, SkinRepaint::Later);
     if (autoLogin && m_password) {
         std::u16string password;
         GetLocalString(password, kLocalStringPassword);
@@ -92,7 +92,7 @@ void CRZLoginPane::OnAttach(CSkinElement* element)
     }
     const bool saveId = autoLogin || GetLocalFlag(0) != 0;
     if (m_saveId)
-        m_saveId->SetCheck(saveId ? 1 : 0, 0);
+        m_saveId->SetCheck(saveId ? 1 : 0, SkinRepaint::Later);
     if (saveId && m_id) {
         std::u16string id;
         GetLocalString(id, kLocalStringLoginId);
@@ -134,14 +134,14 @@ bool CRZLoginPane::BothFilled() const
 void CRZLoginPane::UpdateLoginButton()
 {
     if (m_loginButton)
-        m_loginButton->SetState(BothFilled() && !m_loggingIn ? 1 : 0, 1);
+        m_loginButton->SetState(BothFilled() && !m_loggingIn ? 1 : 0, SkinRepaint::Now);
 }
 
 void CRZLoginPane::EnableLogin()
 {
     m_loggingIn = false;
     if (m_loginButton)
-        m_loginButton->SetState(1, 1);
+        m_loginButton->SetState(1, SkinRepaint::Now);
 }
 
 void CRZLoginPane::StoreChoices(const std::u16string& id, const std::u16string& password)
@@ -168,7 +168,7 @@ int CRZLoginPane::Login()
     const std::u16string password = m_password->GetText();
     m_loggingIn = true;
     if (m_loginButton)
-        m_loginButton->SetState(0, 1);
+        m_loginButton->SetState(0, SkinRepaint::Now);
     const uint32_t result = CRZClient::GetInstance().LoginAuth(id.c_str(), password.c_str(), 0, nullptr, 0);
     StoreChoices(id, password);
     CRZCategoryLog& log = CRZCategoryLog::GetInstance();
@@ -239,9 +239,9 @@ void CRZLoginPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
         break;
     case kSkinNotifyValueChanged:
         if (sender == m_saveId && m_saveId && !m_saveId->GetCheck() && m_autoLogin)
-            m_autoLogin->SetCheck(0, 1);
+            m_autoLogin->SetCheck(0, SkinRepaint::Now);
         else if (sender == m_autoLogin && m_autoLogin && m_autoLogin->GetCheck() && m_saveId)
-            m_saveId->SetCheck(1, 1);
+            m_saveId->SetCheck(1, SkinRepaint::Now);
         break;
     case kSkinNotifyKeyUp:
         if (sender == m_id || sender == m_password)
@@ -281,7 +281,7 @@ os::LResult CRZLoginView::OnCreate(uint32_t message, os::WParam wParam, os::LPar
     FillFrame();
     if (CRZLoginPane* pane = m_pane.Get()) {
         m_host.StartShowAnimation(pane, kSkinAnimFadeIn, 10, 0);
-        pane->SetFlag(kSkinVisible, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     }
     return 0;
 }

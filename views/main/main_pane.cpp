@@ -188,7 +188,7 @@ void CRZMainPane::OnAttach(CSkinElement* element)
     ResetGameSelector(true);
     StartLoginTimers();
     Refresh(true, true);
-    SetTimer(kTimerCountOnline, kCountOnlineDelayMs, 1);
+    SetTimer(kTimerCountOnline, kCountOnlineDelayMs, SkinTimerKind::OneShot);
     AddTrayIcon(true);
     for (const char16_t* name : { u"img_on", u"img_num1", u"img_num2", u"img_num3" })
         if (CSkinCtrl* control = FindChild(name))
@@ -257,7 +257,7 @@ void CRZMainPane::StartTrayAnimation(int mode)
     if (mode < 0 || mode >= kTrayAnimationModes)
         return;
     if (!m_animTimer)
-        m_animTimer = SetTimer(kTimerTrayAnimation, kTrayAnimationMs, 0);
+        m_animTimer = SetTimer(kTimerTrayAnimation, kTrayAnimationMs, SkinTimerKind::Repeating);
     m_animFrame = 0;
     m_animMode = mode;
 }
@@ -306,12 +306,12 @@ void CRZMainPane::StartLoginTimers()
     if (IsLoggedOut()) {
         if (m_openLoginOnce) {
             m_openLoginOnce = false;
-            SetTimer(kTimerOpenLogin, kOpenLoginDelayMs, 1);
+            SetTimer(kTimerOpenLogin, kOpenLoginDelayMs, SkinTimerKind::OneShot);
         }
         return;
     }
     m_loginTick = os::TickCount();
-    SetTimer(kTimerRefresh, kRefreshDelayMs, 1);
+    SetTimer(kTimerRefresh, kRefreshDelayMs, SkinTimerKind::OneShot);
     // The games of the selector, then the one the user looked at last.
     ResetGameSelector(true);
     if (m_selector) {
@@ -329,7 +329,7 @@ void CRZMainPane::StartLoginTimers()
 void CRZMainPane::SetShown(const char16_t* name, bool shown)
 {
     if (CSkinCtrl* control = FindChild(name))
-        control->SetFlag(kSkinVisible, shown ? 1 : 0);
+        control->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
 }
 
 void CRZMainPane::SetGameHomeText(uint32_t gameCode)
@@ -338,9 +338,9 @@ void CRZMainPane::SetGameHomeText(uint32_t gameCode)
     if (!home)
         return;
     if (gameCode == kRZHomePortalGameCode)
-        home->SetText(u"젤보 메인페이지", 0);
+        home->SetText(u"젤보 메인페이지", SkinRepaint::Later);
     else
-        home->SetText(os::Format(u"%s 홈페이지", GetGameShortName(gameCode)).c_str(), 0);
+        home->SetText(os::Format(u"%s 홈페이지", GetGameShortName(gameCode)).c_str(), SkinRepaint::Later);
 }
 
 uint32_t CRZMainPane::GetCurrentGameCode() const
@@ -475,15 +475,15 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
         rest /= 10;
         if (!image)
             continue;
-        image->SetFlag(kSkinVisible, counting && i >= first ? 1 : 0);
-        image->SelectFrame(digit, 1);
+        image->SetFlag(kSkinVisible, counting && i >= first ? SkinFlagState::Set : SkinFlagState::Clear);
+        image->SelectFrame(digit, SkinRepaint::Now);
         if (i >= first)
             leading = image;
     }
     CSkinCtrl* mark = FindChild(u"img_on");
     if (!mark)
         return;
-    mark->SetFlag(kSkinVisible, counting ? 1 : 0);
+    mark->SetFlag(kSkinVisible, counting ? SkinFlagState::Set : SkinFlagState::Clear);
     if (leading)
         mark->LeftAnchor().SetRelative(-kOnlineMarkGap, &leading->LeftAnchor());
 }
@@ -504,13 +504,13 @@ void CRZMainPane::ShowServerAddress()
     auto* ip = FindChild<CSkinTextCtrl>(u"txt_IPAddress");
     auto* version = FindChild<CSkinTextCtrl>(u"txt_version");
     if (ip) {
-        ip->SetText(found ? address : u"", 0);
-        ip->SetFlag(kSkinVisible, found ? 1 : 0);
+        ip->SetText(found ? address : u"", SkinRepaint::Later);
+        ip->SetFlag(kSkinVisible, found ? SkinFlagState::Set : SkinFlagState::Clear);
     }
     if (version) {
         const uint64_t module = GetModuleVersion64(nullptr);
-        version->SetText(os::Format(u"ver %d", static_cast<int32_t>(module & 0xFFFF)).c_str(), 0);
-        version->SetFlag(kSkinVisible, found ? 1 : 0);
+        version->SetText(os::Format(u"ver %d", static_cast<int32_t>(module & 0xFFFF)).c_str(), SkinRepaint::Later);
+        version->SetFlag(kSkinVisible, found ? SkinFlagState::Set : SkinFlagState::Clear);
     }
 }
 
@@ -552,7 +552,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
         if (login)
             login->SetToggled(1, 0);
         if (auto* home = FindChild<CSkinTextCtrl>(u"btn_gamehome"))
-            home->SetText(u"젤보 메인", 0);
+            home->SetText(u"젤보 메인", SkinRepaint::Later);
         ShowNotices(current, u"로그인을 해 주세요.");
         SetOnlineCount(0);
         m_selectedGame = current;
@@ -590,7 +590,8 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
                 SetShown(u"btn_clan", false);
                 SetShown(u"img_vert_clan", false);
                 if (auto* info = FindChild<CSkinButtonCtrl>(u"btn_info"))
-                    info->SetState(CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(current) ? 1 : 0, 0);
+                    info->SetState(
+                        CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(current) ? 1 : 0, SkinRepaint::Later);
             }
             // The friend list read again once the core said it changed: a list that
             // changed rebuilds the tree even when the caller asked for no rebuild.

@@ -149,7 +149,7 @@ os::LResult CRZMainAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::
     FillFrame();
     if (CRZMainPane* pane = m_pane.Get()) {
         m_host.StartShowAnimation(pane, kSkinAnimFadeIn, 7, 0);
-        pane->SetFlag(kSkinVisible, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     }
     CRZClient::GetInstance().RegisterCallback(static_cast<uint32_t>(m_hWnd), WM_RZ_EVENT);
     if (CRZClient::GetInstance().GetMyStatus() == StatusWord(RZStatus::LoggingIn))
@@ -331,7 +331,7 @@ void CRZMainAlphaView::ShowMainWindow()
         main->KeepOnScreen();
     if (CRZMainPane* pane = m_pane.Get()) {
         m_host.StartShowAnimation(pane, kSkinAnimFadeOut, 10, 1);
-        pane->SetFlag(kSkinVisible, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     }
     os::SetForegroundWindow(frame);
 }

@@ -62,7 +62,7 @@ int CRZMyStatusCtrl::LoadProperties(CSkinElement* element)
 {
     if (!element || element->m_typeId != kSkinTypeMyStatus || !CSkinCtrl::LoadProperties(element))
         return 0;
-    SetFlag(kSkinOverlay, 1);
+    SetFlag(kSkinOverlay, SkinFlagState::Set);
     return 1;
 }
 
@@ -78,7 +78,7 @@ void CRZMyStatusCtrl::SetNickname(const char16_t* text)
     auto* name = FindChild<CSkinTextCtrl>(u"txt_nickname");
     if (!name)
         return;
-    name->SetText(text ? text : u"", 0);
+    name->SetText(text ? text : u"", SkinRepaint::Later);
     int32_t width = 0;
     int32_t height = 0;
     name->MeasureText(width, height, 0);
@@ -89,7 +89,7 @@ void CRZMyStatusCtrl::SetNickname(const char16_t* text)
 void CRZMyStatusCtrl::SetStatus(uint32_t status)
 {
     if (auto* text = FindChild<CSkinTextCtrl>(u"txt_status"))
-        text->SetText((u"(" + GetStatusName(status) + u")").c_str(), 0);
+        text->SetText((u"(" + GetStatusName(status) + u")").c_str(), SkinRepaint::Later);
     const char16_t* badge = BadgeName(status);
     m_badge = badge ? SharedSkinImage(badge) : nullptr;
     Invalidate();
@@ -110,7 +110,7 @@ void CRZMyStatusCtrl::SetGame(uint32_t gameCode, uint32_t classLevelWord)
     m_digits = LevelDigitsOf(gameCode);
     m_gameCode = gameCode;
     if (CSkinCtrl* button = FindChild(u"btn_character"))
-        button->SetFlag(kSkinVisible, CharactersOf(gameCode).size() > 1 ? 1 : 0);
+        button->SetFlag(kSkinVisible, CharactersOf(gameCode).size() > 1 ? SkinFlagState::Set : SkinFlagState::Clear);
     Invalidate();
 }
 

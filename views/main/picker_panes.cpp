@@ -59,14 +59,14 @@ void RefreshScroll(const CSkinCtrl& pane, std::u16string_view panel)
 {
     if (auto* scroll = Find<CSkinScrollCtrl>(&pane, panel)) {
         scroll->UpdateThumb();
-        scroll->ApplyScroll(1);
+        scroll->ApplyScroll(SkinRepaint::Now);
     }
 }
 
 void SetText(CSkinTextCtrl* text, const std::u16string& value)
 {
     if (text)
-        text->SetText(value.c_str(), 1);
+        text->SetText(value.c_str(), SkinRepaint::Now);
 }
 
 // The text, its right edge `extra` pixels after what it shows and no wider than `most`
@@ -75,7 +75,7 @@ void FitText(CSkinTextCtrl* text, const std::u16string& value, int32_t extra, in
 {
     if (!text)
         return;
-    text->SetText(value.c_str(), 0);
+    text->SetText(value.c_str(), SkinRepaint::Later);
     int32_t width = 0;
     int32_t height = 0;
     text->MeasureText(width, height, 0);
@@ -295,7 +295,7 @@ void CRZSelectReceiverPane::OnAttach(CSkinElement* element)
     }
     for (const char16_t* name : { u"txt_servername", u"btn_down_servername" })
         if (CSkinCtrl* control = FindChild(name))
-            control->SetFlag(kSkinVisible, servers ? 1 : 0);
+            control->SetFlag(kSkinVisible, servers ? SkinFlagState::Set : SkinFlagState::Clear);
     if (element && std::exchange(m_prepared, false))
         Setup(m_preparedOnlineOnly, m_list);
 }
@@ -341,8 +341,8 @@ void CRZSelectReceiverPane::FillFriendTab(bool onlineOnly)
 void CRZSelectReceiverPane::ShowHelp(const char16_t* text)
 {
     if (CSkinTextCtrl* help = GetHelpText()) {
-        help->SetText(text, 0);
-        help->SetFlag(kSkinVisible, 1);
+        help->SetText(text, SkinRepaint::Later);
+        help->SetFlag(kSkinVisible, SkinFlagState::Set);
         help->Invalidate();
     }
 }
@@ -400,13 +400,13 @@ void CRZSelectReceiverPane::FillGuildTab()
     } else if (shown > 0) {
         StopRetry();
         if (CSkinTextCtrl* help = GetHelpText()) {
-            help->SetFlag(kSkinVisible, 0);
+            help->SetFlag(kSkinVisible, SkinFlagState::Clear);
             help->Invalidate();
         }
     } else {
         if (!m_retryTimer) {
             m_retryStart = os::TickCount();
-            m_retryTimer = SetTimer(kGuildRetryTimer, kGuildRetryMs, 0);
+            m_retryTimer = SetTimer(kGuildRetryTimer, kGuildRetryMs, SkinTimerKind::Repeating);
         }
         ShowHelp(u"길드 정보를 가져오는 중..");
     }
@@ -431,7 +431,7 @@ void CRZSelectReceiverPane::OnTimer(uint32_t timerId, uint32_t userValue)
         if (index < m_serverNames.size()) {
             ShowServerName(m_serverNames[index]);
             if (auto* button = Find<CSkinButtonCtrl>(this, u"btn_down_servername"))
-                button->SetState(1, 1);
+                button->SetState(1, SkinRepaint::Now);
         }
         KillTimer(std::exchange(m_pollTimer, 0));
         return;
@@ -445,7 +445,7 @@ void CRZSelectReceiverPane::OpenServerMenu()
         return;
     m_dropDown = CSkinDropDownResult();
     if (!m_pollTimer)
-        m_pollTimer = SetTimer(kServerPollTimer, kServerPollMs, 0);
+        m_pollTimer = SetTimer(kServerPollTimer, kServerPollMs, SkinTimerKind::Repeating);
     const os::Point at = BelowOf(*m_serverText, -10);
     CRZShellServices::GetInstance().ShowPopupMenu(kServerMenu, this, at.x, at.y, true);
 }
@@ -568,13 +568,13 @@ void CRZSelectReceiverPane::ShowTab(bool friends)
 {
     // The chosen tab shows its disabled (chosen) frame.
     if (auto* tab = Find<CSkinButtonCtrl>(this, u"btn_tab_friend"))
-        tab->SetState(friends ? 0 : 1, 1);
+        tab->SetState(friends ? 0 : 1, SkinRepaint::Now);
     if (auto* tab = Find<CSkinButtonCtrl>(this, u"btn_tab_guild"))
-        tab->SetState(friends ? 1 : 0, 1);
+        tab->SetState(friends ? 1 : 0, SkinRepaint::Now);
     if (CSkinCtrl* content = FindChild(u"content_friend_pane"))
-        content->SetFlag(kSkinVisible, friends ? 1 : 0);
+        content->SetFlag(kSkinVisible, friends ? SkinFlagState::Set : SkinFlagState::Clear);
     if (CSkinCtrl* content = FindChild(u"content_guild_pane"))
-        content->SetFlag(kSkinVisible, friends ? 0 : 1);
+        content->SetFlag(kSkinVisible, friends ? SkinFlagState::Clear : SkinFlagState::Set);
     Invalidate();
 }
 
@@ -673,7 +673,7 @@ void CRZSelectMyCharacterPane::StartPoll(uint32_t userValue)
     m_dropDown = CSkinDropDownResult();
     StopPoll();
     m_pollValue = userValue;
-    m_pollTimer = SetTimer(userValue, kPollMs, 0);
+    m_pollTimer = SetTimer(userValue, kPollMs, SkinTimerKind::Repeating);
 }
 
 void CRZSelectMyCharacterPane::StopPoll()
@@ -766,16 +766,16 @@ void CRZSelectMyCharacterPane::ChooseGame(size_t index)
         ClearResult();
         SetText(text, u"게임 아이디가 없습니다.");
         if (button)
-            button->SetState(0, 1);
+            button->SetState(0, SkinRepaint::Now);
     } else if (m_characters.size() == 1) {
         TakeCharacter(m_characters.front());
         if (button)
-            button->SetState(0, 1);
+            button->SetState(0, SkinRepaint::Now);
     } else {
         ClearResult();
         SetText(text, u"캐릭터를 선택하세요.");
         if (button)
-            button->SetState(1, 1);
+            button->SetState(1, SkinRepaint::Now);
     }
 }
 

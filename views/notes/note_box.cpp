@@ -136,13 +136,13 @@ CRZNoteItemCtrl* CRZNoteBoxPane::NoteItem(size_t index) const
 void CRZNoteBoxPane::SetShown(std::u16string_view name, bool shown)
 {
     if (CSkinCtrl* control = Control(name))
-        control->SetFlag(kSkinVisible, shown ? 1 : 0);
+        control->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
 }
 
 void CRZNoteBoxPane::SetText(std::u16string_view name, const std::u16string& text)
 {
     if (auto* label = dynamic_cast<CSkinTextCtrl*>(Control(name)))
-        label->SetText(text.c_str(), 0);
+        label->SetText(text.c_str(), SkinRepaint::Later);
 }
 
 void CRZNoteBoxPane::OnAttach(CSkinElement* element)
@@ -158,7 +158,7 @@ void CRZNoteBoxPane::OnAttach(CSkinElement* element)
     }
     SetFilter(kRZHomePortalGameCode);
     SelectBox(kReceived);
-    m_pollTimer = SetTimer(kPollValue, kPollMs, 0);
+    m_pollTimer = SetTimer(kPollValue, kPollMs, SkinTimerKind::Repeating);
     m_scroll.fill(0);
 }
 
@@ -194,21 +194,21 @@ void CRZNoteBoxPane::SelectBox(int box)
             for (auto [control, shown] : { std::pair { m_tabs[i], !current }, std::pair { m_currentTabs[i], current },
                      std::pair { m_grayDots[i], !current }, std::pair { m_blueDots[i], current } })
                 if (control)
-                    control->SetFlag(kSkinVisible, shown ? 1 : 0);
+                    control->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
         }
         const bool refused = box == kRefused;
         if (m_notePage)
-            m_notePage->SetFlag(kSkinVisible, refused ? 0 : 1);
+            m_notePage->SetFlag(kSkinVisible, refused ? SkinFlagState::Clear : SkinFlagState::Set);
         if (m_configPage)
-            m_configPage->SetFlag(kSkinVisible, refused ? 1 : 0);
+            m_configPage->SetFlag(kSkinVisible, refused ? SkinFlagState::Set : SkinFlagState::Clear);
         if (auto* body = dynamic_cast<CRZNoteWebBrowserCtrl*>(Control(u"note_webbrowser")))
-            body->SetFlag(1, refused ? 0 : 1);
+            body->SetFlag(1, refused ? SkinFlagState::Clear : SkinFlagState::Set);
         if (box == kReceived || box == kSent) {
             if (box == kSent)
                 ShowBox();
             SetShown(u"btn_save_selected", true);
             if (auto* save = dynamic_cast<CSkinButtonCtrl*>(Control(u"btn_save_selected")))
-                save->SetState(CSkinButtonCtrl::kNormal, 0);
+                save->SetState(CSkinButtonCtrl::kNormal, SkinRepaint::Later);
             ShowNote();
         } else if (box == kSaved) {
             SetShown(u"btn_save_selected", false);
@@ -222,7 +222,7 @@ void CRZNoteBoxPane::SelectBox(int box)
     else
         FillNoteList();
     if (scroll)
-        scroll->ScrollTo(m_scroll[static_cast<size_t>(box)], 1);
+        scroll->ScrollTo(m_scroll[static_cast<size_t>(box)], SkinRepaint::Now);
 }
 
 void CRZNoteBoxPane::FillNoteList()
@@ -303,9 +303,9 @@ void CRZNoteBoxPane::ShowBox()
     auto* nameColumn = header ? dynamic_cast<CSkinTextCtrl*>(header->GetColumn(2)) : nullptr;
     if (!list || !name || !count || !nameColumn)
         return;
-    name->SetText(look.caption, 0);
-    nameColumn->SetText(look.nameHeader, 0);
-    count->SetText(os::Format(look.count, static_cast<int>(list->GetItemCount())).c_str(), 0);
+    name->SetText(look.caption, SkinRepaint::Later);
+    nameColumn->SetText(look.nameHeader, SkinRepaint::Later);
+    count->SetText(os::Format(look.count, static_cast<int>(list->GetItemCount())).c_str(), SkinRepaint::Later);
     int32_t width = 0;
     int32_t height = 0;
     name->MeasureText(width, height, 0);
@@ -365,10 +365,10 @@ void CRZNoteBoxPane::ShowNote()
     for (const char16_t* button : kNoteButtons)
         SetShown(button, false);
     if (m_selected[static_cast<size_t>(m_box)] < 0) {
-        from->SetText(u"보낸 사람 :", 0);
-        to->SetText(u"받는 사람 :", 0);
-        time->SetText(u"받은 시간 :", 0);
-        type->SetText(u"", 0);
+        from->SetText(u"보낸 사람 :", SkinRepaint::Later);
+        to->SetText(u"받는 사람 :", SkinRepaint::Later);
+        time->SetText(u"받은 시간 :", SkinRepaint::Later);
+        type->SetText(u"", SkinRepaint::Later);
         body->SetText(HtmlEscape(u""));
         body->Relayout();
         SetShown(u"btn_save", false);
@@ -378,13 +378,13 @@ void CRZNoteBoxPane::ShowNote()
     const CRZNoteInfo2Record& note = m_shown;
     const bool sent = note.m_sentByte == 1;
     const RZSystemTime t = NoteLocalTime(note.m_noteTime);
-    from->SetText(os::Format(u"보낸 사람 : %s", FormatNoteSender(note)).c_str(), 0);
-    to->SetText(os::Format(u"받는 사람 : %s", FormatReceiverList(note)).c_str(), 0);
+    from->SetText(os::Format(u"보낸 사람 : %s", FormatNoteSender(note)).c_str(), SkinRepaint::Later);
+    to->SetText(os::Format(u"받는 사람 : %s", FormatReceiverList(note)).c_str(), SkinRepaint::Later);
     time->SetText(os::Format(u"%s : %04d-%02d-%02d %02d:%02d:%02d", sent ? u"보낸 시간" : u"받은 시간", int { t.year },
                       int { t.month }, int { t.day }, int { t.hour }, int { t.minute }, int { t.second })
                       .c_str(),
-        0);
-    type->SetText(os::Format(u"(%s)", GetNoteTypeName(note)).c_str(), 0);
+        SkinRepaint::Later);
+    type->SetText(os::Format(u"(%s)", GetNoteTypeName(note)).c_str(), SkinRepaint::Later);
     int32_t width = 0;
     int32_t height = 0;
     from->MeasureText(width, height, 0);
@@ -419,7 +419,7 @@ void CRZNoteBoxPane::PlaceNoteButtons(std::span<const char16_t* const> buttons, 
         else
             button->LeftAnchor().SetRelative(-9 - width, &m_notePage->RightAnchor());
         button->RightAnchor().SetRelative(width - 1, &button->LeftAnchor());
-        button->SetFlag(kSkinVisible, shown ? 1 : 0);
+        button->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
         previous = &button->LeftAnchor();
     }
 }
@@ -432,7 +432,7 @@ void CRZNoteBoxPane::SetFilter(uint32_t gameCode)
     if (!game || !id || !memo)
         return;
     m_filterGame = gameCode;
-    game->SetText(GetGameFullName(gameCode).c_str(), 1);
+    game->SetText(GetGameFullName(gameCode).c_str(), SkinRepaint::Now);
     memo->SetText(u"");
     id->SetBrush(os::Brush(kIdHintInk));
     id->SetText(IdHint(gameCode));
@@ -529,7 +529,7 @@ void CRZNoteBoxPane::ClearSelectAll()
     CSkinListCtrl* list = m_box == kRefused ? RejectList() : NoteList();
     CSkinListHeaderCtrl* header = list ? list->GetHeader() : nullptr;
     if (auto* all = header ? dynamic_cast<CSkinCheckCtrl*>(header->GetColumn(0)) : nullptr)
-        all->SetCheck(0, 1);
+        all->SetCheck(0, SkinRepaint::Now);
 }
 
 void CRZNoteBoxPane::ReportNote()
@@ -669,7 +669,7 @@ os::LResult CRZNoteBoxView::OnCreate(uint32_t message, os::WParam wParam, os::LP
         return 0;
     FillFrame();
     m_host.StartShowAnimation(pane, kSkinAnimFadeIn, kFadeSteps, 0);
-    pane->SetFlag(kSkinVisible, 1);
+    pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     return 0;
 }
 

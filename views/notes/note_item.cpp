@@ -65,11 +65,12 @@ void CRZNoteItemCtrl::OnAttach(CSkinElement* element)
     today.month = static_cast<uint16_t>(now.month);
     today.day = static_cast<uint16_t>(now.day);
     if (m_columns[0])
-        m_columns[0]->SetText(FormatDate(NoteLocalTime(m_note.m_noteTime), today).c_str(), 0);
+        m_columns[0]->SetText(FormatDate(NoteLocalTime(m_note.m_noteTime), today).c_str(), SkinRepaint::Later);
     if (m_columns[1])
-        m_columns[1]->SetText((m_sentBox == 1 ? FormatReceiverList(m_note) : FormatNoteSender(m_note)).c_str(), 0);
+        m_columns[1]->SetText(
+            (m_sentBox == 1 ? FormatReceiverList(m_note) : FormatNoteSender(m_note)).c_str(), SkinRepaint::Later);
     if (m_columns[2])
-        m_columns[2]->SetText(OneLine(m_note.m_noteText).c_str(), 0);
+        m_columns[2]->SetText(OneLine(m_note.m_noteText).c_str(), SkinRepaint::Later);
     ApplyTextStyle();
 }
 
@@ -114,7 +115,7 @@ int CRZNoteItemCtrl::Compare(CSkinListItemCtrl* other)
 void CRZNoteItemCtrl::SetChecked(int ticked)
 {
     if (m_check)
-        m_check->SetCheck(ticked ? 1 : 0, 0);
+        m_check->SetCheck(ticked ? 1 : 0, SkinRepaint::Later);
 }
 
 int CRZNoteItemCtrl::IsChecked() const

@@ -59,7 +59,7 @@ os::LResult CRZNoteView::OnCreate(uint32_t message, os::WParam wParam, os::LPara
             compose->SetupForward(m_note);
     }
     m_host.StartShowAnimation(pane, kSkinAnimFadeIn, kFadeSteps, 0);
-    pane->SetFlag(kSkinVisible, 1);
+    pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     if (const os::WindowId frame = FrameWindow())
         os::SetCaption(frame, TitleOf(m_kind));
     if (m_kind == kReceived)

@@ -80,37 +80,37 @@ void CRZRecvNotePane::ShowNote(const CRZNoteInfo2Record& note)
         return;
 
     const RZSystemTime t = NoteLocalTime(m_note.m_noteTime);
-    from->SetText(FormatNoteSender(m_note).c_str(), 0);
+    from->SetText(FormatNoteSender(m_note).c_str(), SkinRepaint::Later);
     to->SetText((FormatReceiverList(m_note)
                     + os::Format(u" (%02d-%02d %02d:%02d:%02d)", int { t.month }, int { t.day }, int { t.hour },
                         int { t.minute }, int { t.second }))
                     .c_str(),
-        0);
+        SkinRepaint::Later);
     body->SetText(HtmlEscape(m_note.m_noteText));
     body->Relayout();
-    caption->SetText(GetNoteTypeName(m_note).c_str(), 0);
+    caption->SetText(GetNoteTypeName(m_note).c_str(), SkinRepaint::Later);
 
     const NoteLook look = LookOf(m_note.m_type, m_note.m_subType);
     CSkinImageCtrl* bar = nullptr;
     if (look.bar) {
         bar = FindChild<CSkinImageCtrl>(look.bar);
         if (bar) {
-            bar->SetFlag(kSkinVisible, 1);
+            bar->SetFlag(kSkinVisible, SkinFlagState::Set);
             m_textBar = look.bar;
         }
     }
     if (look.general) {
-        caption->SetText(kGeneralCaption, 0);
+        caption->SetText(kGeneralCaption, SkinRepaint::Later);
         if (auto* info = FindChild<CSkinButtonCtrl>(u"btn_info")) {
             const bool hasInfo
                 = CRZGameDescriptorRegistry::GetInstance().HasFriendInfo(m_note.m_sender.m_serial.GetLow());
-            info->SetState(hasInfo ? CSkinButtonCtrl::kNormal : CSkinButtonCtrl::kDisabled, 0);
-            info->SetFlag(kSkinVisible, 1);
+            info->SetState(hasInfo ? CSkinButtonCtrl::kNormal : CSkinButtonCtrl::kDisabled, SkinRepaint::Later);
+            info->SetFlag(kSkinVisible, SkinFlagState::Set);
         }
     }
     for (const char16_t* name : look.buttons)
         if (CSkinCtrl* button = FindChild(name))
-            button->SetFlag(kSkinVisible, 1);
+            button->SetFlag(kSkinVisible, SkinFlagState::Set);
 
     if (m_host)
         SetImeNativeMode(m_host->GetWindowHandle(), true);

@@ -74,18 +74,19 @@ void CRZSendNotePane::SetupNewNote(uint32_t gameCode, uint32_t characterKey, con
             gameCode, mine->m_characterName, CRZClient::GetInstance().GetMyLoginId().Get(), characterKey);
         m_senderChosen = true;
         if (auto* from = FindChild<CSkinTextCtrl>(u"txt_fromid"))
-            from->SetText(os::Format(u"%s@%s", mine->m_characterName, GetGameShortName(gameCode)).c_str(), 0);
+            from->SetText(
+                os::Format(u"%s@%s", mine->m_characterName, GetGameShortName(gameCode)).c_str(), SkinRepaint::Later);
     }
     if (!receivers.empty())
         if (auto* to = FindChild<CSkinTextCtrl>(u"txt_toid"))
-            to->SetText(receivers.c_str(), 0);
+            to->SetText(receivers.c_str(), SkinRepaint::Later);
     if (m_edit) {
         m_edit->AppendText(u"");
         m_edit->SetLimit(kShortLimit);
     }
     if (m_host)
         SetImeNativeMode(m_host->GetWindowHandle(), true);
-    m_lengthTimer = SetTimer(kLengthValue, kLengthMs, 0);
+    m_lengthTimer = SetTimer(kLengthValue, kLengthMs, SkinTimerKind::Repeating);
 }
 
 void CRZSendNotePane::SetupResend(const CRZNoteInfo2Record& note)
@@ -95,7 +96,7 @@ void CRZSendNotePane::SetupResend(const CRZNoteInfo2Record& note)
     if (!m_edit || !caption)
         return;
     m_edit->AppendText(note.m_noteText);
-    caption->SetText(u"쪽지 보내기", 0);
+    caption->SetText(u"쪽지 보내기", SkinRepaint::Later);
     m_longNote = false;
 }
 
@@ -114,7 +115,7 @@ void CRZSendNotePane::SetupForward(const CRZNoteInfo2Record& note)
     m_edit->SetLimit(kLongLimit);
     m_edit->AppendText(std::u16string_view(block).substr(0, kLongLimit));
     m_edit->SetSel(0, 0);
-    caption->SetText(u"쪽지 전달", 0);
+    caption->SetText(u"쪽지 전달", SkinRepaint::Later);
     m_longNote = true;
     ShowLength();
 }
@@ -124,7 +125,8 @@ void CRZSendNotePane::ShowLength()
     auto* length = FindChild<CSkinTextCtrl>(u"txt_length");
     if (!length || !m_edit)
         return;
-    length->SetText(os::Format(u"%d/%d", m_edit->GetTextLength(), m_longNote ? kLongLimit : kShortLimit).c_str(), 1);
+    length->SetText(
+        os::Format(u"%d/%d", m_edit->GetTextLength(), m_longNote ? kLongLimit : kShortLimit).c_str(), SkinRepaint::Now);
 }
 
 void CRZSendNotePane::OnTimer(uint32_t timerId, uint32_t userValue)
@@ -229,7 +231,7 @@ int CRZSendNotePane::Send()
     if (failed.empty())
         return 1;
     // The window stays for those the core refused: sending again goes to them alone.
-    to->SetText(EntriesOf(failed).c_str(), 1);
+    to->SetText(EntriesOf(failed).c_str(), SkinRepaint::Now);
     std::u16string list;
     for (const std::u16string& name : failed)
         list += (list.empty() ? u"" : u", ") + name;
@@ -251,11 +253,11 @@ void CRZSendNotePane::PickSender()
     m_sender = chosen;
     m_senderChosen = true;
     if (auto* from = FindChild<CSkinTextCtrl>(u"txt_fromid"))
-        from->SetText(os::Format(u"%s@%s", chosen.m_nickname, GetGameShortName(gameCode)).c_str(), 1);
+        from->SetText(os::Format(u"%s@%s", chosen.m_nickname, GetGameShortName(gameCode)).c_str(), SkinRepaint::Now);
     // Receivers of another identity do not carry over.
     if (!sameIdentity)
         if (auto* to = FindChild<CSkinTextCtrl>(u"txt_toid"))
-            to->SetText(kReceiversHint, 1);
+            to->SetText(kReceiversHint, SkinRepaint::Now);
 }
 
 void CRZSendNotePane::PickReceivers()
@@ -270,7 +272,7 @@ void CRZSendNotePane::PickReceivers()
             gameCode, m_sender.m_serial.GetHigh(), reinterpret_cast<uintptr_t>(&names), 0, GetFrameWindow()))
         return;
     if (auto* to = FindChild<CSkinTextCtrl>(u"txt_toid"))
-        to->SetText(EntriesOf(names).c_str(), 1);
+        to->SetText(EntriesOf(names).c_str(), SkinRepaint::Now);
     CSkinCtrl* content = FindChild(u"edit_content");
     if (content && (content->GetFlags() & kSkinInitialFocus) && m_host)
         m_host->SetFocusCtrl(content);

@@ -116,10 +116,10 @@ void CRZFileItemCtrl::Update()
     if (!name || !size || !progress || !m_slash || !m_receive || !m_open || !m_cancel || !m_reject)
         return;
     const uint32_t percent = FilePercent(m_event.m_bytesTransferred, m_event.m_fileSize);
-    name->SetText(FileNameOf(m_event).c_str(), 0);
-    size->SetText(FileSizeText(m_event.m_fileSize).c_str(), 0);
+    name->SetText(FileNameOf(m_event).c_str(), SkinRepaint::Later);
+    size->SetText(FileSizeText(m_event.m_fileSize).c_str(), SkinRepaint::Later);
     for (CSkinCtrl* control : { m_slash, m_receive, m_open, m_cancel, m_reject })
-        control->SetFlag(kSkinVisible, 0);
+        control->SetFlag(kSkinVisible, SkinFlagState::Clear);
     const RZFileStateLook look = FileStateLook(m_event.m_transferState, m_sendItem);
     if (look.known) {
         progress->SetText(look.text ? std::u16string(look.text) : os::Format(u"%d%%", percent));
@@ -127,9 +127,9 @@ void CRZFileItemCtrl::Update()
         progress->SetPos(look.bar == Bar::kFull ? 100 : look.bar == Bar::kPercent ? percent : 0);
         if (look.buttons & kFileButtonReceive)
             for (CSkinCtrl* control : { m_receive, m_slash, m_reject })
-                control->SetFlag(kSkinVisible, 1);
-        m_cancel->SetFlag(kSkinVisible, (look.buttons & kFileButtonCancel) ? 1 : 0);
-        m_open->SetFlag(kSkinVisible, (look.buttons & kFileButtonOpen) ? 1 : 0);
+                control->SetFlag(kSkinVisible, SkinFlagState::Set);
+        m_cancel->SetFlag(kSkinVisible, (look.buttons & kFileButtonCancel) ? SkinFlagState::Set : SkinFlagState::Clear);
+        m_open->SetFlag(kSkinVisible, (look.buttons & kFileButtonOpen) ? SkinFlagState::Set : SkinFlagState::Clear);
     }
     Invalidate();
 }

@@ -47,7 +47,7 @@ bool IsEnded(uint32_t status)
 void SetButton(CSkinCtrl* pane, const char16_t* name, bool enabled)
 {
     if (auto* button = pane->FindChild<CSkinButtonCtrl>(name))
-        button->SetState(enabled ? CSkinButtonCtrl::kNormal : CSkinButtonCtrl::kDisabled, 1);
+        button->SetState(enabled ? CSkinButtonCtrl::kNormal : CSkinButtonCtrl::kDisabled, SkinRepaint::Now);
 }
 
 } // namespace
@@ -106,7 +106,7 @@ void CRZFilePane::RefreshStatus()
             m_partnerName = text;
         RefreshList();
         if (!m_refreshTimer)
-            m_refreshTimer = SetTimer(kRefreshTimerValue, kRefreshIntervalMs, 0);
+            m_refreshTimer = SetTimer(kRefreshTimerValue, kRefreshIntervalMs, SkinTimerKind::Repeating);
     } else if (IsEnded(status)) {
         text = m_partnerName;
     } else if (status <= kLastKnownStatus) {
@@ -121,7 +121,7 @@ void CRZFilePane::UpdateTitle(const std::u16string& text)
     auto* title = FindChild<CSkinTextCtrl>(u"txt_fromid");
     if (!title)
         return;
-    title->SetText(text.c_str(), 0);
+    title->SetText(text.c_str(), SkinRepaint::Later);
     int32_t width = 0, height = 0;
     title->MeasureText(width, height, 0);
     title->RightAnchor().SetRelative(width + 1, &title->LeftAnchor());

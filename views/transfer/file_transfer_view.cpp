@@ -86,7 +86,7 @@ os::LResult CRZFileTransferView::OnCreate(uint32_t message, os::WParam wParam, o
     if (CRZFilePane* pane = GetPane()) {
         pane->SetSerialKey(m_serialKey);
         m_host.StartShowAnimation(pane, kSkinAnimFadeIn, kShowSteps, 0);
-        pane->SetFlag(kSkinVisible, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     }
     return 0;
 }

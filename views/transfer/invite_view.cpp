@@ -100,10 +100,10 @@ void CRZInvitePane::OnAttach(CSkinElement* element)
         return;
     for (const char16_t* name : { u"btn_ok", u"btn_cancel", u"btn_invite_close" })
         if (CSkinCtrl* button = FindChild(name))
-            button->SetFlag(kSkinVisible, 0);
+            button->SetFlag(kSkinVisible, SkinFlagState::Clear);
     for (const char16_t* name : { u"btn_invite_ok", u"btn_invite_cancel" })
         if (CSkinCtrl* button = FindChild(name))
-            button->SetFlag(kSkinVisible, 1);
+            button->SetFlag(kSkinVisible, SkinFlagState::Set);
 }
 
 void CRZInvitePane::OnDestroy()
@@ -135,15 +135,15 @@ void CRZInvitePane::SetInvitation(const CRZNoteInfo2Record& note)
 {
     m_note = note;
     if (auto* content = FindChild<CSkinTextCtrl>(u"txt_content"))
-        content->SetText(InvitationText(note).c_str(), 0);
+        content->SetText(InvitationText(note).c_str(), SkinRepaint::Later);
     // A note that invites to nothing we know has nothing to accept: it can only be declined.
     if (InvitationKindOf(note) == RZInvitationKind::None)
         if (CSkinCtrl* accept = FindChild(u"btn_invite_ok"))
-            accept->SetFlag(kSkinVisible, 0);
+            accept->SetFlag(kSkinVisible, SkinFlagState::Clear);
     m_remaining = kCountdownSeconds;
     if (m_timer)
         KillTimer(m_timer);
-    m_timer = SetTimer(kCountdownValue, kCountdownMs, 0);
+    m_timer = SetTimer(kCountdownValue, kCountdownMs, SkinTimerKind::Repeating);
 }
 
 void CRZInvitePane::OnTimer(uint32_t timerId, uint32_t userValue)
@@ -153,7 +153,7 @@ void CRZInvitePane::OnTimer(uint32_t timerId, uint32_t userValue)
         return;
     }
     if (auto* timer = FindChild<CSkinTextCtrl>(u"txt_timer"))
-        timer->SetText(os::Format(u"(남은 시간 : %02d초)", m_remaining).c_str(), 1);
+        timer->SetText(os::Format(u"(남은 시간 : %02d초)", m_remaining).c_str(), SkinRepaint::Now);
     if (m_remaining > 0) {
         --m_remaining;
         return;
@@ -161,9 +161,9 @@ void CRZInvitePane::OnTimer(uint32_t timerId, uint32_t userValue)
     // Time is up: only closing is left.
     for (const char16_t* name : { u"btn_invite_ok", u"btn_invite_cancel" })
         if (CSkinCtrl* button = FindChild(name))
-            button->SetFlag(kSkinVisible, 0);
+            button->SetFlag(kSkinVisible, SkinFlagState::Clear);
     if (CSkinCtrl* close = FindChild(u"btn_invite_close"))
-        close->SetFlag(kSkinVisible, 1);
+        close->SetFlag(kSkinVisible, SkinFlagState::Set);
     Invalidate();
     KillTimer(m_timer);
     m_timer = 0;
@@ -277,7 +277,7 @@ os::LResult CRZInviteView::OnCreate(uint32_t message, os::WParam wParam, os::LPa
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<CRZInvitePane>(), u"messagebox_pane");
     if (CRZInvitePane* pane = m_pane.Get()) {
         m_host.StartShowAnimation(pane, kSkinAnimFadeIn, kShowSteps, 0);
-        pane->SetFlag(kSkinVisible, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     }
     return 0;
 }

@@ -285,7 +285,8 @@ TEST_F(NewsPopup, ClosingWithTheBoxCheckedPausesItUntilMidnightAndTellsTheWebLog
     Settle();
     const os::WindowId frame = Events().frame;
     ASSERT_NE(frame, 0u);
-    os::RunOnOwnerThread(frame, [] { Events().pane->FindChild<CSkinCheckCtrl>(u"chk_no_remind")->SetCheck(1, 1); });
+    os::RunOnOwnerThread(
+        frame, [] { Events().pane->FindChild<CSkinCheckCtrl>(u"chk_no_remind")->SetCheck(1, SkinRepaint::Now); });
     ClickControl(frame, u"btn_close");
     EXPECT_TRUE(Gone());
     EXPECT_EQ(GetOptionFlag(kOptionShowNews), 0u);

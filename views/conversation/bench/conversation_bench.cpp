@@ -71,7 +71,7 @@ public:
     {
         auto* history = CSkinCtrl::CreateAt(
             m_view.Host(), std::make_unique<CRZChatWebBrowserCtrl>(), 10, 10, kWidth - 20, kHeight - 20);
-        history->SetFlag(kSkinVisible | kSkinTabStop, 1);
+        history->SetFlag(kSkinVisible | kSkinTabStop, SkinFlagState::Set);
         for (int i = 0; i < rows; ++i)
             history->AddChatMessage(u"별빛여우@젤보", kFontTag, Message(i));
         Paint(*history);
@@ -195,7 +195,7 @@ void BM_OpenChatWindowToFirstPicture(benchmark::State& state)
             state.SkipWithError("no chat pane");
             return;
         }
-        pane->SetFlag(kSkinVisible, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
         pane->GetHistory()->AddChatMessage(u"하늘@젤보", kFontTag, Message(0));
         if (!display.Settle())
             state.SkipWithError("the window did not settle");

@@ -427,7 +427,7 @@ TEST_F(ChatWindowTest, NoticeRowsNeitherEnableTheReportNorEnterTheTranscript)
     const uint32_t key = FriendOpensChat(u"haneul", u"하이");
     OnChat([](CRZChatView&, CRZChatPane& pane) {
         if (auto* report = pane.FindChild<CSkinButtonCtrl>(u"btn_report"))
-            report->SetState(CSkinButtonCtrl::kDisabled, 0);
+            report->SetState(CSkinButtonCtrl::kDisabled, SkinRepaint::Later);
     });
     Inject(FromHaneul(key, u"공지 <입니다>", u"", u"_notice_"), key);
     Inject(FromHaneul(key, u"시스템", u"", u"_SYSTEM_"), key);

@@ -53,7 +53,7 @@ protected:
     template <class T> T* Make(uint32_t flags = kSkinVisible | kSkinTabStop)
     {
         auto* history = CSkinCtrl::CreateAt(m_view.Host(), std::make_unique<T>(), 10, 20, 380, 200);
-        history->SetFlag(flags, 1);
+        history->SetFlag(flags, SkinFlagState::Set);
         return history;
     }
     static CRZHtmlDocument& DocumentOf(CRZHtmlViewCtrl& history)
@@ -290,7 +290,7 @@ TEST_F(History, KeepsTheEndInViewAndClears)
     EXPECT_EQ(relaid.clientHeight, 250);
     EXPECT_EQ(relaid.scrollTop, relaid.scrollHeight - 250);
     // A narrower one lays the rows out again: taller, still at the end.
-    history->Move(0, 0, 200, 100, 0);
+    history->Move(0, 0, 200, 100, SkinRepaint::Later);
     const RZHtmlScroll narrow = Scroll(*history);
     EXPECT_GT(narrow.scrollHeight, relaid.scrollHeight);
     EXPECT_EQ(narrow.scrollTop, narrow.scrollHeight - 100);
@@ -426,9 +426,9 @@ TEST_F(History, TheNoteShowsItsTextInItsGrey)
     EXPECT_GT(CountNear(shown, 0xFF0000FF), 20) << "the link";
 
     // Hidden with the control: nothing of it is drawn.
-    note->SetFlag(kSkinVisible, 0);
+    note->SetFlag(kSkinVisible, SkinFlagState::Clear);
     EXPECT_EQ(CountNear(Shown(), 0xFF686567, 40), 0);
-    note->SetFlag(kSkinVisible, 1);
+    note->SetFlag(kSkinVisible, SkinFlagState::Set);
 
     // A second text replaces the first.
     note->SetText(u"다른 쪽지");

@@ -26,7 +26,7 @@ protected:
     template <class T> T* Make()
     {
         auto* edit = CSkinCtrl::CreateAt(m_view.Host(), std::make_unique<T>(), 10, 10, 300, 120);
-        edit->SetFlag(kSkinVisible | kSkinTabStop, 1);
+        edit->SetFlag(kSkinVisible | kSkinTabStop, SkinFlagState::Set);
         os::SetFocus(m_window.view);
         edit->SetFocus();
         return edit;

@@ -145,11 +145,11 @@ void BM_WheelStep(benchmark::State& state)
         state.SkipWithError("the wheel does not scroll the list");
         return;
     }
-    scroll.ScrollToTop(1);
+    scroll.ScrollToTop(SkinRepaint::Now);
     for (auto _ : state) {
         if (scroll.GetScrollPos() == scroll.GetMaxPos()) {
             state.PauseTiming();
-            scroll.ScrollToTop(1);
+            scroll.ScrollToTop(SkinRepaint::Now);
             state.ResumeTiming();
         }
         scene.Wheel();

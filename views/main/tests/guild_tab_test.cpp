@@ -291,7 +291,7 @@ protected:
     {
         CSkinCtrl* added = CSkinCtrl::CreateAt(parent, std::move(control), 0, 0, 60, 20);
         added->SetName(name);
-        added->SetFlag(kSkinVisible, shown ? 1 : 0);
+        added->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
         return added;
     }
     bool Shown(const char16_t* name) const
@@ -432,7 +432,7 @@ TEST_F(GuildTabTest, AGuildWhereTheCharacterIsNotOnlineIsNotShownInAGameWithAnId
 {
     // The guild tab is open on the clan guild of character 5.
     Report(kWolves, u"푸른 늑대", { Member(100005, u"서연", 5), Member(200004, u"누리", 9) });
-    m_guildPane->SetFlag(kSkinVisible, 1);
+    m_guildPane->SetFlag(kSkinVisible, SkinFlagState::Set);
     m_pane.BuildGuildTab(kLegend, 5, false);
     EXPECT_EQ(m_pane.GetCurrentGuild().m_guildSerial.GetValue(), kWolves);
     EXPECT_TRUE(Shown(u"btn_joinchat")) << "the legend has guild chat";

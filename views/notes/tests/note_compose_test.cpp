@@ -116,8 +116,9 @@ protected:
     }
     void SetReceivers(CRZNoteView* view, const std::u16string& text)
     {
-        OnCompose(
-            view, [&](CRZSendNotePane& pane) { pane.FindChild<CSkinTextCtrl>(u"txt_toid")->SetText(text.c_str(), 0); });
+        OnCompose(view, [&](CRZSendNotePane& pane) {
+            pane.FindChild<CSkinTextCtrl>(u"txt_toid")->SetText(text.c_str(), SkinRepaint::Later);
+        });
     }
     std::unique_ptr<CRZSendNoteMsgFunc> LastSend()
     {
