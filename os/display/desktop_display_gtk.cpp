@@ -6,6 +6,7 @@
 #include "os/display/desktop_screen_gtk.h"
 #include "os/display/gtk_thread.h"
 #include "os/gfx/bitmap.h"
+#include "os/gfx/font.h"
 #include "os/text/encoding.h"
 #include "os/ui/drag_drop.h"
 #include "os/ui/input.h"
@@ -435,6 +436,26 @@ void DrawNow(Mirror& mirror)
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_window_process_updates(window, TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// A window drawn has brought pages of the font files in (os/gfx/font.h): a moment after
+// the screen changes they are given back, once for every burst of changes. GTK thread only.
+constexpr guint kFontPagesDelayMs = 1'000;
+bool g_fontPagesPending = false;
+
+void ReleaseFontPagesSoon()
+{
+    if (g_fontPagesPending)
+        return;
+    g_fontPagesPending = true;
+    g_timeout_add(
+        kFontPagesDelayMs,
+        [](gpointer) -> gboolean {
+            g_fontPagesPending = false;
+            ReleaseFontPages();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
 }
 
 // The pixels at least that opaque: the others are cut away or let the mouse through. Rows
@@ -934,8 +955,10 @@ void DesktopDisplay::Screen::Sync(WindowId window)
     }
     UpdateShape(*mirror, mapped);
     UpdateRegion(*mirror, view.region, mapped);
-    if (pictureChanged || mapped)
+    if (pictureChanged || mapped) {
         DrawNow(*mirror);
+        ReleaseFontPagesSoon();
+    }
 }
 
 void DesktopDisplay::Screen::CompositingChanged()

@@ -9,8 +9,13 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -599,6 +604,62 @@ void Graphics::DrawString(
     std::u16string_view text, const Font& font, const RectF& layout, const StringFormat& format, const Brush& brush)
 {
     TextLayout(text, font, format, layout).Draw(*this, brush);
+}
+
+namespace {
+
+// The folders of the program's own font setup, each ending in '/'.
+const std::vector<std::string>& FontFolders()
+{
+    static const std::vector<std::string> folders = [] {
+        std::vector<std::string> list;
+        FcStrList* dirs = FcConfigGetFontDirs(SharedFontConfig());
+        while (const FcChar8* dir = dirs ? FcStrListNext(dirs) : nullptr) {
+            std::string folder = reinterpret_cast<const char*>(dir);
+            if (!folder.empty() && folder.back() != '/')
+                folder += '/';
+            list.push_back(std::move(folder));
+        }
+        if (dirs)
+            FcStrListDone(dirs);
+        return list;
+    }();
+    return folders;
+}
+
+} // namespace
+
+size_t ReleaseFontPages()
+{
+    const std::vector<std::string>& folders = FontFolders();
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps)
+        return 0;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t released = 0;
+    char line[4096 + 128];
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long start = 0, end = 0;
+        char perms[8] = {};
+        int pathAt = 0;
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &start, &end, perms, &pathAt) < 3 || !pathAt)
+            continue;
+        // Read-only private mappings only: nothing in them was ever written, so dropping
+        // their pages loses nothing.
+        if (std::strcmp(perms, "r--p") != 0)
+            continue;
+        std::string_view path(line + pathAt);
+        if (!path.empty() && path.back() == '\n')
+            path.remove_suffix(1);
+        const bool font = std::any_of(
+            folders.begin(), folders.end(), [&](const std::string& folder) { return path.starts_with(folder); });
+        if (!font || end <= start || start % page)
+            continue;
+        if (madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) == 0)
+            released += (end - start) / 1024;
+    }
+    std::fclose(maps);
+    return released;
 }
 
 } // namespace os

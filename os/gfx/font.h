@@ -129,4 +129,11 @@ private:
 // TextLayout(...).Bounds().
 RectF MeasureString(std::u16string_view text, const Font& font, const RectF& layout, const StringFormat& format);
 
+// Gives back the pages of the font files that the text engines have mapped. They map each
+// file whole and read it in place: a glyph drawn brings in the 64 KB around it, so a few
+// dozen Korean glyphs keep most of a 4 MB file resident. The files are only ever read, so
+// the pages are read again from the page cache when a glyph needs them next; any thread
+// may call this at any time. Returns the size in kilobytes of the mappings let go of.
+size_t ReleaseFontPages();
+
 } // namespace os

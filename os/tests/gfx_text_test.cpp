@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,6 +246,56 @@ TEST(Text, ThreadsMeasureAlike)
         thread.join();
     for (const os::RectF& result : results)
         EXPECT_EQ(result, expected);
+}
+
+} // namespace
+
+namespace {
+
+// The resident kilobytes of the font files mapped into this process.
+size_t ResidentFontKb()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    size_t total = 0;
+    bool font = false;
+    for (std::string line; std::getline(smaps, line);) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos && line.find('-') < space) // a mapping's first line
+            font = line.find("/fonts/") != std::string::npos;
+        else if (font && line.rfind("Rss:", 0) == 0)
+            total += std::stoul(line.substr(4));
+    }
+    return total;
+}
+
+// The pixels with ink of the text drawn on one line.
+int InkOf(const std::u16string& text, const os::Font& font)
+{
+    os::Bitmap target(600, 40);
+    os::Graphics graphics(target);
+    os::StringFormat format;
+    format.flags = os::StringFormatFlagsNoWrap;
+    graphics.DrawString(text, font, { 0, 0, 600, 40 }, format, os::Brush(0xFF000000));
+    int ink = 0;
+    for (int y = 0; y < target.Height(); ++y)
+        for (int x = 0; x < target.Width(); ++x)
+            ink += os::AlphaOf(target.ColorAt(x, y)) != 0;
+    return ink;
+}
+
+// Glyphs spread over the whole Hangul block, so over the whole of the font files.
+const std::u16string kSpread = u"가깨낢댥랬멋벵삥앍잫챦캘탯퍅헿긔뙤쀼쬬퓨";
+
+TEST(Text, FontPagesGoBackAndAreReadAgainWhenNeeded)
+{
+    ASSERT_GT(InkOf(kSpread, os::Font(u"돋움", 15)), 200);
+    const size_t drawn = ResidentFontKb();
+    ASSERT_GT(drawn, 256u); // the glyphs brought pages of the files in
+    EXPECT_GT(os::ReleaseFontPages(), drawn);
+    EXPECT_LT(ResidentFontKb(), drawn / 8);
+    // Glyphs not drawn before are read from the files again.
+    EXPECT_GT(InkOf(kSpread, os::Font(u"돋움", 17, os::FontStyleBold)), 200);
+    EXPECT_GT(ResidentFontKb(), 64u);
 }
 
 } // namespace
