@@ -40,6 +40,7 @@
 #include "views/transfer/invite_view.h"
 
 #include <cstdio>
+#include <future>
 
 namespace {
 
@@ -198,8 +199,19 @@ int CRZProgram::Run()
     client.SetLocale(kCoreLocale);
     client.Initialize(kCoreInitialiseValue);
 
+    // The version file, the report uploader's settings and the client information file
+    // each take a download from the platform host, and the user waits for all three before
+    // any window shows: the other two are fetched while the version check waits for its
+    // own. The steps still end in their order.
+    std::future<void> uploader
+        = std::async(std::launch::async, [] { CRZReportUploader::GetInstance().Start(kReportComponentType, nullptr); });
+    std::future<void> urlTable
+        = std::async(std::launch::async, [] { CRZUrlTable::GetInstance().Load(PlatformUrl(kClientInfoPath)); });
     Step(ProgramStep::VersionCheck);
     if (!IsClientUpToDate()) {
+        urlTable.get();
+        uploader.get();
+        CRZReportUploader::GetInstance().Stop();
         // The user is offered the new client in his browser; nothing is run here.
         CRZWebLauncher::GetInstance().Init();
         if (CheckQRTInstalled())
@@ -208,9 +220,9 @@ int CRZProgram::Run()
     }
 
     Step(ProgramStep::ReportUploader);
-    CRZReportUploader::GetInstance().Start(kReportComponentType, nullptr);
+    uploader.get();
     Step(ProgramStep::UrlTable);
-    CRZUrlTable::GetInstance().Load(PlatformUrl(kClientInfoPath));
+    urlTable.get();
     Step(ProgramStep::SoundDriver);
     CRZSoundManager::GetInstance()->StartDriver();
     Step(ProgramStep::SkinManager);
