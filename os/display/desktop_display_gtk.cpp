@@ -208,7 +208,8 @@ gboolean OnButton(GtkWidget*, GdkEventButton* event, Mirror* mirror)
     const Point at = RootPoint(event->x_root, event->y_root);
     // Stamped here, on arrival: the window's thread may take it much later.
     const uint32_t when = TickOfEvent(*mirror->screen, event->time);
-    ToOwner(*mirror, [button, down, at, when] { input::MouseButtonEvent(button, down, at, when); });
+    const WindowId shown = mirror->window;
+    ToOwner(*mirror, [button, down, at, when, shown] { input::MouseButtonEvent(button, down, at, when, shown); });
     return TRUE;
 }
 
@@ -216,7 +217,8 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, Mirror* mirror)
 {
     mirror->screen->pointerOutside = false;
     const Point at = RootPoint(event->x_root, event->y_root);
-    ToOwner(*mirror, [at] { input::MouseMove(at); });
+    const WindowId shown = mirror->window;
+    ToOwner(*mirror, [at, shown] { input::MouseMove(at, shown); });
     return TRUE;
 }
 
@@ -237,7 +239,8 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, Mirror* mirror)
         delta = static_cast<int>(-event->delta_y * kWheelDelta);
     if (delta) {
         const Point at = RootPoint(event->x_root, event->y_root);
-        ToOwner(*mirror, [at, delta] { input::Wheel(at, delta); });
+        const WindowId shown = mirror->window;
+        ToOwner(*mirror, [at, delta, shown] { input::Wheel(at, delta, shown); });
     }
     return TRUE;
 }

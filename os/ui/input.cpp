@@ -110,41 +110,74 @@ void PostMouse(WindowId target, uint32_t message, WParam flags, Point screen)
 
 } // namespace
 
+namespace {
+
+enum class Hit { Miss, Disabled, Found };
+
+// Whether mouse input at the point lands in the top-level window, and on which of its
+// windows. With the state lock held.
+Hit HitTopLevelLocked(WindowId top, Point screen, WindowId& target)
+{
+    auto record = detail::FindWindow(top);
+    if (!record || !record->visible || record->minimized || record->mouseTransparent || !record->rect.Contains(screen)
+        || !detail::InRegion(record->region, { screen.x - record->rect.left, screen.y - record->rect.top }))
+        return Hit::Miss;
+    if (record->layered) {
+        const uint32_t pixel
+            = record->surface ? record->surface->PixelAt(screen.x - record->rect.left, screen.y - record->rect.top) : 0;
+        if ((pixel >> 24) == 0)
+            return Hit::Miss; // clear pixels let the mouse through
+    }
+    if (!record->enabled)
+        return Hit::Disabled;
+    Point local { screen.x - record->rect.left, screen.y - record->rect.top };
+    target = top;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        const auto children = detail::ChildWindows(target);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            auto child = detail::FindWindow(*it);
+            if (child && child->visible && child->enabled && child->rect.Contains(local)) {
+                local = { local.x - child->rect.left, local.y - child->rect.top };
+                target = child->id;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return Hit::Found;
+}
+
+// Where input at the point goes: in the top-level window the display saw it in when it
+// names one (what the screen shows on top there, which the desktop may have stacked
+// differently from our order), else by our order.
+WindowId InputTarget(Point screen, WindowId shownTop)
+{
+    if (shownTop) {
+        std::lock_guard lock(detail::StateLock());
+        WindowId target = 0;
+        switch (HitTopLevelLocked(shownTop, screen, target)) {
+        case Hit::Found: return target;
+        case Hit::Disabled: return 0;
+        case Hit::Miss: break; // outside it: held by the press that began there
+        }
+    }
+    return WindowFromPoint(screen);
+}
+
+} // namespace
+
 WindowId WindowFromPoint(Point screen)
 {
     const auto order = detail::OrderedTopLevels();
     std::lock_guard lock(detail::StateLock());
     for (WindowId top : order) {
-        auto record = detail::FindWindow(top);
-        if (!record || !record->visible || record->minimized || record->mouseTransparent
-            || !record->rect.Contains(screen)
-            || !detail::InRegion(record->region, { screen.x - record->rect.left, screen.y - record->rect.top }))
-            continue;
-        if (record->layered) {
-            const uint32_t pixel = record->surface
-                ? record->surface->PixelAt(screen.x - record->rect.left, screen.y - record->rect.top)
-                : 0;
-            if ((pixel >> 24) == 0)
-                continue; // clear pixels let the mouse through
+        WindowId target = 0;
+        switch (HitTopLevelLocked(top, screen, target)) {
+        case Hit::Found: return target;
+        case Hit::Disabled: return 0;
+        case Hit::Miss: break;
         }
-        if (!record->enabled)
-            return 0;
-        Point local { screen.x - record->rect.left, screen.y - record->rect.top };
-        WindowId target = top;
-        for (bool deeper = true; deeper;) {
-            deeper = false;
-            const auto children = detail::ChildWindows(target);
-            for (auto it = children.rbegin(); it != children.rend(); ++it) {
-                auto child = detail::FindWindow(*it);
-                if (child && child->visible && child->enabled && child->rect.Contains(local)) {
-                    local = { local.x - child->rect.left, local.y - child->rect.top };
-                    target = child->id;
-                    deeper = true;
-                    break;
-                }
-            }
-        }
-        return target;
     }
     return 0;
 }
@@ -264,10 +297,10 @@ std::u16string ImeResultString()
 
 namespace input {
 
-void MouseMove(Point screen)
+void MouseMove(Point screen, WindowId shownTop)
 {
     const WindowId capture = GetCapture();
-    const WindowId target = capture ? capture : WindowFromPoint(screen);
+    const WindowId target = capture ? capture : InputTarget(screen, shownTop);
     WParam flags;
     WindowId left = 0;
     {
@@ -288,10 +321,10 @@ void MouseMove(Point screen)
         PostMouse(target, kMsgMouseMove, flags, screen);
 }
 
-void MouseButtonEvent(MouseButton button, bool down, Point screen, uint32_t when)
+void MouseButtonEvent(MouseButton button, bool down, Point screen, uint32_t when, WindowId shownTop)
 {
     WindowId capture = GetCapture();
-    const WindowId target = capture ? capture : WindowFromPoint(screen);
+    const WindowId target = capture ? capture : InputTarget(screen, shownTop);
     if (down && !capture && target && GetActiveWindow() != detail::TopLevelOf(target))
         SetForegroundWindow(target);
     // A press on the desktop, or on another program's window, takes the activation
@@ -332,10 +365,10 @@ void MouseButtonEvent(MouseButton button, bool down, Point screen, uint32_t when
         PostMouse(target, ButtonMessage(button, kind), flags, screen);
 }
 
-void Wheel(Point screen, int delta)
+void Wheel(Point screen, int delta, WindowId shownTop)
 {
     const WindowId capture = GetCapture();
-    const WindowId target = capture ? capture : WindowFromPoint(screen);
+    const WindowId target = capture ? capture : InputTarget(screen, shownTop);
     WParam flags;
     {
         std::lock_guard lock(State().lock);

@@ -139,6 +139,26 @@ TEST(DesktopWindows, TransparentPixelsOfALayeredWindowLetTheMouseThrough)
     EXPECT_EQ(below.watcher.Only({ os::kMsgLButtonDown }).size(), 1u);
 }
 
+// The desktop may stack our windows otherwise than we asked (a window manager raises the
+// window it focuses): a click goes to the window the screen shows at the point.
+TEST(DesktopWindows, AClickGoesToTheWindowTheScreenShowsThere)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow behind({ 100, 100, 300, 300 });
+    TestWindow front({ 150, 150, 350, 350 });
+    Desktop()->Flush();
+    XClient x;
+    ASSERT_EQ(x.TopWindowAt(200, 200), XWindowOf(front.id));
+    XRaiseWindow(x.X(), XWindowOf(behind.id));
+    XSync(x.X(), False);
+    ASSERT_EQ(x.TopWindowAt(200, 200), XWindowOf(behind.id));
+
+    x.Click(200, 200);
+    ASSERT_TRUE(behind.watcher.WaitFor(os::kMsgLButtonUp));
+    EXPECT_EQ(behind.watcher.Only({ os::kMsgLButtonDown })[0].lParam, os::PackPoint(100, 100));
+    EXPECT_TRUE(front.watcher.Only({ os::kMsgLButtonDown, os::kMsgLButtonUp }).empty());
+}
+
 // Another program taking the focus (a click into its window) takes the activation from
 // ours: a popup menu closes on it.
 TEST(DesktopWindows, AnotherProgramTakingTheFocusDeactivatesOurs)
