@@ -351,6 +351,9 @@ TEST_F(Program, ACrashOnAFrameThreadLeavesADumpNamingIt)
         std::string(checker ? checker : "") + (checker && *checker ? ":" : "") + "report_thread_leaks=0");
     EXPECT_EXIT(
         {
+            // The crash ends the run before its own home is removed: it goes now, unused.
+            std::error_code ignored;
+            fs::remove_all(m_home.Path(), ignored);
             setenv("ZQ_HOME", std::getenv("ZQ_APP_TEST_CRASH_HOME"), 1);
             TestProgram program;
             program.mainView.onCreate = [](os::WindowId) {

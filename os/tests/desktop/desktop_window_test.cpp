@@ -159,6 +159,21 @@ TEST(DesktopWindows, AClickGoesToTheWindowTheScreenShowsThere)
     EXPECT_TRUE(front.watcher.Only({ os::kMsgLButtonDown, os::kMsgLButtonUp }).empty());
 }
 
+// A click on what shows of a window partly covered brings it to the front.
+TEST(DesktopWindows, AClickOnACoveredWindowBringsItToTheFront)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow behind({ 100, 100, 300, 300 });
+    TestWindow front({ 150, 150, 350, 350 });
+    Desktop()->Flush();
+    XClient x;
+    ASSERT_EQ(x.TopWindowAt(200, 200), XWindowOf(front.id));
+    x.Click(110, 110);
+    ASSERT_TRUE(behind.watcher.WaitFor(os::kMsgLButtonUp));
+    Desktop()->Flush();
+    EXPECT_EQ(x.TopWindowAt(200, 200), XWindowOf(behind.id));
+}
+
 // Another program taking the focus (a click into its window) takes the activation from
 // ours: a popup menu closes on it.
 TEST(DesktopWindows, AnotherProgramTakingTheFocusDeactivatesOurs)
