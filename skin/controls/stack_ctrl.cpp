@@ -287,7 +287,7 @@ int32_t CSkinGroupCtrl::GetHeight() const
 {
     if (!IsExpanded())
         return m_headerHeight;
-    if (m_children.empty())
+    if (!HasEntries())
         return m_headerHeight + m_emptyHeight;
     return SkinWrap32(int64_t { m_headerHeight } + m_gap + m_bottomPadding + m_itemsHeight);
 }
@@ -295,18 +295,18 @@ int32_t CSkinGroupCtrl::GetHeight() const
 void CSkinGroupCtrl::RelayoutItems(int notify)
 {
     const int32_t old = m_itemsHeight;
-    m_itemsHeight = SkinWrap32(StackRows(int64_t { m_headerHeight } + m_gap + 1, false));
+    m_itemsHeight = SkinWrap32(LayOutEntries(int64_t { m_headerHeight } + m_gap + 1));
     AnnounceLayout(IsExpanded() && m_itemsHeight != old, notify);
 }
 
 void CSkinGroupCtrl::Sort(int collapseWhenEmpty, int ascending, int notify)
 {
-    if (m_children.empty() && collapseWhenEmpty) {
+    if (!HasEntries() && collapseWhenEmpty) {
         SetExpanded(0);
         RelayoutItems(notify);
         return;
     }
-    SortRows(ascending);
+    SortEntries(ascending);
     RelayoutItems(notify);
 }
 
@@ -477,7 +477,7 @@ void CSkinGroupCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinR
     const int32_t line = T + m_headerHeight - 2;
     SkinDrawLine(graphics, m_lineColor1, L, line, R, line);
     SkinDrawLine(graphics, m_lineColor2, L, line + 1, R, line + 1);
-    if (m_children.empty())
+    if (!HasEntries())
         graphics.DrawString(kEmptyText, m_emptyFont,
             os::RectF(L + m_textX, T + m_headerHeight + 6, 150, LineBox(m_emptyFont, 12)), m_format, m_emptyBrush);
 }

@@ -23,6 +23,8 @@ public:
     // status of a friend playing a game, and that game's sample rank picture.
     static constexpr const char16_t* kSampleStatus = u"(레이싱)";
     static constexpr const char16_t* kSampleRankImage = u"img_rank_racing";
+    // The height of an entry made in code.
+    static constexpr int32_t kDefaultHeight = 22;
 
     CSkinGroupItemCtrl();
     ~CSkinGroupItemCtrl() override;
@@ -65,7 +67,7 @@ protected:
     const os::Image* m_rank { nullptr };
     int32_t m_visual { 1 };
     int m_checked { 0 };
-    int32_t m_height { 22 };
+    int32_t m_height { kDefaultHeight };
     int32_t m_checkX { 4 };
     int32_t m_checkY { 6 };
     int32_t m_checkWidth { 12 };
@@ -157,6 +159,13 @@ public:
     void SetTitle(std::u16string title);
 
 protected:
+    // A group may hold more entries than it has made (a long list makes them as they come
+    // into view): whether it holds any, the entries placed from `first` below its top
+    // with their total height, and the entries put in order. By default, the made ones.
+    virtual bool HasEntries() const { return !m_children.empty(); }
+    virtual int64_t LayOutEntries(int64_t first) { return StackRows(first, false); }
+    virtual void SortEntries(int ascending) { SortRows(ascending); }
+
     bool InCheckBox(int32_t x, int32_t y) const;
     void StartAnimation(int32_t state, int32_t step);
 

@@ -67,7 +67,7 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
         const auto place = [&](CRZFriendGroupHeaderCtrl* header, const RZFriendPtr& f, uint32_t category) {
             if (!header)
                 return;
-            CRZFriendGroupItemCtrl::AddToGroup(*header, std::make_unique<CRZFriendGroupItemCtrl>(f, category));
+            header->AddFriend(f, category);
             m_placed.emplace(PlacedKeyOf(f->m_key), IsOnlineStatus(f->m_status));
         };
 
@@ -158,11 +158,8 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
 // friends are shown, all of them.
 void CRZFriendListPane::SetCountText(CRZFriendGroupHeaderCtrl& header) const
 {
-    int32_t online = 0;
+    const auto online = static_cast<int32_t>(header.GetOnlineItemCount());
     const auto total = static_cast<int32_t>(header.GetItemCount());
-    for (size_t i = 0; i < header.GetItemCount(); ++i)
-        if (const CRZFriendGroupItemCtrl* item = header.GetFriendItem(i); item && item->IsOnline())
-            ++online;
     const uint32_t type = header.GetGroupType();
     if (type == kGroupInGame || type == kGroupOnline || type == kGroupOffline)
         header.SetCountText(os::Format(u"(%d)", total));
@@ -204,11 +201,9 @@ bool CRZFriendListPane::NeedsRebuild(const CRZFriendInfoRecord& record) const
     const CSkinStackCtrl* stack = GetFriendStack();
     for (size_t g = 0; stack && g < stack->GetItemCount(); ++g) {
         auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g));
-        for (size_t i = 0; header && i < header->GetItemCount(); ++i) {
-            const CRZFriendGroupItemCtrl* item = header->GetFriendItem(i);
-            if (item && item->GetRecord().m_key == record.m_key)
+        for (size_t i = 0; header && i < header->GetItemCount(); ++i)
+            if (header->GetFriendRecord(i)->m_key == record.m_key)
                 return header->GetGroupType() != target;
-        }
     }
     return true;
 }
@@ -234,19 +229,7 @@ uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record)
     bool met = false;
     for (size_t g = 0; g < stack->GetItemCount(); ++g) {
         auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g));
-        if (!header)
-            continue;
-        bool changed = false;
-        for (size_t i = 0; i < header->GetItemCount(); ++i) {
-            CRZFriendGroupItemCtrl* item = header->GetFriendItem(i);
-            if (!item || !(item->GetRecord().m_key == record.m_key))
-                continue;
-            if (&item->GetRecord() != &record)
-                item->SetRecord(record);
-            item->Refresh();
-            changed = true;
-        }
-        if (changed) {
+        if (header && header->UpdateFriend(record)) {
             met = true;
             header->Sort(0, 1, 1);
             SetCountText(*header);

@@ -2,6 +2,7 @@
 
 #include "client/client.h"
 #include "os/gfx/image.h"
+#include "os/text/collate.h"
 #include "os/text/encoding.h"
 #include "platform/category_log.h"
 #include "platform/helpers.h"
@@ -97,7 +98,15 @@ bool SameKey(const CRZFriendInfoRecord& a, const CRZUserKey& key)
     return a.m_key == key;
 }
 
-// The check of one dropped path; nothing when it may be sent.
+// A record of the item's own, as the model would hold it: an offline friend plays nothing.
+RZFriendPtr OwnCopy(const CRZFriendInfoRecord& record)
+{
+    auto copy = std::make_shared<CRZFriendInfoRecord>(record);
+    if (!IsOnlineStatus(copy->m_status))
+        copy->m_inGame = 0;
+    return copy;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -234,7 +243,178 @@ void CRZFriendGroupHeaderCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintpt
 
 CRZFriendGroupItemCtrl* CRZFriendGroupHeaderCtrl::GetFriendItem(size_t index) const
 {
-    return dynamic_cast<CRZFriendGroupItemCtrl*>(GetItem(index));
+    if (index >= m_rows.size())
+        return nullptr;
+    if (CRZFriendGroupItemCtrl* made = m_rows[index].item)
+        return made;
+    // Making a line changes what the group holds, not what it shows.
+    return const_cast<CRZFriendGroupHeaderCtrl*>(this)->MakeItem(index);
+}
+
+const CRZFriendInfoRecord* CRZFriendGroupHeaderCtrl::GetFriendRecord(size_t index) const
+{
+    return index < m_rows.size() ? m_rows[index].record.get() : nullptr;
+}
+
+size_t CRZFriendGroupHeaderCtrl::GetOnlineItemCount() const
+{
+    return static_cast<size_t>(std::count_if(
+        m_rows.begin(), m_rows.end(), [](const Row& row) { return IsOnlineStatus(row.record->m_status); }));
+}
+
+void CRZFriendGroupHeaderCtrl::AddFriend(RZFriendPtr record, uint32_t categoryId)
+{
+    if (!record)
+        return;
+    Row& row = m_rows.emplace_back();
+    row.record = std::move(record);
+    row.categoryId = categoryId;
+}
+
+CSkinGroupItemCtrl* CRZFriendGroupHeaderCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout)
+{
+    auto* line = dynamic_cast<CRZFriendGroupItemCtrl*>(item.get());
+    if (!line)
+        return nullptr; // a friend group holds friends only
+    Row& row = m_rows.emplace_back();
+    row.record = line->m_record;
+    row.categoryId = line->m_categoryId;
+    row.item = line;
+    line->SetDropHighlight(m_dropHighlight);
+    CSkinGroupItemCtrl* added = CSkinGroupCtrl::AddItem(std::move(item), 0);
+    if (!added)
+        m_rows.pop_back();
+    else if (relayout)
+        RelayoutItems(1);
+    return added;
+}
+
+std::unique_ptr<CSkinCtrl> CRZFriendGroupHeaderCtrl::RemoveChild(CSkinCtrl* child)
+{
+    std::unique_ptr<CSkinCtrl> removed = CSkinGroupCtrl::RemoveChild(child);
+    if (removed)
+        std::erase_if(m_rows, [&](const Row& row) { return row.item.Get() == child; });
+    return removed;
+}
+
+void CRZFriendGroupHeaderCtrl::OnDestroy()
+{
+    // The lines leave one by one next; the rows need not follow them.
+    m_rows.clear();
+    CSkinGroupCtrl::OnDestroy();
+}
+
+CRZFriendGroupItemCtrl* CRZFriendGroupHeaderCtrl::MakeItem(size_t index)
+{
+    Row& row = m_rows[index];
+    auto made = std::make_unique<CRZFriendGroupItemCtrl>(row.record, row.categoryId);
+    CRZFriendGroupItemCtrl* line = made.get();
+    if (!CSkinGroupCtrl::AddItem(std::move(made), 0))
+        return nullptr;
+    row.item = line;
+    line->SetFlag(kSkinDragSource, SkinFlagState::Set);
+    line->m_dropHighlight = m_dropHighlight;
+    line->Fill();
+    // In its row's place, and among the made lines in the rows' order.
+    line->TopAnchor().SetRelative(
+        SkinWrap32(m_firstRowTop + static_cast<int64_t>(index) * CSkinGroupItemCtrl::kDefaultHeight), &m_top);
+    const auto last = std::prev(m_children.end());
+    const auto place = std::upper_bound(m_children.begin(), last, line->TopAnchor().GetRawValue(),
+        [](int32_t at, const auto& other) { return at < other->TopAnchor().GetRawValue(); });
+    std::rotate(place, last, m_children.end());
+    return line;
+}
+
+bool CRZFriendGroupHeaderCtrl::UpdateFriend(const CRZFriendInfoRecord& record)
+{
+    bool met = false;
+    for (Row& row : m_rows) {
+        if (!(row.record->m_key == record.m_key))
+            continue;
+        met = true;
+        if (row.record.get() != &record)
+            row.record = OwnCopy(record);
+        row.nameKeyMade = false;
+        row.statusKeyMade = false;
+        if (CRZFriendGroupItemCtrl* line = row.item) {
+            line->m_record = row.record;
+            line->Refresh();
+        }
+    }
+    return met;
+}
+
+bool CRZFriendGroupHeaderCtrl::RowBefore(const Row& a, const Row& b)
+{
+    // As the lines order themselves: b sorts after a.
+    const bool aOnline = IsOnlineStatus(a.record->m_status);
+    const bool bOnline = IsOnlineStatus(b.record->m_status);
+    if (aOnline != bOnline)
+        return aOnline;
+    for (const Row* row : { &a, &b })
+        if (!row->nameKeyMade) {
+            row->nameKey = os::CollationKey(row->record->m_nickname.String());
+            row->nameKeyMade = true;
+        }
+    if (a.nameKey != b.nameKey)
+        return b.nameKey > a.nameKey;
+    // Equal names are rare: their status texts are keyed only then.
+    for (const Row* row : { &a, &b })
+        if (!row->statusKeyMade) {
+            row->statusKey = os::CollationKey(FriendStatusText(*row->record));
+            row->statusKeyMade = true;
+        }
+    return b.statusKey > a.statusKey;
+}
+
+void CRZFriendGroupHeaderCtrl::SortEntries(int ascending)
+{
+    if (ascending)
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return RowBefore(a, b); });
+    else
+        std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return RowBefore(b, a); });
+}
+
+int64_t CRZFriendGroupHeaderCtrl::LayOutEntries(int64_t first)
+{
+    m_firstRowTop = first;
+    PlaceMadeItems();
+    return static_cast<int64_t>(m_rows.size()) * CSkinGroupItemCtrl::kDefaultHeight;
+}
+
+void CRZFriendGroupHeaderCtrl::PlaceMadeItems()
+{
+    if (m_children.empty())
+        return;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (CRZFriendGroupItemCtrl* line = m_rows[i].item)
+            line->TopAnchor().SetRelative(
+                SkinWrap32(m_firstRowTop + static_cast<int64_t>(i) * CSkinGroupItemCtrl::kDefaultHeight), &m_top);
+    // Painting and hit testing look the made lines up by their places.
+    std::stable_sort(m_children.begin(), m_children.end(),
+        [](const auto& a, const auto& b) { return a->TopAnchor().GetRawValue() < b->TopAnchor().GetRawValue(); });
+}
+
+void CRZFriendGroupHeaderCtrl::GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const
+{
+    first = end = 0;
+    if (!IsExpanded() || m_rows.empty() || bottom < top)
+        return;
+    constexpr int64_t height = CSkinGroupItemCtrl::kDefaultHeight;
+    const int64_t rowsTop = int64_t { m_top.GetValue() } + m_firstRowTop;
+    const int64_t from = std::clamp<int64_t>((top - rowsTop) / height - 1, 0, static_cast<int64_t>(m_rows.size()));
+    const int64_t to = std::clamp<int64_t>((bottom - rowsTop) / height + 1, 0, static_cast<int64_t>(m_rows.size()));
+    auto* self = const_cast<CRZFriendGroupHeaderCtrl*>(this);
+    for (auto i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i)
+        if (!m_rows[i].item)
+            self->MakeItem(i);
+    const auto begin = m_children.begin();
+    const auto lo = std::partition_point(
+        begin, m_children.end(), [top](const auto& line) { return line->BottomAnchor().GetValue() < top; });
+    const auto hi = std::partition_point(
+        lo, m_children.end(), [bottom](const auto& line) { return line->TopAnchor().GetValue() <= bottom; });
+    first = static_cast<size_t>(lo - begin);
+    end = static_cast<size_t>(hi - begin);
 }
 
 int CRZFriendGroupHeaderCtrl::Compare(CSkinGroupCtrl* other)
@@ -301,19 +481,17 @@ bool CRZFriendGroupHeaderCtrl::AcceptsFriend(const RZFriendItemPayload& payload)
 {
     if (payload.key.m_serial.GetValue() == 0 || m_categoryId == 0 || payload.categoryId == m_categoryId)
         return false;
-    for (size_t i = 0; i < GetItemCount(); ++i)
-        if (CRZFriendGroupItemCtrl* item = GetFriendItem(i); item && SameKey(item->GetRecord(), payload.key))
-            return false;
-    return true;
+    return std::none_of(
+        m_rows.begin(), m_rows.end(), [&](const Row& row) { return SameKey(*row.record, payload.key); });
 }
 
 void CRZFriendGroupHeaderCtrl::SetDropHighlight(bool on)
 {
     m_dropHighlight = on;
     m_titleBrush = os::Brush(on ? kDropHighlightColor : kGroupTitleColor);
-    for (size_t i = 0; i < GetItemCount(); ++i)
-        if (CRZFriendGroupItemCtrl* item = GetFriendItem(i))
-            item->SetDropHighlight(on);
+    for (const Row& row : m_rows)
+        if (CRZFriendGroupItemCtrl* line = row.item)
+            line->SetDropHighlight(on);
     Invalidate();
 }
 
@@ -371,19 +549,6 @@ CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(RZFriendPtr record, uint32_t cate
     m_icon = AddClassIcon(*this, m_iconX, m_iconWidth, m_iconHeight);
 }
 
-namespace {
-
-// A record of the item's own, as the model would hold it: an offline friend plays nothing.
-RZFriendPtr OwnCopy(const CRZFriendInfoRecord& record)
-{
-    auto copy = std::make_shared<CRZFriendInfoRecord>(record);
-    if (!IsOnlineStatus(copy->m_status))
-        copy->m_inGame = 0;
-    return copy;
-}
-
-} // namespace
-
 CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(const CRZFriendInfoRecord& record, uint32_t categoryId)
     : CRZFriendGroupItemCtrl(OwnCopy(record), categoryId)
 {
@@ -424,33 +589,46 @@ bool CRZFriendGroupItemCtrl::IsTitleBold() const
     return (m_nameFont.Style() & os::FontStyleBold) != 0;
 }
 
+std::u16string FriendStatusText(const CRZFriendInfoRecord& record)
+{
+    // An offline friend plays nothing, whatever his record says.
+    std::u16string text;
+    const RZStatus status = AsStatus(record.m_status);
+    if (IsOnlineStatus(record.m_status) && record.m_inGame && record.m_key.m_gameCode != kRZHomePortalGameCode)
+        text = u"(게임중)";
+    else if (status == RZStatus::Busy || status == RZStatus::Away)
+        text = u"(" + GetStatusName(record.m_status) + u")";
+    if (record.m_stateFlags & kFriendUnconfirmed)
+        text += u"(등록 대기중)";
+    if (record.m_stateFlags & kFriendBlocked)
+        text += u"(차단됨)";
+    return text;
+}
+
 void CRZFriendGroupItemCtrl::Refresh()
+{
+    Fill();
+    Invalidate();
+}
+
+void CRZFriendGroupItemCtrl::Fill()
 {
     const bool online = IsOnline();
     m_nameFont = LineFont(online);
     m_statusFont = LineFont(false);
     m_nameBrush = os::Brush(online ? kOnlineTitleColor : kOfflineColor);
     m_statusBrush = os::Brush(online ? kOnlineTextColor : kOfflineColor);
-    // An offline friend plays nothing, whatever his record says.
     const uint32_t gameCode = m_record->m_key.m_gameCode;
     const RZStatus status = AsStatus(m_record->m_status);
-    std::u16string text;
     const char16_t* badge = nullptr;
-    if (online && m_record->m_inGame && gameCode != kRZHomePortalGameCode) {
-        text = u"(게임중)";
+    if (online && m_record->m_inGame && gameCode != kRZHomePortalGameCode)
         badge = u"icon_status_game";
-    } else if (status == RZStatus::Busy || status == RZStatus::Away) {
-        text = u"(" + GetStatusName(m_record->m_status) + u")";
+    else if (status == RZStatus::Busy || status == RZStatus::Away)
         badge = status == RZStatus::Busy ? u"icon_status_busy" : u"icon_status_away";
-    } else if (status == RZStatus::ShownOffline || status == RZStatus::LoggedOut) {
+    else if (status == RZStatus::ShownOffline || status == RZStatus::LoggedOut)
         badge = u"icon_status_offline";
-    }
-    if (m_record->m_stateFlags & kFriendUnconfirmed)
-        text += u"(등록 대기중)";
-    if (m_record->m_stateFlags & kFriendBlocked)
-        text += u"(차단됨)";
     SetItemName(m_record->m_nickname.String());
-    SetStatus(std::move(text));
+    SetStatus(FriendStatusText(*m_record));
     m_badge = badge ? SharedSkinImage(badge) : nullptr;
 
     m_eventIcon = nullptr;
@@ -466,7 +644,6 @@ void CRZFriendGroupItemCtrl::Refresh()
         m_icon->SetCell(gameCode, mark.cell);
     m_level = mark.level;
     m_digits = mark.digits;
-    Invalidate();
 }
 
 void CRZFriendGroupItemCtrl::SetDropHighlight(bool on)

@@ -89,7 +89,14 @@ std::u16string ShortenGroupTitle(std::u16string_view title);
 
 class CRZFriendGroupItemCtrl;
 
-// A collapsible group of the friend tree, made by the tree builder.
+// The status text of a friend's line: what he plays or his status, then whether he is
+// still to confirm or blocked.
+std::u16string FriendStatusText(const CRZFriendInfoRecord& record);
+
+// A collapsible group of the friend tree, made by the tree builder. A group holds one
+// light row per friend (his record and category); the friend's line, with its texts,
+// pictures and place, is made only when the row comes into view, is hit or is asked
+// for, so a list of a hundred thousand costs what the screen shows.
 class CRZFriendGroupHeaderCtrl : public CSkinGroupCtrl {
 public:
     CRZFriendGroupHeaderCtrl();
@@ -106,6 +113,27 @@ public:
     int OnDrop(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t& effect) override;
     // The larger kind sorts after; equal kinds by title.
     int Compare(CSkinGroupCtrl* other) override;
+    // A line made elsewhere joins as the last row, made already.
+    CSkinGroupItemCtrl* AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout) override;
+    // A line that leaves takes its row with it.
+    std::unique_ptr<CSkinCtrl> RemoveChild(CSkinCtrl* child) override;
+    void OnDestroy() override;
+
+    // The friend as the last row, his line not made yet (no relayout: the builder sorts
+    // the group after filling it).
+    void AddFriend(RZFriendPtr record, uint32_t categoryId);
+    // The rows of that friend take his new record (the model's, or a copy of their own
+    // when it is another) and their lines show it; false when he has none here.
+    bool UpdateFriend(const CRZFriendInfoRecord& record);
+    // The friends held, whether their lines are made or not (hides the base's count of
+    // made lines).
+    size_t GetItemCount() const { return m_rows.size(); }
+    // How many friends are online.
+    size_t GetOnlineItemCount() const;
+    // How many lines are made.
+    size_t GetMadeItemCount() const { return m_children.size(); }
+    // The friend of that row.
+    const CRZFriendInfoRecord* GetFriendRecord(size_t index) const;
 
     // kind: the sort rank; the owner key is the list's (game code, character key).
     void SetAttributes(uint32_t kind, uint32_t groupType, uint32_t categoryId, uint8_t categoryFlags,
@@ -132,6 +160,7 @@ public:
     void SetMemberCount(size_t count) { m_memberCount = count; }
     size_t GetMemberCount() const { return std::max(m_memberCount, GetItemCount()); }
     bool IsDropHighlighted() const { return m_dropHighlight; }
+    // The line of that row, made when it was not.
     CRZFriendGroupItemCtrl* GetFriendItem(size_t index) const;
     // The key of this group in the group-state store (the user's own serial from the client).
     CRZGroupStateKey GetStateKey() const;
@@ -139,10 +168,37 @@ public:
     // Whether a dragged friend may go into this group (the payload already decoded).
     bool AcceptsFriend(const RZFriendItemPayload& payload) const;
 
+protected:
+    bool HasEntries() const override { return !m_rows.empty(); }
+    int64_t LayOutEntries(int64_t first) override;
+    // Online before offline; then by name, then by status text (the lines' order).
+    void SortEntries(int ascending) override;
+    // The rows in the band, their lines made first.
+    void GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const override;
+
 private:
+    struct Row {
+        RZFriendPtr record;
+        uint32_t categoryId { 0 };
+        // Its line once made; it clears itself when the line goes.
+        SkinWeakPtr<CRZFriendGroupItemCtrl> item;
+        // The name's and status text's collation keys, made when first sorted.
+        mutable std::string nameKey;
+        mutable std::string statusKey;
+        mutable bool nameKeyMade { false };
+        mutable bool statusKeyMade { false };
+    };
+    static bool RowBefore(const Row& a, const Row& b);
+    CRZFriendGroupItemCtrl* MakeItem(size_t index);
+    // The made lines placed by their rows, in the rows' order.
+    void PlaceMadeItems();
     void SetDropHighlight(bool on);
     // The title shortened once, when a count follows it.
     void CutTitleOnce();
+
+    std::vector<Row> m_rows;
+    // Where the first row's line goes below the top (the last layout's).
+    int64_t m_firstRowTop { 0 };
 
     uint32_t m_kind { 0 };
     uint32_t m_categoryId { 0 };
@@ -214,6 +270,9 @@ public:
     static std::optional<std::u16string> CheckDroppedFiles(const std::vector<std::u16string>& paths);
 
 private:
+    friend class CRZFriendGroupHeaderCtrl;
+    // The look from the record, without a repaint.
+    void Fill();
     void FillMoveMenu(uint32_t menuId, CSkinPopupMenu* menu);
     void DropFiles(const std::vector<std::u16string>& paths);
 
