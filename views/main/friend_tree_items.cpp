@@ -402,8 +402,13 @@ void CRZFriendGroupHeaderCtrl::GetChildRows(int32_t top, int32_t bottom, size_t&
         return;
     constexpr int64_t height = CSkinGroupItemCtrl::kDefaultHeight;
     const int64_t rowsTop = int64_t { m_top.GetValue() } + m_firstRowTop;
-    const int64_t from = std::clamp<int64_t>((top - rowsTop) / height - 1, 0, static_cast<int64_t>(m_rows.size()));
-    const int64_t to = std::clamp<int64_t>((bottom - rowsTop) / height + 1, 0, static_cast<int64_t>(m_rows.size()));
+    const auto rowAt = [&](int64_t y) {
+        const int64_t below = y - rowsTop;
+        return below >= 0 ? below / height : -1;
+    };
+    const auto count = static_cast<int64_t>(m_rows.size());
+    const int64_t from = std::clamp<int64_t>(rowAt(top), 0, count);
+    const int64_t to = std::clamp<int64_t>(rowAt(bottom) + 1, 0, count);
     auto* self = const_cast<CRZFriendGroupHeaderCtrl*>(this);
     for (auto i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i)
         if (!m_rows[i].item)

@@ -32,6 +32,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -326,6 +328,72 @@ TEST_F(FriendTreeItemsTest, HeadersAndFriendsSortByRankOnlineStateAndText)
     const std::vector<CRZFriendGroupItemCtrl*> expected { onlineEarly, busy, onlineLate, offline };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(later->GetFriendItem(i), expected[i]) << i;
+}
+
+// A group of ten thousand holds rows: lines are made for the rows painting or a click
+// reaches, each in its row's place, and a friend's change out of view makes none.
+TEST_F(FriendTreeItemsTest, ALongGroupMakesOnlyTheLinesInView)
+{
+    constexpr size_t kFriends = 10'000;
+    constexpr int32_t kRow = CSkinGroupItemCtrl::kDefaultHeight;
+    CRZFriendGroupHeaderCtrl* group = Header(u"가", 2, kGroupCategory, 3);
+    // Added out of order: every third online, names zero-padded so that they sort as numbers.
+    std::vector<std::u16string> online, offline;
+    for (size_t n = 0; n < kFriends; ++n) {
+        const size_t i = (n * 7'919) % kFriends;
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05zu", i);
+        const std::u16string wide = os::Utf8ToUtf16(name);
+        (i % 3 == 0 ? online : offline).push_back(wide);
+        group->AddFriend(std::make_shared<CRZFriendInfoRecord>(Friend(wide.c_str(), i % 3 == 0 ? 10 : 13, i + 1)), 3);
+    }
+    group->Sort(0, 1, 0);
+    m_stack.Relayout(0);
+    ASSERT_EQ(group->GetItemCount(), kFriends);
+    EXPECT_EQ(group->GetOnlineItemCount(), online.size());
+    EXPECT_EQ(group->GetMadeItemCount(), 0u);
+    std::sort(online.begin(), online.end());
+    std::sort(offline.begin(), offline.end());
+    std::vector<std::u16string> order = online;
+    order.insert(order.end(), offline.begin(), offline.end());
+
+    const int32_t firstRow = group->GetFriendItem(0)->GetRect().y;
+    EXPECT_EQ(group->GetFriendItem(0)->GetItemName(), order[0]);
+    EXPECT_EQ(group->GetRect().height, group->GetHeight());
+    EXPECT_GE(group->GetHeight(), static_cast<int32_t>(kFriends) * kRow);
+
+    // A band of 300 pixels in the middle of the list, painted.
+    constexpr int32_t kBand = 300;
+    const int32_t bandTop = firstRow + 5'000 * kRow + 7;
+    os::Bitmap shot(250, 400);
+    {
+        os::Graphics graphics(shot);
+        const CSkinRect all = m_stack.GetRect();
+        m_stack.Paint(graphics, all, all, { 0, bandTop, 250, kBand });
+    }
+    const size_t made = group->GetMadeItemCount();
+    EXPECT_GE(made, 1u + kBand / kRow);
+    EXPECT_LE(made, 1u + kBand / kRow + 4) << "only the rows of the band and the one asked for";
+
+    // Every row hit is the friend of that place, in the list's order; far rows too.
+    for (const size_t row : { size_t { 5'000 }, size_t { 5'010 }, online.size() - 1, online.size(), kFriends - 1 }) {
+        auto* hit = dynamic_cast<CRZFriendGroupItemCtrl*>(
+            m_stack.HitTest(100, firstRow + static_cast<int32_t>(row) * kRow + kRow / 2, 0));
+        ASSERT_NE(hit, nullptr) << row;
+        EXPECT_EQ(hit->GetItemName(), order[row]) << row;
+        EXPECT_EQ(hit->GetRect().y, firstRow + static_cast<int32_t>(row) * kRow) << row;
+        EXPECT_EQ(hit->IsOnline(), row < online.size()) << row;
+    }
+    EXPECT_LE(group->GetMadeItemCount(), made + 3);
+
+    // A friend far from the band goes online: the row changes, no line is made.
+    const size_t before = group->GetMadeItemCount();
+    CRZFriendInfoRecord far = *group->GetFriendRecord(kFriends - 100);
+    far.m_status = 10;
+    EXPECT_TRUE(group->UpdateFriend(far));
+    group->Sort(0, 1, 0);
+    EXPECT_EQ(group->GetOnlineItemCount(), online.size() + 1);
+    EXPECT_EQ(group->GetMadeItemCount(), before);
 }
 
 TEST_F(FriendTreeItemsTest, AHeaderKeepsItsExpandedStateInTheStore)
