@@ -17,6 +17,7 @@
 #include "shell/window_manager.h"
 #include "skin/controls/label_ctrl.h"
 #include "skin/controls/sprite_icon.h"
+#include "skin/host_ctrl.h"
 #include "skin/popup_menu.h"
 #include "stream/stream_buffer.h"
 #include "stream/stream_writer.h"
@@ -334,6 +335,8 @@ void CRZGuildMemberItemCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
 
 void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, bool force)
 {
+    // Every member line repaints as it is made: the window is drawn once, at the end.
+    const CSkinRedrawBatch batch(GetHost());
     const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
     if (!games.HasGuild(gameCode)) {
         SetShown(u"content_friend_pane", true);
