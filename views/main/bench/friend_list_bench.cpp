@@ -1,7 +1,8 @@
 // The friend list of 1,000 friends in 20 groups (a quarter of them online), as the main
 // pane holds it after a login to the stand-in core, on the headless display with the
-// shipped skin. Measured: building the tree (target under 50 ms), one friend's status
-// change (under 1 ms) and one wheel step through the open list, repainted (under 2 ms).
+// shipped skin. Measured: building the tree (target under 50 ms, also with 10,000 and
+// 100,000 friends), one friend's status change (under 1 ms) and one wheel step through
+// the open list, repainted (under 2 ms).
 #include "client/client.h"
 #include "client/core_api.h"
 #include "core/bench/large_world.h"
@@ -35,13 +36,13 @@ constexpr int kLeft = 100; // the window's place on the screen
 
 class FriendListScene {
 public:
-    FriendListScene()
+    explicit FriendListScene(size_t friends = kFriends)
     {
         SetCoreApi(nullptr); // the linked stand-in core
         zqcore::Reset();
         RZWorld world;
         std::string error;
-        if (!ParseRZWorld(LargeRZWorldText(kFriends, kGroups), world, error))
+        if (!ParseRZWorld(LargeRZWorldText(friends, kGroups), world, error))
             return;
         zqcore::SetWorld(world);
         CRZClient& client = CRZClient::GetInstance();
@@ -95,7 +96,8 @@ private:
 
 void BM_BuildFriendTree(benchmark::State& state)
 {
-    FriendListScene scene;
+    const auto friends = static_cast<size_t>(state.range(0));
+    FriendListScene scene(friends);
     if (!scene.List()) {
         state.SkipWithError("no friend list");
         return;
@@ -104,9 +106,9 @@ void BM_BuildFriendTree(benchmark::State& state)
     for (auto _ : state)
         online = scene.List()->BuildFriendTree(kRZHomePortalGameCode, 1);
     state.counters["online"] = online;
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kFriends));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * friends));
 }
-BENCHMARK(BM_BuildFriendTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildFriendTree)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // A friend online goes away and comes back, by turns: the change the tree shows in place.
 void BM_OneFriendStatusChange(benchmark::State& state)
