@@ -273,7 +273,7 @@ public:
     uint32_t ProcessNoteRead(uint32_t noteSerial);
     uint32_t ProcessNoteSave(uint32_t noteSerial);
     uint32_t ProcessNoteDelete(uint32_t noteSerial);
-    uint32_t SendAccuseNoteMsg(uint32_t reasonCode, const char16_t* text, uint32_t word);
+    uint32_t SendAccuseNoteMsg(uint32_t reasonCode, const char16_t* text, uint32_t noteSerial);
 
     // Peer-to-peer data: the core's reply word, or kP2PNoReply when none was read.
     // Multi-send keeps at most 32 targets and 4096 bytes and always stores the second

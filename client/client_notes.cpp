@@ -55,8 +55,8 @@ uint32_t CRZClient::ProcessNoteDelete(uint32_t noteSerial)
     return ProcessNote(CRZProcessNoteFunc::kDelete, noteSerial);
 }
 
-uint32_t CRZClient::SendAccuseNoteMsg(uint32_t reasonCode, const char16_t* text, uint32_t word)
+uint32_t CRZClient::SendAccuseNoteMsg(uint32_t reasonCode, const char16_t* text, uint32_t noteSerial)
 {
-    CRZSendAccuseNoteMsgFunc request(reasonCode, text, word);
+    CRZSendAccuseNoteMsgFunc request(reasonCode, text, noteSerial);
     return Call(request);
 }

@@ -64,7 +64,7 @@ CRZVirtualUserRecord CharacterRecord(const RZWorld& world, const RZWorld::Charac
         for (const RZWorld::GameServer& server : game->m_servers)
             if (server.m_code == c.m_serverCode)
                 RZCopyWide(record.m_characterText1, server.m_name.c_str());
-    record.m_characterWord3 = c.m_serverCode;
+    record.m_serverCode = c.m_serverCode;
     return record;
 }
 

@@ -296,7 +296,7 @@ private:
     bool AccuseNote(CRZSendAccuseNoteMsgFunc& request, RZWorld& world)
     {
         const CRZReportRecord& report = request.m_report;
-        const RZWorld::Note* note = FindNote(world, report.m_reportWord3);
+        const RZWorld::Note* note = FindNote(world, report.m_noteSerial);
         if (!note || note->m_sent
             || !ValidReason(report.m_reasonCode, report.m_reasonText, std::size(report.m_reasonText)))
             return false;

@@ -145,12 +145,12 @@ public:
         : CRZFunc(kCode)
     {
     }
-    CRZSendAccuseNoteMsgFunc(uint32_t reasonCode, const char16_t* reasonText, uint32_t word)
+    CRZSendAccuseNoteMsgFunc(uint32_t reasonCode, const char16_t* reasonText, uint32_t noteSerial)
         : CRZFunc(kCode)
     {
         m_report.m_reasonCode = reasonCode;
         RZCopyWide(m_report.m_reasonText, reasonText);
-        m_report.m_reportWord3 = word;
+        m_report.m_noteSerial = noteSerial;
     }
     const char16_t* GetClassName() const override { return u"CRZSendAccuseNoteMsgFunc"; }
     void Transfer(CRZArchive& ar) override;

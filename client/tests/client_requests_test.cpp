@@ -705,7 +705,7 @@ TEST_F(ClientRequests, GuildsNotesAndGames)
         { "SendAccuseNoteMsg", [&] { m_client.SendAccuseNoteMsg(11, u"spam", 6); }, 0x6006, 0,
             [](CRZFunc& r) {
                 EXPECT_EQ(As<CRZSendAccuseNoteMsgFunc>(r).m_report.m_reasonCode, 11u);
-                EXPECT_EQ(As<CRZSendAccuseNoteMsgFunc>(r).m_report.m_reportWord3, 6u);
+                EXPECT_EQ(As<CRZSendAccuseNoteMsgFunc>(r).m_report.m_noteSerial, 6u);
             } },
         { "SendNoteExMsg", [&] { m_client.SendNoteExMsg(3, longNote.c_str()); }, 0x9004, 0,
             [&](CRZFunc& r) {

@@ -78,7 +78,7 @@ TEST(NoteRequests, RequestFieldsInOrder)
     CRZReportRecord report = accuse.m_report;
     EXPECT_EQ(RequestBody(accuse), RecordHex(report));
     EXPECT_EQ(accuse.m_report.m_reasonCode, 11u);
-    EXPECT_EQ(accuse.m_report.m_reportWord3, 3u);
+    EXPECT_EQ(accuse.m_report.m_noteSerial, 3u);
 }
 
 TEST(NoteRequests, ConstructorsCutTextsAndMarkSentNotes)

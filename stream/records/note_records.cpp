@@ -117,7 +117,7 @@ void CRZReportRecord::Transfer(CRZArchive& ar)
     ar.Text(m_reportedName);
     ar.Text(m_reasonText);
     ar.Text(m_evidenceText);
-    ar.U32(m_reportWord3);
+    ar.U32(m_noteSerial);
     ar.Text(m_reporterName);
 }
 

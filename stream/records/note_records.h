@@ -103,7 +103,7 @@ public:
     char16_t m_reportedName[32] {};
     char16_t m_reasonText[4000] {};
     char16_t m_evidenceText[20000] {};
-    uint32_t m_reportWord3 { 0 };
+    uint32_t m_noteSerial { 0 }; // of the note reported
     char16_t m_reporterName[32] {};
 };
 

@@ -110,7 +110,7 @@ void CRZVirtualUserRecord::Transfer(CRZArchive& ar)
     ar.U8(m_characterByte1);
     ar.U8(m_characterByte2);
     ar.U8(m_characterByte3);
-    ar.U32(m_characterWord3);
+    ar.U32(m_serverCode);
     ar.Text(m_characterText2);
 }
 

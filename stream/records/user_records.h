@@ -170,7 +170,7 @@ public:
     uint32_t m_characterByte1 { 0 };
     uint32_t m_characterByte2 { 0 };
     uint32_t m_characterByte3 { 0 };
-    uint32_t m_characterWord3 { 0 };
+    uint32_t m_serverCode { 0 }; // the game server the character lives on
     char16_t m_characterText2[1000] {};
 };
 

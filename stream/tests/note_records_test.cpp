@@ -39,7 +39,7 @@ TEST(NoteRecords, DefaultFormsAndFullRoundTrips)
     CheckRecord<CRZReportRecord>(
         "01 01 69 72 12 00 00 00  00 00 " + Z(8) + "00 00 00 " + Z(4) + "00", [](CRZReportRecord& r, Filler& f) {
             f.All(r.m_reportKind, r.m_reasonCode, r.m_reportWord1, r.m_reportWord2, r.m_reportedName, r.m_reasonText,
-                r.m_evidenceText, r.m_reportWord3, r.m_reporterName);
+                r.m_evidenceText, r.m_noteSerial, r.m_reporterName);
         });
     CheckRecord<CRZServerMessageRecord>("01 01 64 6D 05 00 00 00  00 00 00 00  00",
         [](CRZServerMessageRecord& r, Filler& f) { f.All(r.m_messageWord, r.m_messageText); });

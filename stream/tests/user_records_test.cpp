@@ -62,7 +62,7 @@ TEST(UserRecords, DefaultFormsAndFullRoundTrips)
     CheckRecord<CRZVirtualUserRecord>(
         "01 01 76 75 12 00 00 00 " + Z(8) + "00 00 " + Z(3) + Z(4) + "00", [](CRZVirtualUserRecord& r, Filler& f) {
             f.All(r.m_gameCode, r.m_characterKey, r.m_characterName, r.m_characterText1, r.m_characterByte1,
-                r.m_characterByte2, r.m_characterByte3, r.m_characterWord3, r.m_characterText2);
+                r.m_characterByte2, r.m_characterByte3, r.m_serverCode, r.m_characterText2);
         });
     CheckRecord<CRZUserRefRecord>("01 01 72 63 0A 00 00 00  00 " + Z(8) + "00",
         [](CRZUserRefRecord& r, Filler& f) { f.All(r.m_loginId, r.m_serial, r.m_nickname); });

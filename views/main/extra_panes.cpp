@@ -141,7 +141,7 @@ void CRZAddFriendPane::OnAttach(CSkinElement* element)
         CRZVirtualUserRecord character;
         if (FindMyCharacter(m_gameCode, m_characterKey, character)) {
             m_characterFound = true;
-            std::u16string server = games.GetServerName(m_gameCode, static_cast<int32_t>(character.m_characterWord3));
+            std::u16string server = games.GetServerName(m_gameCode, static_cast<int32_t>(character.m_serverCode));
             SetServer(server.empty() ? std::u16string(character.m_characterText1) : server);
         }
         m_serverChoice.SetOnChosen([this] {

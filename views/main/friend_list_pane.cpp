@@ -151,7 +151,7 @@ void CRZFriendListPane::UpdateMyStatus(uint32_t gameCode, uint32_t characterKey)
     GetMyCharacters(characters, gameCode);
     for (const CRZVirtualUserRecord& c : characters) {
         if (c.m_gameCode == gameCode && c.m_characterKey == characterKey) {
-            line->SetGame(gameCode, c.m_characterWord3);
+            line->SetGame(gameCode, c.m_serverCode);
             line->SetNickname(c.m_characterName);
             break;
         }

@@ -874,7 +874,7 @@ std::unique_ptr<CSkinPane> BuildSelectReceiverPane(CRZExtraView& view)
     if (CRZGameDescriptorRegistry::GetInstance().HasServerList(gameCode)
         && FindMyCharacter(gameCode, characterKey, character))
         pane->SetServerName(
-            CRZGameInfoTable::GetInstance().GetServerName(gameCode, static_cast<int32_t>(character.m_characterWord3)));
+            CRZGameInfoTable::GetInstance().GetServerName(gameCode, static_cast<int32_t>(character.m_serverCode)));
     pane->Prepare(request.trailing[0] != 0, reinterpret_cast<std::vector<std::u16string>*>(request.trailing[3]));
     return pane;
 }

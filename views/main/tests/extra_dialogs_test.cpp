@@ -483,7 +483,7 @@ TEST_F(ExtraDialogTest, AbuseReportsNeedATextForAnOtherReason)
         const auto request = Last<CRZSendAccuseNoteMsgFunc>();
         ASSERT_NE(request, nullptr);
         EXPECT_EQ(request->m_report.m_reasonCode, 11u);
-        EXPECT_EQ(request->m_report.m_reportWord3, kNote);
+        EXPECT_EQ(request->m_report.m_noteSerial, kNote);
         EXPECT_EQ(zqcore::AcceptedReportCount(), 2u);
     }
     {
