@@ -608,10 +608,11 @@ void Graphics::DrawString(
 
 namespace {
 
-// The folders of the program's own font setup, each ending in '/'.
+// The folders of the program's own font setup, each ending in '/'. Never destroyed: the
+// display thread may still release pages while the process exits.
 const std::vector<std::string>& FontFolders()
 {
-    static const std::vector<std::string> folders = [] {
+    static const auto* const folders = new std::vector<std::string>([] {
         std::vector<std::string> list;
         FcStrList* dirs = FcConfigGetFontDirs(SharedFontConfig());
         while (const FcChar8* dir = dirs ? FcStrListNext(dirs) : nullptr) {
@@ -623,8 +624,8 @@ const std::vector<std::string>& FontFolders()
         if (dirs)
             FcStrListDone(dirs);
         return list;
-    }();
-    return folders;
+    }());
+    return *folders;
 }
 
 } // namespace
