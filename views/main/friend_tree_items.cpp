@@ -603,6 +603,12 @@ std::u16string FriendStatusText(const CRZFriendInfoRecord& record)
         text = u"(게임중)";
     else if (status == RZStatus::Busy || status == RZStatus::Away)
         text = u"(" + GetStatusName(record.m_status) + u")";
+    return text + FriendStateMarks(record);
+}
+
+std::u16string FriendStateMarks(const CRZFriendInfoRecord& record)
+{
+    std::u16string text;
     if (record.m_stateFlags & kFriendUnconfirmed)
         text += u"(등록 대기중)";
     if (record.m_stateFlags & kFriendBlocked)

@@ -92,6 +92,8 @@ class CRZFriendGroupItemCtrl;
 // The status text of a friend's line: what he plays or his status, then whether he is
 // still to confirm or blocked.
 std::u16string FriendStatusText(const CRZFriendInfoRecord& record);
+// "(등록 대기중)" and "(차단됨)" for a friend who has not confirmed yet and a blocked one.
+std::u16string FriendStateMarks(const CRZFriendInfoRecord& record);
 
 // A collapsible group of the friend tree, made by the tree builder. A group holds one
 // light row per friend (his record and category); the friend's line, with its texts,

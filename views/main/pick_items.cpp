@@ -23,11 +23,7 @@ std::u16string FriendSecondText(const CRZFriendInfoRecord& record)
     std::u16string text;
     if (const RZStatus status = AsStatus(record.m_status); status == RZStatus::Busy || status == RZStatus::Away)
         text = u"(" + GetStatusName(record.m_status) + u")";
-    if (record.m_stateFlags & kFriendUnconfirmed)
-        text += u"(등록 대기중)";
-    if (record.m_stateFlags & kFriendBlocked)
-        text += u"(차단됨)";
-    return text;
+    return text + FriendStateMarks(record);
 }
 
 // ---------------------------------------------------------------------------------

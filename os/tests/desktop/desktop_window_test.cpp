@@ -139,14 +139,20 @@ TEST(DesktopWindows, TransparentPixelsOfALayeredWindowLetTheMouseThrough)
     EXPECT_EQ(below.watcher.Only({ os::kMsgLButtonDown }).size(), 1u);
 }
 
+// Two windows, the second over a corner of the first (200, 200 shows the second), shown.
+struct Overlapping {
+    Overlapping() { Desktop()->Flush(); }
+    TestWindow behind { { 100, 100, 300, 300 } };
+    TestWindow front { { 150, 150, 350, 350 } };
+};
+
 // The desktop may stack our windows otherwise than we asked (a window manager raises the
 // window it focuses): a click goes to the window the screen shows at the point.
 TEST(DesktopWindows, AClickGoesToTheWindowTheScreenShowsThere)
 {
     SKIP_WITHOUT_DESKTOP();
-    TestWindow behind({ 100, 100, 300, 300 });
-    TestWindow front({ 150, 150, 350, 350 });
-    Desktop()->Flush();
+    Overlapping windows;
+    auto& [behind, front] = windows;
     XClient x;
     ASSERT_EQ(x.TopWindowAt(200, 200), XWindowOf(front.id));
     XRaiseWindow(x.X(), XWindowOf(behind.id));
@@ -163,9 +169,8 @@ TEST(DesktopWindows, AClickGoesToTheWindowTheScreenShowsThere)
 TEST(DesktopWindows, AClickOnACoveredWindowBringsItToTheFront)
 {
     SKIP_WITHOUT_DESKTOP();
-    TestWindow behind({ 100, 100, 300, 300 });
-    TestWindow front({ 150, 150, 350, 350 });
-    Desktop()->Flush();
+    Overlapping windows;
+    auto& [behind, front] = windows;
     XClient x;
     ASSERT_EQ(x.TopWindowAt(200, 200), XWindowOf(front.id));
     x.Click(110, 110);
