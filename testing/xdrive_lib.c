@@ -352,10 +352,13 @@ static void WindowManagerCaughtUp(XdDisplay* d)
 void xd_click(XdDisplay* d, int x, int y, unsigned button, int count)
 {
     xd_move(d, x, y);
+    /* The presses go to the server together: a hand's double click comes within the
+     * double-click time, however long this process waits between two round trips. */
     for (int i = 0; i < count; ++i) {
-        xd_button(d, button, 1);
-        xd_button(d, button, 0);
+        XTestFakeButtonEvent(d->display, button, True, CurrentTime);
+        XTestFakeButtonEvent(d->display, button, False, CurrentTime);
     }
+    XSync(d->display, False);
     WindowManagerCaughtUp(d);
 }
 
