@@ -64,6 +64,13 @@ enum class SkinRepaint { Later, Now };
 enum class SkinFlagState { Clear, Set };
 // A control's timer fires once, or every interval until it is killed.
 enum class SkinTimerKind { Repeating, OneShot };
+// Whether a change is told to the ancestors (OnNotify) or left quiet for a caller that
+// does more first.
+enum class SkinNotify { Quiet, Tell };
+// A check mark's state.
+enum class SkinCheck { Unchecked, Checked };
+// Whether the controls a call names are visible or hidden.
+enum class SkinVisibility { Hidden, Shown };
 
 // Codes of CSkinCtrl::OnNotify; they climb from a control through its ancestors.
 enum SkinNotifyCode : uint32_t {

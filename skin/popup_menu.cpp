@@ -251,7 +251,7 @@ CSkinMenuItemCtrl* CSkinPopupMenu::AddItem(std::unique_ptr<CSkinMenuItemCtrl> it
     item->SetFlag(kSkinVisible, SkinFlagState::Set);
     auto* added = static_cast<CSkinMenuItemCtrl*>(CSkinCtrl::AddChild(std::move(item)));
     if (relayout)
-        Relayout(1);
+        Relayout(WindowSize::Fit);
     return added;
 }
 
@@ -259,7 +259,7 @@ std::unique_ptr<CSkinMenuItemCtrl> CSkinPopupMenu::RemoveItem(CSkinMenuItemCtrl*
 {
     std::unique_ptr<CSkinCtrl> removed = RemoveChild(item);
     if (relayout)
-        Relayout(1);
+        Relayout(WindowSize::Fit);
     return std::unique_ptr<CSkinMenuItemCtrl>(static_cast<CSkinMenuItemCtrl*>(removed.release()));
 }
 
@@ -283,7 +283,7 @@ int CSkinPopupMenu::Open(uint32_t menuId)
     HideSubmenu();
     DeleteAllItems();
     Fill();
-    Relayout(1);
+    Relayout(WindowSize::Fit);
     return 1;
 }
 
@@ -310,7 +310,7 @@ void CSkinPopupMenu::Fill()
     }
 }
 
-void CSkinPopupMenu::Relayout(int resizeWindow)
+void CSkinPopupMenu::Relayout(WindowSize window)
 {
     int32_t y = m_topMargin;
     uint32_t widest = 0;
@@ -327,13 +327,13 @@ void CSkinPopupMenu::Relayout(int resizeWindow)
     const int32_t nowHeight = m_bottom.GetValue() - m_top.GetValue();
     const int32_t nowWidth = m_right.GetValue() - m_left.GetValue();
     if (height == nowHeight && width == nowWidth) {
-        if (resizeWindow)
+        if (window == WindowSize::Fit)
             Invalidate();
         return;
     }
     m_bottom.SetRelative(height, &m_top);
     m_right.SetRelative(width, &m_left);
-    if (!resizeWindow || !m_host || !m_host->GetWindowHandle())
+    if (window == WindowSize::Keep || !m_host || !m_host->GetWindowHandle())
         return;
     const os::Rect frame = os::GetWindowRect(m_host->GetFrameHandle());
     const int32_t windowWidth = std::max(width, m_leftBorder + m_rightBorder);

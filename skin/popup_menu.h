@@ -169,9 +169,11 @@ public:
     // Empties the menu and has its owner fill it for the id (on the owner's thread), then
     // lays it out and sizes the window. 1.
     int Open(uint32_t menuId);
-    // Stacks the rows and, when the size changed and `resizeWindow` is set, sizes the
+    // Whether Relayout fits the menu's window to the rows.
+    enum class WindowSize { Keep, Fit };
+    // Stacks the rows and, when the size changed and the window is to fit, sizes the
     // window to them (keeping its top-left corner).
-    void Relayout(int resizeWindow);
+    void Relayout(WindowSize window);
     void OpenSubmenu(uint32_t submenuId, CSkinMenuItemCtrl* item);
     void HideSubmenu();
     // Closes this menu with every menu above and below it in its chain, then the shell's

@@ -229,19 +229,19 @@ os::LResult CSkinBubbleView::OnCreate(uint32_t message, os::WParam wParam, os::L
     CSkinAlphaView::OnCreate(message, wParam, lParam, handled);
     if (!m_bubblePane) {
         m_host.SetWindowKind(kSkinWindowLayeredNoTips);
-        m_bubblePane = BuildPane<CSkinBubblePane>(u"bubble_pane", 1);
+        m_bubblePane = BuildPane<CSkinBubblePane>(u"bubble_pane", SkinVisibility::Shown);
     }
     if (!m_bubbleInfoPane)
-        m_bubbleInfoPane = BuildPane<CSkinBubbleInfoPane>(u"bubbleinfo_pane", 0);
+        m_bubbleInfoPane = BuildPane<CSkinBubbleInfoPane>(u"bubbleinfo_pane", SkinVisibility::Hidden);
     return 0;
 }
 
-template <class T> T* CSkinBubbleView::BuildPane(const char16_t* templateName, int shown)
+template <class T> T* CSkinBubbleView::BuildPane(const char16_t* templateName, SkinVisibility visibility)
 {
     // A missing template has been reported, and the pane is gone.
     T* built = CSkinCtrl::CreateFromTemplate(m_host, std::make_unique<T>(), templateName);
     if (built)
-        built->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
+        built->SetFlag(kSkinVisible, visibility == SkinVisibility::Shown ? SkinFlagState::Set : SkinFlagState::Clear);
     return built;
 }
 

@@ -112,6 +112,6 @@ protected:
     SkinWeakPtr<CSkinBubbleInfoPane> m_bubbleInfoPane;
 
 private:
-    template <class T> T* BuildPane(const char16_t* templateName, int shown);
+    template <class T> T* BuildPane(const char16_t* templateName, SkinVisibility visibility);
     int ShowTextHere(std::u16string_view text, int32_t x, int32_t y, os::WindowId above, bool topmost);
 };

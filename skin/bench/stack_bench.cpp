@@ -84,9 +84,9 @@ public:
                 m_templates.entry.m_nameText = RandomName(random);
                 CSkinCtrl::CreateFromElement(*group, std::make_unique<CSkinGroupItemCtrl>(), &m_templates.entry);
             }
-            group->Sort(0, 1, 0);
+            group->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
         }
-        m_stack->Sort(1, 1);
+        m_stack->Sort(SkinSortOrder::Ascending, SkinNotify::Tell);
     }
     void Clear()
     {
@@ -101,9 +101,9 @@ public:
     {
         for (size_t i = 0; i < m_stack->GetItemCount(); ++i) {
             m_stack->GetItem(i)->SetExpanded(1);
-            m_stack->GetItem(i)->ShowItems(1);
+            m_stack->GetItem(i)->ShowItems(SkinVisibility::Shown);
         }
-        m_stack->Relayout(1);
+        m_stack->Relayout(SkinNotify::Tell);
     }
     // One group opened or closed as a click's animation ends: it tells the stack, the
     // stack the panel, and the panel repaints.
@@ -112,16 +112,16 @@ public:
         CSkinGroupCtrl* group = m_stack->GetItem(index);
         const int open = !group->IsExpanded();
         group->SetExpanded(open);
-        group->ShowItems(open);
+        group->ShowItems(open ? SkinVisibility::Shown : SkinVisibility::Hidden);
         group->Notify(kSkinNotifySizeChanged, 0);
     }
     // One notch down, as the view hands it to the host; the window repaints at once.
     void Wheel() { m_view.Host().OnMouseMessage(os::kMsgMouseWheel, os::WParam(-120) << 16, os::PackPoint(200, 300)); }
-    void Sort(int ascending)
+    void Sort(SkinSortOrder order)
     {
         for (size_t i = 0; i < m_stack->GetItemCount(); ++i)
-            m_stack->GetItem(i)->Sort(0, ascending, 1);
-        m_stack->Sort(ascending, 1);
+            m_stack->GetItem(i)->Sort(CSkinGroupCtrl::EmptyGroup::Keep, order, SkinNotify::Tell);
+        m_stack->Sort(order, SkinNotify::Tell);
     }
 
     CSkinScrollCtrl* Scroll() const { return m_scroll; }
@@ -201,10 +201,10 @@ void BM_SortAgain(benchmark::State& state)
 {
     FriendList list;
     list.Build(true);
-    int ascending = 0;
+    SkinSortOrder order = SkinSortOrder::Descending;
     for (auto _ : state) {
-        list.Sort(ascending);
-        ascending = !ascending;
+        list.Sort(order);
+        order = order == SkinSortOrder::Ascending ? SkinSortOrder::Descending : SkinSortOrder::Ascending;
     }
     state.SetItemsProcessed(state.iterations() * kGroups * kEntriesPerGroup);
 }

@@ -47,7 +47,7 @@ int CSkinButtonCtrl::LoadProperties(CSkinElement* element)
     m_frames = { { { button->m_disabledFirst, button->m_disabledLast }, { button->m_normalFirst, button->m_normalLast },
         { button->m_hoverFirst, button->m_hoverLast }, { button->m_pressedFirst, button->m_pressedLast },
         { button->m_toggledFirst, button->m_toggledLast } } };
-    m_loop = button->m_loop ? 1 : 0;
+    m_playback = button->m_loop ? SkinPlayback::Loop : SkinPlayback::Once;
     return 1;
 }
 
@@ -86,17 +86,17 @@ void CSkinButtonCtrl::SetState(int32_t state, SkinRepaint repaint)
             StopAnimation();
             SelectFrame(static_cast<uint32_t>(first), repaint);
         } else {
-            PlayRange(static_cast<uint32_t>(first), static_cast<uint32_t>(last), m_loop, repaint);
+            PlayRange(static_cast<uint32_t>(first), static_cast<uint32_t>(last), m_playback, repaint);
         }
     }
     if (m_flags & kSkinNotifyState)
         Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(state));
 }
 
-void CSkinButtonCtrl::SetToggled(int toggled, int loop)
+void CSkinButtonCtrl::SetToggled(Toggle toggle, SkinPlayback playback)
 {
-    m_toggled = toggled;
-    m_loop = loop;
+    m_toggled = toggle == Toggle::On ? 1 : 0;
+    m_playback = playback;
     SetState(m_state, SkinRepaint::Now);
 }
 
@@ -257,9 +257,9 @@ int CSkinCheckCtrl::LoadProperties(CSkinElement* element)
     return LoadCheckProperties(element, check->m_sharedImage, check->m_initialState, check->m_disabled);
 }
 
-void CSkinCheckCtrl::SetCheck(int checked, SkinRepaint repaint)
+void CSkinCheckCtrl::SetCheck(SkinCheck check, SkinRepaint repaint)
 {
-    m_checked = checked;
+    m_checked = check == SkinCheck::Checked ? 1 : 0;
     SetVisualState(m_visual, repaint);
 }
 
@@ -296,12 +296,12 @@ int CSkinRadioCtrl::LoadProperties(CSkinElement* element)
     return LoadCheckProperties(element, radio->m_sharedImage, radio->m_initialState, radio->m_disabled);
 }
 
-void CSkinRadioCtrl::SetCheck(int checked, SkinRepaint repaint, int notify)
+void CSkinRadioCtrl::SetCheck(SkinCheck check, SkinRepaint repaint, SkinNotify notify)
 {
-    m_checked = checked;
+    m_checked = check == SkinCheck::Checked ? 1 : 0;
     SetVisualState(m_visual, repaint);
-    if (notify)
-        Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(checked));
+    if (notify == SkinNotify::Tell)
+        Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(m_checked));
 }
 
 void CSkinRadioCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
@@ -340,7 +340,7 @@ void CSkinRadioGroupCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t v
     if (code == kSkinNotifyValueChanged && sender && sender->GetType() == kSkinTypeRadio) {
         if (auto* radio = dynamic_cast<CSkinRadioCtrl*>(sender)) {
             if (CSkinRadioCtrl* selected = m_selected; selected && selected != radio)
-                selected->SetCheck(0, SkinRepaint::Now, 0);
+                selected->SetCheck(SkinCheck::Unchecked, SkinRepaint::Now, SkinNotify::Quiet);
             m_selected = radio;
         }
     }
@@ -352,7 +352,7 @@ void CSkinRadioGroupCtrl::SelectByKey(int32_t key)
     for (const auto& child : m_children) {
         auto* radio = child->GetType() == kSkinTypeRadio ? dynamic_cast<CSkinRadioCtrl*>(child.get()) : nullptr;
         if (radio && radio->GetKey() == key) {
-            radio->SetCheck(1, SkinRepaint::Now, 1);
+            radio->SetCheck(SkinCheck::Checked, SkinRepaint::Now, SkinNotify::Tell);
             return;
         }
     }

@@ -11,6 +11,8 @@
 class CSkinButtonCtrl : public CSkinAniImageCtrl {
 public:
     enum State : int32_t { kDisabled = 0, kNormal = 1, kHover = 2, kPressed = 3, kToggled = 4 };
+    // A toggled button shows its toggled frames where it would show the normal ones.
+    enum class Toggle { Off, On };
 
     CSkinButtonCtrl();
     ~CSkinButtonCtrl() override;
@@ -29,7 +31,7 @@ public:
     // 0 disables the button, 1 enables it (showing the toggled look while toggled).
     void SetState(int32_t state, SkinRepaint repaint);
     int32_t GetState() const { return m_state; }
-    void SetToggled(int toggled, int loop);
+    void SetToggled(Toggle toggle, SkinPlayback playback);
     int IsToggled() const { return m_toggled; }
 
 private:
@@ -37,7 +39,7 @@ private:
     // First and last frame per state 0 to 4; a first frame of -1 draws nothing.
     std::array<std::array<int32_t, 2>, 5> m_frames { { { -1, -1 }, { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 } } };
     int m_toggled { 0 };
-    int m_loop { 0 };
+    SkinPlayback m_playback { SkinPlayback::Once };
 };
 
 // What a check box and a radio button share: one cell of a seven-cell picture chosen
@@ -89,7 +91,7 @@ public:
     int LoadProperties(CSkinElement* element) override;
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
     // Changes the look only; tells no one.
-    void SetCheck(int checked, SkinRepaint repaint);
+    void SetCheck(SkinCheck check, SkinRepaint repaint);
 
 protected:
     void OnSpace() override;
@@ -101,7 +103,8 @@ public:
     int LoadProperties(CSkinElement* element) override;
     // A click checks the radio; it never unchecks it.
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
-    void SetCheck(int checked, SkinRepaint repaint, int notify);
+    // When told, the change climbs as kSkinNotifyValueChanged (the group keeps one checked).
+    void SetCheck(SkinCheck check, SkinRepaint repaint, SkinNotify notify);
     int32_t GetKey() const { return m_key; }
 
 protected:

@@ -62,11 +62,12 @@ int CSkinControlBarCtrl::FrameOf(const CSkinButtonCtrl* button) const
     return 0;
 }
 
-void CSkinControlBarCtrl::ShowButtons(int shown)
+void CSkinControlBarCtrl::ShowButtons(SkinVisibility visibility)
 {
+    const SkinFlagState state = visibility == SkinVisibility::Shown ? SkinFlagState::Set : SkinFlagState::Clear;
     for (CSkinButtonCtrl* button : m_buttons)
         if (button)
-            button->SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
+            button->SetFlag(kSkinVisible, state);
 }
 
 void CSkinControlBarCtrl::ResetButtons()
@@ -98,7 +99,7 @@ void CSkinControlBarCtrl::OnMouseLeave()
     if (m_pressedBackground)
         m_pressedBackground->SetFlag(kSkinVisible, SkinFlagState::Clear);
     ResetButtons();
-    ShowButtons(1);
+    ShowButtons(SkinVisibility::Shown);
     m_pressing = 0;
     Invalidate();
 }
@@ -108,7 +109,7 @@ void CSkinControlBarCtrl::OnMouseLButtonDown(uint32_t, int32_t x, int32_t y)
     const CSkinRect own = GetRect();
     CSkinButtonCtrl* hit = ButtonAt(x + own.x, y + own.y);
     if (hit) {
-        ShowButtons(0);
+        ShowButtons(SkinVisibility::Hidden);
         ShowPressed(hit);
     }
     m_pressed = hit;
@@ -125,11 +126,11 @@ void CSkinControlBarCtrl::OnMouseMove(uint32_t, int32_t x, int32_t y)
         if (hit) {
             // From nothing pressed, the buttons give way to the pressed picture first.
             if (!m_pressed)
-                ShowButtons(0);
+                ShowButtons(SkinVisibility::Hidden);
             ShowPressed(hit);
         } else {
             ResetButtons();
-            ShowButtons(1);
+            ShowButtons(SkinVisibility::Shown);
             if (m_pressedBackground)
                 m_pressedBackground->SetFlag(kSkinVisible, SkinFlagState::Clear);
         }
@@ -157,7 +158,7 @@ void CSkinControlBarCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
     m_pressing = 0;
     if (m_pressedBackground)
         m_pressedBackground->SetFlag(kSkinVisible, SkinFlagState::Clear);
-    ShowButtons(1);
+    ShowButtons(SkinVisibility::Shown);
     ResetButtons();
     CSkinButtonCtrl* pressed = m_pressed;
     if (pressed)

@@ -41,7 +41,7 @@ private:
     // user-list button.
     CSkinButtonCtrl* MoveTargetAt(int32_t x, int32_t y) const;
     int FrameOf(const CSkinButtonCtrl* button) const;
-    void ShowButtons(int shown);
+    void ShowButtons(SkinVisibility visibility);
     void ResetButtons();
     void ShowPressed(const CSkinButtonCtrl* button);
 

@@ -218,7 +218,7 @@ void CSkinAniImageCtrl::OnAttach(CSkinElement* element)
     else
         CSkinCtrl::OnAttach(element);
     if (ani && ani->m_autoplay)
-        PlayRange(0, m_frameCount - 1, 1, SkinRepaint::Now);
+        PlayRange(0, m_frameCount - 1, SkinPlayback::Loop, SkinRepaint::Now);
 }
 
 void CSkinAniImageCtrl::OnDestroy()
@@ -250,7 +250,7 @@ void CSkinAniImageCtrl::SelectFrame(uint32_t frame, SkinRepaint repaint)
         Invalidate();
 }
 
-void CSkinAniImageCtrl::PlayRange(uint32_t first, uint32_t last, int loop, SkinRepaint repaint)
+void CSkinAniImageCtrl::PlayRange(uint32_t first, uint32_t last, SkinPlayback playback, SkinRepaint repaint)
 {
     // Frames past the last one have no duration; bounding the walk by the frame list
     // also keeps a range ending at "count - 1" of an empty picture finite.
@@ -261,7 +261,7 @@ void CSkinAniImageCtrl::PlayRange(uint32_t first, uint32_t last, int loop, SkinR
     m_totalDuration = total;
     SelectFrame(first, repaint);
     m_startTick = os::TickCount();
-    m_loop = loop;
+    m_playback = playback;
     m_playing = 1;
     m_rangeFirst = first;
     m_rangeLast = last;
@@ -272,9 +272,9 @@ void CSkinAniImageCtrl::PlayRange(uint32_t first, uint32_t last, int loop, SkinR
         Invalidate();
 }
 
-void CSkinAniImageCtrl::PlayAll(int loop, SkinRepaint repaint)
+void CSkinAniImageCtrl::PlayAll(SkinPlayback playback, SkinRepaint repaint)
 {
-    PlayRange(0, m_frameCount - 1, loop, repaint);
+    PlayRange(0, m_frameCount - 1, playback, repaint);
 }
 
 void CSkinAniImageCtrl::StopAnimation()
@@ -291,7 +291,7 @@ void CSkinAniImageCtrl::OnTimer(uint32_t timerId, uint32_t)
     if (timerId != m_timerId || !m_timerId || !m_playing)
         return;
     uint32_t elapsed = os::TickCount() - m_startTick;
-    if (elapsed > m_totalDuration && !m_loop) {
+    if (elapsed > m_totalDuration && m_playback == SkinPlayback::Once) {
         StopAnimation();
         return;
     }

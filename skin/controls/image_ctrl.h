@@ -71,6 +71,9 @@ private:
 
 class CSkinAniImageElement;
 
+// A range of frames plays once and rests on its last frame, or starts over.
+enum class SkinPlayback { Once, Loop };
+
 // One frame of a multi-frame picture: an animated GIF, or a strip of equal frames side
 // by side. Ranges of frames play on a control timer and follow the clock, not the
 // number of ticks.
@@ -93,8 +96,8 @@ public:
     void OnTimer(uint32_t timerId, uint32_t userValue) override;
 
     void SelectFrame(uint32_t frame, SkinRepaint repaint);
-    void PlayRange(uint32_t first, uint32_t last, int loop, SkinRepaint repaint);
-    void PlayAll(int loop, SkinRepaint repaint);
+    void PlayRange(uint32_t first, uint32_t last, SkinPlayback playback, SkinRepaint repaint);
+    void PlayAll(SkinPlayback playback, SkinRepaint repaint);
     void StopAnimation();
 
     int GetKind() const { return m_kind; }
@@ -125,7 +128,7 @@ private:
     int32_t m_frameHeight { 0 };
     int m_keepSize { 0 };
     int m_playing { 0 };
-    int m_loop { 0 };
+    SkinPlayback m_playback { SkinPlayback::Once };
     uint32_t m_timerId { 0 };
     uint32_t m_totalDuration { 0 };
     uint32_t m_rangeFirst { 0 };

@@ -182,7 +182,7 @@ CSkinListItemCtrl* CSkinListContentCtrl::AddItem(std::unique_ptr<CSkinListItemCt
     item->SetFlag(kSkinVisible, SkinFlagState::Set);
     CSkinListItemCtrl* added = AppendRow(std::move(item));
     if (relayout)
-        Relayout(1);
+        Relayout(SkinNotify::Tell);
     return added;
 }
 
@@ -190,7 +190,7 @@ std::unique_ptr<CSkinListItemCtrl> CSkinListContentCtrl::RemoveItem(CSkinListIte
 {
     std::unique_ptr<CSkinListItemCtrl> removed = TakeRow(item);
     if (removed && relayout)
-        Relayout(1);
+        Relayout(SkinNotify::Tell);
     return removed;
 }
 
@@ -207,10 +207,10 @@ void CSkinListContentCtrl::OnAttach(CSkinElement* element)
                 GetItem(i)->AlignColumns();
             }
     }
-    Relayout(0);
+    Relayout(SkinNotify::Quiet);
 }
 
-void CSkinListContentCtrl::Relayout(int notify)
+void CSkinListContentCtrl::Relayout(SkinNotify notify)
 {
     const int32_t oldHeight = GetRect().height;
     const int64_t height = StackRows(0, true);
@@ -229,7 +229,7 @@ void CSkinListContentCtrl::AlignColumns(SkinRepaint repaint)
 void CSkinListContentCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 {
     if (code == kSkinNotifySizeChanged && sender != this) {
-        Relayout(1);
+        Relayout(SkinNotify::Tell);
         return;
     }
     CSkinCtrl::OnNotify(code, sender, value);
@@ -328,10 +328,10 @@ void CSkinListHeaderCtrl::SetColumnWidth(size_t index, int32_t width)
         list->OnColumnsChanged();
 }
 
-void CSkinListHeaderCtrl::SetSortMark(int32_t column, int ascending)
+void CSkinListHeaderCtrl::SetSortMark(int32_t column, SkinSortOrder order)
 {
     m_sortColumn = column;
-    m_sortAscending = ascending ? 1 : 0;
+    m_sortOrder = order;
     Invalidate();
 }
 
@@ -410,11 +410,13 @@ void CSkinListHeaderCtrl::OnMouseLButtonUp(uint32_t, int32_t x, int32_t)
     const int32_t pressed = std::exchange(m_pressed, -1);
     if (pressed < 0 || ColumnAt(SkinWrap32(int64_t { x } + m_left.GetValue())) != pressed)
         return;
-    const int ascending = pressed == m_sortColumn ? !m_sortAscending : 1;
+    const SkinSortOrder order = pressed == m_sortColumn && m_sortOrder == SkinSortOrder::Ascending
+        ? SkinSortOrder::Descending
+        : SkinSortOrder::Ascending;
     if (auto* list = dynamic_cast<CSkinListCtrl*>(m_parent))
-        list->SortByColumn(static_cast<uint32_t>(pressed), ascending, 1);
+        list->SortByColumn(static_cast<uint32_t>(pressed), order, SkinNotify::Tell);
     else
-        SetSortMark(pressed, ascending);
+        SetSortMark(pressed, order);
 }
 
 void CSkinListHeaderCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)
@@ -440,7 +442,7 @@ void CSkinListHeaderCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const C
         const int32_t centre = column.x + column.width - 9;
         const int32_t markTop = r.y + (r.height - 4) / 2;
         for (int32_t row = 0; row < 4; ++row) {
-            const int32_t half = m_sortAscending ? row : 3 - row;
+            const int32_t half = m_sortOrder == SkinSortOrder::Ascending ? row : 3 - row;
             SkinDrawLine(graphics, m_dividerColor1, centre - half, markTop + row, centre + half, markTop + row);
         }
     }
@@ -476,7 +478,7 @@ void CSkinListCtrl::OnAttach(CSkinElement* element)
     if (!content)
         return;
     m_content = content;
-    content->Relayout(0);
+    content->Relayout(SkinNotify::Quiet);
     content->AlignColumns(SkinRepaint::Later);
 }
 
@@ -491,7 +493,7 @@ void CSkinListCtrl::UpdateScroll(int relayout)
     if (!content)
         return;
     if (relayout)
-        content->Relayout(0);
+        content->Relayout(SkinNotify::Quiet);
     content->AlignColumns(SkinRepaint::Later);
     if (auto* scroll = FindChild<CSkinScrollCtrl>(u"list_scroll")) {
         scroll->UpdateThumb();
@@ -521,26 +523,26 @@ void CSkinListCtrl::DeleteAllItems()
         item->Destroy();
 }
 
-void CSkinListCtrl::SortItems(int ascending, int notify)
+void CSkinListCtrl::SortItems(SkinSortOrder order, SkinNotify notify)
 {
     CSkinListContentCtrl* content = m_content;
     if (!content)
         return;
-    content->SortRows(ascending);
+    content->SortRows(order);
     content->Relayout(notify);
 }
 
-void CSkinListCtrl::SortByColumn(uint32_t column, int ascending, int notify)
+void CSkinListCtrl::SortByColumn(uint32_t column, SkinSortOrder order, SkinNotify notify)
 {
     CSkinListContentCtrl* content = m_content;
     if (!content)
         return;
-    content->OrderRows([column, ascending](CSkinListItemCtrl* a, CSkinListItemCtrl* b) {
-        const int order = a->CompareColumn(b, column);
-        return ascending ? order < 0 : order > 0;
+    content->OrderRows([column, order](CSkinListItemCtrl* a, CSkinListItemCtrl* b) {
+        const int compared = a->CompareColumn(b, column);
+        return order == SkinSortOrder::Ascending ? compared < 0 : compared > 0;
     });
     if (CSkinListHeaderCtrl* header = GetHeader())
-        header->SetSortMark(static_cast<int32_t>(column), ascending);
+        header->SetSortMark(static_cast<int32_t>(column), order);
     content->Relayout(notify);
 }
 

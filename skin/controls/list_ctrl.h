@@ -75,9 +75,9 @@ public:
     // The row as the last one, across the content and in the content's list.
     CSkinListItemCtrl* AddItem(std::unique_ptr<CSkinListItemCtrl> item, int relayout) override;
     std::unique_ptr<CSkinListItemCtrl> RemoveItem(CSkinListItemCtrl* item, int relayout);
-    // Stacks the rows in order; with notify, a change of the total height climbs as
+    // Stacks the rows in order; when told, a change of the total height climbs as
     // kSkinNotifySizeChanged (else the content repaints).
-    void Relayout(int notify);
+    void Relayout(SkinNotify notify);
     void AlignColumns(SkinRepaint repaint);
 
     CSkinListCtrl* GetList() const { return m_list; }
@@ -123,9 +123,9 @@ public:
     void SetColumnWidth(size_t index, int32_t width);
 
     // The column the list is sorted by (-1: none) and the direction, for the mark.
-    void SetSortMark(int32_t column, int ascending);
+    void SetSortMark(int32_t column, SkinSortOrder order);
     int32_t GetSortColumn() const { return m_sortColumn; }
-    int IsSortAscending() const { return m_sortAscending; }
+    SkinSortOrder GetSortOrder() const { return m_sortOrder; }
 
 private:
     // The column whose right edge is within reach of the window x; -1 when none.
@@ -140,7 +140,7 @@ private:
     int32_t m_dividerTop { 3 };
     int32_t m_dividerLength { 12 };
     int32_t m_sortColumn { -1 };
-    int m_sortAscending { 1 };
+    SkinSortOrder m_sortOrder { SkinSortOrder::Ascending };
     // A press: on a column's edge (resizing it) or on a column (a click).
     int32_t m_resizing { -1 };
     int32_t m_pressed { -1 };
@@ -169,10 +169,10 @@ public:
     CSkinListItemCtrl* AddItem(std::unique_ptr<CSkinListItemCtrl> item);
     std::unique_ptr<CSkinListItemCtrl> RemoveItem(CSkinListItemCtrl* item);
     void DeleteAllItems();
-    // By the rows' Compare: ascending keeps lower rows later.
-    void SortItems(int ascending, int notify);
+    // By the rows' Compare.
+    void SortItems(SkinSortOrder order, SkinNotify notify);
     // By the rows' CompareColumn, and the header shows the mark.
-    void SortByColumn(uint32_t column, int ascending, int notify);
+    void SortByColumn(uint32_t column, SkinSortOrder order, SkinNotify notify);
     size_t GetItemCount() const;
     CSkinListItemCtrl* GetItem(size_t index) const;
     void SetAllActive(int active);

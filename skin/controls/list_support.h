@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+// The order a sort puts rows in: ascending puts the lesser first (A to Z).
+enum class SkinSortOrder { Descending, Ascending };
+
 // The base of the controls whose children are rows of one type stacked top-down in the
 // order they were added: the list content (rows), the stack (groups) and a group (its
 // entries). It adds and takes out rows, stacks and sorts them, and names to painting
@@ -44,11 +47,10 @@ public:
         });
         m_laidOut = false;
     }
-    // By the rows' Compare (1 when a row sorts after the other): ascending puts the
-    // lesser first.
-    void SortRows(int ascending)
+    // By the rows' Compare (1 when a row sorts after the other).
+    void SortRows(SkinSortOrder order)
     {
-        if (ascending)
+        if (order == SkinSortOrder::Ascending)
             OrderRows([](Row* a, Row* b) { return b->Compare(a) != 0; });
         else
             OrderRows([](Row* a, Row* b) { return a->Compare(b) != 0; });
@@ -84,11 +86,11 @@ protected:
         m_laidOut = ordered;
         return y;
     }
-    // After a layout with notify: a changed height climbs as kSkinNotifySizeChanged (the
+    // After a layout that tells: a changed height climbs as kSkinNotifySizeChanged (the
     // panel around re-lays its bar), an unchanged one repaints.
-    void AnnounceLayout(bool heightChanged, int notify)
+    void AnnounceLayout(bool heightChanged, SkinNotify notify)
     {
-        if (!notify)
+        if (notify == SkinNotify::Quiet)
             return;
         if (heightChanged)
             Notify(kSkinNotifySizeChanged, 0);

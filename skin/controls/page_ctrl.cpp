@@ -49,14 +49,14 @@ void CSkinPageCtrl::OnAttach(CSkinElement* element)
     }
 }
 
-int CSkinPageCtrl::SelectPage(int32_t index, SkinRepaint repaint, int animate)
+int CSkinPageCtrl::SelectPage(int32_t index, SkinRepaint repaint, Switch change)
 {
     CSkinCtrl* page = PageAt(index);
     if (m_transitioning || !page || (m_current && m_currentIndex == index))
         return 0;
     if (m_current)
         m_current->SetFlag(kSkinVisible, SkinFlagState::Clear);
-    if (!animate) {
+    if (change == Switch::AtOnce) {
         m_current = page;
         m_currentIndex = index;
         page->SetFlag(kSkinVisible, SkinFlagState::Set);

@@ -13,6 +13,8 @@ public:
     static constexpr uint32_t kFadeTimerValue = 100;
     static constexpr uint32_t kFadeIntervalMs = 50;
     static constexpr uint32_t kFadeStep = 20; // percent per tick
+    // How SelectPage changes pages.
+    enum class Switch { AtOnce, CrossFade };
 
     CSkinPageCtrl();
     ~CSkinPageCtrl() override;
@@ -29,7 +31,7 @@ public:
     // Shows the page at the index, at once or by a cross-fade that ends with
     // kSkinNotifyPageDone. 0, changing nothing, while a fade runs, for the page already
     // shown, and for an index that is not a page.
-    int SelectPage(int32_t index, SkinRepaint repaint, int animate);
+    int SelectPage(int32_t index, SkinRepaint repaint, Switch change);
     // Every picture page (type 5) greyed or not, the cross-fade too.
     void SetGrey(int grey);
     // The tooltip of the page at the index; empty for an index that is not a page.

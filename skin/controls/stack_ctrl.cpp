@@ -153,9 +153,9 @@ void CSkinGroupItemCtrl::SetVisualState(int32_t mouseState, SkinRepaint repaint)
         Invalidate();
 }
 
-void CSkinGroupItemCtrl::SetCheck(int checked)
+void CSkinGroupItemCtrl::SetCheck(SkinCheck check)
 {
-    m_checked = checked ? 1 : 0;
+    m_checked = check == SkinCheck::Checked ? 1 : 0;
     SetVisualState(m_visual, SkinRepaint::Later);
 }
 
@@ -243,7 +243,7 @@ int CSkinGroupCtrl::LoadProperties(CSkinElement* element)
         m_textX += m_checkX + m_checkWidth;
     }
     m_arrow = SharedPicture(group->m_arrowImage);
-    ShowItems(expanded);
+    ShowItems(expanded ? SkinVisibility::Shown : SkinVisibility::Hidden);
     return 1;
 }
 
@@ -256,7 +256,7 @@ void CSkinGroupCtrl::OnDestroy()
 void CSkinGroupCtrl::OnAttach(CSkinElement* element)
 {
     CSkinCtrl::OnAttach(element);
-    RelayoutItems(0);
+    RelayoutItems(SkinNotify::Quiet);
     m_bottom.SetRelative(GetHeight(), &m_top);
 }
 
@@ -271,7 +271,7 @@ CSkinGroupItemCtrl* CSkinGroupCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> 
     item->BottomAnchor().SetRelative(item->GetHeight() - 1, &item->TopAnchor());
     CSkinGroupItemCtrl* added = AppendRow(std::move(item));
     if (relayout)
-        RelayoutItems(1);
+        RelayoutItems(SkinNotify::Tell);
     return added;
 }
 
@@ -279,7 +279,7 @@ std::unique_ptr<CSkinGroupItemCtrl> CSkinGroupCtrl::RemoveItem(CSkinGroupItemCtr
 {
     std::unique_ptr<CSkinGroupItemCtrl> removed = TakeRow(item);
     if (removed && relayout)
-        RelayoutItems(1);
+        RelayoutItems(SkinNotify::Tell);
     return removed;
 }
 
@@ -292,28 +292,29 @@ int32_t CSkinGroupCtrl::GetHeight() const
     return SkinWrap32(int64_t { m_headerHeight } + m_gap + m_bottomPadding + m_itemsHeight);
 }
 
-void CSkinGroupCtrl::RelayoutItems(int notify)
+void CSkinGroupCtrl::RelayoutItems(SkinNotify notify)
 {
     const int32_t old = m_itemsHeight;
     m_itemsHeight = SkinWrap32(LayOutEntries(int64_t { m_headerHeight } + m_gap + 1));
     AnnounceLayout(IsExpanded() && m_itemsHeight != old, notify);
 }
 
-void CSkinGroupCtrl::Sort(int collapseWhenEmpty, int ascending, int notify)
+void CSkinGroupCtrl::Sort(EmptyGroup empty, SkinSortOrder order, SkinNotify notify)
 {
-    if (!HasEntries() && collapseWhenEmpty) {
+    if (!HasEntries() && empty == EmptyGroup::Collapse) {
         SetExpanded(0);
         RelayoutItems(notify);
         return;
     }
-    SortEntries(ascending);
+    SortEntries(order);
     RelayoutItems(notify);
 }
 
-void CSkinGroupCtrl::ShowItems(int show)
+void CSkinGroupCtrl::ShowItems(SkinVisibility visibility)
 {
+    const SkinFlagState state = visibility == SkinVisibility::Shown ? SkinFlagState::Set : SkinFlagState::Clear;
     for (const auto& item : m_children)
-        item->SetFlag(kSkinVisible, show ? SkinFlagState::Set : SkinFlagState::Clear);
+        item->SetFlag(kSkinVisible, state);
 }
 
 void CSkinGroupCtrl::SetExpanded(int expanded)
@@ -358,9 +359,9 @@ void CSkinGroupCtrl::SetCheckVisual(int32_t visual)
     Invalidate();
 }
 
-void CSkinGroupCtrl::SetCheck(int checked)
+void CSkinGroupCtrl::SetCheck(SkinCheck check)
 {
-    m_checked = checked ? 1 : 0;
+    m_checked = check == SkinCheck::Checked ? 1 : 0;
     SetCheckVisual(m_visual);
 }
 
@@ -413,7 +414,7 @@ void CSkinGroupCtrl::StartAnimation(int32_t state, int32_t step)
 
 void CSkinGroupCtrl::OnTimer(uint32_t, uint32_t)
 {
-    const auto finish = [this](int32_t state, int show) {
+    const auto finish = [this](int32_t state, SkinVisibility show) {
         if (m_timerId)
             KillTimer(std::exchange(m_timerId, 0));
         m_state = state;
@@ -425,14 +426,14 @@ void CSkinGroupCtrl::OnTimer(uint32_t, uint32_t)
             ++m_step;
             InvalidateRect({ 0, 0, GetRect().width, m_headerHeight });
         } else {
-            finish(kCollapsed, 0);
+            finish(kCollapsed, SkinVisibility::Hidden);
         }
     } else if (m_state == kExpanding) {
         if (m_step > 0) {
             --m_step;
             InvalidateRect({ 0, 0, GetRect().width, m_headerHeight });
         } else {
-            finish(kExpanded, 1);
+            finish(kExpanded, SkinVisibility::Shown);
         }
     } else if (m_timerId) {
         KillTimer(std::exchange(m_timerId, 0));
@@ -447,7 +448,7 @@ void CSkinGroupCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
     }
     if (sender == this) {
         for (size_t i = 0; i < m_children.size(); ++i)
-            GetItem(i)->SetCheck(value != 0);
+            GetItem(i)->SetCheck(value != 0 ? SkinCheck::Checked : SkinCheck::Unchecked);
         Invalidate();
     } else if (value == 0 && sender && sender->GetParent() == this) {
         m_checked = 0;
@@ -500,7 +501,7 @@ void CSkinStackCtrl::GetChildrenBounds(CSkinRect& out)
 void CSkinStackCtrl::OnAttach(CSkinElement* element)
 {
     CSkinCtrl::OnAttach(element);
-    Relayout(0);
+    Relayout(SkinNotify::Quiet);
 }
 
 CSkinGroupCtrl* CSkinStackCtrl::AddItem(std::unique_ptr<CSkinGroupCtrl> group, int relayout)
@@ -513,7 +514,7 @@ CSkinGroupCtrl* CSkinStackCtrl::AddItem(std::unique_ptr<CSkinGroupCtrl> group, i
     group->RightAnchor().SetRelative(0, &m_right);
     CSkinGroupCtrl* added = AppendRow(std::move(group));
     if (relayout)
-        Relayout(1);
+        Relayout(SkinNotify::Tell);
     return added;
 }
 
@@ -521,11 +522,11 @@ std::unique_ptr<CSkinGroupCtrl> CSkinStackCtrl::RemoveItem(CSkinGroupCtrl* group
 {
     std::unique_ptr<CSkinGroupCtrl> removed = TakeRow(group);
     if (removed && relayout)
-        Relayout(1);
+        Relayout(SkinNotify::Tell);
     return removed;
 }
 
-void CSkinStackCtrl::Relayout(int notify)
+void CSkinStackCtrl::Relayout(SkinNotify notify)
 {
     const int32_t oldHeight = GetRect().height;
     const int64_t height = StackRows(0, true);
@@ -533,9 +534,9 @@ void CSkinStackCtrl::Relayout(int notify)
     AnnounceLayout(SkinWrap32(height) != oldHeight, notify);
 }
 
-void CSkinStackCtrl::Sort(int ascending, int notify)
+void CSkinStackCtrl::Sort(SkinSortOrder order, SkinNotify notify)
 {
-    SortRows(ascending);
+    SortRows(order);
     Relayout(notify);
 }
 
@@ -548,7 +549,7 @@ void CSkinStackCtrl::DeleteAllItems()
 void CSkinStackCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 {
     if (code == kSkinNotifySizeChanged && sender != this) {
-        Relayout(1);
+        Relayout(SkinNotify::Tell);
         return;
     }
     CSkinCtrl::OnNotify(code, sender, value);

@@ -50,7 +50,7 @@ public:
     // checked state picks the checked or unchecked form); nothing when not checkable.
     void SetVisualState(int32_t mouseState, SkinRepaint repaint);
     // Does not repaint.
-    void SetCheck(int checked);
+    void SetCheck(SkinCheck check);
     int GetCheck() const { return m_checked; }
     int32_t GetVisualState() const { return m_visual; }
     int IsCheckable() const { return m_check != nullptr; }
@@ -109,6 +109,8 @@ class CSkinGroupCtrl : public CSkinRowsCtrl<CSkinGroupItemCtrl, kSkinTypeGroupIt
 public:
     enum State : int32_t { kCollapsed = 1, kCollapsing = 2, kExpanded = 3, kExpanding = 4 };
     enum CheckVisual : int32_t { kUnchecked = 1, kUncheckedPressed = 2, kChecked = 3, kCheckedPressed = 4 };
+    // What sorting does to a group without entries: it stays as it is, or collapses.
+    enum class EmptyGroup { Keep, Collapse };
     static constexpr uint32_t kAnimationTimerValue = 100;
     static constexpr uint32_t kAnimationIntervalMs = 50;
     static constexpr const char16_t* kEmptyText = u"비어있음";
@@ -135,13 +137,13 @@ public:
     // The entry as the last one; shown only while the group counts as expanded.
     CSkinGroupItemCtrl* AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout) override;
     std::unique_ptr<CSkinGroupItemCtrl> RemoveItem(CSkinGroupItemCtrl* item, int relayout);
-    // Places the entries below the header; with notify, a change of their total
-    // height while expanded climbs as kSkinNotifySizeChanged (else the group repaints).
-    void RelayoutItems(int notify);
-    // By the entries' Compare (ascending: A to Z). A group without entries collapses
-    // instead when `collapseWhenEmpty` is set.
-    void Sort(int collapseWhenEmpty, int ascending, int notify);
-    void ShowItems(int show);
+    // Places the entries below the header; when told, a change of their total height
+    // while expanded climbs as kSkinNotifySizeChanged (else the group repaints).
+    void RelayoutItems(SkinNotify notify);
+    // By the entries' Compare. A group without entries collapses instead when `empty`
+    // says so.
+    void Sort(EmptyGroup empty, SkinSortOrder order, SkinNotify notify);
+    void ShowItems(SkinVisibility visibility);
     // Without animation; the entries' visibility and the layout are the caller's.
     void SetExpanded(int expanded);
     int IsExpanded() const { return m_state == kCollapsing || m_state == kExpanded; }
@@ -149,7 +151,7 @@ public:
     int32_t GetArrowStep() const { return m_step; }
     int32_t GetHeight() const;
     int32_t GetItemsHeight() const { return m_itemsHeight; }
-    void SetCheck(int checked);
+    void SetCheck(SkinCheck check);
     int GetCheck() const { return m_checked; }
     void SetCheckVisual(int32_t visual);
     int32_t GetCheckVisual() const { return m_visual; }
@@ -164,7 +166,7 @@ protected:
     // with their total height, and the entries put in order. By default, the made ones.
     virtual bool HasEntries() const { return !m_children.empty(); }
     virtual int64_t LayOutEntries(int64_t first) { return StackRows(first, false); }
-    virtual void SortEntries(int ascending) { SortRows(ascending); }
+    virtual void SortEntries(SkinSortOrder order) { SortRows(order); }
 
     bool InCheckBox(int32_t x, int32_t y) const;
     void StartAnimation(int32_t state, int32_t step);
@@ -225,10 +227,10 @@ public:
     // The group as the last one, as wide as the stack unless its template says otherwise.
     CSkinGroupCtrl* AddItem(std::unique_ptr<CSkinGroupCtrl> group, int relayout) override;
     std::unique_ptr<CSkinGroupCtrl> RemoveItem(CSkinGroupCtrl* group, int relayout);
-    // Stacks the groups in order; with notify, a change of the total height climbs as
+    // Stacks the groups in order; when told, a change of the total height climbs as
     // kSkinNotifySizeChanged (else the stack repaints).
-    void Relayout(int notify);
-    // By the groups' Compare (ascending: A to Z).
-    void Sort(int ascending, int notify);
+    void Relayout(SkinNotify notify);
+    // By the groups' Compare.
+    void Sort(SkinSortOrder order, SkinNotify notify);
     void DeleteAllItems();
 };

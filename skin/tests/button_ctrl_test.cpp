@@ -132,13 +132,13 @@ TEST_F(ButtonCtrlTest, ButtonFollowsTheMouseAndClicksOnlyOnReleaseAfterPress)
     EXPECT_EQ(target.ColorAt(25, 25), CellPixel(0, 0));
 
     // Toggled: the normal look is the toggled frames, also after the pointer leaves.
-    button->SetToggled(1, 0);
+    button->SetToggled(CSkinButtonCtrl::Toggle::On, SkinPlayback::Once);
     EXPECT_EQ(button->GetState(), CSkinButtonCtrl::kToggled);
     EXPECT_EQ(button->GetCurrentFrame(), 3u);
     button->OnMouseEnter();
     button->OnMouseLeave();
     EXPECT_EQ(button->GetCurrentFrame(), 3u);
-    button->SetToggled(0, 0);
+    button->SetToggled(CSkinButtonCtrl::Toggle::Off, SkinPlayback::Once);
     EXPECT_EQ(button->GetState(), CSkinButtonCtrl::kNormal);
     EXPECT_EQ(button->GetCurrentFrame(), 0u);
 }
@@ -185,7 +185,7 @@ TEST_F(ButtonCtrlTest, CheckBoxTogglesOnClickAndDrawsItsCell)
     Click(25, 55);
     EXPECT_EQ(check->GetCheck(), 0);
     EXPECT_EQ(Take(), (Log { "notify 12 1", "notify 12 0" }));
-    check->SetCheck(1, SkinRepaint::Now);
+    check->SetCheck(SkinCheck::Checked, SkinRepaint::Now);
     EXPECT_EQ(check->GetVisualState(), CSkinCheckBase::kVisualCheckedHover);
     EXPECT_EQ(Take(), Log {});
     check->OnMouseLeave();

@@ -260,7 +260,7 @@ TEST_F(ImageCtrlTest, RangesFollowTheClockAndStop)
     ASSERT_NE(ctrl, nullptr);
 
     // Timer ticks every 50 ms; the frame follows the elapsed time.
-    ctrl->PlayRange(0, 1, 0, SkinRepaint::Now);
+    ctrl->PlayRange(0, 1, SkinPlayback::Once, SkinRepaint::Now);
     EXPECT_TRUE(ctrl->IsPlaying());
     const struct {
         uint32_t advance;
@@ -277,7 +277,7 @@ TEST_F(ImageCtrlTest, RangesFollowTheClockAndStop)
     EXPECT_EQ(ctrl->GetCurrentFrame(), 0u);
 
     // A looping range wraps; at exactly its length it shows its first frame again.
-    ctrl->PlayRange(1, 3, 1, SkinRepaint::Now);
+    ctrl->PlayRange(1, 3, SkinPlayback::Loop, SkinRepaint::Now);
     EXPECT_EQ(ctrl->GetCurrentFrame(), 1u);
     const uint32_t looping[] = { 1, 2, 3, 1, 1, 2, 3 };
     for (uint32_t frame : looping) {

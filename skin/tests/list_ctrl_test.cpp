@@ -147,12 +147,12 @@ TEST(SkinList, RowsStackByTheirHeightsWhenTheListIsLaidOutAgain)
     // By the rows' own order (lower sorts later): descending reverses, ascending keeps.
     CSkinListItemCtrl* d = AddRow(*list, 10);
     list->UpdateScroll(1);
-    list->SortItems(0, 1);
+    list->SortItems(SkinSortOrder::Descending, SkinNotify::Tell);
     EXPECT_EQ(list->GetItem(0), d);
     EXPECT_EQ(list->GetItem(1), c);
     EXPECT_EQ(list->GetItem(2), a);
     EXPECT_EQ(a->GetRect().y, 40);
-    list->SortItems(1, 1);
+    list->SortItems(SkinSortOrder::Ascending, SkinNotify::Tell);
     EXPECT_EQ(list->GetItem(0), d);
     EXPECT_EQ(list->GetItem(2), a);
     EXPECT_EQ(a->GetRect().y, 40);
@@ -247,7 +247,7 @@ TEST(SkinList, TheHeaderSortsByAClickedColumnAndResizesByItsEdge)
     EXPECT_EQ(list->GetHeader()->GetSortColumn(), 0);
     ASSERT_TRUE(s.Click(60, 20));
     EXPECT_EQ(ColumnTexts(*list, 0), (std::vector<std::u16string> { u"다현", u"나래", u"가람" }));
-    EXPECT_EQ(list->GetHeader()->IsSortAscending(), 0);
+    EXPECT_EQ(list->GetHeader()->GetSortOrder(), SkinSortOrder::Descending);
     ASSERT_TRUE(s.Click(160, 20));
     EXPECT_EQ(ColumnTexts(*list, 1), (std::vector<std::u16string> { u"a", u"b", u"C" }));
 

@@ -92,10 +92,10 @@ TEST_F(PageCtrlTest, ShowsTheFirstPageOfItsTemplateAndRefusesPagesThatAreNotTher
     EXPECT_EQ(Shot(*pages).ColorAt(5, 5), kRed);
     // The page shown, and indexes that are no page, change nothing.
     for (int32_t index : { 0, 3, -1, 1000 })
-        EXPECT_EQ(pages->SelectPage(index, SkinRepaint::Now, 0), 0) << index;
+        EXPECT_EQ(pages->SelectPage(index, SkinRepaint::Now, CSkinPageCtrl::Switch::AtOnce), 0) << index;
     EXPECT_EQ(pages->GetCurrentIndex(), 0);
     EXPECT_EQ(Shot(*pages).ColorAt(5, 5), kRed);
-    EXPECT_EQ(pages->SelectPage(2, SkinRepaint::Now, 0), 1);
+    EXPECT_EQ(pages->SelectPage(2, SkinRepaint::Now, CSkinPageCtrl::Switch::AtOnce), 1);
     EXPECT_EQ(Shot(*pages).ColorAt(5, 5), kGreen);
     EXPECT_EQ(pages->Children()[0]->GetFlags() & kSkinVisible, 0u);
 
@@ -126,13 +126,13 @@ TEST_F(PageCtrlTest, CrossFadesOnItsTimerAndShowsTheNewPageOnlyAtTheEnd)
     ASSERT_TRUE(d.Settle());
     screen.log.clear();
 
-    ASSERT_EQ(pages->SelectPage(1, SkinRepaint::Now, 1), 1);
+    ASSERT_EQ(pages->SelectPage(1, SkinRepaint::Now, CSkinPageCtrl::Switch::CrossFade), 1);
     EXPECT_EQ(pages->IsTransitioning(), 1);
     EXPECT_EQ(pages->GetCurrentIndex(), 1);
     // The old page is hidden at once, the new one not yet shown: the switcher draws both.
     EXPECT_EQ(pages->Children()[0]->GetFlags() & kSkinVisible, 0u);
     EXPECT_EQ(pages->Children()[1]->GetFlags() & kSkinVisible, 0u);
-    EXPECT_EQ(pages->SelectPage(2, SkinRepaint::Now, 0), 0); // refused while fading
+    EXPECT_EQ(pages->SelectPage(2, SkinRepaint::Now, CSkinPageCtrl::Switch::AtOnce), 0); // refused while fading
     for (int tick = 1; tick <= 4; ++tick) {
         ASSERT_TRUE(d.AdvanceTime(50));
         EXPECT_EQ(pages->GetFade(), 20u * tick);

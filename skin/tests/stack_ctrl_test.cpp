@@ -328,14 +328,14 @@ TEST_F(StackCtrlTest, SortingFollowsTheUserCollationAndAnEmptyGroupCanCollapse)
             out.push_back(family->GetItem(i)->GetItemName() + family->GetItem(i)->GetStatus());
         return out;
     };
-    family->Sort(0, 1, 1);
+    family->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Tell);
     EXPECT_EQ(names(), (std::vector<std::u16string> { u"가람(a)", u"가람(b)", u"나래", u"하늘" }));
-    family->Sort(0, 0, 1);
+    family->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Descending, SkinNotify::Tell);
     EXPECT_EQ(names(), (std::vector<std::u16string> { u"하늘", u"나래", u"가람(b)", u"가람(a)" }));
     // The entries take their new places.
     EXPECT_EQ(family->GetItem(1)->GetRect().y, family->GetRect().y + 21 + 22);
 
-    stack->Sort(1, 1);
+    stack->Sort(SkinSortOrder::Ascending, SkinNotify::Tell);
     std::vector<std::u16string> titles;
     for (size_t i = 0; i < stack->GetItemCount(); ++i)
         titles.push_back(stack->GetItem(i)->GetTitle());
@@ -344,9 +344,9 @@ TEST_F(StackCtrlTest, SortingFollowsTheUserCollationAndAnEmptyGroupCanCollapse)
 
     // An empty group collapses when asked to, and keeps its state otherwise.
     CSkinGroupCtrl* empty = stack->GetItem(2);
-    empty->Sort(0, 1, 1);
+    empty->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Tell);
     EXPECT_EQ(empty->GetState(), CSkinGroupCtrl::kExpanded);
-    empty->Sort(1, 1, 1);
+    empty->Sort(CSkinGroupCtrl::EmptyGroup::Collapse, SkinSortOrder::Ascending, SkinNotify::Tell);
     EXPECT_EQ(empty->GetState(), CSkinGroupCtrl::kCollapsed);
     EXPECT_EQ(empty->GetArrowStep(), 4);
     root.Destroy();
@@ -388,9 +388,9 @@ TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
             item->SetFlag(kSkinActivatable, SkinFlagState::Set);
             CSkinCtrl::Attach(std::move(item), *added, nullptr);
         }
-        added->RelayoutItems(0);
+        added->RelayoutItems(SkinNotify::Quiet);
     }
-    stack->Relayout(1);
+    stack->Relayout(SkinNotify::Tell);
     ASSERT_EQ(stack->GetRect().height, 3 * (20 + 10 + 400 * 22));
     auto& d = screen.display;
     ASSERT_TRUE(d.Settle());
@@ -404,7 +404,7 @@ TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
     EXPECT_LE(draws, 14);
     // A group far below the screen repaints nothing when laid out again.
     draws = 0;
-    stack->GetItem(2)->RelayoutItems(1);
+    stack->GetItem(2)->RelayoutItems(SkinNotify::Tell);
     ASSERT_TRUE(d.Settle());
     EXPECT_EQ(draws, 0);
 
@@ -424,9 +424,9 @@ TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
     const int32_t before = entry->GetRect().y;
     CSkinGroupCtrl* first = stack->GetItem(0);
     first->SetExpanded(0);
-    first->ShowItems(0);
-    stack->Relayout(1);
-    stack->Sort(0, 1);
+    first->ShowItems(SkinVisibility::Hidden);
+    stack->Relayout(SkinNotify::Tell);
+    stack->Sort(SkinSortOrder::Descending, SkinNotify::Tell);
     ASSERT_TRUE(d.Settle());
     EXPECT_EQ(host.GetActiveCtrl(), entry);
     EXPECT_NE(entry->GetRect().y, before);

@@ -164,7 +164,7 @@ TEST_F(SkinListsLook, ListWithHeader)
                     SkinRepaint::Later);
     }
     built->UpdateScroll(1);
-    built->SortByColumn(0, 1, 1);
+    built->SortByColumn(0, SkinSortOrder::Ascending, SkinNotify::Tell);
     built->GetItem(2)->SetBackColor(kSelected);
 
     const os::Bitmap shot = Snapshot("list_with_header");
@@ -216,7 +216,7 @@ TEST_F(SkinListsLook, StackWithOpenAndClosedGroups)
     ASSERT_NE(panel, nullptr);
     auto* built = panel->FindChild<CSkinStackCtrl>(u"inner_content");
     ASSERT_NE(built, nullptr);
-    built->GetItem(1)->GetItem(0)->SetCheck(1);
+    built->GetItem(1)->GetItem(0)->SetCheck(SkinCheck::Checked);
     ASSERT_TRUE(screen.display.Settle());
     // A friend picked with the mouse shows as selected.
     CSkinGroupItemCtrl* picked = built->GetItem(0)->GetItem(1);

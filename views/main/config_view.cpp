@@ -167,7 +167,8 @@ void CRZConfigPane::Load()
         switch (row->kind) {
         case RZOptionBinding::kCheckBox:
             if (auto* check = dynamic_cast<CSkinCheckCtrl*>(control))
-                check->SetCheck(GetOptionFlag(row->index) ? 1 : 0, SkinRepaint::Later);
+                check->SetCheck(
+                    GetOptionFlag(row->index) ? SkinCheck::Checked : SkinCheck::Unchecked, SkinRepaint::Later);
             break;
         case RZOptionBinding::kNumberEdit:
             if (auto* edit = dynamic_cast<CSkinEditCtrl*>(control))
@@ -229,7 +230,7 @@ void CRZConfigPane::FillLists()
         (blocked ? m_block : m_allow)->AddItem(std::move(row));
     }
     for (CSkinListCtrl* list : { m_allow, m_block }) {
-        list->SortItems(1, 0);
+        list->SortItems(SkinSortOrder::Ascending, SkinNotify::Quiet);
         list->UpdateScroll(1);
     }
 }
@@ -245,7 +246,7 @@ void CRZConfigPane::MoveChecked(CSkinListCtrl* from, CSkinListCtrl* to)
                 to->AddItem(std::move(moved));
             }
     for (CSkinListCtrl* list : { from, to }) {
-        list->SortItems(1, 0);
+        list->SortItems(SkinSortOrder::Ascending, SkinNotify::Quiet);
         list->SetAllActive(0);
         list->UpdateScroll(1);
         list->Invalidate();

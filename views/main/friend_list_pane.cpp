@@ -245,7 +245,7 @@ void CRZFriendListPane::OnSortBox(CSkinCtrl* box, uintptr_t checked)
         return;
     if (!checked) {
         // The two boxes are a pair of radio buttons: the checked one stays checked.
-        check->SetCheck(1, SkinRepaint::Now);
+        check->SetCheck(SkinCheck::Checked, SkinRepaint::Now);
         return;
     }
     SetSortMode(NameIs(box, u"chk_sortstatus") ? kSortByState : kSortByGroup);

@@ -72,8 +72,8 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
         };
 
         if (CRZFriendSortOption::GetInstance().Get() == CRZFriendSortOption::kByState) {
-            byState->SetCheck(1, SkinRepaint::Later);
-            byGroup->SetCheck(0, SkinRepaint::Later);
+            byState->SetCheck(SkinCheck::Checked, SkinRepaint::Later);
+            byGroup->SetCheck(SkinCheck::Unchecked, SkinRepaint::Later);
             CRZFriendGroupHeaderCtrl* inGame
                 = gameCode != kRZHomePortalGameCode ? newHeader(kKindInGame, kGroupInGame, 0, 0, u"게임중") : nullptr;
             CRZFriendGroupHeaderCtrl* online = newHeader(kKindOnline, kGroupOnline, 0, 0, u"온라인");
@@ -99,14 +99,14 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             for (CRZFriendGroupHeaderCtrl* header : { inGame, online, offline }) {
                 if (!header)
                     continue;
-                header->Sort(0, 1, 0);
+                header->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
                 SetCountText(*header);
             }
             if (offline)
                 offline->SetFlag(kSkinVisible, m_showOffline ? SkinFlagState::Set : SkinFlagState::Clear);
         } else {
-            byState->SetCheck(0, SkinRepaint::Later);
-            byGroup->SetCheck(1, SkinRepaint::Later);
+            byState->SetCheck(SkinCheck::Unchecked, SkinRepaint::Later);
+            byGroup->SetCheck(SkinCheck::Checked, SkinRepaint::Later);
             std::vector<CRZFriendGroupHeaderCtrl*> groups;
             CRZFriendGroupHeaderCtrl* defaultGroup = nullptr;
             for (const RZFriendPtr& f : ungrouped) {
@@ -134,11 +134,11 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
                 }
             }
             for (CRZFriendGroupHeaderCtrl* group : groups) {
-                group->Sort(0, 1, 0);
+                group->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
                 SetCountText(*group);
             }
         }
-        stack->Sort(1, 1);
+        stack->Sort(SkinSortOrder::Ascending, SkinNotify::Tell);
         m_onlineCount = CountOnline();
     }
 
@@ -231,7 +231,7 @@ uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record)
         auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g));
         if (header && header->UpdateFriend(record)) {
             met = true;
-            header->Sort(0, 1, 1);
+            header->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Tell);
             SetCountText(*header);
         }
     }

@@ -205,8 +205,8 @@ void CRZFriendGroupHeaderCtrl::SetTitle(CSkinCtrl* stack, std::u16string title)
     CSkinGroupCtrl::SetTitle(std::move(title));
     m_arrow = SharedSkinImage(u"img_group_ext_icon");
     SetExpanded(1);
-    ShowItems(1);
-    RelayoutItems(0);
+    ShowItems(SkinVisibility::Shown);
+    RelayoutItems(SkinNotify::Quiet);
 }
 
 void CRZFriendGroupHeaderCtrl::SetCountText(std::u16string text)
@@ -227,8 +227,8 @@ void CRZFriendGroupHeaderCtrl::LoadExpandedState()
     if (!GetGroupExpanded(key, expanded))
         SetGroupExpanded(key, 1);
     SetExpanded(expanded ? 1 : 0);
-    ShowItems(IsExpanded());
-    RelayoutItems(0);
+    ShowItems(IsExpanded() ? SkinVisibility::Shown : SkinVisibility::Hidden);
+    RelayoutItems(SkinNotify::Quiet);
 }
 
 void CRZFriendGroupHeaderCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
@@ -285,7 +285,7 @@ CSkinGroupItemCtrl* CRZFriendGroupHeaderCtrl::AddItem(std::unique_ptr<CSkinGroup
     if (!added)
         m_rows.pop_back();
     else if (relayout)
-        RelayoutItems(1);
+        RelayoutItems(SkinNotify::Tell);
     return added;
 }
 
@@ -367,9 +367,9 @@ bool CRZFriendGroupHeaderCtrl::RowBefore(const Row& a, const Row& b)
     return b.statusKey > a.statusKey;
 }
 
-void CRZFriendGroupHeaderCtrl::SortEntries(int ascending)
+void CRZFriendGroupHeaderCtrl::SortEntries(SkinSortOrder order)
 {
-    if (ascending)
+    if (order == SkinSortOrder::Ascending)
         std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return RowBefore(a, b); });
     else
         std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return RowBefore(b, a); });

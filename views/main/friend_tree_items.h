@@ -174,7 +174,7 @@ protected:
     bool HasEntries() const override { return !m_rows.empty(); }
     int64_t LayOutEntries(int64_t first) override;
     // Online before offline; then by name, then by status text (the lines' order).
-    void SortEntries(int ascending) override;
+    void SortEntries(SkinSortOrder order) override;
     // The rows in the band, their lines made first.
     void GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const override;
 

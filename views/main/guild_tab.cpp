@@ -205,7 +205,7 @@ CRZGuildGroupHeaderCtrl* CRZGuildGroupHeaderCtrl::AddToStack(
     added->SetTitle(std::move(title));
     added->m_arrow = SharedSkinImage(u"img_group_ext_icon");
     added->SetExpanded(1);
-    added->ShowItems(1);
+    added->ShowItems(SkinVisibility::Shown);
     added->BottomAnchor().SetRelative(added->GetHeight(), &added->TopAnchor());
     return added;
 }
@@ -447,10 +447,10 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
                 for (const CRZGuildMemberRecord& member : info.m_members)
                     CRZGuildMemberItemCtrl::AddToGroup(
                         *header, std::make_unique<CRZGuildMemberItemCtrl>(serial, member, memberGame, characterKey));
-                header->Sort(0, 1, 0);
+                header->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
                 header->SetCountText(os::Format(u"(%d)", static_cast<int32_t>(info.m_members.size())));
             }
-            stack->Relayout(1);
+            stack->Relayout(SkinNotify::Tell);
         }
         showGuildPane();
     }

@@ -155,10 +155,10 @@ int CRZReceiverItemCtrl::Compare(CSkinListItemCtrl* other)
     return item ? AfterOrdinal(m_text, item->m_text) : 0;
 }
 
-void CRZReceiverItemCtrl::SetCheck(int checked)
+void CRZReceiverItemCtrl::SetCheck(SkinCheck state)
 {
     if (CSkinCheckCtrl* check = CheckCell(*this))
-        check->SetCheck(checked, SkinRepaint::Now);
+        check->SetCheck(state, SkinRepaint::Now);
 }
 
 int CRZReceiverItemCtrl::GetCheck() const
@@ -195,10 +195,10 @@ int CRZRejectListItem2Ctrl::Compare(CSkinListItemCtrl* other)
                 : 0;
 }
 
-void CRZRejectListItem2Ctrl::SetChecked(int checked)
+void CRZRejectListItem2Ctrl::SetChecked(SkinCheck state)
 {
     if (CSkinCheckCtrl* check = CheckCell(*this))
-        check->SetCheck(checked, SkinRepaint::Later);
+        check->SetCheck(state, SkinRepaint::Later);
 }
 
 int CRZRejectListItem2Ctrl::GetCheck() const

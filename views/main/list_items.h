@@ -64,7 +64,7 @@ public:
 
     // The text cut to 63 characters; 1 when the row was built from its template.
     int Create(std::u16string_view text);
-    void SetCheck(int checked);
+    void SetCheck(SkinCheck state);
     int GetCheck() const;
 
     const std::u16string& GetText() const { return m_text; }
@@ -91,7 +91,7 @@ public:
     // 1 when the row was built from its template.
     int Create(const CRZRejectedUserRecord& record);
     // Does not repaint.
-    void SetChecked(int checked);
+    void SetChecked(SkinCheck state);
     int GetCheck() const;
 
     const CRZRejectedUserRecord& GetRecord() const { return m_record; }

@@ -84,7 +84,7 @@ void CRZLoginPane::OnAttach(CSkinElement* element)
 
     const bool autoLogin = GetOptionFlag(kOptionAutoLogin);
     if (m_autoLogin)
-        m_autoLogin->SetCheck(autoLogin ? 1 : 0, SkinRepaint::Later);
+        m_autoLogin->SetCheck(autoLogin ? SkinCheck::Checked : SkinCheck::Unchecked, SkinRepaint::Later);
     if (autoLogin && m_password) {
         std::u16string password;
         GetLocalString(password, kLocalStringPassword);
@@ -92,7 +92,7 @@ void CRZLoginPane::OnAttach(CSkinElement* element)
     }
     const bool saveId = autoLogin || GetLocalFlag(0) != 0;
     if (m_saveId)
-        m_saveId->SetCheck(saveId ? 1 : 0, SkinRepaint::Later);
+        m_saveId->SetCheck(saveId ? SkinCheck::Checked : SkinCheck::Unchecked, SkinRepaint::Later);
     if (saveId && m_id) {
         std::u16string id;
         GetLocalString(id, kLocalStringLoginId);
@@ -239,9 +239,9 @@ void CRZLoginPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
         break;
     case kSkinNotifyValueChanged:
         if (sender == m_saveId && m_saveId && !m_saveId->GetCheck() && m_autoLogin)
-            m_autoLogin->SetCheck(0, SkinRepaint::Now);
+            m_autoLogin->SetCheck(SkinCheck::Unchecked, SkinRepaint::Now);
         else if (sender == m_autoLogin && m_autoLogin && m_autoLogin->GetCheck() && m_saveId)
-            m_saveId->SetCheck(1, SkinRepaint::Now);
+            m_saveId->SetCheck(SkinCheck::Checked, SkinRepaint::Now);
         break;
     case kSkinNotifyKeyUp:
         if (sender == m_id || sender == m_password)

@@ -491,7 +491,9 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
 void CRZMainPane::UpdateNoteButton()
 {
     if (auto* button = FindChild<CSkinButtonCtrl>(u"btn_msg"))
-        button->SetToggled(CRZClient::GetInstance().GetCount() > 0 ? 1 : 0, 1);
+        button->SetToggled(
+            CRZClient::GetInstance().GetCount() > 0 ? CSkinButtonCtrl::Toggle::On : CSkinButtonCtrl::Toggle::Off,
+            SkinPlayback::Loop);
 }
 
 void CRZMainPane::ShowServerAddress()
@@ -550,7 +552,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
             SetShown(name, false);
         SetShown(u"btn_login", true);
         if (login)
-            login->SetToggled(1, 0);
+            login->SetToggled(CSkinButtonCtrl::Toggle::On, SkinPlayback::Once);
         if (auto* home = FindChild<CSkinTextCtrl>(u"btn_gamehome"))
             home->SetText(u"젤보 메인", SkinRepaint::Later);
         ShowNotices(current, u"로그인을 해 주세요.");
@@ -565,7 +567,7 @@ void CRZMainPane::Refresh(bool rebuildList, bool repaint)
         for (const char16_t* name : { u"btn_login", u"btn_clan", u"img_vert_clan" })
             SetShown(name, false);
         if (play)
-            play->SetToggled(0, 0);
+            play->SetToggled(CSkinButtonCtrl::Toggle::Off, SkinPlayback::Once);
         if (IsLoggingIn()) {
             ShowNotices(current, u"");
             SetGameHomeText(current);
@@ -890,7 +892,7 @@ void CRZMainPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
     } else if (is(u"btn_msg")) {
         Stat(kStatNotes, static_cast<int32_t>(m_selectedGame));
         if (auto* button = dynamic_cast<CSkinButtonCtrl*>(sender))
-            button->SetToggled(0, 0);
+            button->SetToggled(CSkinButtonCtrl::Toggle::Off, SkinPlayback::Once);
         manager.OpenNoteBox();
     }
 }

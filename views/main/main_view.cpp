@@ -682,7 +682,7 @@ void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
         } else if (CRZMainPane* pane = m_pane.Get()) {
             pane->UpdateNoteButton();
             if (auto* button = pane->FindChild<CSkinButtonCtrl>(u"btn_msg"))
-                button->SetToggled(1, 1);
+                button->SetToggled(CSkinButtonCtrl::Toggle::On, SkinPlayback::Loop);
         }
     };
     const RZNoteType type = AsNoteType(note.m_type);

@@ -57,8 +57,8 @@ CRZPickHeaderCtrl* CRZPickHeaderCtrl::AddToStack(
     added->SetTitle(std::move(title));
     added->m_arrow = SharedSkinImage(kGroupIcon);
     added->SetExpanded(1);
-    added->ShowItems(1);
-    added->RelayoutItems(0);
+    added->ShowItems(SkinVisibility::Shown);
+    added->RelayoutItems(SkinNotify::Quiet);
     return added;
 }
 

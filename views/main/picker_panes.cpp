@@ -163,8 +163,8 @@ void FillPickFriendTree(CSkinStackCtrl& stack, uint32_t gameCode, uint32_t chara
         }
     }
     for (size_t i = 0; i < stack.GetItemCount(); ++i)
-        stack.GetItem(i)->Sort(0, 1, 0);
-    stack.Sort(1, 1);
+        stack.GetItem(i)->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
+    stack.Sort(SkinSortOrder::Ascending, SkinNotify::Tell);
 }
 
 // ---------------------------------------------------------------------------------
@@ -391,10 +391,10 @@ void CRZSelectReceiverPane::FillGuildTab()
             continue;
         for (const CRZGuildMemberRecord& member : info.m_members)
             CRZPickLineCtrl::AddToGroup(*group, std::make_unique<CRZPickGuildMemberCtrl>(member));
-        group->Sort(0, 1, 0);
+        group->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
     }
     if (stack)
-        stack->Sort(1, 1);
+        stack->Sort(SkinSortOrder::Ascending, SkinNotify::Tell);
     if (ofGame == 0) {
         ShowHelp(u"가입하신 길드가 없습니다.");
     } else if (shown > 0) {
@@ -483,7 +483,7 @@ void CRZSelectReceiverPane::SortSelected()
 {
     if (!m_selected)
         return;
-    m_selected->SortItems(1, 0);
+    m_selected->SortItems(SkinSortOrder::Ascending, SkinNotify::Quiet);
     m_selected->UpdateScroll(1);
     m_selected->Invalidate();
 }
@@ -542,10 +542,10 @@ void CRZSelectReceiverPane::AddChecked()
                 continue;
             if (m_selected->GetItemCount() < kMaxReceivers)
                 AddReceiver(line->GetItemName());
-            line->SetCheck(0);
+            line->SetCheck(SkinCheck::Unchecked);
             line->Invalidate();
         }
-        group->SetCheck(0);
+        group->SetCheck(SkinCheck::Unchecked);
     }
     SortSelected();
 }

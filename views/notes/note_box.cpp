@@ -244,7 +244,7 @@ void CRZNoteBoxPane::FillNoteList()
             if (!item->Create(note, sentBox, 0))
                 return;
             if (tick)
-                item->SetChecked(1);
+                item->SetChecked(SkinCheck::Checked);
             list->AddItem(std::move(item));
         };
         if (m_box == kReceived || m_box == kSent) {
@@ -259,7 +259,7 @@ void CRZNoteBoxPane::FillNoteList()
                     add(note, 0, false);
                 }
         }
-        list->SortItems(0, 0);
+        list->SortItems(SkinSortOrder::Descending, SkinNotify::Quiet);
         ShowBox();
         list->UpdateScroll(1);
     }
@@ -280,7 +280,7 @@ void CRZNoteBoxPane::FillRejectList()
                 if (item->Create(user))
                     list->AddItem(std::move(item));
             }
-        list->SortItems(1, 0);
+        list->SortItems(SkinSortOrder::Ascending, SkinNotify::Quiet);
         ShowBox();
         list->UpdateScroll(1);
     }
@@ -510,16 +510,16 @@ void CRZNoteBoxPane::RemoveRejectedUsers()
     FillRejectList();
 }
 
-void CRZNoteBoxPane::SelectAll(int ticked)
+void CRZNoteBoxPane::SelectAll(SkinCheck state)
 {
     CSkinListCtrl* list = m_box == kRefused ? RejectList() : NoteList();
     if (!list)
         return;
     for (size_t i = 0; i < list->GetItemCount(); ++i) {
         if (auto* note = dynamic_cast<CRZNoteItemCtrl*>(list->GetItem(i)))
-            note->SetChecked(ticked);
+            note->SetChecked(state);
         else if (auto* user = dynamic_cast<CRZRejectListItem2Ctrl*>(list->GetItem(i)))
-            user->SetChecked(ticked);
+            user->SetChecked(state);
     }
     Invalidate();
 }
@@ -529,7 +529,7 @@ void CRZNoteBoxPane::ClearSelectAll()
     CSkinListCtrl* list = m_box == kRefused ? RejectList() : NoteList();
     CSkinListHeaderCtrl* header = list ? list->GetHeader() : nullptr;
     if (auto* all = header ? dynamic_cast<CSkinCheckCtrl*>(header->GetColumn(0)) : nullptr)
-        all->SetCheck(0, SkinRepaint::Now);
+        all->SetCheck(SkinCheck::Unchecked, SkinRepaint::Now);
 }
 
 void CRZNoteBoxPane::ReportNote()
@@ -552,7 +552,7 @@ void CRZNoteBoxPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
     const std::u16string& name = sender->GetName();
     if (code == kSkinNotifyValueChanged) {
         if (name == u"head0") {
-            SelectAll(static_cast<int>(value));
+            SelectAll(value ? SkinCheck::Checked : SkinCheck::Unchecked);
         } else if (value == 0) {
             ClearSelectAll();
         }

@@ -53,7 +53,7 @@ public:
     void DeleteSelected();
     void AddRejectedUser();
     void RemoveRejectedUsers();
-    void SelectAll(int ticked);
+    void SelectAll(SkinCheck state);
     void ClearSelectAll();
     void ReportNote();
     void KillPollTimer();

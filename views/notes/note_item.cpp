@@ -112,10 +112,10 @@ int CRZNoteItemCtrl::Compare(CSkinListItemCtrl* other)
     return note && TimeKey(m_note.m_noteTime) > TimeKey(note->m_note.m_noteTime) ? 1 : 0;
 }
 
-void CRZNoteItemCtrl::SetChecked(int ticked)
+void CRZNoteItemCtrl::SetChecked(SkinCheck state)
 {
     if (m_check)
-        m_check->SetCheck(ticked ? 1 : 0, SkinRepaint::Later);
+        m_check->SetCheck(state, SkinRepaint::Later);
 }
 
 int CRZNoteItemCtrl::IsChecked() const

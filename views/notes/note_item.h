@@ -35,7 +35,7 @@ public:
     int32_t GetHeight() override { return kHeight; }
 
     // Ticks or unticks the check box without repainting.
-    void SetChecked(int ticked);
+    void SetChecked(SkinCheck state);
     int IsChecked() const;
     CSkinCheckCtrl* GetCheckBox() const { return m_check; }
     const CRZNoteInfo2Record& GetNote() const { return m_note; }

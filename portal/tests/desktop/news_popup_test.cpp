@@ -285,8 +285,9 @@ TEST_F(NewsPopup, ClosingWithTheBoxCheckedPausesItUntilMidnightAndTellsTheWebLog
     Settle();
     const os::WindowId frame = Events().frame;
     ASSERT_NE(frame, 0u);
-    os::RunOnOwnerThread(
-        frame, [] { Events().pane->FindChild<CSkinCheckCtrl>(u"chk_no_remind")->SetCheck(1, SkinRepaint::Now); });
+    os::RunOnOwnerThread(frame, [] {
+        Events().pane->FindChild<CSkinCheckCtrl>(u"chk_no_remind")->SetCheck(SkinCheck::Checked, SkinRepaint::Now);
+    });
     ClickControl(frame, u"btn_close");
     EXPECT_TRUE(Gone());
     EXPECT_EQ(GetOptionFlag(kOptionShowNews), 0u);

@@ -146,7 +146,7 @@ TEST_F(ConfigViewTest, OkAppliesTheOptionsAndRefreshesTheFriendsOnce)
         }
         pane.SelectTab(0);
         auto* check = static_cast<CSkinCheckCtrl*>(page->FindChild(u"chk_showoffline"));
-        check->SetCheck(before ? 0 : 1, SkinRepaint::Now);
+        check->SetCheck(before ? SkinCheck::Unchecked : SkinCheck::Checked, SkinRepaint::Now);
         static_cast<CSkinEditCtrl*>(page->FindChild(u"edit_awaytime"))->SetText(u"x5");
     });
     std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
@@ -257,7 +257,7 @@ TEST_F(ConfigViewTest, OkAfterALoginWritesBackNothingTheWindowDidNotLoad)
     ASSERT_TRUE(IsLoggedIn());
     OnPane([&](CRZConfigPane& pane) {
         auto* check = static_cast<CSkinCheckCtrl*>(pane.FindChild(u"pane_alarm")->FindChild(u"chk_gift_sound"));
-        check->SetCheck(check->GetCheck() ? 0 : 1, SkinRepaint::Now);
+        check->SetCheck(check->GetCheck() ? SkinCheck::Unchecked : SkinCheck::Checked, SkinRepaint::Now);
     });
     const bool gift = GetOptionFlag(18);
     zqcore::WaitIdle();
@@ -326,7 +326,7 @@ TEST_F(ConfigViewTest, LoggedOutTheTabsThatNeedALoginShowTheOfflinePage)
         EXPECT_FALSE(Visible(&pane, u"pane_offline"));
         EXPECT_TRUE(Visible(&pane, u"pane_alarm"));
         auto* check = static_cast<CSkinCheckCtrl*>(pane.FindChild(u"pane_alarm")->FindChild(u"chk_gift_sound"));
-        check->SetCheck(check->GetCheck() ? 0 : 1, SkinRepaint::Now);
+        check->SetCheck(check->GetCheck() ? SkinCheck::Unchecked : SkinCheck::Checked, SkinRepaint::Now);
     });
     Settle();
     std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");

@@ -448,10 +448,10 @@ TEST_F(FriendListTest, ByStateFriendsMoveBetweenTheStateGroups)
     LogIn();
     OnList([&](CRZMainPane&, CRZFriendListPane& list) {
         auto* byState = list.FindChild<CSkinCheckCtrl>(u"chk_sortstatus");
-        byState->SetCheck(1, SkinRepaint::Later);
+        byState->SetCheck(SkinCheck::Checked, SkinRepaint::Later);
         list.OnNotify(kSkinNotifyValueChanged, byState, 1);
         EXPECT_EQ(CRZFriendSortOption::GetInstance().Get(), CRZFriendSortOption::kByState);
-        byState->SetCheck(0, SkinRepaint::Later);
+        byState->SetCheck(SkinCheck::Unchecked, SkinRepaint::Later);
         list.OnNotify(kSkinNotifyValueChanged, byState, 0);
         EXPECT_TRUE(byState->GetCheck()) << "unchecking is refused";
         EXPECT_FALSE(list.FindChild<CSkinCheckCtrl>(u"chk_sortgroup")->GetCheck());

@@ -315,7 +315,7 @@ TEST_F(FriendTreeItemsTest, HeadersAndFriendsSortByRankOnlineStateAndText)
     CRZFriendGroupHeaderCtrl* later = Header(u"가", 2, kGroupCategory, 3);
     CRZFriendGroupHeaderCtrl* second = Header(u"하", 1, kGroupDefault, 0);
     CRZFriendGroupHeaderCtrl* first = Header(u"게임중", 1, kGroupDefault, 0);
-    m_stack.Sort(1, 0);
+    m_stack.Sort(SkinSortOrder::Ascending, SkinNotify::Quiet);
     EXPECT_EQ(m_stack.GetItem(0), first);
     EXPECT_EQ(m_stack.GetItem(1), second);
     EXPECT_EQ(m_stack.GetItem(2), later);
@@ -324,7 +324,7 @@ TEST_F(FriendTreeItemsTest, HeadersAndFriendsSortByRankOnlineStateAndText)
     CRZFriendGroupItemCtrl* onlineLate = Item(later, Friend(u"하늘", 10, 2));
     CRZFriendGroupItemCtrl* busy = Item(later, Friend(u"나래", 11, 3));
     CRZFriendGroupItemCtrl* onlineEarly = Item(later, Friend(u"나래", 10, 4));
-    later->Sort(0, 1, 0);
+    later->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
     const std::vector<CRZFriendGroupItemCtrl*> expected { onlineEarly, busy, onlineLate, offline };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(later->GetFriendItem(i), expected[i]) << i;
@@ -347,8 +347,8 @@ TEST_F(FriendTreeItemsTest, ALongGroupMakesOnlyTheLinesInView)
         (i % 3 == 0 ? online : offline).push_back(wide);
         group->AddFriend(std::make_shared<CRZFriendInfoRecord>(Friend(wide.c_str(), i % 3 == 0 ? 10 : 13, i + 1)), 3);
     }
-    group->Sort(0, 1, 0);
-    m_stack.Relayout(0);
+    group->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
+    m_stack.Relayout(SkinNotify::Quiet);
     ASSERT_EQ(group->GetItemCount(), kFriends);
     EXPECT_EQ(group->GetOnlineItemCount(), online.size());
     EXPECT_EQ(group->GetMadeItemCount(), 0u);
@@ -391,7 +391,7 @@ TEST_F(FriendTreeItemsTest, ALongGroupMakesOnlyTheLinesInView)
     CRZFriendInfoRecord far = *group->GetFriendRecord(kFriends - 100);
     far.m_status = 10;
     EXPECT_TRUE(group->UpdateFriend(far));
-    group->Sort(0, 1, 0);
+    group->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
     EXPECT_EQ(group->GetOnlineItemCount(), online.size() + 1);
     EXPECT_EQ(group->GetMadeItemCount(), before);
 }
@@ -773,10 +773,10 @@ TEST_F(FriendTreeItemsTest, ADropHighlightDrawsTheTitlesInOrange)
     racer.m_friendWord = 0x00020017; // class 2, level 23
     Item(header, racer);
     Item(header, Friend(u"도현", 13, 0x1007, kFriendBlocked));
-    header->Sort(0, 1, 0);
+    header->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
     CRZFriendGroupHeaderCtrl* other = Header(u"기본 친구", 1, kGroupDefault, 0);
     other->SetCountText(u"(0/0)");
-    m_stack.Sort(1, 0);
+    m_stack.Sort(SkinSortOrder::Ascending, SkinNotify::Quiet);
     constexpr int kWidth = 250;
     constexpr int kHeight = 180;
     // The games' icon sheets, looked up in the skin loaded now.

@@ -245,7 +245,7 @@ TEST_F(GuildMemberTest, LinesShowTheGameClassLevelAndTheInGameMarkOnlyInAGame)
     EXPECT_EQ(portal->GetIconCell(), 0u);
     EXPECT_EQ(portal->GetLevelDigits(), nullptr);
 
-    m_header->Sort(0, 1, 0);
+    m_header->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
     m_header->SetCountText(u"(3)");
     EXPECT_EQ(os::Utf16ToUtf8(m_header->GetShownTitle()), "온라인 길드원 (3)");
     ASSERT_EQ(m_header->GetItemCount(), 3u);

@@ -120,7 +120,7 @@ protected:
     }
     void Sort()
     {
-        m_list->SortItems(1, 0);
+        m_list->SortItems(SkinSortOrder::Ascending, SkinNotify::Quiet);
         m_list->UpdateScroll(1);
         ASSERT_TRUE(m_window.screen.display.Settle());
     }
@@ -286,7 +286,7 @@ TEST_F(ListItemsTest, ReceiverRowKeepsSixtyThreeCharactersAndItsCheck)
         (std::vector<std::string> { "Abc", "abc", os::Utf16ToUtf8(eighty.substr(0, 3)) }));
 
     EXPECT_EQ(row->GetCheck(), 0);
-    row->SetCheck(1);
+    row->SetCheck(SkinCheck::Checked);
     EXPECT_EQ(row->GetCheck(), 1);
     // The user's click on the box checks it as well.
     auto* box = row->FindChild(u"column0");
@@ -304,7 +304,7 @@ TEST_F(ListItemsTest, RejectedRowShowsNicknameGameAndMemo)
     EXPECT_EQ(CellText(*row, u"column2"), "별빛 레이싱");
     EXPECT_EQ(CellText(*row, u"column3"), "광고 쪽지");
     EXPECT_EQ(row->GetHeight(), 22);
-    row->SetChecked(1);
+    row->SetChecked(SkinCheck::Checked);
     EXPECT_EQ(row->GetCheck(), 1);
 
     ASSERT_NE(Add<CRZRejectListItem2Ctrl>(

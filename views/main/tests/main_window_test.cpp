@@ -410,13 +410,13 @@ TEST_F(MainWindowTest, TheLoginChoicesAreKeptWhateverTheResult)
         CRZLoginPane* pane = view->GetPane();
         auto* saveId = pane->FindChild<CSkinCheckCtrl>(u"chk_save_id");
         auto* autoLogin = pane->FindChild<CSkinCheckCtrl>(u"chk_auto_login");
-        autoLogin->SetCheck(1, SkinRepaint::Later);
+        autoLogin->SetCheck(SkinCheck::Checked, SkinRepaint::Later);
         pane->OnNotify(kSkinNotifyValueChanged, autoLogin, 1);
         EXPECT_TRUE(saveId->GetCheck()) << "the automatic login saves the id";
-        saveId->SetCheck(0, SkinRepaint::Later);
+        saveId->SetCheck(SkinCheck::Unchecked, SkinRepaint::Later);
         pane->OnNotify(kSkinNotifyValueChanged, saveId, 0);
         EXPECT_FALSE(autoLogin->GetCheck()) << "no saved id, no automatic login";
-        autoLogin->SetCheck(1, SkinRepaint::Later);
+        autoLogin->SetCheck(SkinCheck::Checked, SkinRepaint::Later);
         pane->OnNotify(kSkinNotifyValueChanged, autoLogin, 1);
     });
     SubmitLogin(kDemoId, u"wrong");

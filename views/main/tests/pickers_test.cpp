@@ -286,7 +286,7 @@ TEST_F(PickersTest, FriendPickerHandsTheCheckedFriendsBack)
     // The first group's box checks both its friends; 지우 unchecked again clears the box.
     OnPane<CRZSelectFriendPane>([&](CRZSelectFriendPane& pane) {
         CSkinGroupCtrl* games = pane.GetStack()->GetItem(0);
-        games->SetCheck(1);
+        games->SetCheck(SkinCheck::Checked);
         games->Notify(kSkinNotifyValueChanged, 1);
         EXPECT_EQ(games->GetItem(0)->GetCheck() + games->GetItem(1)->GetCheck(), 2);
     });
@@ -368,8 +368,8 @@ TEST_F(PickersTest, ReceiverPickerKeepsTenReceiversAtMost)
         EXPECT_EQ(static_cast<CSkinEditCtrl*>(pane.FindChild(u"edit_nickname"))->GetText(), u"") << "emptied";
         // Two checked rows go; then a listed name typed again adds nothing and empties the edit.
         auto* list = pane.GetSelectedList();
-        static_cast<CRZReceiverItemCtrl*>(list->GetItem(0))->SetCheck(1);
-        static_cast<CRZReceiverItemCtrl*>(list->GetItem(9))->SetCheck(1);
+        static_cast<CRZReceiverItemCtrl*>(list->GetItem(0))->SetCheck(SkinCheck::Checked);
+        static_cast<CRZReceiverItemCtrl*>(list->GetItem(9))->SetCheck(SkinCheck::Checked);
     });
     ClickOn(u"btn_delete_selected");
     OnPane<CRZSelectReceiverPane>([&](CRZSelectReceiverPane& pane) {

@@ -227,7 +227,7 @@ TEST_F(NoteItemTest, TheRowShowsDateNameAndTextOnOneLineUnderTheColumns)
     for (size_t i = 0; i < std::size(kColumnLefts); ++i)
         EXPECT_EQ(received->GetCell(i)->LeftAnchor().GetValue(), kColumnLefts[i]) << i;
     EXPECT_EQ(received->GetCell(0), received->GetCheckBox());
-    received->SetChecked(1);
+    received->SetChecked(SkinCheck::Checked);
     EXPECT_EQ(received->IsChecked(), 1);
     EXPECT_EQ(sent->IsChecked(), 0);
 }
@@ -275,7 +275,7 @@ TEST_F(NoteItemTest, ADescendingSortPutsTheNewestNoteFirst)
     Add(Note(3, Time(2025, 12, 30, 14, 59, 0), true, false, u"c"));
     Add(Note(4, Time(2026, 1, 1, 0, 0, 0), false, false, u"d"));
     Add(Note(5, Time(2025, 12, 30, 15, 2, 1), true, false, u"e"));
-    m_list->SortItems(0, 0);
+    m_list->SortItems(SkinSortOrder::Descending, SkinNotify::Quiet);
     EXPECT_EQ(Order(), (std::vector<uint32_t> { 4, 5, 2, 3, 1 }));
 }
 

@@ -175,8 +175,11 @@ TEST_F(TransferTest, ClosesByItselfOnceEveryFileArrived)
     CRZFileTransferView* receive = WaitForWindow(IRZFileTransferView::kReceiveWindow);
     ASSERT_NE(receive, nullptr);
     Advance(0);
-    On(receive,
-        [&] { receive->GetRecvPane()->FindChild<CSkinCheckCtrl>(u"chk_autoclose")->SetCheck(1, SkinRepaint::Later); });
+    On(receive, [&] {
+        receive->GetRecvPane()
+            ->FindChild<CSkinCheckCtrl>(u"chk_autoclose")
+            ->SetCheck(SkinCheck::Checked, SkinRepaint::Later);
+    });
     ClickPane(receive, u"btn_recvall");
     EXPECT_NE(WaitForWindow(IRZFileTransferView::kReceiveWindow), nullptr) << "still arriving";
     Advance(1000);
