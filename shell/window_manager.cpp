@@ -153,16 +153,27 @@ void CRZWindowManager::ForgetMainFrame(CRZMainFrame* frame)
 void CRZWindowManager::SetLoginFrame(CRZLoginFrame* frame)
 {
     m_frames.SetLoginFrame(frame);
+    CloseIfExiting(frame);
 }
 
 void CRZWindowManager::SetNoteBoxFrame(CRZNoteBoxFrame* frame)
 {
     m_frames.SetNoteBoxFrame(frame);
+    CloseIfExiting(frame);
 }
 
 void CRZWindowManager::SetConfigFrame(CRZConfigFrame* frame)
 {
     m_frames.SetConfigFrame(frame);
+    CloseIfExiting(frame);
+}
+
+void CRZWindowManager::CloseIfExiting(const CRZFrame* frame)
+{
+    // Set after the run's close-all looked for it: nothing else would close it, and the
+    // close-all would wait for its thread for ever. Posted, as its window is still being made.
+    if (frame && IsExiting())
+        os::Post(frame->GetHandle(), os::kMsgClose);
 }
 
 void CRZWindowManager::CloseLogin(bool forget)
@@ -233,7 +244,8 @@ void CRZWindowManager::CloseSettings(bool forget)
 
 void CRZWindowManager::CloseIfClosingAll(os::WindowId window)
 {
-    if (IsClosingAll())
+    // Once the run is ending, a frame listed after its close-all would keep it waiting.
+    if (IsClosingAll() || IsExiting())
         os::Send(window, os::kMsgClose);
 }
 

@@ -86,7 +86,8 @@ public:
     // Lists the frame until the registration goes. A chat, guild chat, clan chat or note
     // window is placed first (the first of its kind where the last one was, the others
     // cascaded), and the last of its kind to leave stores its rectangle. A frame listed
-    // while a close-all runs is asked to close at once (extra dialogs excepted).
+    // while a close-all runs or once the run is ending is asked to close at once (extra
+    // dialogs excepted).
     [[nodiscard]] CRZFrameRegistration Register(RZFrameList list, CRZFrame& frame);
     // The note box after creation: its stored rectangle, fitted into its monitor.
     void PlaceNoteBox(CRZNoteBoxFrame* frame);
@@ -215,8 +216,10 @@ private:
     void PlaceChatLike(RZFrameList list, os::WindowId window);
     // The last chat-like window of its kind left: its rectangle is stored.
     void ChatLikeLeft(RZFrameList list);
-    // Sends WM_CLOSE to the window while a close-all runs.
+    // Sends WM_CLOSE to the window while a close-all runs or once the run is ending.
     void CloseIfClosingAll(os::WindowId window);
+    // Posts WM_CLOSE to a single frame set once the run is ending.
+    void CloseIfExiting(const CRZFrame* frame);
     void CloseOwned(RZFrameList list, os::WindowId owner);
     // Posts the task waiting for the login window to go, if there is one.
     void RunAfterLogin();

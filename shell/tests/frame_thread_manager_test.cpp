@@ -16,6 +16,7 @@
 
 #include <condition_variable>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -265,6 +266,37 @@ TEST_F(FrameThreads, TheMainFrameServesSendsWhileItWaits)
     exiting.Join();
     EXPECT_EQ(exiting.ExitCode(), 2);
     EXPECT_TRUE(TheJournal().Saw("main view message " + std::to_string(kFromLogin) + " 1"));
+}
+
+// The run is told to end (the session ends) while a login window is being made, after the
+// close-all looked for one: that window closes too, and the run ends instead of waiting for
+// its thread for ever.
+TEST_F(FrameThreads, AnEndToldWhileTheLoginWindowIsMadeClosesItAndTheRunEnds)
+{
+    Start();
+    os::Thread ending;
+    os::Event begun;
+    shelltest::Hooks()[RZViewKind::kLogin].onCreate = [this, &ending, &begun](os::WindowId) {
+        ending.Start([] {
+            CRZWindowManager::GetInstance().EndRun();
+            return 0;
+        });
+        // The close-all is under way (it has looked for a login window and found none)
+        // before the login frame is set.
+        const auto until = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+        while (!Manager().IsClosingAll() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(Manager().IsClosingAll());
+        begun.Set();
+    };
+    Manager().OpenLogin(0);
+    const auto ceiling = static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(zqtest::kHangCeiling).count());
+    ASSERT_EQ(os::WaitAny({ &begun }, ceiling, false), 0);
+    ASSERT_EQ(os::WaitAny({ ending.Handle() }, ceiling, false), 0)
+        << "the end waited for a login window nobody closed";
+    EXPECT_EQ(Exit(), 2);
+    EXPECT_EQ(Manager().GetLoginFrame(), nullptr);
 }
 
 // A manager whose wait on the main thread fails.
