@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <malloc.h>
 
 namespace os {
 
@@ -378,6 +379,31 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, Mirror* mirror)
     return FALSE;
 }
 
+// How opaque a pixel of a layered window must be to stay when no compositor blends it.
+constexpr uint32_t kOpaqueEnough = 0x80;
+
+// The picture as it shows without a compositor: its opaque-enough pixels at full
+// strength (their colour no longer darkened by their alpha), the rest clear.
+std::unique_ptr<Bitmap> Flattened(const Bitmap& picture)
+{
+    auto flat = std::make_unique<Bitmap>(picture.Width(), picture.Height());
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint32_t* from = picture.Row(y);
+        uint32_t* to = flat->Row(y);
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint32_t pixel = from[x];
+            const uint32_t alpha = pixel >> 24;
+            if (alpha < kOpaqueEnough) {
+                to[x] = 0;
+                continue;
+            }
+            const auto full = [&](int shift) { return std::min(0xFFu, ((pixel >> shift) & 0xFF) * 0xFF / alpha); };
+            to[x] = 0xFF00'0000u | full(16) << 16 | full(8) << 8 | full(0);
+        }
+    }
+    return flat;
+}
+
 void Paint(const Mirror& mirror, cairo_t* cr)
 {
     if (mirror.layered) {
@@ -396,9 +422,12 @@ void Paint(const Mirror& mirror, cairo_t* cr)
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_paint(cr);
         } else {
-            // Without a compositor a layered window shows its flattened picture.
-            const bool flat = mirror.flat && layer.picture == mirror.shaped;
-            const Bitmap& picture = flat ? *mirror.flat : *layer.picture;
+            // Without a compositor a layered window shows its flattened picture, made for
+            // the moment: kept, it would double what every such window holds.
+            std::unique_ptr<Bitmap> flat;
+            if (mirror.drawFlat && layer.picture == mirror.shaped)
+                flat = Flattened(*layer.picture);
+            const Bitmap& picture = flat ? *flat : *layer.picture;
             cairo_surface_t* surface = cairo_image_surface_create_for_data(
                 reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.Pixels())), CAIRO_FORMAT_ARGB32,
                 picture.Width(), picture.Height(), picture.Stride());
@@ -441,21 +470,25 @@ void DrawNow(Mirror& mirror)
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
-// A window drawn has brought pages of the font files in (os/gfx/font.h): a moment after
-// the screen changes they are given back, once for every burst of changes. GTK thread only.
-constexpr guint kFontPagesDelayMs = 1'000;
-bool g_fontPagesPending = false;
+// A window drawn has brought pages of the font files in (os/gfx/font.h), and the work
+// that changed it (a window built, a list filled, a fade's frames) has freed heap memory
+// that malloc keeps for reuse, scattered between what stays: a moment after the screen
+// changes both are given back, once for every burst of changes. GTK thread only.
+constexpr guint kReleaseDelayMs = 1'000;
+bool g_releasePending = false;
 
-void ReleaseFontPagesSoon()
+void ReleaseMemorySoon()
 {
-    if (g_fontPagesPending)
+    if (g_releasePending)
         return;
-    g_fontPagesPending = true;
+    g_releasePending = true;
     g_timeout_add(
-        kFontPagesDelayMs,
+        kReleaseDelayMs,
         [](gpointer) -> gboolean {
-            g_fontPagesPending = false;
+            g_releasePending = false;
             ReleaseFontPages();
+            // Every arena's free pages, not only the end of the main heap.
+            malloc_trim(0);
             return G_SOURCE_REMOVE;
         },
         nullptr);
@@ -511,31 +544,6 @@ void SetBoundingShape(GdkWindow* window, const cairo_region_t* region)
         count, ShapeSet, Unsorted);
 }
 
-// How opaque a pixel of a layered window must be to stay when no compositor blends it.
-constexpr uint32_t kOpaqueEnough = 0x80;
-
-// The picture as it shows without a compositor: its opaque-enough pixels at full
-// strength (their colour no longer darkened by their alpha), the rest clear.
-std::shared_ptr<Bitmap> Flattened(const Bitmap& picture)
-{
-    auto flat = std::make_shared<Bitmap>(picture.Width(), picture.Height());
-    for (int y = 0; y < picture.Height(); ++y) {
-        const uint32_t* from = picture.Row(y);
-        uint32_t* to = flat->Row(y);
-        for (int x = 0; x < picture.Width(); ++x) {
-            const uint32_t pixel = from[x];
-            const uint32_t alpha = pixel >> 24;
-            if (alpha < kOpaqueEnough) {
-                to[x] = 0;
-                continue;
-            }
-            const auto full = [&](int shift) { return std::min(0xFFu, ((pixel >> shift) & 0xFF) * 0xFF / alpha); };
-            to[x] = 0xFF00'0000u | full(16) << 16 | full(8) << 8 | full(0);
-        }
-    }
-    return flat;
-}
-
 // After the window is mapped: GTK clears a toplevel's shapes when it first maps the
 // children inside it.
 void UpdateShape(Mirror& mirror, bool mapped)
@@ -550,7 +558,7 @@ void UpdateShape(Mirror& mirror, bool mapped)
     mirror.composited = composited;
     // Without a compositor nothing blends a soft edge or shadow with what lies behind: the
     // window keeps only its opaque part, drawn flat, and leaves out its shadow.
-    mirror.flat = picture && !composited ? Flattened(*picture) : nullptr;
+    mirror.drawFlat = picture && !composited;
     // A layered window that has presented nothing yet shows nothing, and takes no clicks.
     cairo_region_t* region = picture ? VisibleRegion(*picture, composited ? 1 : kOpaqueEnough) : cairo_region_create();
     // A new picture mostly keeps its shape; telling the server again costs it a redraw.
@@ -960,7 +968,7 @@ void DesktopDisplay::Screen::Sync(WindowId window)
     UpdateRegion(*mirror, view.region, mapped);
     if (pictureChanged || mapped) {
         DrawNow(*mirror);
-        ReleaseFontPagesSoon();
+        ReleaseMemorySoon();
     }
 }
 

@@ -38,7 +38,7 @@ struct Mirror {
     std::shared_ptr<Bitmap> shaped; // the picture the input shape was taken from
     cairo_region_t* shape { nullptr }; // its visible pixels
     bool composited { false }; // whether a compositor blended it when it was shaped
-    std::shared_ptr<Bitmap> flat; // without one: the picture drawn in its place
+    bool drawFlat { false }; // without one: the shaped picture is drawn flattened
     std::shared_ptr<const std::vector<Rect>> region; // the window region last applied
     bool keepAbove { false };
     bool acceptFocus { true };
