@@ -15,6 +15,11 @@ inline const os::Font kBoxTextFont { u"돋움", 13 }; // the message box's text
 inline const os::Font kOnlineFriendFont { u"돋움", 11, os::FontStyleBold }; // a friend online in the list
 inline const os::Font kOfflineFriendFont { u"돋움", 11 };
 inline const os::Font kMenuFont { u"돋움", 11 }; // a popup menu's items
+inline const os::Font kFileTitleFont { u"돋움", 12, os::FontStyleBold }; // the file windows' titles on their cards
+
+// The file windows' card inside their shadow: a point this far in from the window's left or
+// right edge is on the card.
+inline constexpr int kFileCardInset = 24;
 
 // Points in the login window's client area.
 inline constexpr int kLoginIdX = 150, kLoginIdY = 183;
@@ -85,6 +90,36 @@ protected:
         if (at)
             ClickOnScreen(at->x + at->width / 2, at->y + at->height / 2);
         return at.has_value();
+    }
+
+    // The two file windows of a file sent to a demo friend, who sends back what arrives:
+    // the send window, and the receive window of the friend's offer, which opens later, a
+    // step right and down from it (in front); both painted, or empty windows.
+    struct FileWindows {
+        zqtest::ShownWindow sending;
+        zqtest::ShownWindow receiving;
+    };
+    FileWindows WaitForSendAndOffer()
+    {
+        const zqtest::ShownWindow first = WaitForPaint(WaitForWindow("파일전송"));
+        const zqtest::ShownWindow second
+            = first ? WaitForPaint(WaitForAnotherWindow("파일전송", { first })) : zqtest::ShownWindow {};
+        if (!second)
+            return {};
+        // Told apart by place (their pictures overlap): the later one stands a step aside.
+        if (second.rect.x + second.rect.y < first.rect.x + first.rect.y)
+            return { second, first };
+        return { first, second };
+    }
+
+    // Brings the send window in front of the offer that covers most of it, as a person
+    // does: a click on the strip of its card that shows beside the offer.
+    void BringForward(const zqtest::ShownWindow& sending, const zqtest::ShownWindow& receiving)
+    {
+        const zqtest::Box at = WhereIs(sending).value_or(sending.rect);
+        const zqtest::Box offer = WhereIs(receiving).value_or(receiving.rect);
+        const int x = at.x <= offer.x ? kFileCardInset : at.width - kFileCardInset;
+        Click(sending, x, at.height / 2);
     }
 
     // Ends the program from the main window's menu, as a person does: its exit code.

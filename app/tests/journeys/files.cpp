@@ -1,6 +1,6 @@
-// Files: one sent to a friend from the friend's menu, its progress in the send window;
-// the friend sends it back, it lands in the download folder, and "열기" shows it in its
-// folder without running it (it is a desktop launcher that would leave a mark if run).
+// Files: one sent to a friend from the friend's menu; the friend sends it back, it lands in
+// the download folder, and "열기" shows it in its folder without running it (it is a desktop
+// launcher that would leave a mark if run); the send window shows it sent whole.
 #include "app/testing/journey_steps.h"
 
 #include <cstdlib>
@@ -16,7 +16,6 @@ using zqtest::ShownWindow;
 // The file windows: their title on the card, and the first row of the list (the name, the
 // size, the progress bar with its figure, and at the right the row's button: "받기", then
 // "열기" in its place).
-const os::Font kFileTitleFont { u"돋움", 12, os::FontStyleBold };
 const os::Font kFileRowFont { u"돋움", 12 };
 const os::Font kProgressFont { u"돋움", 10 };
 constexpr int kRowButtonY = 94;
@@ -100,21 +99,16 @@ TEST_F(FilesJourney, SentFromTheFriendMenuAndReceivedBack)
     Key("Return");
     ASSERT_TRUE(WaitForWindowGone("보낼 파일 선택"));
 
-    // The send window lists the file and carries it over.
-    const ShownWindow sending = WaitForPaintedWindow("파일전송");
-    ASSERT_TRUE(sending);
-    EXPECT_TRUE(WaitForText(sending, u"파일 보내기", kFileTitleFont, "the send window's title"));
-    EXPECT_TRUE(WaitForText(sending, u"game.desktop", kFileRowFont, "the file in the send window"));
-    Shot(sending, "file-sending");
-
-    // Once it arrived the friend sends it back: a receive window offers it (over the send
-    // window), and takes it into the download folder.
-    const ShownWindow receiving = WaitForPaint(WaitForAnotherWindow("파일전송", { sending }));
-    ASSERT_TRUE(receiving);
+    // The send window carries the file over; once it arrived the friend sends it back: a
+    // receive window offers it, a step aside in front of the send window.
+    const FileWindows files = WaitForSendAndOffer();
+    ASSERT_TRUE(files.sending && files.receiving);
+    const ShownWindow& receiving = files.receiving;
     EXPECT_TRUE(WaitForText(receiving, u"파일 받기", kFileTitleFont, "the receive window's title"));
     EXPECT_TRUE(WaitForText(receiving, u"game.desktop", kFileRowFont, "the offered file in the receive window"));
     EXPECT_TRUE(WaitForText(receiving, u"수신 요청 중", kProgressFont, "the offer waiting for the user"));
     Shot(receiving, "file-offered");
+    // Taken into the download folder.
     ClickRowButton(receiving, kReceiveFromRight);
     EXPECT_TRUE(WaitFor(receiving, "the file received", BarFull));
     const std::filesystem::path received = Home() / "Documents" / "젤보 퀼" / kLauncherName;
@@ -127,11 +121,18 @@ TEST_F(FilesJourney, SentFromTheFriendMenuAndReceivedBack)
     EXPECT_EQ(FirstLine(Opened()), received.parent_path().string()) << "the opener is given the file's folder";
     EXPECT_FALSE(std::filesystem::exists(ran)) << "the received launcher ran";
 
-    // The receive window closed, the send window shows its file sent whole.
-    Click(receiving, receiving.rect.width - kCloseFromRight, kCloseY);
-    EXPECT_TRUE(WaitFor(sending, "the send window's bar full",
-        [](const Picture& p) { return BarFull(p) && p.Find(u"파일 보내기", kFileTitleFont).has_value(); }));
+    // The send window, brought forward, lists the file sent whole.
+    const ShownWindow& sending = files.sending;
+    BringForward(sending, receiving);
+    EXPECT_TRUE(WaitForText(sending, u"파일 보내기", kFileTitleFont, "the send window's title"));
+    EXPECT_TRUE(WaitForText(sending, u"game.desktop", kFileRowFont, "the file in the send window"));
+    EXPECT_TRUE(WaitFor(sending, "the send window's bar full", BarFull));
     Shot(sending, "file-sent");
+
+    // The receive window closes from its button once it is in front again.
+    BringForward(receiving, sending);
+    Click(receiving, receiving.rect.width - kCloseFromRight, kCloseY);
+    EXPECT_TRUE(WaitUntil("the receive window closed", [&] { return !WhereIs(receiving); }));
 }
 
 } // namespace

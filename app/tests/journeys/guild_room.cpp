@@ -17,7 +17,6 @@ const os::Font kButtonFont { u"돋움", 11 }; // the small buttons of the list a
 const os::Font kGuildNameFont { u"돋움", 12, os::FontStyleBold };
 const os::Font kRoomTitleFont { u"돋움", 14, os::FontStyleBold };
 const os::Font kHistoryFont { u"돋움", 12 };
-const os::Font kFileTitleFont { u"돋움", 12, os::FontStyleBold };
 const os::Font kGroupTitleFont { u"돋움", 12, os::FontStyleBold }; // a friend group's title
 const os::Font kFileItemFont { u"돋움", 12 };
 
@@ -122,15 +121,12 @@ TEST_F(GuildRoomJourney, TheGuildRoomAndAFileFromAChat)
     Shot(chat, "chat");
     Click(chat, 159, chat.rect.height - 114); // the chat's "파일" button
     ASSERT_TRUE(PickLastInHome());
-    // The send window offers the file (the demo friend's own offer may show beside it).
-    ShownWindow sending = WaitForPaintedWindow("파일전송");
-    ASSERT_TRUE(sending);
-    if (!Settled(sending).Find(u"파일 보내기", kFileTitleFont)) {
-        sending = WaitForPaint(WaitForAnotherWindow("파일전송", { sending }));
-        ASSERT_TRUE(sending);
-        // The offer came in front of it, a step aside: a click on its uncovered edge raises it.
-        Click(sending, 6, sending.rect.height / 2);
-    }
+    // The send window offers the file; the friend sends it back once it arrived, and his
+    // offer opens a step aside in front of it.
+    const FileWindows files = WaitForSendAndOffer();
+    ASSERT_TRUE(files.sending && files.receiving);
+    const ShownWindow& sending = files.sending;
+    BringForward(sending, files.receiving);
     EXPECT_TRUE(WaitForText(sending, u"파일 보내기", kFileTitleFont, "the send window's title"));
     EXPECT_TRUE(WaitForText(sending, u"수확 사진.txt", kFileItemFont, "the file in the send window"));
     Shot(sending, "send-window");
