@@ -131,6 +131,21 @@ std::optional<FetchOutcome> DecodeFetchOutcome(std::string_view bytes)
     return outcome;
 }
 
+std::string FrameFetchMessage(std::string_view message)
+{
+    WireWriter out;
+    out.Text(message);
+    return out.Take();
+}
+
+std::optional<size_t> FetchFrameSize(std::string_view received)
+{
+    uint32_t length = 0;
+    if (!WireReader(received).Number(length, 4))
+        return std::nullopt;
+    return size_t { 4 } + length;
+}
+
 bool SendWhole(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {

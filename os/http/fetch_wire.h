@@ -1,8 +1,9 @@
 #pragma once
 
 // What the program asks of its transfer helper (module/http_fetch.cpp) and what the helper
-// answers, one hop at a time: libcurl and the TLS libraries live in the helper alone,
-// which ends after its one transfer.
+// answers, one hop at a time: libcurl and the TLS libraries live in the helper alone. Each
+// message travels as a frame (a 32-bit little-endian length, then the message), so that
+// one helper can serve several hops in turn; it ends when the program closes its socket.
 
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,11 @@ std::string EncodeFetchHop(const FetchHop& hop);
 std::optional<FetchHop> DecodeFetchHop(std::string_view bytes);
 std::string EncodeFetchOutcome(const FetchOutcome& outcome);
 std::optional<FetchOutcome> DecodeFetchOutcome(std::string_view bytes);
+
+// The frame of one message, and the size of the whole first frame of `received` once its
+// length has arrived (nothing before that).
+std::string FrameFetchMessage(std::string_view message);
+std::optional<size_t> FetchFrameSize(std::string_view received);
 
 // Writes every byte to the socket `fd` (both sides talk over a socket pair); false when
 // the other side is gone. Never raises SIGPIPE.

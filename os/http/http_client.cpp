@@ -78,7 +78,46 @@ int StartHelper(pid_t& child)
     return ends[0];
 }
 
+// A started helper: its process and our end of its socket.
+struct Helper {
+    pid_t pid { 0 };
+    int socket { -1 };
+};
+
+// Lets a helper go: with its socket closed it ends by itself; then it is reaped.
+void Release(const Helper& helper, bool kill)
+{
+    if (kill)
+        ::kill(helper.pid, SIGKILL);
+    close(helper.socket);
+    int status = 0;
+    while (waitpid(helper.pid, &status, 0) < 0 && errno == EINTR) { }
+}
+
+// The standby helper, while no hop has it.
+std::mutex g_standbyLock;
+std::optional<Helper> g_standby;
+
+std::optional<Helper> TakeStandby()
+{
+    std::lock_guard<std::mutex> hold(g_standbyLock);
+    std::optional<Helper> taken = g_standby;
+    g_standby.reset();
+    return taken;
+}
+
 } // namespace
+
+void StartStandbyHttpHelper()
+{
+    std::lock_guard<std::mutex> hold(g_standbyLock);
+    if (g_standby)
+        return;
+    Helper helper;
+    helper.socket = StartHelper(helper.pid);
+    if (helper.socket >= 0)
+        g_standby = helper;
+}
 
 std::string HttpResponse::Header(std::string_view name) const
 {
@@ -96,57 +135,84 @@ void HttpTransfer::Abort()
         kill(m_child, SIGKILL); // not reaped before m_child is cleared: never another process
 }
 
-// One hop through a new helper. Empty when the helper could not be started or ended
-// without an answer (stopped by Abort, the deadline, or a crash).
+// One hop through the standby helper when it is free, else through a helper of its own.
+// Empty when no helper could be started or it ended without an answer (stopped by Abort,
+// the deadline, or a crash).
 std::optional<FetchOutcome> HttpTransfer::RunHop(const FetchHop& hop, Clock::time_point deadline)
 {
-    pid_t child = 0;
-    const int socket = StartHelper(child);
-    if (socket < 0)
-        return std::nullopt;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_child = child;
-    }
-    if (m_aborted)
-        kill(child, SIGKILL); // Abort came between the check in Get and the start
-
-    std::string answer;
+    const std::string request = FrameFetchMessage(EncodeFetchHop(hop));
     const size_t limit = hop.maxBodyBytes + kOutcomeOverhead;
-    bool complete = SendWhole(socket, EncodeFetchHop(hop)) && shutdown(socket, SHUT_WR) == 0;
-    while (complete) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            complete = false;
-            break;
+    // A standby helper may have ended while it waited (killed from outside, or with the
+    // thread that started it): then the hop runs again on a helper of its own.
+    for (bool standby : { true, false }) {
+        Helper helper;
+        if (standby) {
+            const std::optional<Helper> taken = TakeStandby();
+            if (!taken)
+                continue;
+            helper = *taken;
+        } else {
+            helper.socket = StartHelper(helper.pid);
+            if (helper.socket < 0)
+                return std::nullopt;
         }
-        pollfd wait { socket, POLLIN, 0 };
-        const int ready = poll(&wait, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
-        if (ready < 0 && errno != EINTR)
-            complete = false;
-        if (ready <= 0)
-            continue;
-        char buffer[65536];
-        const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            complete = n == 0;
-            break;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_child = helper.pid;
         }
-        answer.append(buffer, static_cast<size_t>(n));
-        complete = answer.size() <= limit;
+        if (m_aborted)
+            kill(helper.pid, SIGKILL); // Abort came between the check in Get and the start
+
+        std::string answer;
+        std::optional<size_t> frame;
+        // A helper of its own is told that this is its only hop.
+        bool complete = SendWhole(helper.socket, request) && (standby || shutdown(helper.socket, SHUT_WR) == 0);
+        while (complete && !(frame && answer.size() >= *frame)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                complete = false;
+                break;
+            }
+            pollfd wait { helper.socket, POLLIN, 0 };
+            const int ready = poll(&wait, 1, static_cast<int>(std::min<int64_t>(left, 1000)));
+            if (ready < 0 && errno != EINTR)
+                complete = false;
+            if (ready <= 0)
+                continue;
+            char buffer[65536];
+            const ssize_t n = recv(helper.socket, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                complete = false;
+                break;
+            }
+            answer.append(buffer, static_cast<size_t>(n));
+            frame = FetchFrameSize(answer);
+            complete = answer.size() <= limit && (!frame || *frame <= limit);
+        }
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_child = 0;
+        }
+        // Whole and exact: a standby helper goes back to wait for the next hop.
+        complete = complete && answer.size() == *frame;
+        bool kept = false;
+        if (complete && standby) {
+            std::lock_guard<std::mutex> hold(g_standbyLock);
+            if (!g_standby) {
+                g_standby = helper;
+                kept = true;
+            }
+        }
+        if (!kept)
+            Release(helper, !complete);
+        if (complete)
+            return DecodeFetchOutcome(std::string_view(answer).substr(4));
+        if (!standby || !answer.empty() || m_aborted || Clock::now() >= deadline)
+            return std::nullopt;
     }
-    close(socket);
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_child = 0;
-    }
-    if (!complete)
-        kill(child, SIGKILL);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    return complete ? DecodeFetchOutcome(answer) : std::nullopt;
+    return std::nullopt;
 }
 
 HttpResponse HttpTransfer::Get(const HttpRequest& request)

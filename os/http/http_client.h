@@ -16,10 +16,11 @@
 
 namespace os {
 
-// One HTTP GET, made on libcurl by a helper process per hop (module/http_fetch.cpp), so
-// that the program never loads the transfer and TLS libraries. Every transfer is bounded: a connection time-out, a
-// total time-out and a body size cap, so that a server that never answers cannot hold a caller (start-up included) for
-// long. No proxy is used, and only http and https.
+// One HTTP GET, made on libcurl by a helper process (module/http_fetch.cpp), so that the
+// program never loads the transfer and TLS libraries. A hop takes the standby helper when
+// it is free (StartStandbyHttpHelper) and starts a helper of its own otherwise. Every transfer is bounded: a connection
+// time-out, a total time-out and a body size cap, so that a server that never answers cannot hold a caller (start-up
+// included) for long. No proxy is used, and only http and https.
 struct HttpRequest {
     std::string url;
     std::vector<std::string> headers; // "Name: value"
@@ -77,6 +78,12 @@ private:
     std::mutex m_lock; // guards m_child
     pid_t m_child { 0 }; // the helper of the running hop, until it is reaped
 };
+
+// Starts the standby helper, unless it runs: it loads the transfer libraries while the
+// caller goes on, and then serves one hop after another, each when it is free. Call it from
+// a thread that lives as long as the process (the system ends a helper with the thread that
+// started it).
+void StartStandbyHttpHelper();
 
 inline HttpResponse HttpGet(const HttpRequest& request)
 {

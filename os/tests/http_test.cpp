@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -128,6 +130,58 @@ TEST(Http, AbortFromAnotherThread)
     EXPECT_EQ(transfer.Get(again).status, 404);
 }
 
+// The processes whose parent is `parent`, zombies included.
+std::vector<pid_t> ChildrenOf(pid_t parent)
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        char state = 0;
+        pid_t of = 0;
+        if (rest >> state >> of && of == parent)
+            children.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    }
+    return children;
+}
+
+// The standby helper serves one hop after another; one that died while it waited costs
+// its hop nothing (a helper of its own makes it), and no helper is left behind unreaped.
+TEST(Http, TheStandbyHelperServesHopAfterHop)
+{
+    zqtest::HttpServer server;
+    server.Route("/a", zqtest::HttpReply { 200, {}, "first" });
+    server.Route("/b", zqtest::HttpReply { 200, {}, std::string(200'000, 'b') });
+    const std::vector<pid_t> before = ChildrenOf(getpid());
+    os::StartStandbyHttpHelper();
+    os::StartStandbyHttpHelper(); // one standby at most
+    std::vector<pid_t> standby = ChildrenOf(getpid());
+    std::erase_if(standby, [&](pid_t pid) { return std::ranges::find(before, pid) != before.end(); });
+    ASSERT_EQ(standby.size(), 1u);
+
+    os::HttpRequest request;
+    for (const char* path : { "/a", "/b", "/a" }) {
+        request.url = server.Url(path);
+        const os::HttpResponse response = os::HttpGet(request);
+        ASSERT_TRUE(response.Ok()) << path << ": " << response.errorText;
+        EXPECT_EQ(response.body, path == std::string_view("/a") ? "first" : std::string(200'000, 'b'));
+    }
+    const std::vector<pid_t> after = ChildrenOf(getpid());
+    EXPECT_EQ(after.size(), before.size() + 1) << "the same helper served every hop";
+    EXPECT_NE(std::ranges::find(after, standby[0]), after.end());
+
+    kill(standby[0], SIGKILL);
+    request.url = server.Url("/a");
+    const os::HttpResponse afterDeath = os::HttpGet(request);
+    ASSERT_TRUE(afterDeath.Ok()) << afterDeath.errorText;
+    EXPECT_EQ(afterDeath.body, "first");
+    EXPECT_EQ(ChildrenOf(getpid()), before) << "the dead standby and the hop's own helper were reaped";
+    EXPECT_EQ(server.Requests().size(), 4u);
+}
+
 // The program's part of the next test, in a process of its own: a transfer that waits on a
 // silent server far longer than any test.
 constexpr char kSilentUrlSetting[] = "ZQ_HTTP_TEST_SILENT_URL";
@@ -154,19 +208,9 @@ TEST(Http, TheHelperEndsWithTheProgram)
     ASSERT_TRUE(server.WaitForRequests(1)) << "the helper asked the server";
 
     // The helper: the program's child.
-    pid_t helper = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(line.rfind(')') + 1));
-        char state = 0;
-        pid_t parent = 0;
-        if (rest >> state >> parent && parent == program)
-            helper = static_cast<pid_t>(std::stol(entry.path().filename().string()));
-    }
-    ASSERT_NE(helper, 0);
+    const std::vector<pid_t> helpers = ChildrenOf(program);
+    ASSERT_EQ(helpers.size(), 1u);
+    const pid_t helper = helpers[0];
     const int helperEnd = static_cast<int>(syscall(SYS_pidfd_open, helper, 0));
     ASSERT_GE(helperEnd, 0);
 

@@ -1,7 +1,9 @@
-// The transfer helper: reads one hop (fetch_wire.h) on its standard input, makes it with
-// libcurl and writes the outcome on its standard output. The program starts one per hop,
-// so the transfer libraries never load into it, and a transfer that hangs or breaks on
-// what a server sends ends with the helper alone.
+// The transfer helper: reads hops (fetch_wire.h) on its standard input, one frame at a
+// time, makes each with libcurl and writes its outcome on its standard output, until the
+// program closes its end. The transfer libraries thus never load into the program, and a
+// transfer that hangs or breaks on what a server sends ends with the helper alone. The
+// program may start a helper before it has anything to fetch, so that the libraries load
+// while it starts: the helper gets ready first and then waits for its first hop.
 
 #include "os/http/fetch_wire.h"
 #include "os/http/http_client.h"
@@ -95,10 +97,10 @@ struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-os::FetchOutcome Fetch(const os::FetchHop& hop)
+os::FetchOutcome Fetch(const os::FetchHop& hop, bool ready)
 {
     os::FetchOutcome outcome;
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    if (!ready) {
         Fail(outcome, os::HttpError::Other, CURLE_FAILED_INIT, curl_easy_strerror(CURLE_FAILED_INIT));
         return outcome;
     }
@@ -164,20 +166,29 @@ int main(int argc, char** argv)
         return 2;
     if (argc < 2 || getppid() != static_cast<pid_t>(std::strtol(argv[1], nullptr, 10)))
         return 2;
-    std::string request;
+    const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    std::string received;
     char buffer[16384];
     for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || request.size() + size_t(n) > kMaxHopBytes)
+        // The next frame; the program's end closed at a frame's boundary ends us well.
+        std::optional<size_t> frame;
+        while (!(frame = os::FetchFrameSize(received)) || received.size() < *frame) {
+            if (frame && *frame > kMaxHopBytes)
+                return 2;
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return 2;
+            if (n == 0)
+                return received.empty() ? 0 : 2;
+            received.append(buffer, static_cast<size_t>(n));
+        }
+        const std::optional<os::FetchHop> hop = os::DecodeFetchHop(std::string_view(received).substr(4, *frame - 4));
+        received.erase(0, *frame);
+        if (!hop)
             return 2;
-        if (n == 0)
-            break;
-        request.append(buffer, static_cast<size_t>(n));
+        if (!os::SendWhole(STDOUT_FILENO, os::FrameFetchMessage(os::EncodeFetchOutcome(Fetch(*hop, ready)))))
+            return 1;
     }
-    const std::optional<os::FetchHop> hop = os::DecodeFetchHop(request);
-    if (!hop)
-        return 2;
-    return os::SendWhole(STDOUT_FILENO, os::EncodeFetchOutcome(Fetch(*hop))) ? 0 : 1;
 }
