@@ -1,4 +1,4 @@
-# HTTP (os/http). The transfers run in a helper program on libcurl, one per hop, which
+# HTTP (os/http). The transfers run in helper programs on libcurl (http_client.h), which
 # lies beside libzq_os.so: the program itself never loads libcurl or the TLS libraries.
 find_package(CURL REQUIRED)
 add_executable(zq_http_fetch
