@@ -4,6 +4,7 @@
 #include "client/client.h"
 #include "os/base/process.h"
 #include "os/display/display.h"
+#include "os/http/http_client.h"
 #include "os/registry/registry.h"
 #include "os/shell/end_request.h"
 #include "os/shell/message_box.h"
@@ -159,6 +160,9 @@ void CRZProgram::Step(ProgramStep step)
 
 int CRZProgram::Run()
 {
+    // The transfer helper loads its libraries while we start, so that the downloads before
+    // the first window find it ready.
+    os::StartStandbyHttpHelper();
     Step(ProgramStep::CrashHandler);
     InstallCrashHandler();
     Step(ProgramStep::LogType);
