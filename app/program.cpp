@@ -203,19 +203,13 @@ int CRZProgram::Run()
     client.SetLocale(kCoreLocale);
     client.Initialize(kCoreInitialiseValue);
 
-    // The version file, the report uploader's settings and the client information file
-    // each take a download from the platform host, and the user waits for all three before
-    // any window shows: the other two are fetched while the version check waits for its
-    // own. The steps still end in their order.
-    std::future<void> uploader
-        = std::async(std::launch::async, [] { CRZReportUploader::GetInstance().Start(kReportComponentType, nullptr); });
-    std::future<void> urlTable
-        = std::async(std::launch::async, [] { CRZUrlTable::GetInstance().Load(PlatformUrl(kClientInfoPath)); });
+    // The version file and the client information file are fetched in turn, each through
+    // the standby transfer helper, which has loaded by now. Before any window shows the user
+    // waits for them, but not for the report uploader's settings: the uploader starts in the
+    // background once the client information file is in (so that it finds the helper
+    // free) and is waited for only before the frames run.
     Step(ProgramStep::VersionCheck);
     if (!IsClientUpToDate()) {
-        urlTable.get();
-        uploader.get();
-        CRZReportUploader::GetInstance().Stop();
         // The user is offered the new client in his browser; nothing is run here.
         CRZWebLauncher::GetInstance().Init();
         if (CheckQRTInstalled())
@@ -224,9 +218,14 @@ int CRZProgram::Run()
     }
 
     Step(ProgramStep::ReportUploader);
-    uploader.get();
+    std::promise<void> urlTableIn;
+    std::future<void> uploader = std::async(std::launch::async, [urlTable = urlTableIn.get_future()] {
+        urlTable.wait();
+        CRZReportUploader::GetInstance().Start(kReportComponentType, nullptr);
+    });
     Step(ProgramStep::UrlTable);
-    urlTable.get();
+    CRZUrlTable::GetInstance().Load(PlatformUrl(kClientInfoPath));
+    urlTableIn.set_value();
     Step(ProgramStep::SoundDriver);
     CRZSoundManager::GetInstance()->StartDriver();
     Step(ProgramStep::SkinManager);
@@ -239,6 +238,7 @@ int CRZProgram::Run()
     Step(ProgramStep::SkinPackage);
     if (!skin->Load(os::Utf8ToUtf16(SkinPackagePath().string()))) {
         ShowErrorBox(u"리소스 파일을 읽을 수 없습니다!", u"에러");
+        uploader.get();
         // Nothing of a run was started and nothing needs saving.
         ShutDown();
         return kExitNoSkinPackage;
@@ -265,6 +265,8 @@ int CRZProgram::Run()
             CRZWindowManager::GetInstance().EndRun();
     });
 
+    // The frames report errors from their first moment.
+    uploader.get();
     Step(ProgramStep::RunFrames);
     // The handles held once the main frame's thread started: the forward event and it.
     const int held = manager->Run(m_commandLine, os::ShowCommand::Show);
