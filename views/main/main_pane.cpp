@@ -65,7 +65,9 @@ uint32_t TrayIconOfStatus(uint32_t status)
 namespace {
 
 constexpr uint32_t kTrayAnimationMs = 200;
-constexpr uint32_t kOpenLoginDelayMs = 100;
+// The login window follows the main pane's creation at once (the shortest timer the queue
+// keeps): at start-up the user waits for it.
+constexpr uint32_t kOpenLoginDelayMs = 0;
 constexpr uint32_t kRefreshDelayMs = 5000;
 constexpr uint32_t kCountOnlineDelayMs = 500;
 constexpr char16_t kMaintenanceText[] = u"친구 리스트 서비스 점검중입니다. 잠시 후에 다시 시도해 주십시오.";
