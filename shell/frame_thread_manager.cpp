@@ -129,7 +129,9 @@ private:
     static void ShowAndFront(os::WindowId window, os::ShowCommand command)
     {
         os::ShowWindow(window, command);
-        if (command != os::ShowCommand::Minimize)
+        // Showing, restoring and maximising activate the window already: a second
+        // activation would take it back from a window the user clicked meanwhile.
+        if (command == os::ShowCommand::ShowNoActivate)
             os::SetForegroundWindow(window);
     }
     // Gives the window the size of the rectangle, keeping its place.

@@ -133,6 +133,35 @@ TEST(WindowShow, ActivationAndFocusNameTheOtherWindowAcrossThreads)
     EXPECT_EQ(Only(first.Seen(), { os::kMsgEnable }).back().wParam, 0u);
 }
 
+// The user may activate a window while another activation is still telling the windows:
+// the later activation wins, and the earlier one does not take it back for its focus.
+TEST(WindowShow, AnActivationThatCameMeanwhileKeepsTheWindowActive)
+{
+    os::HeadlessDisplay display;
+    os::WindowId clicked = 0;
+    Recorder newcomer;
+    Recorder other;
+    // The active window hears of its loss while the user's click activates another.
+    Recorder previous([&](const os::Message& m) -> os::LResult {
+        if (m.message == os::kMsgActivate && m.wParam == os::kInactive && clicked && os::GetActiveWindow() != clicked)
+            os::SetForegroundWindow(clicked);
+        return 0;
+    });
+    os::WindowId before = 0, shown = 0;
+    UiThread uiBefore([&] { before = os::CreateWindow(previous, { .rect = { 0, 0, 50, 50 } }); });
+    UiThread uiNew([&] { shown = os::CreateWindow(newcomer, { .rect = { 60, 0, 110, 50 } }); });
+    UiThread uiClicked([&] { clicked = os::CreateWindow(other, { .rect = { 120, 0, 170, 50 } }); });
+    ASSERT_TRUE(os::ShowWindow(clicked, os::ShowCommand::ShowNoActivate));
+    ASSERT_TRUE(os::ShowWindow(before, os::ShowCommand::Show));
+    ASSERT_EQ(os::GetForegroundWindow(), before);
+
+    ASSERT_TRUE(os::ShowWindow(shown, os::ShowCommand::Show));
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(os::GetForegroundWindow(), clicked);
+    EXPECT_EQ(os::GetFocus(), clicked);
+    EXPECT_EQ(os::TopLevelWindowsInZOrder().front(), clicked);
+}
+
 TEST(WindowShow, MinimiseMaximiseAndRestoreReportTheirSizeKinds)
 {
     os::HeadlessDisplay display(nullptr,

@@ -616,6 +616,10 @@ bool SetForegroundWindow(WindowId window)
     if (!IsWindow(window))
         return false;
     Activate(window);
+    // The activation's notices go to other threads; a window activated meanwhile (the
+    // user clicked it) came later and keeps the activation.
+    if (GetActiveWindow() != window)
+        return true;
     const WindowId focus = GetFocus();
     if (!focus || !IsWithin(focus, window))
         SetFocus(window);
