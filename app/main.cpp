@@ -13,11 +13,6 @@ namespace {
 // arenas multiply with the windows opened at start-up, while the threads seldom allocate
 // at the same moment.
 constexpr int kMallocArenas = 2;
-// Left to itself glibc raises the size from which a block gets pages of its own to that of
-// the largest block given back (up to 32 MB), after which our window pictures, each a few
-// hundred kilobytes and made anew for every frame shown, come from the arenas and leave
-// holes there that the process keeps. Held at the default, they go back when freed.
-constexpr int kOwnPagesFrom = 128 * 1024;
 
 } // namespace
 
@@ -25,7 +20,6 @@ int main()
 {
     // Before any thread starts, so that every thread shares the bounded arenas.
     mallopt(M_ARENA_MAX, kMallocArenas);
-    mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
     CRZProgram program(os::CommandLineArgs());
     return program.Run();
 }
