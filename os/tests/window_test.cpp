@@ -165,64 +165,67 @@ TEST(Window, FunctionsPostedToTheOwnerRunInTurnOrAreDroppedWithTheWindow)
     EXPECT_EQ(counted.use_count(), 1);
 }
 
-// A posted task owns what it carries: a move-only payload goes once the task has run, and
-// with the task when it cannot run (its window went first, or was gone already).
-TEST(Window, APostedTaskOwnsItsPayload)
-{
+// Move-only tasks that own a payload: how often they ran, and how often a payload went.
+struct CountedTasks {
     struct Payload {
         int* destroyed;
         ~Payload() { ++*destroyed; }
     };
-    int destroyed = 0;
-    int ran = 0;
-    const auto task = [&] { return [&ran, payload = std::unique_ptr<Payload>(new Payload { &destroyed })] { ++ran; }; };
+    int destroyed { 0 };
+    int ran { 0 };
+
+    auto Make()
+    {
+        return [this, payload = std::unique_ptr<Payload>(new Payload { &destroyed })] { ++ran; };
+    }
+};
+
+// A posted task owns what it carries: a move-only payload goes once the task has run, and
+// with the task when it cannot run (its window went first, or was gone already).
+TEST(Window, APostedTaskOwnsItsPayload)
+{
+    CountedTasks tasks;
     OnThread([&] {
         Recorder handler;
         const os::WindowId window = os::CreateWindow(handler);
-        EXPECT_TRUE(os::PostTask(window, task()));
+        EXPECT_TRUE(os::PostTask(window, tasks.Make()));
         os::Message m;
         ASSERT_TRUE(os::Peek(m, os::PeekMode::Remove));
         os::Dispatch(m);
-        EXPECT_EQ(ran, 1);
-        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(tasks.ran, 1);
+        EXPECT_EQ(tasks.destroyed, 1);
 
-        EXPECT_TRUE(os::PostTask(window, task()));
+        EXPECT_TRUE(os::PostTask(window, tasks.Make()));
         os::DestroyWindow(window);
-        EXPECT_EQ(destroyed, 2) << "destroyed unrun with its window";
-        EXPECT_FALSE(os::PostTask(window, task()));
-        EXPECT_EQ(destroyed, 3);
+        EXPECT_EQ(tasks.destroyed, 2) << "destroyed unrun with its window";
+        EXPECT_FALSE(os::PostTask(window, tasks.Make()));
+        EXPECT_EQ(tasks.destroyed, 3);
     });
-    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(tasks.ran, 1);
 }
 
 // A task posted to a thread runs when the thread dispatches it, and is destroyed unrun
 // with whatever it owns when the thread ends first or has no queue.
 TEST(Window, ATaskPostedToAThreadRunsOrGoesWithTheThread)
 {
-    struct Payload {
-        int* destroyed;
-        ~Payload() { ++*destroyed; }
-    };
-    int destroyed = 0;
-    int ran = 0;
-    const auto task = [&] { return [&ran, payload = std::unique_ptr<Payload>(new Payload { &destroyed })] { ++ran; }; };
+    CountedTasks tasks;
     uint32_t threadId = 0;
     OnThread([&] {
         os::Message m;
         os::Peek(m, os::PeekMode::Keep); // the queue exists from here on
         threadId = os::CurrentThreadId();
-        ASSERT_TRUE(os::PostTaskToThread(threadId, task()));
+        ASSERT_TRUE(os::PostTaskToThread(threadId, tasks.Make()));
         ASSERT_TRUE(os::Peek(m, os::PeekMode::Remove));
         EXPECT_EQ(m.window, 0u);
         EXPECT_EQ(os::Dispatch(m), 1);
-        EXPECT_EQ(ran, 1);
-        EXPECT_EQ(destroyed, 1);
-        EXPECT_TRUE(os::PostTaskToThread(threadId, task())); // never taken
+        EXPECT_EQ(tasks.ran, 1);
+        EXPECT_EQ(tasks.destroyed, 1);
+        EXPECT_TRUE(os::PostTaskToThread(threadId, tasks.Make())); // never taken
     });
-    EXPECT_EQ(destroyed, 2) << "destroyed unrun with its thread";
-    EXPECT_FALSE(os::PostTaskToThread(threadId, task()));
-    EXPECT_EQ(destroyed, 3);
-    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(tasks.destroyed, 2) << "destroyed unrun with its thread";
+    EXPECT_FALSE(os::PostTaskToThread(threadId, tasks.Make()));
+    EXPECT_EQ(tasks.destroyed, 3);
+    EXPECT_EQ(tasks.ran, 1);
 }
 
 TEST(Timer, IntervalsKillAndQuietWhileMessagesWait)
