@@ -147,7 +147,8 @@ public:
     uint32_t DeleteFriendFromCategory(const CRZUserKey& user, uint32_t category, uint32_t flag);
     uint32_t MoveFriendCategory(const CRZUserKey& user, uint32_t from, uint32_t to, uint32_t flag);
     uint32_t ChangeFriendMemoEx(const CRZUserKey& user, const char16_t* memo);
-    uint32_t AddCategory(uint32_t word1, uint32_t word2, const char16_t* name, uint32_t word3, uint32_t word4);
+    uint32_t AddCategory(
+        uint32_t gameCode, uint32_t characterKey, const char16_t* name, uint32_t word3, uint32_t word4);
     uint32_t DeleteCategory(uint32_t category, uint32_t flag);
     uint32_t ChangeCategoryName(uint32_t category, const char16_t* name, uint32_t flag);
     uint32_t ChangeCategoryProperty(uint32_t category, uint32_t property, uint32_t flag);

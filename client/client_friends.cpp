@@ -100,9 +100,10 @@ uint32_t CRZClient::ChangeFriendMemoEx(const CRZUserKey& user, const char16_t* m
     return Call(request);
 }
 
-uint32_t CRZClient::AddCategory(uint32_t word1, uint32_t word2, const char16_t* name, uint32_t word3, uint32_t word4)
+uint32_t CRZClient::AddCategory(
+    uint32_t gameCode, uint32_t characterKey, const char16_t* name, uint32_t word3, uint32_t word4)
 {
-    CRZAddCategoryFunc request(word1, word2, name, word3, word4);
+    CRZAddCategoryFunc request(gameCode, characterKey, name, word3, word4);
     return Call(request);
 }
 

@@ -55,7 +55,7 @@ CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f)
     RZCopyWide(record.m_nickname, f.m_nickname.c_str());
     // The in-game flag of an online friend who plays.
     record.m_inGame = f.m_gameCode && f.m_gameCode != kRZHomePortalGameCode && IsShownOnlineStatus(f.m_status) ? 1 : 0;
-    record.m_friendWord = 0xFFFFFFFF; // class and level unknown
+    record.m_classLevel = 0xFFFFFFFF; // class and level unknown
     return record;
 }
 

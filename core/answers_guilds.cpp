@@ -25,7 +25,7 @@ CRZGuildMemberRecord GuildMemberRecord(const RZPerson& person, uint32_t gameCode
 {
     CRZGuildMemberRecord record;
     record.m_memberSerial = CRZSerial64::FromValue(person.m_serial);
-    RZCopyWide(record.m_memberText1, person.m_loginId.c_str());
+    RZCopyWide(record.m_loginId, person.m_loginId.c_str());
     RZCopyWide(record.m_memberName, person.m_nickname.c_str());
     record.m_inGame = InGame(gameCode) ? 1 : 0;
     record.m_classLevel = kUnknownClassLevel;

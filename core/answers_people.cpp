@@ -320,9 +320,9 @@ private:
     bool AddCategory(CRZAddCategoryFunc& request, RZWorld& world)
     {
         RZWorldCategory added { 0, Trimmed(WideText(request.m_name, std::size(request.m_name))) };
-        if (request.m_word1 != 0) {
-            added.m_ownerGameCode = request.m_word1;
-            added.m_ownerCharacter = request.m_word2;
+        if (request.m_gameCode != 0) {
+            added.m_ownerGameCode = request.m_gameCode;
+            added.m_ownerCharacter = request.m_characterKey;
         }
         if (added.m_name.empty() || NameInUse(world, added, 0))
             return false;

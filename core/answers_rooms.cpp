@@ -78,7 +78,7 @@ CRZChatRoomInfoExRecord RoomInfoEx(const RZRoom& room)
     info.m_roomSerial = CRZSerial64::FromValue(room.serial);
     info.m_roomWord3 = room.word3;
     info.m_gameCode = room.gameCode;
-    RZCopyWide(info.m_shortText1, room.title.c_str());
+    RZCopyWide(info.m_roomName, room.title.c_str());
     RZCopyWide(info.m_longText, room.text.c_str());
     info.m_roomWord4 = room.word4;
     info.m_roomWord5 = room.word5;
@@ -141,7 +141,7 @@ public:
         // The plain form names the room by its serial's low half (room word 2).
         table.Add(CRZJoinToChatRoomFunc::kCode, [this](CRZFunc& request) {
             const auto& r = static_cast<CRZJoinToChatRoomFunc&>(request);
-            const uint32_t low = r.m_room.m_roomWord2;
+            const uint32_t low = r.m_room.m_roomSerialLow;
             return Join(
                 RZRoomKind::ChatRoom, [low](uint64_t serial) { return RZLow32(serial) == low; }, r.m_room.m_roomWord3,
                 true, request);
@@ -266,7 +266,7 @@ private:
         room.word4 = wanted.m_roomWord4;
         room.word5 = wanted.m_roomWord5;
         room.word6 = wanted.m_roomWord6;
-        room.title = WideText(wanted.m_shortText1, std::size(wanted.m_shortText1));
+        room.title = WideText(wanted.m_roomName, std::size(wanted.m_roomName));
         room.text = WideText(wanted.m_longText, std::size(wanted.m_longText));
         room.password = WideText(wanted.m_password, std::size(wanted.m_password));
         room.members = { SelfOf(m_core.World()) };
@@ -594,7 +594,7 @@ private:
             if (!room.owned)
                 return false;
             const CRZChatRoomInfoExRecord wanted(static_cast<CRZCHChangeChannelInfoFunc&>(request).m_channelInfo);
-            room.title = WideText(wanted.m_shortText1, std::size(wanted.m_shortText1));
+            room.title = WideText(wanted.m_roomName, std::size(wanted.m_roomName));
             room.text = WideText(wanted.m_longText, std::size(wanted.m_longText));
             room.password = WideText(wanted.m_password, std::size(wanted.m_password));
             EnqueueState(RZRoomStage::Info, key, room);

@@ -67,7 +67,7 @@ CRZSessionMemberRecord MemberRecord(uint64_t serial, const std::u16string& login
 {
     CRZSessionMemberRecord member;
     member.m_memberSerial = serial;
-    RZCopyWide(member.m_memberText1, loginId.c_str());
+    RZCopyWide(member.m_loginId, loginId.c_str());
     RZCopyWide(member.m_displayName, name.c_str());
     // Members chat under their portal identity.
     member.m_gameCode = kRZHomePortalGameCode;

@@ -97,10 +97,10 @@ void CRZChangeFriendMemoExFunc::Transfer(CRZArchive& ar)
 }
 
 CRZAddCategoryFunc::CRZAddCategoryFunc(
-    uint32_t word1, uint32_t word2, const char16_t* name, uint32_t word3, uint32_t word4)
+    uint32_t gameCode, uint32_t characterKey, const char16_t* name, uint32_t word3, uint32_t word4)
     : CRZFunc(kCode)
-    , m_word1(word1)
-    , m_word2(word2)
+    , m_gameCode(gameCode)
+    , m_characterKey(characterKey)
     , m_word3(word3)
     , m_word4(word4)
 {
@@ -111,8 +111,8 @@ void CRZAddCategoryFunc::Transfer(CRZArchive& ar)
 {
     ar.Base<CRZFunc>(*this);
     if (IsRequest()) {
-        ar.U32(m_word1);
-        ar.U32(m_word2);
+        ar.U32(m_gameCode);
+        ar.U32(m_characterKey);
         ar.Text(m_name);
         ar.U32(m_word3);
         ar.U32(m_word4);

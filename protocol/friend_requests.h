@@ -249,12 +249,13 @@ public:
         : CRZFunc(kCode)
     {
     }
-    CRZAddCategoryFunc(uint32_t word1, uint32_t word2, const char16_t* name, uint32_t word3, uint32_t word4);
+    CRZAddCategoryFunc(uint32_t gameCode, uint32_t characterKey, const char16_t* name, uint32_t word3, uint32_t word4);
     const char16_t* GetClassName() const override { return u"CRZAddCategoryFunc"; }
     void Transfer(CRZArchive& ar) override;
 
-    uint32_t m_word1 { 0 };
-    uint32_t m_word2 { 0 };
+    // The game key of the list the category joins.
+    uint32_t m_gameCode { 0 };
+    uint32_t m_characterKey { 0 };
     char16_t m_name[32] {};
     uint32_t m_word3 { 0 };
     uint32_t m_word4 { 1 };

@@ -3,7 +3,8 @@
 #include "protocol/families.h"
 
 CRZSendNoteMsgFunc::CRZSendNoteMsgFunc(uint32_t type, uint32_t subType, uint32_t senderLow, uint32_t senderHigh,
-    const char16_t* receivers, const char16_t* text, const char16_t* text2, const char16_t* text3, uint32_t flag)
+    const char16_t* receivers, const char16_t* text, const char16_t* linkText, const char16_t* sessionValue,
+    uint32_t flag)
     : CRZFunc(kCode)
     , m_flag(flag)
 {
@@ -13,8 +14,8 @@ CRZSendNoteMsgFunc::CRZSendNoteMsgFunc(uint32_t type, uint32_t subType, uint32_t
     m_note.m_senderSerialHigh = senderHigh;
     RZCopyWide(m_note.m_receivers, receivers);
     RZCopyWide(m_note.m_noteText, text);
-    RZCopyWide(m_note.m_noteText2, text2);
-    RZCopyWide(m_note.m_noteText3, text3);
+    RZCopyWide(m_note.m_linkText, linkText);
+    RZCopyWide(m_note.m_sessionValue, sessionValue);
 }
 
 void CRZSendNoteMsgFunc::Transfer(CRZArchive& ar)

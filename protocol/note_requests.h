@@ -77,13 +77,14 @@ public:
     }
     // The receivers are names each followed by ';'. Null texts give empty ones.
     CRZSendNoteMsgFunc(uint32_t type, uint32_t subType, const char16_t* receivers, const char16_t* text,
-        const char16_t* text2, const char16_t* text3, uint32_t flag)
-        : CRZSendNoteMsgFunc(type, subType, 0, 0, receivers, text, text2, text3, flag)
+        const char16_t* linkText, const char16_t* sessionValue, uint32_t flag)
+        : CRZSendNoteMsgFunc(type, subType, 0, 0, receivers, text, linkText, sessionValue, flag)
     {
     }
     // The same, sent as the game character whose two words are given.
     CRZSendNoteMsgFunc(uint32_t type, uint32_t subType, uint32_t senderLow, uint32_t senderHigh,
-        const char16_t* receivers, const char16_t* text, const char16_t* text2, const char16_t* text3, uint32_t flag);
+        const char16_t* receivers, const char16_t* text, const char16_t* linkText, const char16_t* sessionValue,
+        uint32_t flag);
     const char16_t* GetClassName() const override { return u"CRZSendNoteMsgFunc"; }
     void Transfer(CRZArchive& ar) override;
 

@@ -6,10 +6,10 @@ namespace {
 
 // The room fields that both create requests take, in their argument order.
 template <class Room>
-void FillCreatedRoom(Room& room, const char16_t* shortText1, const char16_t* longText, uint32_t roomWord4,
+void FillCreatedRoom(Room& room, const char16_t* roomName, const char16_t* longText, uint32_t roomWord4,
     uint32_t roomWord5, uint32_t roomWord6, const char16_t* password)
 {
-    RZCopyWide(room.m_shortText1, shortText1);
+    RZCopyWide(room.m_roomName, roomName);
     RZCopyWide(room.m_longText, longText);
     room.m_roomWord4 = roomWord4;
     room.m_roomWord5 = roomWord5;
@@ -29,33 +29,33 @@ void CRZReplySessionRequestFunc::Transfer(CRZArchive& ar)
     }
 }
 
-CRZCreateChatRoomFunc::CRZCreateChatRoomFunc(uint32_t roomWord1, uint32_t roomWord2, const char16_t* shortText1,
+CRZCreateChatRoomFunc::CRZCreateChatRoomFunc(uint32_t roomWord1, uint32_t roomSerialLow, const char16_t* roomName,
     const char16_t* longText, uint32_t roomWord4, uint32_t roomWord5, uint32_t roomWord6, const char16_t* password,
     const char16_t* address, uint16_t port)
     : CRZChatRoomEntryFunc(kCode, address, port)
 {
     m_room.m_roomWord1 = roomWord1;
-    m_room.m_roomWord2 = roomWord2;
-    FillCreatedRoom(m_room, shortText1, longText, roomWord4, roomWord5, roomWord6, password);
+    m_room.m_roomSerialLow = roomSerialLow;
+    FillCreatedRoom(m_room, roomName, longText, roomWord4, roomWord5, roomWord6, password);
 }
 
 CRZJoinToChatRoomFunc::CRZJoinToChatRoomFunc(
-    uint32_t roomWord2, uint32_t roomWord3, const char16_t* password, const char16_t* address, uint16_t port)
+    uint32_t roomSerialLow, uint32_t roomWord3, const char16_t* password, const char16_t* address, uint16_t port)
     : CRZChatRoomEntryFunc(kCode, address, port)
 {
-    m_room.m_roomWord2 = roomWord2;
+    m_room.m_roomSerialLow = roomSerialLow;
     m_room.m_roomWord3 = roomWord3;
     RZCopyWide(m_room.m_password, password);
 }
 
 CRZCreateChatRoomExFunc::CRZCreateChatRoomExFunc(uint32_t roomWord1, uint32_t serialLow, uint32_t serialHigh,
-    const char16_t* shortText1, const char16_t* longText, uint32_t roomWord4, uint32_t roomWord5, uint32_t roomWord6,
+    const char16_t* roomName, const char16_t* longText, uint32_t roomWord4, uint32_t roomWord5, uint32_t roomWord6,
     const char16_t* password, const char16_t* address, uint16_t port, uint32_t lastWord)
     : CRZChatRoomEntryFunc(kCode, address, port)
 {
     m_room.m_roomWord1 = roomWord1;
     m_room.m_roomSerial = CRZSerial64(serialHigh, serialLow);
-    FillCreatedRoom(m_room, shortText1, longText, roomWord4, roomWord5, roomWord6, password);
+    FillCreatedRoom(m_room, roomName, longText, roomWord4, roomWord5, roomWord6, password);
     m_lastWord = lastWord;
 }
 

@@ -279,9 +279,9 @@ public:
     {
     }
     // Room words 1 and 2, short text 1, the long text, room words 4 to 6, the password.
-    CRZCreateChatRoomFunc(uint32_t roomWord1, uint32_t roomWord2, const char16_t* shortText1, const char16_t* longText,
-        uint32_t roomWord4, uint32_t roomWord5, uint32_t roomWord6, const char16_t* password, const char16_t* address,
-        uint16_t port);
+    CRZCreateChatRoomFunc(uint32_t roomWord1, uint32_t roomSerialLow, const char16_t* roomName,
+        const char16_t* longText, uint32_t roomWord4, uint32_t roomWord5, uint32_t roomWord6, const char16_t* password,
+        const char16_t* address, uint16_t port);
     const char16_t* GetClassName() const override { return u"CRZCreateChatRoomFunc"; }
 };
 
@@ -293,7 +293,7 @@ public:
     {
     }
     CRZJoinToChatRoomFunc(
-        uint32_t roomWord2, uint32_t roomWord3, const char16_t* password, const char16_t* address, uint16_t port);
+        uint32_t roomSerialLow, uint32_t roomWord3, const char16_t* password, const char16_t* address, uint16_t port);
     const char16_t* GetClassName() const override { return u"CRZJoinToChatRoomFunc"; }
 };
 
@@ -304,7 +304,7 @@ public:
         : CRZChatRoomEntryFunc(kCode, nullptr, 0)
     {
     }
-    CRZCreateChatRoomExFunc(uint32_t roomWord1, uint32_t serialLow, uint32_t serialHigh, const char16_t* shortText1,
+    CRZCreateChatRoomExFunc(uint32_t roomWord1, uint32_t serialLow, uint32_t serialHigh, const char16_t* roomName,
         const char16_t* longText, uint32_t roomWord4, uint32_t roomWord5, uint32_t roomWord6, const char16_t* password,
         const char16_t* address, uint16_t port, uint32_t lastWord);
     const char16_t* GetClassName() const override { return u"CRZCreateChatRoomExFunc"; }

@@ -689,7 +689,7 @@ TEST_F(ClientRequests, GuildsNotesAndGames)
                 EXPECT_EQ(q.m_note.m_type, 1u);
                 EXPECT_EQ(q.m_note.m_senderSerialHigh, 9u);
                 EXPECT_EQ(Text(q.m_note.m_noteText), longNote.substr(0, 2047));
-                EXPECT_EQ(Text(q.m_note.m_noteText3), u"y");
+                EXPECT_EQ(Text(q.m_note.m_sessionValue), u"y");
             } },
         { "SendNoteMsg without sender", [&] { m_client.SendNoteMsg(1, 2, 0, u"to", u"t", u"x", u"y", 0, 9); }, 0x6002,
             0, [](CRZFunc& r) { EXPECT_EQ(As<CRZSendNoteMsgFunc>(r).m_note.m_senderSerialHigh, 0u); } },

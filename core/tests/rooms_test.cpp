@@ -228,7 +228,7 @@ TEST_F(RoomsTest, GuildRoomIsAnnouncedHeldForItsWindowAndFollowsItsMembers)
     CRZCRGetRoomInfoExFunc info(key);
     ASSERT_EQ(Call(info).answer, 1);
     EXPECT_EQ(info.m_room.m_roomSerial.GetValue(), Explorers().m_serial);
-    EXPECT_EQ(Text(info.m_room.m_shortText1), Explorers().m_name);
+    EXPECT_EQ(Text(info.m_room.m_roomName), Explorers().m_name);
     EXPECT_EQ(info.m_room.m_gameCode, Explorers().m_gameCode);
     EXPECT_EQ(info.m_room.m_state, 2u) << "open with others in it";
     const auto members = Members(key);
@@ -373,7 +373,7 @@ TEST_F(RoomsTest, OwnRoomTakesInvitedFriendsAndKeepsBannedOnesOut)
     const auto created = m_recorder.Of<CRZCRChatRoomCreatedExEvent>();
     ASSERT_EQ(created.size(), 1u);
     const uint32_t key = created[0]->m_key;
-    EXPECT_EQ(Text(created[0]->m_room.m_shortText1), u"우리 방");
+    EXPECT_EQ(Text(created[0]->m_room.m_roomName), u"우리 방");
     EXPECT_EQ(created[0]->m_room.m_state, 3u) << "nobody else yet";
     RegisterRoom(key);
     m_room.events.clear();
@@ -392,7 +392,7 @@ TEST_F(RoomsTest, OwnRoomTakesInvitedFriendsAndKeepsBannedOnesOut)
     EXPECT_EQ(Result(CRZCRChangeRoomInfoFunc(key, nullptr, nullptr, &word, nullptr, u"새 제목", nullptr)), 1u);
     CRZCRGetRoomInfoExFunc info(key);
     ASSERT_EQ(Call(info).answer, 1);
-    EXPECT_EQ(Text(info.m_room.m_shortText1), u"새 제목");
+    EXPECT_EQ(Text(info.m_room.m_roomName), u"새 제목");
     EXPECT_EQ(Text(info.m_room.m_longText), u"아무나 환영") << "not in the mask";
     EXPECT_EQ(info.m_room.m_roomWord5, 7u);
     EXPECT_EQ(info.m_room.m_state, 2u);
@@ -421,9 +421,9 @@ TEST_F(RoomsTest, PlainRequestsGetThePlainRoomEvents)
     const auto created = m_recorder.Of<CRZCRChatRoomCreatedEvent>();
     ASSERT_EQ(created.size(), 2u);
     EXPECT_TRUE(m_recorder.Of<CRZCRChatRoomCreatedExEvent>().empty());
-    EXPECT_EQ(created[0]->m_room.m_roomWord2, RZLow32(guild));
-    EXPECT_EQ(Text(created[0]->m_room.m_shortText1), Explorers().m_name);
-    EXPECT_EQ(Text(created[1]->m_room.m_shortText1), u"평범한 방");
+    EXPECT_EQ(created[0]->m_room.m_roomSerialLow, RZLow32(guild));
+    EXPECT_EQ(Text(created[0]->m_room.m_roomName), Explorers().m_name);
+    EXPECT_EQ(Text(created[1]->m_room.m_roomName), u"평범한 방");
 
     const uint32_t key = created[1]->m_key;
     RegisterRoom(key);
@@ -458,7 +458,7 @@ TEST_F(RoomsTest, GuildChannelCarriesMembersAndLinesOnItsOwnScope)
     EXPECT_EQ(Result(CRZCRGetRoomInfoExFunc(key)), 0u) << "a channel key is no chat room's";
     CRZCHGetChannelInfoFunc info(key);
     ASSERT_EQ(Call(info).answer, 1);
-    EXPECT_EQ(Text(info.m_channelInfo.m_shortText1), Explorers().m_name);
+    EXPECT_EQ(Text(info.m_channelInfo.m_roomName), Explorers().m_name);
     CRZCHGetMemberInfoListFunc list(key);
     ASSERT_EQ(Call(list).answer, 1);
     ASSERT_GE(list.m_members.size(), 2u);
@@ -503,7 +503,7 @@ TEST_F(RoomsTest, OwnChannelChangesInvitesAndBans)
     const RZWorldFriend& buddy = m_world.m_friends[0];
     EXPECT_EQ(Result(CRZCHInviteUserFunc(key, buddy.m_loginId.c_str(), nullptr)), 1u);
     CRZChannelInfo2Record wanted;
-    wanted.m_shortText1 = u"주말 모임";
+    wanted.m_roomName = u"주말 모임";
     EXPECT_EQ(Result(CRZCHChangeChannelInfoFunc(key, wanted)), 1u);
     CRZChannelMemberRecord me;
     me.m_memberName = u"채널 별명";
@@ -514,7 +514,7 @@ TEST_F(RoomsTest, OwnChannelChangesInvitesAndBans)
 
     CRZCHGetChannelInfoFunc info(key);
     ASSERT_EQ(Call(info).answer, 1);
-    EXPECT_EQ(Text(info.m_channelInfo.m_shortText1), u"주말 모임");
+    EXPECT_EQ(Text(info.m_channelInfo.m_roomName), u"주말 모임");
     EXPECT_EQ(RoomEventCodes(),
         (std::vector<uint32_t> { CRZChannelMemberInfoListEvent::kCode, CRZChannelInfoEvent::kCode,
             CRZChannelMemberInfoEvent::kCode, CRZChannelMemberInfoListEvent::kCode }));

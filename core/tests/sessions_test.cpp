@@ -192,7 +192,7 @@ TEST_F(SessionsTest, GroupChatEchoesAnswersInvitesAndLosesMembers)
     }
     m_recorder.Pump();
     ASSERT_EQ(m_recorder.Of<CRZGSNewMemberJoinedEvent>().size(), 1u);
-    EXPECT_EQ(std::u16string(m_recorder.Of<CRZGSNewMemberJoinedEvent>()[0]->m_member.m_memberText1), u"minsu");
+    EXPECT_EQ(std::u16string(m_recorder.Of<CRZGSNewMemberJoinedEvent>()[0]->m_member.m_loginId), u"minsu");
     CRZGSGetMemberListFunc list(key);
     ASSERT_EQ(Call(list).answer, 1);
     EXPECT_EQ(list.m_list.size(), 4u);

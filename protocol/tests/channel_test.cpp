@@ -20,7 +20,7 @@ CRZChannelInfo2Record SampleChannel()
     channel.m_shortText2 = u"s2";
     channel.m_channelWord9 = 9;
     channel.m_channelIdLow = 0x22;
-    channel.m_shortText1 = u"s1";
+    channel.m_roomName = u"s1";
     channel.m_extensionWord1 = 7;
     channel.m_extensionWord2 = 8;
     return channel;

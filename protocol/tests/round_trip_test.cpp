@@ -54,12 +54,12 @@ public:
 
     void operator()(CRZUserDetailRecord& r) { All(r.m_loginId, r.m_serial, r.m_name, r.m_disclosureFlags); }
     void operator()(CRZConfigValuesRecord& r) { (*this)(r.m_values); }
-    void operator()(CRZFriendInfoRecord& r) { All(r.m_loginId, r.m_key, r.m_nickname, r.m_friendText1); }
+    void operator()(CRZFriendInfoRecord& r) { All(r.m_loginId, r.m_key, r.m_nickname, r.m_gameText); }
     void operator()(CRZCategoryFriendsRecord& r) { All(r.m_categoryId, r.m_name, r.m_friends); }
     void operator()(CRZNewFriendRequestRecord& r) { All(r.m_requestId, r.m_loginId, r.m_message, r.m_requestByte); }
     void operator()(CRZRejectedUserRecord& r) { All(r.m_user.m_loginId, r.m_user.m_serial, r.m_memo); }
-    void operator()(CRZChatRoomInfoRecord& r) { All(r.m_roomWord1, r.m_shortText1, r.m_longText, r.m_password); }
-    void operator()(CRZChatRoomInfoExRecord& r) { All(r.m_roomWord1, r.m_roomSerial, r.m_shortText1, r.m_password); }
+    void operator()(CRZChatRoomInfoRecord& r) { All(r.m_roomWord1, r.m_roomName, r.m_longText, r.m_password); }
+    void operator()(CRZChatRoomInfoExRecord& r) { All(r.m_roomWord1, r.m_roomSerial, r.m_roomName, r.m_password); }
     void operator()(CRZChatRoomMemberRecord& r) { All(r.m_loginId, r.m_memberText1, r.m_memberWord5); }
     void operator()(CRZChannelInfo2Record& r) { All(r.m_channelWord1, r.m_channelText, r.m_extensionWord2); }
     void operator()(CRZChannelMemberRecord& r) { All(r.m_memberId, r.m_memberName); }
@@ -153,7 +153,8 @@ std::vector<FuncCase> FuncCases()
         Func<CRZMoveFriendCategoryFunc>(
             [](auto& c, Fill& f) { f.All(c.m_key, c.m_fromCategory, c.m_toCategory, c.m_flag); }),
         Func<CRZChangeFriendMemoExFunc>([](auto& c, Fill& f) { f.All(c.m_key, c.m_memo); }),
-        Func<CRZAddCategoryFunc>([](auto& c, Fill& f) { f.All(c.m_word1, c.m_word2, c.m_name, c.m_word3, c.m_word4); }),
+        Func<CRZAddCategoryFunc>(
+            [](auto& c, Fill& f) { f.All(c.m_gameCode, c.m_characterKey, c.m_name, c.m_word3, c.m_word4); }),
         Func<CRZDeleteCategoryFunc>([](auto& c, Fill& f) { f.All(c.m_category, c.m_flag); }),
         Func<CRZChangeCategoryNameFunc>([](auto& c, Fill& f) { f.All(c.m_category, c.m_name, c.m_flag); }),
         Func<CRZChangeCategoryPropertyFunc>([](auto& c, Fill& f) { f.All(c.m_category, c.m_value, c.m_flag); }),

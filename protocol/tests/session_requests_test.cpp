@@ -131,8 +131,8 @@ TEST(SessionRequests, ChatRoomConstructorsFillTheRoomAndCutTexts)
     const std::u16string long64(64, u's'), long1024(1024, u'l'), long40(40, u'a');
     CRZCreateChatRoomFunc create(1, 2, long64.c_str(), long1024.c_str(), 4, 5, 6, u"pw", long40.c_str(), 0x1234);
     EXPECT_EQ(create.m_room.m_roomWord1, 1u);
-    EXPECT_EQ(create.m_room.m_roomWord2, 2u);
-    EXPECT_EQ(std::u16string(create.m_room.m_shortText1), long64.substr(0, 63));
+    EXPECT_EQ(create.m_room.m_roomSerialLow, 2u);
+    EXPECT_EQ(std::u16string(create.m_room.m_roomName), long64.substr(0, 63));
     EXPECT_EQ(std::u16string(create.m_room.m_longText), long1024.substr(0, 1023));
     EXPECT_EQ(create.m_room.m_roomWord4 + create.m_room.m_roomWord5 + create.m_room.m_roomWord6, 15u);
     EXPECT_EQ(std::u16string(create.m_room.m_password), u"pw");

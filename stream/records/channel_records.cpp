@@ -16,7 +16,7 @@ void CRZChannelInfoRecord::Transfer(CRZArchive& ar)
     ar.U32(m_channelWord8);
     ar.U32(m_channelWord9);
     ar.U32(m_channelIdLow);
-    ar.Text(m_shortText1);
+    ar.Text(m_roomName);
 }
 
 CRZChannelInfo2Record::CRZChannelInfo2Record(const CRZChannelInfoRecord& channel)
@@ -44,7 +44,7 @@ void CRZChannelInfo2Record::FillFrom(const CRZChatRoomInfoExRecord& room)
     m_channelWord4 = room.m_gameCode;
     m_channelIdHigh = room.m_roomSerial.GetHigh();
     m_channelIdLow = room.m_roomSerial.GetLow();
-    m_shortText1 = room.m_shortText1;
+    m_roomName = room.m_roomName;
     m_channelText = room.m_longText;
     m_shortText2 = room.m_password;
     m_channelWord6 = room.m_roomWord5;
@@ -73,7 +73,7 @@ void CRZChatRoomInfoExRecord::FillFrom(const CRZChannelInfo2Record& channel)
     m_roomWord3 = channel.m_channelWord1;
     m_gameCode = channel.m_channelWord4;
     m_roomSerial = CRZSerial64(channel.m_channelIdHigh, channel.m_channelIdLow);
-    RZCopyWide(m_shortText1, channel.m_shortText1.Get());
+    RZCopyWide(m_roomName, channel.m_roomName.Get());
     RZCopyWide(m_longText, channel.m_channelText.Get());
     RZCopyWide(m_password, channel.m_shortText2.Get());
     m_roomWord5 = channel.m_channelWord6;

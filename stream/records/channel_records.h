@@ -34,7 +34,7 @@ public:
     uint32_t m_channelWord8 { 0 };
     uint32_t m_channelWord9 { 0 };
     uint32_t m_channelIdLow { 0 };
-    CRZFixedString<64> m_shortText1;
+    CRZFixedString<64> m_roomName;
 };
 
 // 'hi' version 2: a channel with two extension words. Shares the tag with version 1; a

@@ -7,7 +7,7 @@ template <class To, class From> void CopySharedFields(To& to, const From& from)
 {
     to.m_roomWord1 = from.m_roomWord1;
     to.m_roomWord3 = from.m_roomWord3;
-    RZCopyWide(to.m_shortText1, from.m_shortText1);
+    RZCopyWide(to.m_roomName, from.m_roomName);
     RZCopyWide(to.m_longText, from.m_longText);
     RZCopyWide(to.m_password, from.m_password);
     to.m_roomWord4 = from.m_roomWord4;
@@ -36,9 +36,9 @@ void CRZChatRoomEntryRecord::Transfer(CRZArchive& ar)
 void CRZChatRoomInfoRecord::Transfer(CRZArchive& ar)
 {
     ar.U32(m_roomWord1);
-    ar.U32(m_roomWord2);
+    ar.U32(m_roomSerialLow);
     ar.U32(m_roomWord3);
-    ar.Text(m_shortText1);
+    ar.Text(m_roomName);
     ar.Text(m_longText);
     ar.U32(m_roomWord4);
     ar.U32(m_roomWord5);
@@ -55,7 +55,7 @@ void CRZChatRoomInfoRecord::Transfer(CRZArchive& ar)
 void CRZChatRoomInfoRecord::FillFrom(const CRZChatRoomInfoExRecord& room)
 {
     CopySharedFields(*this, room);
-    m_roomWord2 = room.m_roomSerial.GetLow();
+    m_roomSerialLow = room.m_roomSerial.GetLow();
     m_memoryWord = room.m_gameCode;
     for (const CRZChatRoomEntryRecord& entry : room.m_entries) {
         if (entry.m_kind >= 1 && entry.m_kind <= kRoomTexts)
@@ -67,7 +67,7 @@ CRZChatRoomInfoExRecord::CRZChatRoomInfoExRecord(const CRZChatRoomInfoRecord& ro
     : CRZChatRoomInfoExRecord()
 {
     CopySharedFields(*this, room);
-    m_roomSerial = CRZSerial64(0, room.m_roomWord2);
+    m_roomSerial = CRZSerial64(0, room.m_roomSerialLow);
     m_gameCode = room.m_memoryWord;
     for (int kind = 1; kind <= CRZChatRoomInfoRecord::kRoomTexts; ++kind)
         m_entries.emplace_back(static_cast<uint8_t>(kind), room.m_roomTexts[kind - 1]);
@@ -79,7 +79,7 @@ void CRZChatRoomInfoExRecord::Transfer(CRZArchive& ar)
     ar.U64(m_roomSerial);
     ar.U32(m_roomWord3);
     ar.U32(m_gameCode);
-    ar.Text(m_shortText1);
+    ar.Text(m_roomName);
     ar.Text(m_longText);
     ar.U32(m_roomWord4);
     ar.U32(m_roomWord5);

@@ -44,10 +44,10 @@ public:
     void FillFrom(const CRZChatRoomInfoExRecord& room);
 
     uint32_t m_roomWord1 { 0 };
-    uint32_t m_roomWord2 { 0 };
+    uint32_t m_roomSerialLow { 0 };
     uint32_t m_roomWord3 { 0 };
     uint32_t m_memoryWord { 0 }; // never travels in this form (word 3b of the extended form)
-    char16_t m_shortText1[64] {};
+    char16_t m_roomName[64] {};
     char16_t m_longText[1024] {};
     uint32_t m_roomWord4 { 0 };
     uint32_t m_roomWord5 { 0 };
@@ -78,7 +78,7 @@ public:
     CRZSerial64 m_roomSerial;
     uint32_t m_roomWord3 { 0 };
     uint32_t m_gameCode { 0 };
-    char16_t m_shortText1[64] {};
+    char16_t m_roomName[64] {};
     char16_t m_longText[1024] {};
     uint32_t m_roomWord4 { 0 };
     uint32_t m_roomWord5 { 0 };

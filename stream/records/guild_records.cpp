@@ -29,7 +29,7 @@ CRZGuildMemberRecord::CRZGuildMemberRecord(const CRZChannelMemberRecord& member)
 void CRZGuildMemberRecord::Transfer(CRZArchive& ar)
 {
     ar.U64(m_memberSerial);
-    ar.Text(m_memberText1);
+    ar.Text(m_loginId);
     ar.Text(m_memberName);
     ar.Record(m_extension);
     ar.U8(m_inGame);

@@ -60,7 +60,7 @@ public:
     void Transfer(CRZArchive& ar) override;
 
     CRZSerial64 m_memberSerial;
-    char16_t m_memberText1[32] {};
+    char16_t m_loginId[32] {};
     char16_t m_memberName[32] {};
     CRZExtraInfoRecord m_extension;
     uint32_t m_inGame { 0 };

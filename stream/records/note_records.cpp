@@ -33,8 +33,8 @@ CRZNoteInfoRecord::CRZNoteInfoRecord(const CRZNoteInfo2Record& list)
     RZCopyWide(m_senderLoginId, list.m_sender.m_loginId);
     RZCopyWide(m_senderNickname, list.m_sender.m_nickname);
     RZCopyWide(m_noteText, list.m_noteText);
-    RZCopyWide(m_noteText2, list.m_noteText2);
-    RZCopyWide(m_noteText3, list.m_noteText3);
+    RZCopyWide(m_linkText, list.m_linkText);
+    RZCopyWide(m_sessionValue, list.m_sessionValue);
 }
 
 void CRZNoteInfoRecord::Transfer(CRZArchive& ar)
@@ -50,8 +50,8 @@ void CRZNoteInfoRecord::Transfer(CRZArchive& ar)
     ar.Text(m_senderLoginId);
     ar.Text(m_senderNickname);
     ar.Text(m_noteText);
-    ar.Text(m_noteText2);
-    ar.Text(m_noteText3);
+    ar.Text(m_linkText);
+    ar.Text(m_sessionValue);
     ar.Record(m_extension);
 }
 
@@ -70,8 +70,8 @@ CRZNoteInfo2Record& CRZNoteInfo2Record::operator=(const CRZNoteInfoRecord& flat)
     m_read = 0;
     m_sentByte = 0;
     RZCopyWide(m_noteText, flat.m_noteText);
-    RZCopyWide(m_noteText2, flat.m_noteText2);
-    RZCopyWide(m_noteText3, flat.m_noteText3);
+    RZCopyWide(m_linkText, flat.m_linkText);
+    RZCopyWide(m_sessionValue, flat.m_sessionValue);
     RZCopyWide(m_sender.m_loginId, flat.m_senderLoginId);
     RZCopyWide(m_sender.m_nickname, flat.m_senderNickname);
     m_sender.m_serial = CRZSerial64(flat.m_senderSerialHigh, flat.m_senderSerialLow);
@@ -88,8 +88,8 @@ void CRZNoteInfo2Record::Transfer(CRZArchive& ar)
     ar.U8(m_read);
     ar.U8(m_sentByte);
     ar.Text(m_noteText);
-    ar.Text(m_noteText2);
-    ar.Text(m_noteText3);
+    ar.Text(m_linkText);
+    ar.Text(m_sessionValue);
     ar.Record(m_sender);
     ar.List(m_receivers);
 }
@@ -143,7 +143,7 @@ void CRZCustomNotifyRecord::Transfer(CRZArchive& ar)
     ar.U64(m_notifyId2);
     ar.U32(m_notifyWord4);
     ar.U32(m_notifyWord5);
-    ar.Text(m_shortText1);
+    ar.Text(m_senderId);
     ar.Text(m_shortText2);
     ar.Text(m_notifyText);
     ar.Date(m_notifyDate);

@@ -37,8 +37,8 @@ public:
     char16_t m_senderLoginId[32] {};
     char16_t m_senderNickname[32] {};
     char16_t m_noteText[2048] {};
-    char16_t m_noteText2[256] {};
-    char16_t m_noteText3[256] {};
+    char16_t m_linkText[256] {}; // a guild note's home address; an invitation's arguments
+    char16_t m_sessionValue[256] {}; // a game invitation's
     CRZExtraInfo2Record m_extension;
 };
 
@@ -68,8 +68,8 @@ public:
     uint32_t m_read { 0 }; // also set by the note box on every note of its saved box
     uint32_t m_sentByte { 0 }; // 1 for a note the user sent, 0 for one received
     char16_t m_noteText[2048] {};
-    char16_t m_noteText2[256] {};
-    char16_t m_noteText3[256] {};
+    char16_t m_linkText[256] {}; // a guild note's home address; an invitation's arguments
+    char16_t m_sessionValue[256] {}; // a game invitation's
     CRZUserRefRecord m_sender;
     std::vector<CRZUserRefRecord> m_receivers;
 };
@@ -137,7 +137,7 @@ public:
     uint64_t m_notifyId2 { 0 };
     uint32_t m_notifyWord4 { 0 };
     uint32_t m_notifyWord5 { 0 };
-    char16_t m_shortText1[32] {};
+    char16_t m_senderId[32] {};
     char16_t m_shortText2[32] {};
     char16_t m_notifyText[256] {};
     RZSystemTime m_notifyDate; // year, month and day travel

@@ -34,7 +34,7 @@ void CRZSessionInfoRecord::Transfer(CRZArchive& ar)
 void CRZSessionMemberRecord::Transfer(CRZArchive& ar)
 {
     ar.U64(m_memberSerial);
-    ar.Text(m_memberText1);
+    ar.Text(m_loginId);
     ar.Text(m_memberText2);
     ar.U32(m_gameCode);
     ar.U32(m_characterKey);

@@ -77,7 +77,7 @@ public:
     void Transfer(CRZArchive& ar) override;
 
     uint64_t m_memberSerial { 0 };
-    char16_t m_memberText1[32] {};
+    char16_t m_loginId[32] {};
     char16_t m_memberText2[64] {};
     uint32_t m_gameCode { 0 };
     uint32_t m_characterKey { 0 };

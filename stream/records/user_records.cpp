@@ -44,9 +44,9 @@ void CRZFriendInfoRecord::Transfer(CRZArchive& ar)
     ar.Base<CRZRealFriendInfoRecord>(*this);
     ar.UserKey(m_key);
     ar.Text(m_nickname);
-    ar.Text(m_friendText1);
+    ar.Text(m_gameText);
     ar.U8(m_inGame);
-    ar.U32(m_friendWord);
+    ar.U32(m_classLevel);
     ar.Date(m_friendDate);
     ar.U8(m_friendByte);
     ar.Text(m_friendText2);

@@ -79,9 +79,9 @@ public:
 
     CRZUserKey m_key;
     CRZTextField<32> m_nickname;
-    CRZTextField<256> m_friendText1;
+    CRZTextField<256> m_gameText;
     uint32_t m_inGame { 0 };
-    uint32_t m_friendWord { 0 };
+    uint32_t m_classLevel { 0 }; // -1 when unknown
     CRZTextField<1000> m_friendText2;
     CRZTextField<32> m_friendText3;
 };

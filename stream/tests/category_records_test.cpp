@@ -9,7 +9,7 @@ namespace {
 
 void FillFriend(CRZFriendInfoRecord& r, Filler& f)
 {
-    f.All(r.m_loginId, r.m_serial, r.m_status, r.m_key, r.m_nickname, r.m_friendWord, r.m_friendDate, r.m_friendByte,
+    f.All(r.m_loginId, r.m_serial, r.m_status, r.m_key, r.m_nickname, r.m_classLevel, r.m_friendDate, r.m_friendByte,
         r.m_friendText3);
 }
 

@@ -28,7 +28,7 @@ CRZChannelInfo2Record SampleChannel()
     channel.m_channelWord8 = 8;
     channel.m_channelWord9 = 9;
     channel.m_channelIdLow = 0x80000001;
-    channel.m_shortText1 = u"s";
+    channel.m_roomName = u"s";
     channel.m_extensionWord1 = 0xE1;
     channel.m_extensionWord2 = 0xE2;
     return channel;
@@ -68,7 +68,7 @@ TEST(ChannelRecords, IdHalvesTravelInFieldsFiveAndTwelve)
 
     const CRZChannelInfo2Record copy = RoundTrip(channel);
     EXPECT_EQ(copy.GetChannelId(), channel.GetChannelId());
-    EXPECT_EQ(std::u16string(copy.m_shortText1.Get()), u"s");
+    EXPECT_EQ(std::u16string(copy.m_roomName.Get()), u"s");
     EXPECT_EQ(copy.m_extensionWord2, 0xE2u);
 
     // The enclosing descriptor's flag byte decides whether the channel part is a block.
@@ -186,7 +186,7 @@ TEST(ChannelRecords, ChannelAndExtendedRoomConvertBothWays)
     EXPECT_EQ(room.m_roomWord3, 1u);
     EXPECT_EQ(room.m_gameCode, 4u);
     EXPECT_EQ(room.m_roomSerial.GetValue(), 0x1122334480000001ull);
-    EXPECT_EQ(std::u16string(room.m_shortText1), u"s");
+    EXPECT_EQ(std::u16string(room.m_roomName), u"s");
     EXPECT_EQ(std::u16string(room.m_longText), u"T");
     EXPECT_EQ(std::u16string(room.m_password), u"p");
     EXPECT_EQ(room.m_roomWord4, 44u);

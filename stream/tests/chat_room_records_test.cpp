@@ -15,7 +15,7 @@ template <class Room> void FillCommon(Room& room)
 {
     room.m_roomWord1 = 1;
     room.m_roomWord3 = 3;
-    RZCopyWide(room.m_shortText1, u"s");
+    RZCopyWide(room.m_roomName, u"s");
     RZCopyWide(room.m_longText, u"L");
     room.m_roomWord4 = 4;
     room.m_roomWord5 = 5;
@@ -30,7 +30,7 @@ CRZChatRoomInfoRecord SampleFixedRoom()
 {
     CRZChatRoomInfoRecord room;
     FillCommon(room);
-    room.m_roomWord2 = 2;
+    room.m_roomSerialLow = 2;
     room.m_memoryWord = 0x3B;
     const char16_t* texts[] = { u"1", u"2", u"3", u"4", u"5" };
     for (int i = 0; i < CRZChatRoomInfoRecord::kRoomTexts; ++i)
@@ -186,7 +186,7 @@ TEST(ChatRoomRecords, FixedRoomFromExtendedTakesEntriesOfKindsOneToFive)
     CRZChatRoomInfoRecord room;
     room.FillFrom(ex);
     CRZChatRoomInfoRecord expected = SampleFixedRoom();
-    expected.m_roomWord2 = 0x80000001;
+    expected.m_roomSerialLow = 0x80000001;
     for (auto& text : expected.m_roomTexts)
         text[0] = 0;
     EXPECT_EQ(WrittenHex(room), WrittenHex(expected));
@@ -196,7 +196,7 @@ TEST(ChatRoomRecords, FixedRoomFromExtendedTakesEntriesOfKindsOneToFive)
 TEST(ChatRoomRecords, ExtendedFromFixedCarriesFiveEntriesAndComesBack)
 {
     CRZChatRoomInfoRecord room = SampleFixedRoom();
-    room.m_roomWord2 = 0x80000000;
+    room.m_roomSerialLow = 0x80000000;
     room.m_roomTexts[3][0] = 0; // an empty text still gets its entry
     const CRZChatRoomInfoExRecord ex(room);
     EXPECT_EQ(ex.m_roomSerial.GetValue(), 0x80000000ull);

@@ -48,7 +48,7 @@ CRZGuildMemberRecord SampleMember(uint32_t serialLow)
 {
     CRZGuildMemberRecord member;
     member.m_memberSerial = CRZSerial64(0x80000000, serialLow);
-    RZCopyWide(member.m_memberText1, u"t1");
+    RZCopyWide(member.m_loginId, u"t1");
     RZCopyWide(member.m_memberName, u"길드원");
     member.m_inGame = 0x1FF;
     member.m_memberByte2 = 0x80;
@@ -169,7 +169,7 @@ TEST(GuildRecords, OnlineInfoFromAGuildChannel)
         channel.m_channelWord4 = 0xD;
         channel.m_channelIdHigh = id.high;
         channel.m_channelIdLow = id.low;
-        channel.m_shortText1 = u"not the guild name";
+        channel.m_roomName = u"not the guild name";
         const CRZGuildOnlineInfoExRecord info(channel, members);
         EXPECT_EQ(info.m_guildSerial.GetHigh(), id.high);
         EXPECT_EQ(info.m_guildSerial.GetLow(), id.low);

@@ -20,15 +20,15 @@ TEST(NoteRecords, DefaultFormsAndFullRoundTrips)
     CheckRecord<CRZNoteInfoRecord>("01 01 69 6E 64 01 00 00 " + Z(20) + "00 " + Z(7) + "00 00 00 00 00 00 " + Extra2(),
         [](CRZNoteInfoRecord& r, Filler& f) {
             f.All(r.m_noteSerial, r.m_type, r.m_subType, r.m_senderSerialLow, r.m_senderSerialHigh, r.m_read,
-                r.m_noteTime, r.m_receivers, r.m_senderLoginId, r.m_senderNickname, r.m_noteText, r.m_noteText2,
-                r.m_noteText3);
+                r.m_noteTime, r.m_receivers, r.m_senderLoginId, r.m_senderNickname, r.m_noteText, r.m_linkText,
+                r.m_sessionValue);
         });
     // Serial and words, time, byte 1, sent byte, three texts, the sender block, count 0.
     CheckRecord<CRZNoteInfo2Record>(
         "01 01 32 6E 2E 00 00 00 " + Z(12) + Z(7) + "00 00  00 00 00  01 01 72 63 0A 00 00 00 " + Z(10) + Z(4),
         [](CRZNoteInfo2Record& r, Filler& f) {
             f.All(r.m_noteSerial, r.m_type, r.m_subType, r.m_noteTime, r.m_read, r.m_sentByte, r.m_noteText,
-                r.m_noteText2, r.m_noteText3);
+                r.m_linkText, r.m_sessionValue);
             FillRef(r.m_sender, f);
             r.m_receivers.resize(2);
             FillRef(r.m_receivers[0], f);
@@ -47,7 +47,7 @@ TEST(NoteRecords, DefaultFormsAndFullRoundTrips)
     CheckRecord<CRZCustomNotifyRecord>(
         "01 01 6E 63 31 00 00 00 " + Z(36) + "00 00 00 " + Z(6) + Z(4), [](CRZCustomNotifyRecord& r, Filler& f) {
             f.All(r.m_kind, r.m_notifyId1, r.m_gameCode, r.m_notifyWord3, r.m_notifyId2, r.m_notifyWord4,
-                r.m_notifyWord5, r.m_shortText1, r.m_shortText2, r.m_notifyText, r.m_notifyDate, r.m_notifyWord6);
+                r.m_notifyWord5, r.m_senderId, r.m_shortText2, r.m_notifyText, r.m_notifyDate, r.m_notifyWord6);
         });
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 void FillMember(CRZSessionMemberRecord& r, Filler& f)
 {
-    f.All(r.m_memberSerial, r.m_memberText1, r.m_memberText2, r.m_gameCode, r.m_characterKey, r.m_displayName,
+    f.All(r.m_memberSerial, r.m_loginId, r.m_memberText2, r.m_gameCode, r.m_characterKey, r.m_displayName,
         r.m_memberWord3);
 }
 

@@ -39,7 +39,7 @@ TEST(UserRecords, DefaultFormsAndFullRoundTrips)
         "01 03 69 75 52 00 00 00 " + user + "00 " + Extra1() + Z(24) + "00 00 00 " + Z(4) + Z(6) + "00 00 00",
         [](CRZFriendInfoRecord& r, Filler& f) {
             FillUser(r, f);
-            f.All(r.m_friendDate, r.m_friendByte, r.m_key, r.m_nickname, r.m_friendText1, r.m_inGame, r.m_friendWord,
+            f.All(r.m_friendDate, r.m_friendByte, r.m_key, r.m_nickname, r.m_gameText, r.m_inGame, r.m_classLevel,
                 r.m_friendText2, r.m_friendText3);
         });
     // + texts 1 and 2, disclosure, gender, age, word 2, text 2, word 3, text 3, date, the
@@ -82,7 +82,7 @@ TEST(UserRecords, VersionGuardedFieldsTravelOnlyAtTheirOwnLevel)
     CRZFriendInfoRecord friendRecord;
     friendRecord.m_friendDate = date;
     friendRecord.m_friendByte = 9;
-    friendRecord.m_friendWord = 0x44;
+    friendRecord.m_classLevel = 0x44;
     EXPECT_EQ(WrittenHex(friendRecord),
         Hex("01 03 69 75 52 00 00 00 " + Z(28) + "00 " + Extra1() + Z(24) + "00 00 00"
             + "44 00 00 00  E8 07 00 00 05 06 09  00 00"));
@@ -114,7 +114,7 @@ TEST(UserRecords, LevelsOfOneTagCopyWhatTheyShare)
     CRZFriendInfoRecord source;
     Filler filler;
     FillUser(source, filler);
-    filler.All(source.m_nickname, source.m_friendWord);
+    filler.All(source.m_nickname, source.m_classLevel);
     CRZUserInfoRecord user;
     user.CopyFrom(source);
     EXPECT_EQ(std::u16string(user.m_loginId), std::u16string(source.m_loginId));
@@ -123,7 +123,7 @@ TEST(UserRecords, LevelsOfOneTagCopyWhatTheyShare)
 
     CRZFriendInfoRecord target = source;
     target.CopyFrom(user);
-    EXPECT_EQ(target.m_friendWord, 0u) << "friend fields missing from a user block read as 0";
+    EXPECT_EQ(target.m_classLevel, 0u) << "friend fields missing from a user block read as 0";
     EXPECT_EQ(std::u16string(target.m_nickname), u"");
     EXPECT_EQ(target.m_status, source.m_status);
 
@@ -131,7 +131,7 @@ TEST(UserRecords, LevelsOfOneTagCopyWhatTheyShare)
     assigned.SetFlag(2);
     assigned = source;
     EXPECT_EQ(assigned.GetFlag(), 2);
-    EXPECT_EQ(assigned.m_friendWord, source.m_friendWord);
+    EXPECT_EQ(assigned.m_classLevel, source.m_classLevel);
     EXPECT_EQ(assigned.GetKey16(), source.GetKey16());
 }
 

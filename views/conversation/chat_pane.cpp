@@ -200,7 +200,7 @@ void CRZChatPane::ReportUser()
     CRZAccuseRequestStrings strings;
     strings.reporterId = CRZClient::GetInstance().GetMyLoginId().Get();
     strings.reporterName = m_session.GetMyName(false);
-    strings.reportedId = TextOf(partner.m_memberText1, std::size(partner.m_memberText1));
+    strings.reportedId = TextOf(partner.m_loginId, std::size(partner.m_loginId));
     strings.reportedName = ChatMemberName(partner);
     strings.evidence = recent;
     strings.gameCode = partner.m_gameCode;

@@ -16,7 +16,7 @@ constexpr char16_t kNoTypingMark = 0x00CC;
 
 std::u16string RoomName(const CRZChatRoomInfoExRecord& room)
 {
-    return std::u16string(room.m_shortText1, RZWideLength(room.m_shortText1, std::size(room.m_shortText1)));
+    return std::u16string(room.m_roomName, RZWideLength(room.m_roomName, std::size(room.m_roomName)));
 }
 
 } // namespace

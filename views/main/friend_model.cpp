@@ -12,9 +12,9 @@ namespace {
 bool SameFriend(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
 {
     return a.m_key == b.m_key && a.m_status == b.m_status && a.m_stateFlags == b.m_stateFlags
-        && a.m_inGame == b.m_inGame && a.m_friendWord == b.m_friendWord
+        && a.m_inGame == b.m_inGame && a.m_classLevel == b.m_classLevel
         && std::u16string_view(a.m_nickname) == std::u16string_view(b.m_nickname)
-        && std::u16string_view(a.m_friendText1) == std::u16string_view(b.m_friendText1);
+        && std::u16string_view(a.m_gameText) == std::u16string_view(b.m_gameText);
 }
 
 // Everything a friend's record holds.
@@ -214,7 +214,7 @@ void CRZFriendModel::ApplyFriendChange(const CRZFriendInfoRecord& event)
     stored = std::move(record);
     const RZFriendChange change { before, stored, IsOnlineStatus(before.m_status), IsOnlineStatus(stored.m_status),
         before.m_inGame != stored.m_inGame || IsOnlineStatus(before.m_status) != IsOnlineStatus(stored.m_status)
-            || std::u16string_view(before.m_friendText1) != std::u16string_view(stored.m_friendText1) };
+            || std::u16string_view(before.m_gameText) != std::u16string_view(stored.m_gameText) };
     // The record stays alive for the observers even when one of them rebuilds its tree.
     const RZFriendPtr keep = held->record;
     uint32_t count = m_onlineCount;

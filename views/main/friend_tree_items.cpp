@@ -650,7 +650,7 @@ void CRZFriendGroupItemCtrl::Fill()
         }
 
     m_showsLevel = CRZGameDescriptorRegistry::GetInstance().ShowsLevel(gameCode);
-    const RZGameMark mark = GameMarkOf(gameCode, m_record->m_friendWord, online ? 0 : 1);
+    const RZGameMark mark = GameMarkOf(gameCode, m_record->m_classLevel, online ? 0 : 1);
     if (m_icon)
         m_icon->SetCell(gameCode, mark.cell);
     m_level = mark.level;

@@ -167,9 +167,8 @@ bool SameGuildInfo(const CRZGuildOnlineInfoExRecord& a, const CRZGuildOnlineInfo
     for (size_t i = 0; i < a.m_members.size(); ++i) {
         const CRZGuildMemberRecord& x = a.m_members[i];
         const CRZGuildMemberRecord& y = b.m_members[i];
-        if (x.m_memberSerial.GetValue() != y.m_memberSerial.GetValue()
-            || TextOf(x.m_memberText1) != TextOf(y.m_memberText1) || TextOf(x.m_memberName) != TextOf(y.m_memberName)
-            || x.m_inGame != y.m_inGame)
+        if (x.m_memberSerial.GetValue() != y.m_memberSerial.GetValue() || TextOf(x.m_loginId) != TextOf(y.m_loginId)
+            || TextOf(x.m_memberName) != TextOf(y.m_memberName) || x.m_inGame != y.m_inGame)
             return false;
     }
     return true;

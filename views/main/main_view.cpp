@@ -666,7 +666,7 @@ void CRZMainAlphaView::OnCustomNotifyEvent(CRZCustomNotifyEvent& event)
     }
     const uint32_t game = notice.m_gameCode;
     char16_t id[128];
-    os::FormatTo(id, u"%s@%s", notice.m_shortText1, GetGameShortName(game).c_str());
+    os::FormatTo(id, u"%s@%s", notice.m_senderId, GetGameShortName(game).c_str());
     ShowGameToast(kind == kNotifyClear ? kRZToastNoticeClear : kRZToastNoticeItem, id, lines[0].c_str(),
         lines[1].c_str(), lines[2].c_str(), GetGameToastImage(game), nullptr);
 }

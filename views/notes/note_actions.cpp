@@ -70,7 +70,7 @@ void OpenPenaltyPage()
 
 void OpenNoteGuildHome(const CRZNoteInfo2Record& note)
 {
-    CRZWebLauncher::GetInstance().OpenServiceUrl(kServiceOwnAddress, 0, 0, 1, note.m_noteText2);
+    CRZWebLauncher::GetInstance().OpenServiceUrl(kServiceOwnAddress, 0, 0, 1, note.m_linkText);
 }
 
 bool IsNoteBlank(char16_t c)

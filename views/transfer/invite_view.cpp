@@ -203,7 +203,7 @@ void CRZInvitePane::Accept()
     case RZInvitationKind::None: return; // nothing to join or start
     }
     // A guild chat room: its window opens once the core reports the room.
-    const std::u16string arguments(m_note.m_noteText2, RZWideLength(m_note.m_noteText2, std::size(m_note.m_noteText2)));
+    const std::u16string arguments(m_note.m_linkText, RZWideLength(m_note.m_linkText, std::size(m_note.m_linkText)));
     const std::optional<RZChatRoomInvitation> room = ParseChatRoomInvitation(arguments);
     if (!room)
         return;
@@ -233,8 +233,8 @@ void CRZInvitePane::AcceptGame()
     PrepareGameLaunch(true, true);
     const char16_t* key = CRZGameDescriptorRegistry::GetInstance().GetResourceName(game, kInviteKeyResource);
     if (key && *key) {
-        client.SetSessionValue(key, m_note.m_noteText3, 0);
-        client.ExecuteLauncher(game, 2, m_note.m_noteText2, 0);
+        client.SetSessionValue(key, m_note.m_sessionValue, 0);
+        client.ExecuteLauncher(game, 2, m_note.m_linkText, 0);
     }
     CloseFrame();
 }

@@ -58,7 +58,7 @@ CRZFriendInfoRecord Friend(const char16_t* name, uint32_t status, uint64_t seria
     record.m_key.m_characterKey = 1;
     record.m_stateFlags = flags;
     record.m_inGame = inGame;
-    record.m_friendWord = UINT32_MAX;
+    record.m_classLevel = UINT32_MAX;
     return record;
 }
 
@@ -770,7 +770,7 @@ TEST_F(FriendTreeItemsTest, ADropHighlightDrawsTheTitlesInOrange)
     Item(header, Friend(u"하늘", 10, 0x1004, kGameEventLevelUp));
     Item(header, Friend(u"나래", 11, 0x1005));
     CRZFriendInfoRecord racer = Friend(u"지우", 10, 0x1006, 0, kRacing, 1);
-    racer.m_friendWord = 0x00020017; // class 2, level 23
+    racer.m_classLevel = 0x00020017; // class 2, level 23
     Item(header, racer);
     Item(header, Friend(u"도현", 13, 0x1007, kFriendBlocked));
     header->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);

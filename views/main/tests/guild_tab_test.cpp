@@ -48,7 +48,7 @@ CRZGuildMemberRecord Member(
 {
     CRZGuildMemberRecord member;
     member.m_memberSerial = CRZSerial64::FromValue(serial);
-    RZCopyWide(member.m_memberText1, name);
+    RZCopyWide(member.m_loginId, name);
     RZCopyWide(member.m_memberName, name);
     member.m_inGame = inGame;
     member.m_classLevel = classLevel;

@@ -477,7 +477,7 @@ TEST_F(ToastWindowTest, FriendEventsAndCustomNoticesRaiseToasts)
     CRZCustomNotifyRecord notice;
     notice.m_kind = 7;
     notice.m_gameCode = kRacing;
-    RZCopyWide(notice.m_shortText1, u"racer");
+    RZCopyWide(notice.m_senderId, u"racer");
     RZCopyWide(notice.m_notifyText, u"던전을\n\n클리어 했습니다.");
     zqcore::InjectEvent(CRZCustomNotifyEvent(notice));
     ASSERT_TRUE(WaitForToasts(1));

@@ -129,8 +129,8 @@ protected:
         note.m_type = type;
         note.m_subType = subType;
         note.m_sender = CRZUserRefRecord(gameCode, u"하늘", u"haneul", 0);
-        RZCopyWide(note.m_noteText2, arguments);
-        RZCopyWide(note.m_noteText3, u"room-42");
+        RZCopyWide(note.m_linkText, arguments);
+        RZCopyWide(note.m_sessionValue, u"room-42");
         return note;
     }
 };
