@@ -71,6 +71,13 @@ enum class SkinNotify { Quiet, Tell };
 enum class SkinCheck { Unchecked, Checked };
 // Whether the controls a call names are visible or hidden.
 enum class SkinVisibility { Hidden, Shown };
+// Whether rows added or taken out are stacked again at once (the change told) or left
+// for the caller, who lays them out once after many.
+enum class SkinRelayout { Later, Now };
+// A picture drawn in its own colours, or greyed.
+enum class SkinTint { Natural, Grey };
+// Whether a row, or a drop-down list's answer, is selected.
+enum class SkinSelection { Unselected, Selected };
 
 // Codes of CSkinCtrl::OnNotify; they climb from a control through its ancestors.
 enum SkinNotifyCode : uint32_t {

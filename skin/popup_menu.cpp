@@ -147,8 +147,9 @@ void CSkinMenuItemCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSk
             m_text, *m_font, os::RectF(left, y + 2, x + w - left + 1, h - 2), *m_format, os::Brush(color));
 }
 
-void CSkinMenuItemCtrl::SetHover(int hover)
+void CSkinMenuItemCtrl::SetHover(Highlight highlight)
 {
+    const int hover = highlight == Highlight::On ? 1 : 0;
     if (m_hover == hover)
         return;
     m_hover = hover;
@@ -174,7 +175,7 @@ void CSkinMenuItemCtrl::OnMouseEnter()
 
 void CSkinMenuItemCtrl::OnMouseLeave()
 {
-    SetHover(0);
+    SetHover(Highlight::Off);
 }
 
 void CSkinMenuItemCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
@@ -235,7 +236,7 @@ CSkinCtrl* CSkinPopupMenu::AddChild(std::unique_ptr<CSkinCtrl> child)
     if (!child || child->GetType() != kSkinTypeMenuItem)
         return nullptr;
     auto* item = static_cast<CSkinMenuItemCtrl*>(child.release());
-    return AddItem(std::unique_ptr<CSkinMenuItemCtrl>(item), 0);
+    return AddItem(std::unique_ptr<CSkinMenuItemCtrl>(item), SkinRelayout::Later);
 }
 
 void CSkinPopupMenu::OnDestroy()
@@ -244,21 +245,21 @@ void CSkinPopupMenu::OnDestroy()
     CSkinImageCtrl::OnDestroy();
 }
 
-CSkinMenuItemCtrl* CSkinPopupMenu::AddItem(std::unique_ptr<CSkinMenuItemCtrl> item, int relayout)
+CSkinMenuItemCtrl* CSkinPopupMenu::AddItem(std::unique_ptr<CSkinMenuItemCtrl> item, SkinRelayout relayout)
 {
     if (!item)
         return nullptr;
     item->SetFlag(kSkinVisible, SkinFlagState::Set);
     auto* added = static_cast<CSkinMenuItemCtrl*>(CSkinCtrl::AddChild(std::move(item)));
-    if (relayout)
+    if (relayout == SkinRelayout::Now)
         Relayout(WindowSize::Fit);
     return added;
 }
 
-std::unique_ptr<CSkinMenuItemCtrl> CSkinPopupMenu::RemoveItem(CSkinMenuItemCtrl* item, int relayout)
+std::unique_ptr<CSkinMenuItemCtrl> CSkinPopupMenu::RemoveItem(CSkinMenuItemCtrl* item, SkinRelayout relayout)
 {
     std::unique_ptr<CSkinCtrl> removed = RemoveChild(item);
-    if (relayout)
+    if (relayout == SkinRelayout::Now)
         Relayout(WindowSize::Fit);
     return std::unique_ptr<CSkinMenuItemCtrl>(static_cast<CSkinMenuItemCtrl*>(removed.release()));
 }
@@ -365,7 +366,7 @@ void CSkinPopupMenu::OpenSubmenu(uint32_t submenuId, CSkinMenuItemCtrl* item)
     }
     const os::WindowId window = m_submenuFrame->GetHandle();
     CSkinPopupMenuView& view = m_submenuFrame->GetView();
-    view.SetHideSuppressed(1);
+    view.SetHideSuppressed(CSkinPopupMenuView::Hiding::Suppressed);
     os::ShowWindow(window, os::ShowCommand::Hide);
     os::MoveWindow(window, target);
     view.SetMenuOwner(m_owner);
@@ -381,7 +382,7 @@ void CSkinPopupMenu::OpenSubmenu(uint32_t submenuId, CSkinMenuItemCtrl* item)
     // Above this menu, in its band.
     os::SetZBand(window, os::GetZBand(ownFrame));
     m_submenuFrame->Show();
-    view.SetHideSuppressed(0);
+    view.SetHideSuppressed(CSkinPopupMenuView::Hiding::OnFocusLoss);
     m_openItem = item;
 }
 
@@ -389,10 +390,10 @@ void CSkinPopupMenu::HideSubmenu()
 {
     if (m_submenuFrame) {
         CSkinPopupMenuView& view = m_submenuFrame->GetView();
-        view.SetHideSuppressed(1);
+        view.SetHideSuppressed(CSkinPopupMenuView::Hiding::Suppressed);
         view.HideSubmenus();
         os::ShowWindow(m_submenuFrame->GetHandle(), os::ShowCommand::Hide);
-        view.SetHideSuppressed(0);
+        view.SetHideSuppressed(CSkinPopupMenuView::Hiding::OnFocusLoss);
     }
     m_submenuOpen = 0;
     m_openItem = nullptr;
@@ -438,7 +439,7 @@ void CSkinPopupMenu::StoreDropDownChoice(const CSkinMenuItemCtrl& item)
         // The result goes with the owner's pane: a pane gone meanwhile hears nothing.
         if (!owner)
             return;
-        result->SetSelected(1);
+        result->SetSelected(SkinSelection::Selected);
         result->SetIndex(index);
         result->SetData(data);
         result->SetDataLength(length);
@@ -454,7 +455,7 @@ void CSkinPopupMenu::StoreDropDownChoice(const CSkinMenuItemCtrl& item)
 void CSkinPopupMenu::HighlightItem(CSkinMenuItemCtrl* item)
 {
     for (CSkinMenuItemCtrl* row : Items())
-        row->SetHover(row == item ? 1 : 0);
+        row->SetHover(row == item ? CSkinMenuItemCtrl::Highlight::On : CSkinMenuItemCtrl::Highlight::Off);
 }
 
 CSkinMenuItemCtrl* CSkinPopupMenu::GetHighlightedItem() const

@@ -35,7 +35,7 @@ public:
         if (m_onChosen)
             m_onChosen();
     }
-    void SetSelected(int selected) { m_selected = selected; }
+    void SetSelected(SkinSelection selection) { m_selected = selection == SkinSelection::Selected ? 1 : 0; }
     int IsSelected() const { return m_selected; }
     void SetIndex(int32_t index) { m_index = index; }
     int32_t GetIndex() const { return m_index; }
@@ -65,6 +65,10 @@ struct SkinMenuCommand {
 class CSkinMenuItemCtrl : public CSkinCtrl {
 public:
     enum Kind : int32_t { kUnset = 0, kSeparator = 1, kCommand = 2, kSubmenu = 3 };
+    // A disabled row is drawn greyed and cannot be chosen or reached by the keyboard.
+    enum class Availability { Enabled, Disabled };
+    // The highlight of the row under the mouse or the keyboard's choice.
+    enum class Highlight { Off, On };
     static constexpr os::Argb kTextColor = 0xFFFFFFFF;
     static constexpr os::Argb kDisabledTextColor = 0xFF8D8D8D;
     static constexpr os::Argb kHighlightColor = 0xFF007FA9;
@@ -88,7 +92,7 @@ public:
         int32_t kind, CSkinDropDownResult* result, int32_t index, const char16_t* text, const os::Image* icon);
     // A copy of the bytes goes with the command; nothing for no bytes.
     void SetData(const uint8_t* data, uint32_t length);
-    void SetDisabled(int disabled) { m_disabled = disabled; }
+    void SetDisabled(Availability availability) { m_disabled = availability == Availability::Disabled ? 1 : 0; }
 
     // 0 for a separator or an unset item; else what the row needs: the text, the icon's
     // place and, for a submenu, its arrow.
@@ -110,7 +114,7 @@ public:
 
     // Chooses the row as a click does: a command (or drop-down row) goes to the menu.
     void Choose();
-    void SetHover(int hover);
+    void SetHover(Highlight highlight);
 
 private:
     CSkinPopupMenu* Menu() const;
@@ -161,8 +165,8 @@ public:
     void OnKeyDown(uint32_t virtualKey, uint32_t repeat, uint32_t scanCode, int extended, int previous) override;
 
     // Nothing when the item is there already.
-    CSkinMenuItemCtrl* AddItem(std::unique_ptr<CSkinMenuItemCtrl> item, int relayout);
-    std::unique_ptr<CSkinMenuItemCtrl> RemoveItem(CSkinMenuItemCtrl* item, int relayout);
+    CSkinMenuItemCtrl* AddItem(std::unique_ptr<CSkinMenuItemCtrl> item, SkinRelayout relayout);
+    std::unique_ptr<CSkinMenuItemCtrl> RemoveItem(CSkinMenuItemCtrl* item, SkinRelayout relayout);
     void DeleteAllItems();
     std::vector<CSkinMenuItemCtrl*> Items() const;
 

@@ -28,9 +28,9 @@ void CSkinPopupMenuView::SetParentMenu(CSkinPopupMenu* menu)
     OnViewThread([&] { m_parentMenu = menu; });
 }
 
-void CSkinPopupMenuView::SetHideSuppressed(int suppressed)
+void CSkinPopupMenuView::SetHideSuppressed(Hiding hiding)
 {
-    OnViewThread([&] { m_hideSuppressed = suppressed; });
+    OnViewThread([&] { m_hiding = hiding; });
 }
 
 CSkinPopupMenu* CSkinPopupMenuView::PaneFor(uint32_t menuId) const
@@ -110,7 +110,7 @@ os::LResult CSkinPopupMenuView::OnKillFocus(uint32_t, os::WParam wParam, os::LPa
 {
     const auto gaining = static_cast<os::WindowId>(wParam);
     CSkinPopupMenu* pane = PaneFor(m_menuId);
-    if (gaining == m_hWnd || m_hideSuppressed || !pane || pane->IsSubmenuOpen())
+    if (gaining == m_hWnd || m_hiding == Hiding::Suppressed || !pane || pane->IsSubmenuOpen())
         return 0;
     // Back to the menu this one came from: that menu carries on, and decides.
     if (CSkinPopupMenu* parent = m_parentMenu.Get()) {

@@ -16,6 +16,10 @@
 // that the menu's tree is touched there only.
 class CSkinPopupMenuView : public CSkinAlphaView {
 public:
+    // Whether the menu hides when its window loses the focus (to anything but its own
+    // submenu or the menu it came from), or stays while its windows are moved about.
+    enum class Hiding { OnFocusLoss, Suppressed };
+
     CSkinPopupMenuView();
     ~CSkinPopupMenuView() override;
 
@@ -23,7 +27,7 @@ public:
     void SetOwner(CSkinCtrl* owner) { SetMenuOwner(SkinMenuOwner(owner)); }
     void SetMenuOwner(const SkinMenuOwner& owner);
     void SetParentMenu(CSkinPopupMenu* menu);
-    void SetHideSuppressed(int suppressed);
+    void SetHideSuppressed(Hiding hiding);
     uint32_t GetMenuId() const { return m_menuId; }
     // Shows the pane for the id and has its owner fill it; the window takes its size.
     void ShowMenu(uint32_t menuId);
@@ -52,7 +56,7 @@ private:
     SkinWeakPtr<CSkinPopupMenu> m_submenuPane;
     SkinMenuOwner m_owner;
     SkinWeakPtr<CSkinPopupMenu> m_parentMenu;
-    int m_hideSuppressed { 0 };
+    Hiding m_hiding { Hiding::OnFocusLoss };
 };
 
 // A window for one popup menu view: a hidden, layered top-level window on the thread that

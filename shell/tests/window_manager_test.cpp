@@ -349,7 +349,7 @@ public:
             item->SetItem(CSkinMenuItemCtrl::kCommand, command, u"대화하기", nullptr);
             if (command == 201)
                 item->SetData(data, sizeof(data));
-            menu->AddItem(std::move(item), 0);
+            menu->AddItem(std::move(item), SkinRelayout::Later);
         }
     }
 };

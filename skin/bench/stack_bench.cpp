@@ -100,7 +100,7 @@ public:
     void ExpandAll()
     {
         for (size_t i = 0; i < m_stack->GetItemCount(); ++i) {
-            m_stack->GetItem(i)->SetExpanded(1);
+            m_stack->GetItem(i)->SetExpanded(CSkinGroupCtrl::Expansion::Expanded);
             m_stack->GetItem(i)->ShowItems(SkinVisibility::Shown);
         }
         m_stack->Relayout(SkinNotify::Tell);
@@ -110,8 +110,8 @@ public:
     void Toggle(size_t index)
     {
         CSkinGroupCtrl* group = m_stack->GetItem(index);
-        const int open = !group->IsExpanded();
-        group->SetExpanded(open);
+        const bool open = !group->IsExpanded();
+        group->SetExpanded(open ? CSkinGroupCtrl::Expansion::Expanded : CSkinGroupCtrl::Expansion::Collapsed);
         group->ShowItems(open ? SkinVisibility::Shown : SkinVisibility::Hidden);
         group->Notify(kSkinNotifySizeChanged, 0);
     }

@@ -105,9 +105,9 @@ void CSkinImageCtrl::OnDestroy()
     m_picture.reset();
 }
 
-void CSkinImageCtrl::SetGrey(int grey)
+void CSkinImageCtrl::SetGrey(SkinTint tint)
 {
-    if (grey)
+    if (tint == SkinTint::Grey)
         m_attributes.SetColorMatrix(os::ColorMatrix::Grey());
     else
         m_attributes.ClearColorMatrix();

@@ -48,7 +48,7 @@ public:
     // The picture itself, not a copy; null when there is none.
     os::Image* GetImage() const { return m_picture.get(); }
     // Greyed drawing from the next paint on.
-    void SetGrey(int grey);
+    void SetGrey(SkinTint tint);
     int32_t GetTopBorder() const { return m_topBorder; }
     int32_t GetBottomBorder() const { return m_bottomBorder; }
 

@@ -136,9 +136,9 @@ int CSkinListItemCtrl::CompareColumn(CSkinListItemCtrl* other, uint32_t column)
     return os::CollateCompare(CellText(GetCell(column)), CellText(other->GetCell(column)));
 }
 
-void CSkinListItemCtrl::SetActive(int active)
+void CSkinListItemCtrl::SetActive(SkinSelection selection)
 {
-    active = active ? 1 : 0;
+    const int active = selection == SkinSelection::Selected ? 1 : 0;
     if (active == m_active)
         return;
     m_active = active;
@@ -172,7 +172,7 @@ void CSkinListContentCtrl::GetChildrenBounds(CSkinRect& out)
     GetRect(out);
 }
 
-CSkinListItemCtrl* CSkinListContentCtrl::AddItem(std::unique_ptr<CSkinListItemCtrl> item, int relayout)
+CSkinListItemCtrl* CSkinListContentCtrl::AddItem(std::unique_ptr<CSkinListItemCtrl> item, SkinRelayout relayout)
 {
     if (!item)
         return nullptr;
@@ -181,15 +181,15 @@ CSkinListItemCtrl* CSkinListContentCtrl::AddItem(std::unique_ptr<CSkinListItemCt
     item->RightAnchor().SetRelative(0, &m_right);
     item->SetFlag(kSkinVisible, SkinFlagState::Set);
     CSkinListItemCtrl* added = AppendRow(std::move(item));
-    if (relayout)
+    if (relayout == SkinRelayout::Now)
         Relayout(SkinNotify::Tell);
     return added;
 }
 
-std::unique_ptr<CSkinListItemCtrl> CSkinListContentCtrl::RemoveItem(CSkinListItemCtrl* item, int relayout)
+std::unique_ptr<CSkinListItemCtrl> CSkinListContentCtrl::RemoveItem(CSkinListItemCtrl* item, SkinRelayout relayout)
 {
     std::unique_ptr<CSkinListItemCtrl> removed = TakeRow(item);
-    if (removed && relayout)
+    if (removed && relayout == SkinRelayout::Now)
         Relayout(SkinNotify::Tell);
     return removed;
 }
@@ -487,12 +487,12 @@ CSkinListHeaderCtrl* CSkinListCtrl::GetHeader() const
     return FindChild<CSkinListHeaderCtrl>(u"list_title");
 }
 
-void CSkinListCtrl::UpdateScroll(int relayout)
+void CSkinListCtrl::UpdateScroll(SkinRelayout relayout)
 {
     CSkinListContentCtrl* content = m_content;
     if (!content)
         return;
-    if (relayout)
+    if (relayout == SkinRelayout::Now)
         content->Relayout(SkinNotify::Quiet);
     content->AlignColumns(SkinRepaint::Later);
     if (auto* scroll = FindChild<CSkinScrollCtrl>(u"list_scroll")) {
@@ -505,13 +505,13 @@ void CSkinListCtrl::UpdateScroll(int relayout)
 CSkinListItemCtrl* CSkinListCtrl::AddItem(std::unique_ptr<CSkinListItemCtrl> item)
 {
     CSkinListContentCtrl* content = m_content;
-    return content ? content->AddItem(std::move(item), 0) : nullptr;
+    return content ? content->AddItem(std::move(item), SkinRelayout::Later) : nullptr;
 }
 
 std::unique_ptr<CSkinListItemCtrl> CSkinListCtrl::RemoveItem(CSkinListItemCtrl* item)
 {
     CSkinListContentCtrl* content = m_content;
-    return content ? content->RemoveItem(item, 0) : nullptr;
+    return content ? content->RemoveItem(item, SkinRelayout::Later) : nullptr;
 }
 
 void CSkinListCtrl::DeleteAllItems()
@@ -558,10 +558,10 @@ CSkinListItemCtrl* CSkinListCtrl::GetItem(size_t index) const
     return content ? content->GetItem(index) : nullptr;
 }
 
-void CSkinListCtrl::SetAllActive(int active)
+void CSkinListCtrl::SetAllActive(SkinSelection selection)
 {
     for (size_t i = 0; i < GetItemCount(); ++i)
-        GetItem(i)->SetActive(active);
+        GetItem(i)->SetActive(selection);
 }
 
 int CSkinListCtrl::HasActiveItem() const

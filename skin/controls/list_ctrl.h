@@ -43,7 +43,7 @@ public:
     CSkinCtrl* GetCell(size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }
 
     // Repaints when the flag changes.
-    void SetActive(int active);
+    void SetActive(SkinSelection selection);
 
     CSkinListCtrl* GetList() const { return m_list; }
     void SetList(CSkinListCtrl* list) { m_list = list; }
@@ -73,8 +73,8 @@ public:
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
     // The row as the last one, across the content and in the content's list.
-    CSkinListItemCtrl* AddItem(std::unique_ptr<CSkinListItemCtrl> item, int relayout) override;
-    std::unique_ptr<CSkinListItemCtrl> RemoveItem(CSkinListItemCtrl* item, int relayout);
+    CSkinListItemCtrl* AddItem(std::unique_ptr<CSkinListItemCtrl> item, SkinRelayout relayout) override;
+    std::unique_ptr<CSkinListItemCtrl> RemoveItem(CSkinListItemCtrl* item, SkinRelayout relayout);
     // Stacks the rows in order; when told, a change of the total height climbs as
     // kSkinNotifySizeChanged (else the content repaints).
     void Relayout(SkinNotify notify);
@@ -162,9 +162,9 @@ public:
     void OnAttach(CSkinElement* element) override;
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
 
-    // After adding or removing rows: stacks them again (with relayout), aligns the
-    // cells and re-lays the scroll bar.
-    void UpdateScroll(int relayout);
+    // After adding or removing rows: stacks them again (quietly) when asked to now,
+    // aligns the cells and re-lays the scroll bar.
+    void UpdateScroll(SkinRelayout relayout);
     // The row, last, without relayout; null (and the row deleted) without content.
     CSkinListItemCtrl* AddItem(std::unique_ptr<CSkinListItemCtrl> item);
     std::unique_ptr<CSkinListItemCtrl> RemoveItem(CSkinListItemCtrl* item);
@@ -175,7 +175,7 @@ public:
     void SortByColumn(uint32_t column, SkinSortOrder order, SkinNotify notify);
     size_t GetItemCount() const;
     CSkinListItemCtrl* GetItem(size_t index) const;
-    void SetAllActive(int active);
+    void SetAllActive(SkinSelection selection);
     int HasActiveItem() const;
     // The column's window x and width: from the header, or without one the default
     // width side by side. (x, 0, width, 0).

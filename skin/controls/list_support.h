@@ -18,19 +18,19 @@ enum class SkinSortOrder { Descending, Ascending };
 // over laid-out rows, so that a list of thousands costs what the screen shows.
 template <class Row, uint32_t RowType> class CSkinRowsCtrl : public CSkinCtrl {
 public:
-    // Rows only (controls of RowType), as by AddItem without relayout; anything else is
-    // refused.
+    // Rows only (controls of RowType), as by AddItem with the layout left for later;
+    // anything else is refused.
     CSkinCtrl* AddChild(std::unique_ptr<CSkinCtrl> child) override
     {
         auto* row = dynamic_cast<Row*>(child.get());
         if (!row || static_cast<uint32_t>(row->GetType()) != RowType)
             return nullptr;
         child.release();
-        return AddItem(std::unique_ptr<Row>(row), 0);
+        return AddItem(std::unique_ptr<Row>(row), SkinRelayout::Later);
     }
 
     // The row as the last one, given its place across this control.
-    virtual Row* AddItem(std::unique_ptr<Row> row, int relayout) = 0;
+    virtual Row* AddItem(std::unique_ptr<Row> row, SkinRelayout relayout) = 0;
     size_t GetItemCount() const { return m_children.size(); }
     Row* GetItem(size_t index) const
     {

@@ -100,13 +100,13 @@ void CSkinPageCtrl::OnTimer(uint32_t timerId, uint32_t)
     Invalidate();
 }
 
-void CSkinPageCtrl::SetGrey(int grey)
+void CSkinPageCtrl::SetGrey(SkinTint tint)
 {
     for (const auto& page : m_children)
         if (page->GetType() == kSkinTypeImage)
             if (auto* image = dynamic_cast<CSkinImageCtrl*>(page.get()))
-                image->SetGrey(grey);
-    m_grey = grey ? 1 : 0;
+                image->SetGrey(tint);
+    m_tint = tint;
 }
 
 void CSkinPageCtrl::GetPageTooltip(std::u16string& out, int32_t index) const
@@ -123,7 +123,7 @@ void CSkinPageCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRe
     const CSkinRect k = IntersectSkinRect(r, clip);
     if (k.IsEmpty())
         return;
-    os::ColorMatrix matrix = m_grey ? os::ColorMatrix::Grey() : os::ColorMatrix::Identity();
+    os::ColorMatrix matrix = m_tint == SkinTint::Grey ? os::ColorMatrix::Grey() : os::ColorMatrix::Identity();
     const auto draw = [&](CSkinCtrl* page, uint32_t percent) {
         auto* image = dynamic_cast<CSkinImageCtrl*>(page);
         if (!image || !image->GetImage())

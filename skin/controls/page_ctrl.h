@@ -33,7 +33,7 @@ public:
     // shown, and for an index that is not a page.
     int SelectPage(int32_t index, SkinRepaint repaint, Switch change);
     // Every picture page (type 5) greyed or not, the cross-fade too.
-    void SetGrey(int grey);
+    void SetGrey(SkinTint tint);
     // The tooltip of the page at the index; empty for an index that is not a page.
     void GetPageTooltip(std::u16string& out, int32_t index) const;
 
@@ -54,5 +54,5 @@ private:
     SkinWeakPtr<CSkinCtrl> m_oldPage;
     SkinWeakPtr<CSkinCtrl> m_newPage;
     uint32_t m_timerId { 0 };
-    int m_grey { 0 };
+    SkinTint m_tint { SkinTint::Natural };
 };

@@ -37,9 +37,9 @@ void CSkinSpriteIconCtrl::SetCell(uint32_t gameCode, uint32_t cell)
     m_cell = cell;
 }
 
-void CSkinSpriteIconCtrl::SetGrey(int grey)
+void CSkinSpriteIconCtrl::SetGrey(SkinTint tint)
 {
-    if (grey)
+    if (tint == SkinTint::Grey)
         m_attributes.SetColorMatrix(os::ColorMatrix::Grey());
     else
         m_attributes.ClearColorMatrix();

@@ -31,7 +31,7 @@ public:
 
     // Does not repaint.
     void SetCell(uint32_t gameCode, uint32_t cell);
-    void SetGrey(int grey);
+    void SetGrey(SkinTint tint);
 
     uint32_t GetGameCode() const { return m_gameCode; }
     uint32_t GetCell() const { return m_cell; }

@@ -260,7 +260,7 @@ void CSkinGroupCtrl::OnAttach(CSkinElement* element)
     m_bottom.SetRelative(GetHeight(), &m_top);
 }
 
-CSkinGroupItemCtrl* CSkinGroupCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout)
+CSkinGroupItemCtrl* CSkinGroupCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, SkinRelayout relayout)
 {
     if (!item)
         return nullptr;
@@ -270,15 +270,15 @@ CSkinGroupItemCtrl* CSkinGroupCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> 
     item->RightAnchor().SetRelative(0, &m_right);
     item->BottomAnchor().SetRelative(item->GetHeight() - 1, &item->TopAnchor());
     CSkinGroupItemCtrl* added = AppendRow(std::move(item));
-    if (relayout)
+    if (relayout == SkinRelayout::Now)
         RelayoutItems(SkinNotify::Tell);
     return added;
 }
 
-std::unique_ptr<CSkinGroupItemCtrl> CSkinGroupCtrl::RemoveItem(CSkinGroupItemCtrl* item, int relayout)
+std::unique_ptr<CSkinGroupItemCtrl> CSkinGroupCtrl::RemoveItem(CSkinGroupItemCtrl* item, SkinRelayout relayout)
 {
     std::unique_ptr<CSkinGroupItemCtrl> removed = TakeRow(item);
-    if (removed && relayout)
+    if (removed && relayout == SkinRelayout::Now)
         RelayoutItems(SkinNotify::Tell);
     return removed;
 }
@@ -302,7 +302,7 @@ void CSkinGroupCtrl::RelayoutItems(SkinNotify notify)
 void CSkinGroupCtrl::Sort(EmptyGroup empty, SkinSortOrder order, SkinNotify notify)
 {
     if (!HasEntries() && empty == EmptyGroup::Collapse) {
-        SetExpanded(0);
+        SetExpanded(Expansion::Collapsed);
         RelayoutItems(notify);
         return;
     }
@@ -317,8 +317,9 @@ void CSkinGroupCtrl::ShowItems(SkinVisibility visibility)
         item->SetFlag(kSkinVisible, state);
 }
 
-void CSkinGroupCtrl::SetExpanded(int expanded)
+void CSkinGroupCtrl::SetExpanded(Expansion expansion)
 {
+    const bool expanded = expansion == Expansion::Expanded;
     m_state = expanded ? kExpanded : kCollapsed;
     m_step = expanded ? 0 : m_arrowSteps - 1;
     // An animation under way would go on ticking for nothing.
@@ -504,7 +505,7 @@ void CSkinStackCtrl::OnAttach(CSkinElement* element)
     Relayout(SkinNotify::Quiet);
 }
 
-CSkinGroupCtrl* CSkinStackCtrl::AddItem(std::unique_ptr<CSkinGroupCtrl> group, int relayout)
+CSkinGroupCtrl* CSkinStackCtrl::AddItem(std::unique_ptr<CSkinGroupCtrl> group, SkinRelayout relayout)
 {
     if (!group)
         return nullptr;
@@ -513,15 +514,15 @@ CSkinGroupCtrl* CSkinStackCtrl::AddItem(std::unique_ptr<CSkinGroupCtrl> group, i
     group->LeftAnchor().SetRelative(0, &m_left);
     group->RightAnchor().SetRelative(0, &m_right);
     CSkinGroupCtrl* added = AppendRow(std::move(group));
-    if (relayout)
+    if (relayout == SkinRelayout::Now)
         Relayout(SkinNotify::Tell);
     return added;
 }
 
-std::unique_ptr<CSkinGroupCtrl> CSkinStackCtrl::RemoveItem(CSkinGroupCtrl* group, int relayout)
+std::unique_ptr<CSkinGroupCtrl> CSkinStackCtrl::RemoveItem(CSkinGroupCtrl* group, SkinRelayout relayout)
 {
     std::unique_ptr<CSkinGroupCtrl> removed = TakeRow(group);
-    if (removed && relayout)
+    if (removed && relayout == SkinRelayout::Now)
         Relayout(SkinNotify::Tell);
     return removed;
 }

@@ -111,6 +111,8 @@ public:
     enum CheckVisual : int32_t { kUnchecked = 1, kUncheckedPressed = 2, kChecked = 3, kCheckedPressed = 4 };
     // What sorting does to a group without entries: it stays as it is, or collapses.
     enum class EmptyGroup { Keep, Collapse };
+    // Whether the group shows its entries (SetExpanded).
+    enum class Expansion { Collapsed, Expanded };
     static constexpr uint32_t kAnimationTimerValue = 100;
     static constexpr uint32_t kAnimationIntervalMs = 50;
     static constexpr const char16_t* kEmptyText = u"비어있음";
@@ -135,8 +137,8 @@ public:
     virtual int Compare(CSkinGroupCtrl* other);
 
     // The entry as the last one; shown only while the group counts as expanded.
-    CSkinGroupItemCtrl* AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout) override;
-    std::unique_ptr<CSkinGroupItemCtrl> RemoveItem(CSkinGroupItemCtrl* item, int relayout);
+    CSkinGroupItemCtrl* AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, SkinRelayout relayout) override;
+    std::unique_ptr<CSkinGroupItemCtrl> RemoveItem(CSkinGroupItemCtrl* item, SkinRelayout relayout);
     // Places the entries below the header; when told, a change of their total height
     // while expanded climbs as kSkinNotifySizeChanged (else the group repaints).
     void RelayoutItems(SkinNotify notify);
@@ -145,7 +147,7 @@ public:
     void Sort(EmptyGroup empty, SkinSortOrder order, SkinNotify notify);
     void ShowItems(SkinVisibility visibility);
     // Without animation; the entries' visibility and the layout are the caller's.
-    void SetExpanded(int expanded);
+    void SetExpanded(Expansion expansion);
     int IsExpanded() const { return m_state == kCollapsing || m_state == kExpanded; }
     int32_t GetState() const { return m_state; }
     int32_t GetArrowStep() const { return m_step; }
@@ -225,8 +227,8 @@ public:
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
     // The group as the last one, as wide as the stack unless its template says otherwise.
-    CSkinGroupCtrl* AddItem(std::unique_ptr<CSkinGroupCtrl> group, int relayout) override;
-    std::unique_ptr<CSkinGroupCtrl> RemoveItem(CSkinGroupCtrl* group, int relayout);
+    CSkinGroupCtrl* AddItem(std::unique_ptr<CSkinGroupCtrl> group, SkinRelayout relayout) override;
+    std::unique_ptr<CSkinGroupCtrl> RemoveItem(CSkinGroupCtrl* group, SkinRelayout relayout);
     // Stacks the groups in order; when told, a change of the total height climbs as
     // kSkinNotifySizeChanged (else the stack repaints).
     void Relayout(SkinNotify notify);

@@ -172,11 +172,11 @@ TEST_F(ImageCtrlTest, NinePieceFrameKeepsCornersAndStretchesTheRest)
 
     // Grey: each channel becomes a third of their sum.
     graphics.Clear(0xFF000000);
-    ctrl.SetGrey(1);
+    ctrl.SetGrey(SkinTint::Grey);
     ctrl.Draw(graphics, all, all, all);
     const os::Argb grey = at(0, 0); // 0, 0, 50
     EXPECT_TRUE(Near(os::RedOf(grey), 16) && Near(os::GreenOf(grey), 16) && Near(os::BlueOf(grey), 16));
-    ctrl.SetGrey(0);
+    ctrl.SetGrey(SkinTint::Natural);
     ctrl.Draw(graphics, all, all, all);
     EXPECT_EQ(at(0, 0), NinePixel(0, 0));
     ctrl.Destroy();

@@ -124,7 +124,7 @@ TEST(SkinList, RowsStackByTheirHeightsWhenTheListIsLaidOutAgain)
     // Added without relayout, nothing has its place yet.
     EXPECT_NE(c->GetRect().y, 60);
 
-    list->UpdateScroll(1);
+    list->UpdateScroll(SkinRelayout::Now);
     EXPECT_EQ(a->GetRect(), (CSkinRect { 0, 10, 400, 20 }));
     EXPECT_EQ(b->GetRect(), (CSkinRect { 0, 30, 400, 30 }));
     EXPECT_EQ(c->GetRect(), (CSkinRect { 0, 60, 400, 20 }));
@@ -141,12 +141,12 @@ TEST(SkinList, RowsStackByTheirHeightsWhenTheListIsLaidOutAgain)
     std::unique_ptr<CSkinListItemCtrl> removed = list->RemoveItem(b);
     ASSERT_EQ(removed.get(), b);
     EXPECT_EQ(c->GetRect().y, 60);
-    list->UpdateScroll(1);
+    list->UpdateScroll(SkinRelayout::Now);
     EXPECT_EQ(c->GetRect().y, 30);
 
     // By the rows' own order (lower sorts later): descending reverses, ascending keeps.
     CSkinListItemCtrl* d = AddRow(*list, 10);
-    list->UpdateScroll(1);
+    list->UpdateScroll(SkinRelayout::Now);
     list->SortItems(SkinSortOrder::Descending, SkinNotify::Tell);
     EXPECT_EQ(list->GetItem(0), d);
     EXPECT_EQ(list->GetItem(1), c);
@@ -157,10 +157,10 @@ TEST(SkinList, RowsStackByTheirHeightsWhenTheListIsLaidOutAgain)
     EXPECT_EQ(list->GetItem(2), a);
     EXPECT_EQ(a->GetRect().y, 40);
 
-    list->SetAllActive(1);
+    list->SetAllActive(SkinSelection::Selected);
     EXPECT_EQ(list->HasActiveItem(), 1);
     EXPECT_EQ(c->IsActive(), 1);
-    list->SetAllActive(0);
+    list->SetAllActive(SkinSelection::Unselected);
     EXPECT_EQ(list->HasActiveItem(), 0);
     list->DeleteAllItems();
     EXPECT_EQ(list->GetItemCount(), 0u);
@@ -189,7 +189,7 @@ TEST(SkinList, CellsStandUnderTheHeaderColumnsAndTheHeaderDrawsItsDividers)
     EXPECT_EQ(header->GetColumnWidth(3), 0);
 
     CSkinListItemCtrl* row = AddRow(*list, 20, { u"x", u"y", u"z" });
-    list->UpdateScroll(1);
+    list->UpdateScroll(SkinRelayout::Now);
     EXPECT_EQ(row->GetRect().y, 30);
     // The second column spans 120 to 199: its cell gets 120 to 200. The third runs past
     // the row and is cut at its right edge.
@@ -236,7 +236,7 @@ TEST(SkinList, TheHeaderSortsByAClickedColumnAndResizesByItsEdge)
     AddRow(*list, 20, { u"다현", u"b", u"3" });
     AddRow(*list, 20, { u"가람", u"C", u"1" });
     AddRow(*list, 20, { u"나래", u"a", u"2" });
-    list->UpdateScroll(1);
+    list->UpdateScroll(SkinRelayout::Now);
     auto& d = s.screen.display;
     ASSERT_TRUE(d.Settle());
     const auto at = &skintest::ViewScreen::At;
@@ -284,7 +284,7 @@ TEST(SkinList, TheHeaderSortsByAClickedColumnAndResizesByItsEdge)
     // row under it.
     for (int i = 0; i < 17; ++i)
         AddRow(*list, 20, { u"행" });
-    list->UpdateScroll(1);
+    list->UpdateScroll(SkinRelayout::Now);
     ASSERT_TRUE(s.Click(300, 35));
     CSkinListItemCtrl* first = list->GetItem(0);
     EXPECT_EQ(host.GetActiveCtrl(), first);

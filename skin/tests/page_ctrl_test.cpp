@@ -106,7 +106,7 @@ TEST_F(PageCtrlTest, ShowsTheFirstPageOfItsTemplateAndRefusesPagesThatAreNotTher
     EXPECT_EQ(tip, u"");
 
     // Grey pictures: red, green and blue alike.
-    pages->SetGrey(1);
+    pages->SetGrey(SkinTint::Grey);
     const os::Argb grey = Shot(*pages).ColorAt(5, 5);
     EXPECT_TRUE(Near(os::RedOf(grey), os::GreenOf(grey)) && Near(os::GreenOf(grey), os::BlueOf(grey)));
     EXPECT_TRUE(Near(os::GreenOf(grey), 84));

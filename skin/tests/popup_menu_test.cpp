@@ -41,14 +41,14 @@ public:
         const auto add = [&](int32_t kind, uint32_t command, const char16_t* text) {
             auto item = std::make_unique<CSkinMenuItemCtrl>();
             item->SetItem(kind, command, text, nullptr);
-            return menu->AddItem(std::move(item), 0);
+            return menu->AddItem(std::move(item), SkinRelayout::Later);
         };
         switch (id) {
         case kMainMenu: {
             const uint8_t data[] = { 7, 8 };
             add(CSkinMenuItemCtrl::kCommand, 201, u"열기")->SetData(data, 2);
             add(CSkinMenuItemCtrl::kSeparator, 0, nullptr);
-            add(CSkinMenuItemCtrl::kCommand, 202, u"삭제")->SetDisabled(1);
+            add(CSkinMenuItemCtrl::kCommand, 202, u"삭제")->SetDisabled(CSkinMenuItemCtrl::Availability::Disabled);
             add(CSkinMenuItemCtrl::kSubmenu, kSendMenu, u"보내기");
             add(CSkinMenuItemCtrl::kCommand, 203, u"닫기");
             break;
@@ -68,7 +68,7 @@ public:
                 auto item = std::make_unique<CSkinMenuItemCtrl>();
                 const char16_t* names[] = { u"온라인", u"자리 비움", u"다른 용무 중" };
                 item->SetDropDownItem(CSkinMenuItemCtrl::kCommand, &result, row, names[row], nullptr);
-                menu->AddItem(std::move(item), 0);
+                menu->AddItem(std::move(item), SkinRelayout::Later);
             }
             break;
         default: break;

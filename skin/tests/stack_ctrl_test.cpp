@@ -320,7 +320,7 @@ TEST_F(StackCtrlTest, SortingFollowsTheUserCollationAndAnEmptyGroupCanCollapse)
         auto item = std::make_unique<CSkinGroupItemCtrl>();
         item->SetItemName(e.name);
         item->SetStatus(e.status);
-        family->AddItem(std::move(item), 0);
+        family->AddItem(std::move(item), SkinRelayout::Later);
     }
     const auto names = [&] {
         std::vector<std::u16string> out;
@@ -380,8 +380,8 @@ TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
     for (const char16_t* title : { u"가", u"나", u"다" }) {
         auto group = std::make_unique<CSkinGroupCtrl>();
         group->SetTitle(title);
-        group->SetExpanded(1);
-        CSkinGroupCtrl* added = stack->AddItem(std::move(group), 0);
+        group->SetExpanded(CSkinGroupCtrl::Expansion::Expanded);
+        CSkinGroupCtrl* added = stack->AddItem(std::move(group), SkinRelayout::Later);
         for (int i = 0; i < 400; ++i) {
             auto item = std::make_unique<CountedItem>(&draws);
             item->SetItemName(u"친구 " + std::u16string(1, static_cast<char16_t>(u'가' + i)));
@@ -423,7 +423,7 @@ TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
     // and stays selected, drawn so and found where it now is.
     const int32_t before = entry->GetRect().y;
     CSkinGroupCtrl* first = stack->GetItem(0);
-    first->SetExpanded(0);
+    first->SetExpanded(CSkinGroupCtrl::Expansion::Collapsed);
     first->ShowItems(SkinVisibility::Hidden);
     stack->Relayout(SkinNotify::Tell);
     stack->Sort(SkinSortOrder::Descending, SkinNotify::Tell);

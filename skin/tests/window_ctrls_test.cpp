@@ -237,11 +237,11 @@ TEST(SkinSpriteIcon, DrawsItsCellInColourOrGrey)
     icon.SetFlag(kSkinVisible, SkinFlagState::Set);
     icon.SetCell(0x20, 23); // source (63, 42)
     EXPECT_EQ(draw(), CellColour(23));
-    icon.SetGrey(1);
+    icon.SetGrey(SkinTint::Grey);
     const os::Argb grey = draw();
     EXPECT_EQ(os::RedOf(grey), os::GreenOf(grey));
     EXPECT_EQ(os::GreenOf(grey), os::BlueOf(grey));
-    icon.SetGrey(0);
+    icon.SetGrey(SkinTint::Natural);
     EXPECT_EQ(draw(), CellColour(23));
     icon.SetCell(0x21, 23); // a game without a sheet
     EXPECT_EQ(os::AlphaOf(draw()), 0);

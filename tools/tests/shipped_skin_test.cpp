@@ -753,8 +753,9 @@ public:
         for (const Row& row : id == 150 ? std::span<const Row>(kGroups) : std::span<const Row>(kMain)) {
             auto item = std::make_unique<CSkinMenuItemCtrl>();
             item->SetItem(row.kind, row.id, row.text, nullptr);
-            item->SetDisabled(row.disabled);
-            menu->AddItem(std::move(item), 0);
+            item->SetDisabled(
+                row.disabled ? CSkinMenuItemCtrl::Availability::Disabled : CSkinMenuItemCtrl::Availability::Enabled);
+            menu->AddItem(std::move(item), SkinRelayout::Later);
         }
     }
 };

@@ -163,7 +163,7 @@ TEST_F(SkinListsLook, ListWithHeader)
                                  : p.game,
                     SkinRepaint::Later);
     }
-    built->UpdateScroll(1);
+    built->UpdateScroll(SkinRelayout::Now);
     built->SortByColumn(0, SkinSortOrder::Ascending, SkinNotify::Tell);
     built->GetItem(2)->SetBackColor(kSelected);
 

@@ -231,7 +231,7 @@ void CRZConfigPane::FillLists()
     }
     for (CSkinListCtrl* list : { m_allow, m_block }) {
         list->SortItems(SkinSortOrder::Ascending, SkinNotify::Quiet);
-        list->UpdateScroll(1);
+        list->UpdateScroll(SkinRelayout::Now);
     }
 }
 
@@ -242,13 +242,13 @@ void CRZConfigPane::MoveChecked(CSkinListCtrl* from, CSkinListCtrl* to)
     for (CRZBlockItemCtrl* row : Rows(from))
         if (row->IsActive())
             if (std::unique_ptr<CSkinListItemCtrl> moved = from->RemoveItem(row)) {
-                moved->SetActive(0);
+                moved->SetActive(SkinSelection::Unselected);
                 to->AddItem(std::move(moved));
             }
     for (CSkinListCtrl* list : { from, to }) {
         list->SortItems(SkinSortOrder::Ascending, SkinNotify::Quiet);
-        list->SetAllActive(0);
-        list->UpdateScroll(1);
+        list->SetAllActive(SkinSelection::Unselected);
+        list->UpdateScroll(SkinRelayout::Now);
         list->Invalidate();
     }
 }

@@ -186,12 +186,12 @@ void CRZAddFriendPane::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
         CRZExtraPane::OnMenuPopup(menuId, menu);
         return;
     }
-    m_serverChoice.SetSelected(0);
+    m_serverChoice.SetSelected(SkinSelection::Unselected);
     for (size_t i = 0; i < m_serverNames.size(); ++i) {
         auto item = std::make_unique<CSkinMenuItemCtrl>();
         item->SetDropDownItem(
             CSkinMenuItemCtrl::kCommand, &m_serverChoice, static_cast<int32_t>(i), m_serverNames[i].c_str(), nullptr);
-        menu->AddItem(std::move(item), 0);
+        menu->AddItem(std::move(item), SkinRelayout::Later);
     }
 }
 

@@ -190,7 +190,7 @@ CRZFriendGroupHeaderCtrl* CRZFriendGroupHeaderCtrl::AddToStack(
     if (!header)
         return nullptr;
     CRZFriendGroupHeaderCtrl* added = header.get();
-    if (!stack.AddItem(std::move(header), 0))
+    if (!stack.AddItem(std::move(header), SkinRelayout::Later))
         return nullptr;
     added->SetTitle(&stack, std::move(title));
     return added;
@@ -204,7 +204,7 @@ void CRZFriendGroupHeaderCtrl::SetTitle(CSkinCtrl* stack, std::u16string title)
     }
     CSkinGroupCtrl::SetTitle(std::move(title));
     m_arrow = SharedSkinImage(u"img_group_ext_icon");
-    SetExpanded(1);
+    SetExpanded(Expansion::Expanded);
     ShowItems(SkinVisibility::Shown);
     RelayoutItems(SkinNotify::Quiet);
 }
@@ -226,7 +226,7 @@ void CRZFriendGroupHeaderCtrl::LoadExpandedState()
     int expanded = 1;
     if (!GetGroupExpanded(key, expanded))
         SetGroupExpanded(key, 1);
-    SetExpanded(expanded ? 1 : 0);
+    SetExpanded(expanded ? Expansion::Expanded : Expansion::Collapsed);
     ShowItems(IsExpanded() ? SkinVisibility::Shown : SkinVisibility::Hidden);
     RelayoutItems(SkinNotify::Quiet);
 }
@@ -271,7 +271,7 @@ void CRZFriendGroupHeaderCtrl::AddFriend(RZFriendPtr record, uint32_t categoryId
     row.categoryId = categoryId;
 }
 
-CSkinGroupItemCtrl* CRZFriendGroupHeaderCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout)
+CSkinGroupItemCtrl* CRZFriendGroupHeaderCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, SkinRelayout relayout)
 {
     auto* line = dynamic_cast<CRZFriendGroupItemCtrl*>(item.get());
     if (!line)
@@ -281,10 +281,10 @@ CSkinGroupItemCtrl* CRZFriendGroupHeaderCtrl::AddItem(std::unique_ptr<CSkinGroup
     row.categoryId = line->m_categoryId;
     row.item = line;
     line->SetDropHighlight(m_dropHighlight);
-    CSkinGroupItemCtrl* added = CSkinGroupCtrl::AddItem(std::move(item), 0);
+    CSkinGroupItemCtrl* added = CSkinGroupCtrl::AddItem(std::move(item), SkinRelayout::Later);
     if (!added)
         m_rows.pop_back();
-    else if (relayout)
+    else if (relayout == SkinRelayout::Now)
         RelayoutItems(SkinNotify::Tell);
     return added;
 }
@@ -309,7 +309,7 @@ CRZFriendGroupItemCtrl* CRZFriendGroupHeaderCtrl::MakeItem(size_t index)
     Row& row = m_rows[index];
     auto made = std::make_unique<CRZFriendGroupItemCtrl>(row.record, row.categoryId);
     CRZFriendGroupItemCtrl* line = made.get();
-    if (!CSkinGroupCtrl::AddItem(std::move(made), 0))
+    if (!CSkinGroupCtrl::AddItem(std::move(made), SkinRelayout::Later))
         return nullptr;
     row.item = line;
     line->SetFlag(kSkinDragSource, SkinFlagState::Set);
@@ -572,7 +572,7 @@ CRZFriendGroupItemCtrl* CRZFriendGroupItemCtrl::AddToGroup(
     if (!item)
         return nullptr;
     CRZFriendGroupItemCtrl* added = item.get();
-    if (!header.AddItem(std::move(item), 0))
+    if (!header.AddItem(std::move(item), SkinRelayout::Later))
         return nullptr;
     added->SetFlag(kSkinDragSource, SkinFlagState::Set);
     added->Refresh();

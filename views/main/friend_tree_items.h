@@ -116,7 +116,7 @@ public:
     // The larger kind sorts after; equal kinds by title.
     int Compare(CSkinGroupCtrl* other) override;
     // A line made elsewhere joins as the last row, made already.
-    CSkinGroupItemCtrl* AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, int relayout) override;
+    CSkinGroupItemCtrl* AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, SkinRelayout relayout) override;
     // A line that leaves takes its row with it.
     std::unique_ptr<CSkinCtrl> RemoveChild(CSkinCtrl* child) override;
     void OnDestroy() override;

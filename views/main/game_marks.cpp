@@ -113,8 +113,8 @@ CSkinMenuItemCtrl* AddMenuItem(CSkinPopupMenu& menu, int32_t kind, uint32_t id, 
 {
     auto item = std::make_unique<CSkinMenuItemCtrl>();
     item->SetItem(kind, id, text, icon ? SharedSkinImage(icon) : nullptr);
-    item->SetDisabled(disabled ? 1 : 0);
+    item->SetDisabled(disabled ? CSkinMenuItemCtrl::Availability::Disabled : CSkinMenuItemCtrl::Availability::Enabled);
     if (!data.empty())
         item->SetData(data.data(), static_cast<uint32_t>(data.size()));
-    return menu.AddItem(std::move(item), 0);
+    return menu.AddItem(std::move(item), SkinRelayout::Later);
 }

@@ -198,12 +198,12 @@ CRZGuildGroupHeaderCtrl* CRZGuildGroupHeaderCtrl::AddToStack(
 {
     if (!header)
         return nullptr;
-    auto* added = static_cast<CRZGuildGroupHeaderCtrl*>(stack.AddItem(std::move(header), 0));
+    auto* added = static_cast<CRZGuildGroupHeaderCtrl*>(stack.AddItem(std::move(header), SkinRelayout::Later));
     if (!added)
         return nullptr;
     added->SetTitle(std::move(title));
     added->m_arrow = SharedSkinImage(u"img_group_ext_icon");
-    added->SetExpanded(1);
+    added->SetExpanded(CSkinGroupCtrl::Expansion::Expanded);
     added->ShowItems(SkinVisibility::Shown);
     added->BottomAnchor().SetRelative(added->GetHeight(), &added->TopAnchor());
     return added;
@@ -251,7 +251,7 @@ CRZGuildMemberItemCtrl* CRZGuildMemberItemCtrl::AddToGroup(
     if (!item)
         return nullptr;
     CRZGuildMemberItemCtrl* added = item.get();
-    if (!header.AddItem(std::move(item), 0))
+    if (!header.AddItem(std::move(item), SkinRelayout::Later))
         return nullptr;
     added->Refresh();
     return added;

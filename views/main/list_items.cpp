@@ -103,8 +103,8 @@ void CRZBlockItemCtrl::OnMouseLButtonUp(uint32_t keys, int32_t, int32_t)
     const int wasActive = IsActive();
     CSkinListCtrl* list = GetList();
     if (list && list->HasActiveItem() && !(keys & os::kMouseControl))
-        list->SetAllActive(0);
-    SetActive(!wasActive);
+        list->SetAllActive(SkinSelection::Unselected);
+    SetActive(wasActive ? SkinSelection::Unselected : SkinSelection::Selected);
 }
 
 int CRZBlockItemCtrl::Compare(CSkinListItemCtrl* other)

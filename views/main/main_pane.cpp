@@ -954,8 +954,9 @@ void CRZMainPane::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
     const auto add = [menu](int32_t kind, uint32_t command, const char16_t* text, bool disabled = false) {
         auto item = std::make_unique<CSkinMenuItemCtrl>();
         item->SetItem(kind, command, text, nullptr);
-        item->SetDisabled(disabled ? 1 : 0);
-        menu->AddItem(std::move(item), 0);
+        item->SetDisabled(
+            disabled ? CSkinMenuItemCtrl::Availability::Disabled : CSkinMenuItemCtrl::Availability::Enabled);
+        menu->AddItem(std::move(item), SkinRelayout::Later);
     };
     if (menuId == kTrayMenu)
         add(CSkinMenuItemCtrl::kCommand, RZCMD_SHOW, u"열기");

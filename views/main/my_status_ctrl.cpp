@@ -173,7 +173,7 @@ void CRZMyStatusCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
         for (const Row& row : kRows) {
             auto item = std::make_unique<CSkinMenuItemCtrl>();
             item->SetItem(CSkinMenuItemCtrl::kCommand, row.command, row.text, SharedSkinImage(row.icon));
-            menu->AddItem(std::move(item), 0);
+            menu->AddItem(std::move(item), SkinRelayout::Later);
         }
         return;
     }
@@ -185,7 +185,7 @@ void CRZMyStatusCtrl::OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu)
             item->SetItem(CSkinMenuItemCtrl::kCommand, RZCMD_SELECT_CHARACTER, character.m_characterName, nullptr);
             if (!data.empty())
                 item->SetData(data.data(), static_cast<uint32_t>(data.size()));
-            menu->AddItem(std::move(item), 0);
+            menu->AddItem(std::move(item), SkinRelayout::Later);
         }
     }
 }

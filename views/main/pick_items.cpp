@@ -52,11 +52,11 @@ CRZPickHeaderCtrl* CRZPickHeaderCtrl::AddToStack(
     if (!header)
         return nullptr;
     CRZPickHeaderCtrl* added = header.get();
-    if (!stack.AddItem(std::move(header), 0))
+    if (!stack.AddItem(std::move(header), SkinRelayout::Later))
         return nullptr;
     added->SetTitle(std::move(title));
     added->m_arrow = SharedSkinImage(kGroupIcon);
-    added->SetExpanded(1);
+    added->SetExpanded(CSkinGroupCtrl::Expansion::Expanded);
     added->ShowItems(SkinVisibility::Shown);
     added->RelayoutItems(SkinNotify::Quiet);
     return added;
@@ -117,7 +117,7 @@ CRZPickLineCtrl::~CRZPickLineCtrl() = default;
 
 CRZPickLineCtrl* CRZPickLineCtrl::AddToGroup(CSkinGroupCtrl& group, std::unique_ptr<CRZPickLineCtrl> line)
 {
-    return static_cast<CRZPickLineCtrl*>(group.AddItem(std::move(line), 0));
+    return static_cast<CRZPickLineCtrl*>(group.AddItem(std::move(line), SkinRelayout::Later));
 }
 
 CRZPickFriendCtrl::CRZPickFriendCtrl(const CRZFriendInfoRecord& record)

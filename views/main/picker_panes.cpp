@@ -120,7 +120,7 @@ void AddDropDownRow(CSkinPopupMenu& menu, CSkinDropDownResult& result, size_t in
 {
     auto item = std::make_unique<CSkinMenuItemCtrl>();
     item->SetDropDownItem(CSkinMenuItemCtrl::kCommand, &result, static_cast<int32_t>(index), text.c_str(), nullptr);
-    menu.AddItem(std::move(item), 0);
+    menu.AddItem(std::move(item), SkinRelayout::Later);
 }
 
 } // namespace
@@ -484,7 +484,7 @@ void CRZSelectReceiverPane::SortSelected()
     if (!m_selected)
         return;
     m_selected->SortItems(SkinSortOrder::Ascending, SkinNotify::Quiet);
-    m_selected->UpdateScroll(1);
+    m_selected->UpdateScroll(SkinRelayout::Now);
     m_selected->Invalidate();
 }
 
@@ -520,7 +520,7 @@ void CRZSelectReceiverPane::AddFromInput()
         return;
     }
     if (AddReceiver(receiver))
-        m_selected->UpdateScroll(1);
+        m_selected->UpdateScroll(SkinRelayout::Now);
     m_nickname->SetText(u"");
     m_nickname->Invalidate();
 }
@@ -585,7 +585,7 @@ void CRZSelectReceiverPane::DeleteChecked()
     for (size_t i = m_selected->GetItemCount(); i-- > 0;)
         if (auto* item = dynamic_cast<CRZReceiverItemCtrl*>(m_selected->GetItem(i)); item && item->GetCheck())
             item->Destroy();
-    m_selected->UpdateScroll(1);
+    m_selected->UpdateScroll(SkinRelayout::Now);
     m_selected->Invalidate();
 }
 
@@ -594,7 +594,7 @@ void CRZSelectReceiverPane::DeleteAll()
     if (!m_selected)
         return;
     m_selected->DeleteAllItems();
-    m_selected->UpdateScroll(1);
+    m_selected->UpdateScroll(SkinRelayout::Now);
     m_selected->Invalidate();
 }
 
@@ -612,7 +612,7 @@ void CRZSelectReceiverPane::OnWindowSized()
     RefreshScroll(*this, u"content_friend_pane");
     RefreshScroll(*this, u"content_guild_pane");
     if (m_selected)
-        m_selected->UpdateScroll(0);
+        m_selected->UpdateScroll(SkinRelayout::Later);
 }
 
 void CRZSelectReceiverPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)

@@ -173,7 +173,7 @@ void CRZNoteBoxPane::OnWindowSized()
 {
     for (CSkinListCtrl* list : { NoteList(), RejectList() })
         if (list)
-            list->UpdateScroll(0);
+            list->UpdateScroll(SkinRelayout::Later);
     if (auto* body = dynamic_cast<CRZNoteWebBrowserCtrl*>(Control(u"note_webbrowser")))
         body->Relayout();
 }
@@ -261,7 +261,7 @@ void CRZNoteBoxPane::FillNoteList()
         }
         list->SortItems(SkinSortOrder::Descending, SkinNotify::Quiet);
         ShowBox();
-        list->UpdateScroll(1);
+        list->UpdateScroll(SkinRelayout::Now);
     }
     Invalidate();
 }
@@ -282,7 +282,7 @@ void CRZNoteBoxPane::FillRejectList()
             }
         list->SortItems(SkinSortOrder::Ascending, SkinNotify::Quiet);
         ShowBox();
-        list->UpdateScroll(1);
+        list->UpdateScroll(SkinRelayout::Now);
     }
     Invalidate();
 }

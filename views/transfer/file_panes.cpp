@@ -160,7 +160,7 @@ void CRZFilePane::RefreshList()
         active = active || In(state, m_rules.active);
         removable = removable || In(state, m_rules.removable);
     }
-    m_list->UpdateScroll(1);
+    m_list->UpdateScroll(SkinRelayout::Now);
     if (finished) {
         if (m_refreshTimer) {
             KillTimer(m_refreshTimer);
@@ -259,7 +259,7 @@ void CRZFilePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 void CRZFilePane::OnWindowSized()
 {
     if (m_list)
-        m_list->UpdateScroll(0);
+        m_list->UpdateScroll(SkinRelayout::Later);
 }
 
 // ---------------------------------------------------------------------------------

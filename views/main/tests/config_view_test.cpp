@@ -174,7 +174,7 @@ TEST_F(ConfigViewTest, TheBlockListSendsOnlyRealChanges)
             for (CSkinListCtrl* list : { pane.GetAllowList(), pane.GetBlockList() })
                 for (size_t i = 0; i < list->GetItemCount(); ++i)
                     if (RZWideString(static_cast<CRZBlockItemCtrl*>(list->GetItem(i))->GetRecord().m_nickname) == who)
-                        list->GetItem(i)->SetActive(1);
+                        list->GetItem(i)->SetActive(SkinSelection::Selected);
         });
         Press(button);
     };
@@ -192,13 +192,13 @@ TEST_F(ConfigViewTest, TheBlockListSendsOnlyRealChanges)
         EXPECT_EQ(Names(pane.GetBlockList()), (std::vector<std::string> { "하늘" }));
         EXPECT_EQ(Names(pane.GetAllowList()).size(), 10u);
         EXPECT_FALSE(pane.GetBlockList()->HasActiveItem()) << "the moved rows are cleared";
-        pane.GetAllowList()->GetItem(1)->SetActive(1);
+        pane.GetAllowList()->GetItem(1)->SetActive(SkinSelection::Selected);
     });
     m_display.AdvanceTime(100);
     Settle();
     EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "config_pane_block.png"));
     OnPane([&](CRZConfigPane& pane) {
-        pane.GetAllowList()->SetAllActive(0);
+        pane.GetAllowList()->SetAllActive(SkinSelection::Unselected);
         pane.SelectTab(1);
     });
     m_display.AdvanceTime(100);

@@ -405,7 +405,7 @@ TEST_F(FriendTreeItemsTest, AHeaderKeepsItsExpandedStateInTheStore)
     EXPECT_EQ(stored, 1);
     EXPECT_TRUE(header->IsExpanded());
 
-    header->SetExpanded(0);
+    header->SetExpanded(CSkinGroupCtrl::Expansion::Collapsed);
     header->OnNotify(kSkinNotifySizeChanged, header, 0);
     ASSERT_EQ(GetGroupExpanded(header->GetStateKey(), stored), 1);
     EXPECT_EQ(stored, 0);

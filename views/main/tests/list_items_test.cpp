@@ -121,7 +121,7 @@ protected:
     void Sort()
     {
         m_list->SortItems(SkinSortOrder::Ascending, SkinNotify::Quiet);
-        m_list->UpdateScroll(1);
+        m_list->UpdateScroll(SkinRelayout::Now);
         ASSERT_TRUE(m_window.screen.display.Settle());
     }
     // The middle of the row, in client coordinates.

@@ -129,7 +129,7 @@ protected:
         if (!item->Create(note, sentBox, 0))
             return nullptr;
         auto* added = static_cast<CRZNoteItemCtrl*>(m_list->AddItem(std::move(item)));
-        m_list->UpdateScroll(1);
+        m_list->UpdateScroll(SkinRelayout::Now);
         return added;
     }
     std::vector<uint32_t> Order() const
