@@ -134,16 +134,18 @@ std::optional<FetchOutcome> DecodeFetchOutcome(std::string_view bytes)
 std::string FrameFetchMessage(std::string_view message)
 {
     WireWriter out;
-    out.Text(message);
-    return out.Take();
+    out.Number(message.size(), kFetchFrameHeaderBytes);
+    std::string frame = out.Take();
+    frame += message;
+    return frame;
 }
 
 std::optional<size_t> FetchFrameSize(std::string_view received)
 {
     uint32_t length = 0;
-    if (!WireReader(received).Number(length, 4))
+    if (!WireReader(received).Number(length, kFetchFrameHeaderBytes))
         return std::nullopt;
-    return size_t { 4 } + length;
+    return kFetchFrameHeaderBytes + length;
 }
 
 bool SendWhole(int fd, std::string_view bytes)

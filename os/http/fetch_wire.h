@@ -5,6 +5,7 @@
 // message travels as a frame (a 32-bit little-endian length, then the message), so that
 // one helper can serve several hops in turn; it ends when the program closes its socket.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ std::string EncodeFetchHop(const FetchHop& hop);
 std::optional<FetchHop> DecodeFetchHop(std::string_view bytes);
 std::string EncodeFetchOutcome(const FetchOutcome& outcome);
 std::optional<FetchOutcome> DecodeFetchOutcome(std::string_view bytes);
+
+// The bytes of a frame's length, in front of its message.
+inline constexpr size_t kFetchFrameHeaderBytes = 4;
 
 // The frame of one message, and the size of the whole first frame of `received` once its
 // length has arrived (nothing before that).

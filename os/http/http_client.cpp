@@ -208,7 +208,7 @@ std::optional<FetchOutcome> HttpTransfer::RunHop(const FetchHop& hop, Clock::tim
         if (!kept)
             Release(helper, !complete);
         if (complete)
-            return DecodeFetchOutcome(std::string_view(answer).substr(4));
+            return DecodeFetchOutcome(std::string_view(answer).substr(kFetchFrameHeaderBytes));
         if (!standby || !answer.empty() || m_aborted || Clock::now() >= deadline)
             return std::nullopt;
     }

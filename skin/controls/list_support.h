@@ -11,6 +11,20 @@
 // The order a sort puts rows in: ascending puts the lesser first (A to Z).
 enum class SkinSortOrder { Descending, Ascending };
 
+// Which of `rows`, laid out top-down in their order, can meet the band from `top` to
+// `bottom` (both included): [first, end), found by two binary searches.
+inline void SkinRowsInBand(
+    const std::vector<std::unique_ptr<CSkinCtrl>>& rows, int32_t top, int32_t bottom, size_t& first, size_t& end)
+{
+    const auto begin = rows.begin();
+    const auto from = std::partition_point(
+        begin, rows.end(), [top](const auto& row) { return row->BottomAnchor().GetValue() < top; });
+    const auto to = std::partition_point(
+        from, rows.end(), [bottom](const auto& row) { return row->TopAnchor().GetValue() <= bottom; });
+    first = static_cast<size_t>(from - begin);
+    end = static_cast<size_t>(to - begin);
+}
+
 // The base of the controls whose children are rows of one type stacked top-down in the
 // order they were added: the list content (rows), the stack (groups) and a group (its
 // entries). It adds and takes out rows, stacks and sorts them, and names to painting
@@ -103,13 +117,7 @@ protected:
             CSkinCtrl::GetChildRows(top, bottom, first, end);
             return;
         }
-        const auto begin = m_children.begin();
-        const auto from = std::partition_point(
-            begin, m_children.end(), [top](const auto& row) { return row->BottomAnchor().GetValue() < top; });
-        const auto to = std::partition_point(
-            from, m_children.end(), [bottom](const auto& row) { return row->TopAnchor().GetValue() <= bottom; });
-        first = static_cast<size_t>(from - begin);
-        end = static_cast<size_t>(to - begin);
+        SkinRowsInBand(m_children, top, bottom, first, end);
     }
 
 private:

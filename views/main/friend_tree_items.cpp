@@ -413,13 +413,7 @@ void CRZFriendGroupHeaderCtrl::GetChildRows(int32_t top, int32_t bottom, size_t&
     for (auto i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i)
         if (!m_rows[i].item)
             self->MakeItem(i);
-    const auto begin = m_children.begin();
-    const auto lo = std::partition_point(
-        begin, m_children.end(), [top](const auto& line) { return line->BottomAnchor().GetValue() < top; });
-    const auto hi = std::partition_point(
-        lo, m_children.end(), [bottom](const auto& line) { return line->TopAnchor().GetValue() <= bottom; });
-    first = static_cast<size_t>(lo - begin);
-    end = static_cast<size_t>(hi - begin);
+    SkinRowsInBand(m_children, top, bottom, first, end);
 }
 
 int CRZFriendGroupHeaderCtrl::Compare(CSkinGroupCtrl* other)
