@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "os/base/process.h"
+#include "os/base/startup_trace.h"
 #include "platform/system_info.h"
 
 #include <malloc.h>
@@ -19,6 +20,7 @@ constexpr int kMallocArenas = 2;
 int main()
 {
     // Before any thread starts, so that every thread shares the bounded arenas.
+    os::TraceStartup("main");
     mallopt(M_ARENA_MAX, kMallocArenas);
     CRZProgram program(os::CommandLineArgs());
     return program.Run();

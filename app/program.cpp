@@ -3,6 +3,7 @@
 #include "client/call_channel.h"
 #include "client/client.h"
 #include "os/base/process.h"
+#include "os/base/startup_trace.h"
 #include "os/display/display.h"
 #include "os/http/http_client.h"
 #include "os/registry/registry.h"
@@ -155,6 +156,7 @@ std::unique_ptr<CRZFrameThreadManager> CRZProgram::MakeFrameThreadManager()
 
 void CRZProgram::Step(ProgramStep step)
 {
+    os::TraceStartup(ProgramStepName(step));
     OnStep(step);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/frame_thread_manager.h"
 
 #include "os/base/process.h"
+#include "os/base/startup_trace.h"
 #include "os/shell/message_box.h"
 #include "os/ui/message_loop.h"
 #include "os/ui/message_queue.h"
@@ -113,10 +114,12 @@ private:
         const os::WindowId window = frame.Create();
         if (!window)
             return 0;
+        os::TraceStartup("window made");
         ApplyZ(window);
         if (beforeShow)
             beforeShow();
         ShowAndFront(window, show);
+        os::TraceStartup("window shown");
         return list ? LoopListed(*list, frame) : Loop();
     }
     // Runs the loop with the frame in the window manager's list for as long as it lasts.
@@ -153,6 +156,7 @@ private:
 int FrameThread::Run()
 {
     SetThreadName(kCurrentThread, FrameThreadName(m_params.type));
+    os::TraceStartup("frame thread");
     os::MessageLoop::Register(&m_loop);
     int result = 0;
     switch (m_params.type) {
@@ -187,6 +191,7 @@ int FrameThread::Main()
     const os::WindowId window = frame.Create();
     if (!window)
         return 0;
+    os::TraceStartup("main window made");
     // The stored rectangle, moved (not resized) onto its monitor; an empty one leaves the
     // window where it was made.
     os::Rect stored;

@@ -3,6 +3,7 @@
 #include "os/display/desktop_display.h"
 
 #include "os/base/clock.h"
+#include "os/base/startup_trace.h"
 #include "os/display/desktop_screen_gtk.h"
 #include "os/display/gtk_thread.h"
 #include "os/gfx/bitmap.h"
@@ -441,9 +442,14 @@ void Paint(const Mirror& mirror, cairo_t* cr)
     }
 }
 
-gboolean OnDraw(GtkWidget*, cairo_t* cr, Mirror* mirror)
+gboolean OnDraw(GtkWidget* widget, cairo_t* cr, Mirror* mirror)
 {
     Paint(*mirror, cr);
+    if (!mirror->drawn) {
+        mirror->drawn = true;
+        const char* title = gtk_window_get_title(GTK_WINDOW(widget));
+        TraceStartup(std::string("first drawn: ") + (title ? title : ""));
+    }
     return FALSE; // native children (web views) draw after
 }
 

@@ -33,6 +33,7 @@ struct Mirror {
     // over: not a move of our own to send back.
     std::optional<Rect> leftBehind;
     bool shown { false };
+    bool drawn { false }; // drawn on the screen at least once
     bool iconified { false }; // as the window manager keeps it
     std::vector<detail::Layer> layers;
     std::shared_ptr<Bitmap> shaped; // the picture the input shape was taken from

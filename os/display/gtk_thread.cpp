@@ -1,5 +1,7 @@
 #include "os/display/gtk_thread.h"
 
+#include "os/base/startup_trace.h"
+
 #include <X11/Xlib.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
@@ -118,6 +120,7 @@ void ThreadMain()
     // This program places its own windows, so it speaks X11, through XWayland under Wayland.
     gdk_set_allowed_backends("x11");
     const bool opened = gtk_init_check(nullptr, nullptr);
+    TraceStartup("GTK initialised");
     {
         std::lock_guard lock(runner.lock);
         runner.opened = opened;
