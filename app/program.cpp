@@ -5,6 +5,7 @@
 #include "os/base/process.h"
 #include "os/base/startup_trace.h"
 #include "os/display/display.h"
+#include "os/gfx/font.h"
 #include "os/http/http_client.h"
 #include "os/registry/registry.h"
 #include "os/shell/end_request.h"
@@ -165,6 +166,8 @@ int CRZProgram::Run()
     // The transfer helper loads its libraries while we start, so that the downloads before
     // the first window find it ready.
     os::StartStandbyHttpHelper();
+    // The first window's text needs the fonts: they load beside the steps before it.
+    os::PrepareTextEngine();
     Step(ProgramStep::CrashHandler);
     InstallCrashHandler();
     Step(ProgramStep::LogType);

@@ -9,16 +9,20 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace os {
@@ -76,32 +80,52 @@ struct TextEngine {
     TextEngine& operator=(const TextEngine&) = delete;
 };
 
+// Set on the thread of PrepareTextEngine: its engine, once given back, is the one prepared.
+thread_local bool t_preparing = false;
+
 // The engines of threads that have ended, for new threads to take up: a window opened
 // on a new thread then lays out its first text with fonts already loaded and shaped
 // instead of loading them all again. Never destroyed: a thread may end at exit.
 class SpareEngines {
 public:
+    // Waits for an engine being prepared (PrepareTextEngine) rather than make a second.
     std::unique_ptr<TextEngine> Take()
     {
-        std::lock_guard hold(m_lock);
+        std::unique_lock hold(m_lock);
+        m_changed.wait(hold, [&] { return !m_engines.empty() || m_preparing == 0 || t_preparing; });
         if (m_engines.empty())
             return std::make_unique<TextEngine>();
         std::unique_ptr<TextEngine> engine = std::move(m_engines.back());
         m_engines.pop_back();
         return engine;
     }
-    void Give(std::unique_ptr<TextEngine> engine)
+    void Give(std::unique_ptr<TextEngine> engine, bool prepared)
     {
-        std::lock_guard hold(m_lock);
-        // As many as threads that lay out text at once, about; more are let go.
-        if (m_engines.size() < kKept)
-            m_engines.push_back(std::move(engine));
+        {
+            std::lock_guard hold(m_lock);
+            // As many as threads that lay out text at once, about; more are let go.
+            if (m_engines.size() < kKept)
+                m_engines.push_back(std::move(engine));
+            if (prepared)
+                --m_preparing;
+        }
+        m_changed.notify_all();
+    }
+    void Preparing(int change)
+    {
+        {
+            std::lock_guard hold(m_lock);
+            m_preparing += change;
+        }
+        m_changed.notify_all();
     }
 
 private:
     static constexpr size_t kKept = 8;
     std::mutex m_lock;
+    std::condition_variable m_changed;
     std::vector<std::unique_ptr<TextEngine>> m_engines;
+    int m_preparing { 0 };
 };
 
 SpareEngines& Spares()
@@ -116,7 +140,7 @@ public:
         : m_engine(Spares().Take())
     {
     }
-    ~ThreadEngine() { Spares().Give(std::move(m_engine)); }
+    ~ThreadEngine() { Spares().Give(std::move(m_engine), t_preparing); }
     ThreadEngine(const ThreadEngine&) = delete;
     ThreadEngine& operator=(const ThreadEngine&) = delete;
 
@@ -661,6 +685,21 @@ size_t ReleaseFontPages()
     }
     std::fclose(maps);
     return released;
+}
+
+void PrepareTextEngine()
+{
+    Spares().Preparing(1);
+    try {
+        std::thread([] {
+            pthread_setname_np(pthread_self(), "zq-fonts");
+            t_preparing = true;
+            // Loads the font configuration, the skin's usual face and its shaping.
+            MeasureString(u"로그인 ZelvoQuil 0123", Font(u"돋움", 12.0f), RectF(0, 0, 1000, 100), StringFormat {});
+        }).detach();
+    } catch (const std::system_error&) {
+        Spares().Preparing(-1); // no thread: the first window prepares its own
+    }
 }
 
 } // namespace os

@@ -136,4 +136,10 @@ RectF MeasureString(std::u16string_view text, const Font& font, const RectF& lay
 // may call this at any time. Returns the size in kilobytes of the mappings let go of.
 size_t ReleaseFontPages();
 
+// Prepares a text engine on a thread of its own (the font configuration read, the usual
+// face loaded and shaped), for the first thread that lays out text to take up, which
+// waits for it instead of preparing one of its own. Called at start, so that this runs
+// beside the rest of the start-up instead of before the first window's first text.
+void PrepareTextEngine();
+
 } // namespace os
