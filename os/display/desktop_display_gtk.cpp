@@ -449,6 +449,8 @@ gboolean OnDraw(GtkWidget* widget, cairo_t* cr, Mirror* mirror)
         mirror->drawn = true;
         const char* title = gtk_window_get_title(GTK_WINDOW(widget));
         TraceStartup(std::string("first drawn: ") + (title ? title : ""));
+        // A window is on the screen: the tray's icons may come now.
+        mirror->screen->ReleaseTray();
     }
     return FALSE; // native children (web views) draw after
 }
@@ -1087,6 +1089,15 @@ std::unique_ptr<DesktopDisplay> DesktopDisplay::Open(Options options, std::strin
             *error = "the desktop display is open already";
         return nullptr;
     }
+    // A window's first style loads GTK's theme, which every mirror needs: it loads now,
+    // while the program goes on starting, instead of before the first window shows.
+    gtk::RunOnGtkThread([] {
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GdkRGBA colour;
+        gtk_style_context_get_color(gtk_widget_get_style_context(window), GTK_STATE_FLAG_NORMAL, &colour);
+        gtk_widget_destroy(window);
+        TraceStartup("theme loaded");
+    });
     return std::unique_ptr<DesktopDisplay>(new DesktopDisplay(std::move(screen)));
 }
 

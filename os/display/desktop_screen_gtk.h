@@ -79,12 +79,18 @@ struct DesktopDisplay::Screen {
     bool serverTickKnown { false };
     GdkCursor* cursor { nullptr };
     struct TrayEntry {
-        GObject* icon { nullptr }; // the GtkStatusIcon
+        GObject* icon { nullptr }; // the GtkStatusIcon; null while the tray is held
         uint32_t callbackMessage { 0 };
         bool embedded { false };
+        std::optional<TrayIcon> held; // the look to make the icon with, while held
     };
     std::map<std::pair<WindowId, uint32_t>, TrayEntry> tray;
     bool trayLost { false };
+    // A tray icon costs GTK its icon machinery (tens of milliseconds), which the first
+    // window does not need: icons are made once a window has been drawn, or a moment
+    // after the first was asked for when none is.
+    bool trayHeld { true };
+    guint trayHeldTimer { 0 };
 
     // desktop_display_gtk.cpp
     void SyncDirty();
@@ -107,6 +113,8 @@ struct DesktopDisplay::Screen {
     bool TrayAdd(const TrayIcon& icon);
     bool TrayChange(const TrayIcon& icon);
     bool TrayRemove(WindowId window, uint32_t id);
+    // Makes the icons held so far; from now on icons are made when asked for.
+    void ReleaseTray();
 };
 
 // Pixels of a picture for GDK (straight alpha); null for an empty one.

@@ -72,6 +72,9 @@ GdkFilterReturn OnRootEvent(GdkXEvent* native, GdkEvent*, gpointer data)
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
+// How long tray icons wait for a first window to be drawn.
+constexpr guint kTrayHeldMs = 500;
+
 struct TrayKey {
     DesktopDisplay::Screen* screen;
     WindowId window;
@@ -189,6 +192,10 @@ void DesktopDisplay::Screen::StopServices()
     g_signal_handlers_disconnect_by_data(gdkScreen, this);
     g_signal_handlers_disconnect_by_data(display, this);
     gdk_window_remove_filter(gdk_screen_get_root_window(gdkScreen), OnRootEvent, this);
+    if (trayHeldTimer) {
+        g_source_remove(trayHeldTimer);
+        trayHeldTimer = 0;
+    }
     while (!tray.empty())
         TrayRemove(tray.begin()->first.first, tray.begin()->first.second);
     if (cursor) {
@@ -261,6 +268,20 @@ bool DesktopDisplay::Screen::TrayAdd(const TrayIcon& icon)
     const std::pair key { icon.window, icon.id };
     if (tray.contains(key))
         return false;
+    if (trayHeld) {
+        tray[key] = TrayEntry { nullptr, icon.callbackMessage, false, icon };
+        if (!trayHeldTimer)
+            trayHeldTimer = g_timeout_add(
+                kTrayHeldMs,
+                [](gpointer data) {
+                    auto* screen = static_cast<Screen*>(data);
+                    screen->trayHeldTimer = 0;
+                    screen->ReleaseTray();
+                    return G_SOURCE_REMOVE;
+                },
+                this);
+        return true;
+    }
     GtkStatusIcon* status = gtk_status_icon_new();
     SetTrayLook(status, icon);
     auto* data = new TrayKey { this, icon.window, icon.id };
@@ -280,6 +301,12 @@ bool DesktopDisplay::Screen::TrayChange(const TrayIcon& icon)
         return false;
     if (icon.callbackMessage)
         it->second.callbackMessage = icon.callbackMessage;
+    if (it->second.held) {
+        const uint32_t callbackMessage = it->second.callbackMessage;
+        it->second.held = icon;
+        it->second.held->callbackMessage = callbackMessage;
+        return true;
+    }
     SetTrayLook(GTK_STATUS_ICON(it->second.icon), icon);
     return true;
 }
@@ -291,9 +318,33 @@ bool DesktopDisplay::Screen::TrayRemove(WindowId window, uint32_t id)
         return false;
     GObject* icon = it->second.icon;
     tray.erase(it);
-    gtk_status_icon_set_visible(GTK_STATUS_ICON(icon), FALSE);
-    g_object_unref(icon);
+    if (icon) {
+        gtk_status_icon_set_visible(GTK_STATUS_ICON(icon), FALSE);
+        g_object_unref(icon);
+    }
     return true;
+}
+
+void DesktopDisplay::Screen::ReleaseTray()
+{
+    if (!trayHeld)
+        return;
+    trayHeld = false;
+    if (trayHeldTimer) {
+        g_source_remove(trayHeldTimer);
+        trayHeldTimer = 0;
+    }
+    std::vector<TrayIcon> held;
+    for (auto it = tray.begin(); it != tray.end();) {
+        if (it->second.held) {
+            held.push_back(*it->second.held);
+            it = tray.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const TrayIcon& icon : held)
+        TrayAdd(icon);
 }
 
 G_GNUC_END_IGNORE_DEPRECATIONS
