@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <ctime>
 #include <malloc.h>
 
 namespace os {
@@ -481,25 +482,49 @@ void DrawNow(Mirror& mirror)
 // A window drawn has brought pages of the font files in (os/gfx/font.h), and the work
 // that changed it (a window built, a list filled, a fade's frames) has freed heap memory
 // that malloc keeps for reuse, scattered between what stays: a moment after the screen
-// changes both are given back, once for every burst of changes. GTK thread only.
+// changes both are given back, once for every burst of changes, but only once the
+// process has gone quiet: pages given back while the work goes on (a login into a huge
+// friend list, still filling it) are only taken again at once, and the trim holds the
+// heap's locks while it walks it. GTK thread only.
 constexpr guint kReleaseDelayMs = 1'000;
+// Quiet: the process used less than this share of one processor since the last look.
+constexpr int64_t kBusyPercent = 25;
+// Busy at this many looks in a row, the memory is given back all the same.
+constexpr int kMostLooks = 10;
 bool g_releasePending = false;
+int64_t g_cpuAtLastLook = 0;
+int g_looks = 0;
+
+// The processor time of all our threads, in nanoseconds.
+int64_t ProcessCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return int64_t { now.tv_sec } * 1'000'000'000 + now.tv_nsec;
+}
+
+gboolean ReleaseMemoryOnceQuiet(gpointer)
+{
+    const int64_t cpu = ProcessCpuNs();
+    const int64_t used = cpu - g_cpuAtLastLook;
+    g_cpuAtLastLook = cpu;
+    if (used * 100 > kBusyPercent * int64_t { kReleaseDelayMs } * 1'000'000 && ++g_looks < kMostLooks)
+        return G_SOURCE_CONTINUE;
+    g_looks = 0;
+    g_releasePending = false;
+    ReleaseFontPages();
+    // Every arena's free pages, not only the end of the main heap.
+    malloc_trim(0);
+    return G_SOURCE_REMOVE;
+}
 
 void ReleaseMemorySoon()
 {
     if (g_releasePending)
         return;
     g_releasePending = true;
-    g_timeout_add(
-        kReleaseDelayMs,
-        [](gpointer) -> gboolean {
-            g_releasePending = false;
-            ReleaseFontPages();
-            // Every arena's free pages, not only the end of the main heap.
-            malloc_trim(0);
-            return G_SOURCE_REMOVE;
-        },
-        nullptr);
+    g_cpuAtLastLook = ProcessCpuNs();
+    g_timeout_add(kReleaseDelayMs, ReleaseMemoryOnceQuiet, nullptr);
 }
 
 // The pixels at least that opaque: the others are cut away or let the mouse through. Rows
