@@ -227,6 +227,12 @@ void CSkinHostCtrl::Redraw(const os::Rect* screen)
         picture = m_animBuffer.get();
     }
     os::UpdateLayeredWindow(frame, *picture, destination);
+    // The window keeps a copy of its own, and every redraw of a layered window paints the
+    // whole picture anew: between redraws (all but a fade's frames) the buffer goes.
+    if (picture == m_backBuffer.get()) {
+        m_backGraphics.reset();
+        m_backBuffer.reset();
+    }
 }
 
 void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)

@@ -121,6 +121,8 @@ TEST(SkinHost, LayeredFadeAndZoomPresentTheBufferThroughTheFrame)
     EXPECT_EQ(host.GetAnimationState(), kSkinAnimNone);
     EXPECT_EQ(screen.display.Snapshot().PixelAt(250, 150), 0xFFFFFFFFu);
     EXPECT_EQ(screen.log, (Log { "all notify 3 77" }));
+    // Shown, the window holds its picture and the host no copy of it.
+    EXPECT_EQ(host.GetBackBuffer(), nullptr);
 
     // A hide ends after ten ticks and stays hidden; another hide is refused; a show
     // starts again from nothing.

@@ -804,8 +804,14 @@ TEST_F(ShippedSkin, PopupMenusLookLikeMenus)
         os::Graphics graphics(shot);
         graphics.Clear(0xFFDFE4EA);
         for (auto [host, rect] :
-            { std::pair { &view.Host(), rootRect }, std::pair { &sub->GetView().Host(), subRect } })
-            graphics.DrawImage(*host->GetBackBuffer(), rect.left - all.left + kPad, rect.top - all.top + kPad);
+            { std::pair { &view.Host(), rootRect }, std::pair { &sub->GetView().Host(), subRect } }) {
+            // What the layered window presents: its whole tree over nothing.
+            os::Bitmap picture(rect.Width(), rect.Height());
+            os::Graphics paint(picture);
+            const CSkinRect own = host->GetRect();
+            host->Paint(paint, own, own, own);
+            graphics.DrawImage(picture, rect.left - all.left + kPad, rect.top - all.top + kPad);
+        }
     }
     EXPECT_TRUE(shot.SavePng(SnapshotFolder() / "popupmenu_pane.sample.png"));
 
