@@ -3,7 +3,9 @@
 #include "os/base/process.h"
 #include "os/gfx/bitmap.h"
 #include "os/gfx/graphics.h"
+#include "os/text/encoding.h"
 #include "os/ui/input.h"
+#include "os/ui/input_trace.h"
 #include "os/ui/system.h"
 #include "os/ui/window.h"
 #include "skin/owner_thread.h"
@@ -357,6 +359,13 @@ int CSkinHostCtrl::OnMouseMessage(uint32_t message, os::WParam wParam, os::LPara
     const int32_t x = os::LowWord(lParam) - at.x;
     const int32_t y = os::HighWord(lParam) - at.y;
     const uint32_t keys = static_cast<uint32_t>(wParam);
+    if (message != os::kMsgMouseMove && message != os::kMsgMouseWheel && os::input::Tracing()) {
+        const CSkinCtrl* hit = HitTest(os::LowWord(lParam), os::HighWord(lParam), 0);
+        ZQ_INPUT_TRACE("view %u: message 0x%x at %d,%d on \"%s\"%s%s", GetWindowHandle(), message,
+            static_cast<int>(os::LowWord(lParam)), static_cast<int>(os::HighWord(lParam)),
+            hit ? os::Utf16ToUtf8(hit->GetName()).c_str() : "", m_capture ? " captured by " : "",
+            m_capture ? os::Utf16ToUtf8(m_capture->GetName()).c_str() : "");
+    }
     switch (message) {
     case os::kMsgMouseMove: target->OnMouseMove(keys, x, y); break;
     case os::kMsgLButtonDown: target->OnMouseLButtonDown(keys, x, y); break;

@@ -1,6 +1,7 @@
 #include "skin/popup_menu_view.h"
 
 #include "os/base/process.h"
+#include "os/ui/input_trace.h"
 
 // ---------------------------------------------------------------------------------
 // View
@@ -119,6 +120,7 @@ os::LResult CSkinPopupMenuView::OnKillFocus(uint32_t, os::WParam wParam, os::LPa
                 return 0;
     }
     // Anywhere else, another program included: the whole chain of menus closes.
+    ZQ_INPUT_TRACE("menu %u closes: the focus went to %u", m_hWnd, gaining);
     pane->HideAll();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "os/text/encoding.h"
 #include "os/ui/drag_drop.h"
 #include "os/ui/input.h"
+#include "os/ui/input_trace.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window_registry.h"
 
@@ -196,8 +197,22 @@ uint32_t TickOfEvent(DesktopDisplay::Screen& screen, uint32_t serverTime)
     return tick ? tick : 1; // 0 would mean "now"
 }
 
+const char* ButtonEventName(GdkEventType type)
+{
+    switch (type) {
+    case GDK_BUTTON_PRESS: return "press";
+    case GDK_2BUTTON_PRESS: return "double";
+    case GDK_3BUTTON_PRESS: return "triple";
+    case GDK_BUTTON_RELEASE: return "release";
+    default: return "?";
+    }
+}
+
 gboolean OnButton(GtkWidget*, GdkEventButton* event, Mirror* mirror)
 {
+    ZQ_INPUT_TRACE("x %s %u at %d,%d time %u in %u%s", ButtonEventName(event->type), event->button,
+        static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time, mirror->window,
+        event->send_event ? " (sent)" : "");
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE)
         return TRUE; // we count double clicks ourselves
     MouseButton button;
@@ -221,12 +236,15 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, Mirror* mirror)
     mirror->screen->pointerOutside = false;
     const Point at = RootPoint(event->x_root, event->y_root);
     const WindowId shown = mirror->window;
+    ZQ_INPUT_TRACE("x motion at %d,%d time %u in %u", at.x, at.y, event->time, shown);
     ToOwner(*mirror, [at, shown] { input::MouseMove(at, shown); });
     return TRUE;
 }
 
-gboolean OnEnter(GtkWidget*, GdkEventCrossing*, Mirror* mirror)
+gboolean OnEnter(GtkWidget*, GdkEventCrossing* event, Mirror* mirror)
 {
+    ZQ_INPUT_TRACE("x enter %u at %d,%d detail %d mode %d time %u", mirror->window, static_cast<int>(event->x_root),
+        static_cast<int>(event->y_root), event->detail, event->mode, event->time);
     mirror->screen->pointerOutside = false;
     return FALSE;
 }
@@ -254,6 +272,7 @@ gboolean CheckPointerGone(gpointer data)
 {
     auto* mirror = static_cast<Mirror*>(data);
     if (mirror->screen->pointerOutside) {
+        ZQ_INPUT_TRACE("pointer gone from %u", mirror->window);
         mirror->screen->pointerOutside = false;
         ToOwner(*mirror, [] { input::MouseGone(); });
     }
@@ -263,6 +282,8 @@ gboolean CheckPointerGone(gpointer data)
 
 gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, Mirror* mirror)
 {
+    ZQ_INPUT_TRACE("x leave %u at %d,%d detail %d mode %d time %u", mirror->window, static_cast<int>(event->x_root),
+        static_cast<int>(event->y_root), event->detail, event->mode, event->time);
     if (event->detail == GDK_NOTIFY_INFERIOR || event->mode != GDK_CROSSING_NORMAL)
         return FALSE;
     mirror->screen->pointerOutside = true;
@@ -292,6 +313,7 @@ gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, Mirror* mirror)
 {
     gtk_im_context_focus_in(mirror->im);
     DesktopDisplay::Screen& screen = *mirror->screen;
+    ZQ_INPUT_TRACE("x focus in %u (asked %u, shown active %u)", mirror->window, screen.focusAsked, screen.activeShown);
     if (screen.focusAsked && screen.focusAsked != mirror->window)
         return FALSE; // an older focus arriving while ours travels
     screen.focusAsked = 0;
@@ -314,6 +336,7 @@ gboolean CheckStillFocused(gpointer data)
     }
     // Another program took the focus.
     const WindowId was = screen->activeShown;
+    ZQ_INPUT_TRACE("focus left our windows (active was %u)", was);
     screen->activeShown = 0;
     PostToOwnerThread(was, [] { detail::ActivateFromDesktop(0); });
     return G_SOURCE_REMOVE;
@@ -321,6 +344,7 @@ gboolean CheckStillFocused(gpointer data)
 
 gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, Mirror* mirror)
 {
+    ZQ_INPUT_TRACE("x focus out %u", mirror->window);
     gtk_im_context_focus_out(mirror->im);
     // Focus moving between our own windows goes out of one and into the other: look
     // once both have arrived.
@@ -602,6 +626,12 @@ void UpdateShape(Mirror& mirror, bool mapped)
     if (mirror.shape)
         cairo_region_destroy(mirror.shape);
     mirror.shape = region;
+    if (input::Tracing()) {
+        cairo_rectangle_int_t extents;
+        cairo_region_get_extents(region, &extents);
+        input::TraceLine("shape %u: %d rects in %dx%d%+d%+d%s", mirror.window, cairo_region_num_rectangles(region),
+            extents.width, extents.height, extents.x, extents.y, mapped ? " (mapped)" : "");
+    }
     GdkWindow* window = gtk_widget_get_window(mirror.widget);
     // A see-through window (the picture of a drag) takes no input at all.
     auto record = detail::FindWindow(mirror.window);
@@ -947,6 +977,7 @@ void DesktopDisplay::Screen::Sync(WindowId window)
     // Each of these speaks to the window manager: only on a change.
     if (mirror->keepAbove != (view.band == ZBand::Topmost)) {
         mirror->keepAbove = view.band == ZBand::Topmost;
+        ZQ_INPUT_TRACE("keep above %u: %d", window, mirror->keepAbove);
         gtk_window_set_keep_above(gtkWindow, mirror->keepAbove);
     }
     if (mirror->acceptFocus != view.enabled) {
@@ -982,9 +1013,12 @@ void DesktopDisplay::Screen::Sync(WindowId window)
     if (show && !mirror->shown) {
         mirror->shown = true;
         mapped = true;
+        ZQ_INPUT_TRACE("show %u \"%s\" at %d,%d %dx%d (x 0x%lx)", window, title.c_str(), view.rect.left, view.rect.top,
+            view.rect.Width(), view.rect.Height(), GDK_WINDOW_XID(gtk_widget_get_window(mirror->widget)));
         gtk_widget_show(mirror->widget);
     } else if (!show && mirror->shown) {
         mirror->shown = false;
+        ZQ_INPUT_TRACE("hide %u \"%s\"", window, title.c_str());
         gtk_widget_hide(mirror->widget);
         std::erase(stacking, window);
         if (focusAsked == window)
@@ -1027,6 +1061,12 @@ void DesktopDisplay::Screen::Restack(bool force)
     if (order == stacking && !force)
         return;
     stacking = order;
+    if (input::Tracing()) {
+        std::string ids;
+        for (WindowId window : order)
+            ids += " " + std::to_string(window);
+        input::TraceLine("restack%s%s", ids.c_str(), force ? " (forced)" : "");
+    }
     // From the back: each window goes just above the one behind it.
     for (size_t i = order.size(); i-- > 1;) {
         GdkWindow* below = gtk_widget_get_window(mirrors[order[i]]->widget);
@@ -1047,6 +1087,7 @@ void DesktopDisplay::Screen::FollowActivation()
     Mirror* mirror = MirrorOf(active, false);
     if (!mirror || !mirror->shown || !gtk_widget_get_mapped(mirror->widget))
         return;
+    ZQ_INPUT_TRACE("focus asked for %u (shown active was %u)", active, activeShown);
     activeShown = active;
     focusAsked = active;
     GdkWindow* window = gtk_widget_get_window(mirror->widget);

@@ -3,6 +3,7 @@
 #include "os/base/clock.h"
 #include "os/gfx/bitmap.h"
 #include "os/ui/drag_drop.h"
+#include "os/ui/input_trace.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/system.h"
 #include "os/ui/thread_queue.h"
@@ -317,6 +318,7 @@ void MouseMove(Point screen, WindowId shownTop)
     }
     if (left)
         Post(left, kMsgMouseLeave);
+    ZQ_INPUT_TRACE("move at %d,%d shown in %u -> %u%s", screen.x, screen.y, shownTop, target, left ? " (left)" : "");
     if (target)
         PostMouse(target, kMsgMouseMove, flags, screen);
 }
@@ -361,6 +363,9 @@ void MouseButtonEvent(MouseButton button, bool down, Point screen, uint32_t when
             }
         }
     }
+    static constexpr const char* kKinds[] = { "down", "up", "double" };
+    ZQ_INPUT_TRACE("button %d %s at %d,%d shown in %u -> %u (capture %u, active %u)", static_cast<int>(button),
+        kKinds[kind], screen.x, screen.y, shownTop, target, capture, GetActiveWindow());
     if (target)
         PostMouse(target, ButtonMessage(button, kind), flags, screen);
 }
@@ -465,6 +470,7 @@ void MouseGone()
             left = State().hover;
         State().hover = 0;
     }
+    ZQ_INPUT_TRACE("mouse gone, leave to %u", left);
     if (left)
         Post(left, kMsgMouseLeave);
 }

@@ -4,6 +4,7 @@
 #include "os/display/display.h"
 #include "os/gfx/bitmap.h"
 #include "os/gfx/graphics.h"
+#include "os/ui/input_trace.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/thread_queue.h"
 #include "os/ui/window.h"
@@ -176,6 +177,7 @@ WindowId Activate(WindowId window)
                 record->flashing = false;
         }
     }
+    ZQ_INPUT_TRACE("activate %u (was %u)", window, old);
     if (old)
         Send(old, kMsgActivate, kInactive, static_cast<LParam>(window));
     if (window)
