@@ -866,8 +866,11 @@ void Journey::Fail(const std::string& what)
     std::string titles;
     for (const std::string& title : Titles())
         titles += "\n  " + title;
+    char* stacking = xd_stacking(m_desktop->Connection());
     ADD_FAILURE() << "waited in vain for " << what << "; the screen then: " << path.string()
-                  << "\nwindows shown, topmost first:" << titles;
+                  << "\nwindows shown, topmost first:" << titles << "\nthe screen's windows, topmost first:\n"
+                  << (stacking ? stacking : "");
+    free(stacking);
 }
 
 } // namespace zqtest

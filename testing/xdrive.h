@@ -46,6 +46,10 @@ int xd_wait_painted(XdDisplay* d, const char* title, double seconds, XdRect* rec
 int xd_wait_owner(XdDisplay* d, const char* selection, double seconds);
 /* The titles of the visible top-level windows, topmost first, one a line (free()). */
 char* xd_titles(XdDisplay* d);
+/* Every viewable window on the screen, topmost first, one a line (free()): its id, where it
+ * is, and for a window manager's frame the client inside it with its title and the states
+ * the manager gave it (_NET_WM_STATE): what covers what, untitled windows included. */
+char* xd_stacking(XdDisplay* d);
 
 /* The pointer: moves there; presses or releases a button (1 left, 2 middle, 3 right). */
 void xd_move(XdDisplay* d, int x, int y);

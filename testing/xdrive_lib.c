@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <fnmatch.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/select.h>
@@ -295,6 +296,87 @@ char* xd_titles(XdDisplay* d)
 {
     struct TitleList list = { calloc(1, 1), 0 };
     Visit(d->display, DefaultRootWindow(d->display), 1, AddTitle, &list);
+    return list.text;
+}
+
+static void Append(struct TitleList* list, const char* text)
+{
+    size_t add = strlen(text);
+    list->text = realloc(list->text, list->length + add + 1);
+    memcpy(list->text + list->length, text, add + 1);
+    list->length += add;
+}
+
+/* The client window inside a frame: the first one down the tree that carries WM_STATE. */
+static Window ClientOf(Display* display, Window window, int depth)
+{
+    Atom wmState = XInternAtom(display, "WM_STATE", False);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = NULL;
+    if (XGetWindowProperty(
+            display, window, wmState, 0, 2, False, AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success
+        && type != None) {
+        if (data)
+            XFree(data);
+        return window;
+    }
+    if (data)
+        XFree(data);
+    Window root, up, *children = NULL, found = 0;
+    unsigned int n = 0;
+    if (depth < 3 && XQueryTree(display, window, &root, &up, &children, &n))
+        for (unsigned int i = n; i-- > 0 && !found;)
+            found = ClientOf(display, children[i], depth + 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+char* xd_stacking(XdDisplay* d)
+{
+    Display* display = d->display;
+    struct TitleList list = { calloc(1, 1), 0 };
+    Window root, up, *children = NULL;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &up, &children, &count))
+        return list.text;
+    Atom netState = XInternAtom(display, "_NET_WM_STATE", False);
+    for (unsigned int i = count; i-- > 0;) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        char line[1024];
+        int used = snprintf(line, sizeof line, "0x%lx %dx%d%+d%+d", children[i], a.width, a.height, a.x, a.y);
+        Window client = ClientOf(display, children[i], 0);
+        if (client) {
+            char* title = TitleOf(display, client);
+            used += snprintf(
+                line + used, sizeof line - (size_t)used, " client 0x%lx \"%s\"", client, title ? title : "");
+            free(title);
+            Atom type;
+            int format;
+            unsigned long n = 0, after;
+            unsigned char* data = NULL;
+            if (XGetWindowProperty(display, client, netState, 0, 32, False, XA_ATOM, &type, &format, &n, &after, &data)
+                    == Success
+                && data) {
+                for (unsigned long k = 0; k < n && used < (int)sizeof line - 64; ++k) {
+                    char* name = XGetAtomName(display, ((Atom*)data)[k]);
+                    used += snprintf(line + used, sizeof line - (size_t)used, " %s", name ? name : "?");
+                    if (name)
+                        XFree(name);
+                }
+                XFree(data);
+            }
+        }
+        Append(&list, line);
+        Append(&list, "\n");
+    }
+    if (children)
+        XFree(children);
     return list.text;
 }
 
