@@ -24,6 +24,7 @@
 #include <climits>
 #include <ctime>
 #include <malloc.h>
+#include <utility>
 
 namespace os {
 
@@ -979,6 +980,11 @@ void DesktopDisplay::Screen::Sync(WindowId window)
         mirror->keepAbove = view.band == ZBand::Topmost;
         ZQ_INPUT_TRACE("keep above %u: %d", window, mirror->keepAbove);
         gtk_window_set_keep_above(gtkWindow, mirror->keepAbove);
+        // A window manager stacks a shown window anew when its band changes, by rules of
+        // its own (one puts it above the highest of the windows it owns, over an open
+        // menu): our order is told again once it has.
+        if (mirror->shown)
+            restackDue = true;
     }
     if (mirror->acceptFocus != view.enabled) {
         mirror->acceptFocus = view.enabled;
@@ -1117,7 +1123,7 @@ void DesktopDisplay::Screen::SyncDirty()
         Sync(window);
     const WindowId before = activeShown;
     FollowActivation();
-    Restack(activeShown != before);
+    Restack(activeShown != before || std::exchange(restackDue, false));
     gdk_display_flush(gdk_display_get_default());
 }
 

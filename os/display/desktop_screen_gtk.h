@@ -69,6 +69,7 @@ struct DesktopDisplay::Screen {
     // The GTK thread only.
     std::map<WindowId, std::unique_ptr<Mirror>> mirrors;
     std::vector<WindowId> stacking; // mapped mirrors as last stacked, the front one first
+    bool restackDue { false }; // the desktop may have stacked them otherwise since
     WindowId activeShown { 0 }; // the window the desktop was last told is active
     WindowId focusAsked { 0 }; // asked to take the X focus, not yet confirmed
     bool managedScreen { false }; // a window manager runs, keeping icons and the focus

@@ -179,6 +179,36 @@ TEST(DesktopWindows, AClickOnACoveredWindowBringsItToTheFront)
     EXPECT_EQ(x.TopWindowAt(200, 200), XWindowOf(behind.id));
 }
 
+// A window manager stacks a window anew when its band changes (one puts a window kept on
+// top above the windows it owns, over the menu that was opening in front of it): the screen
+// stacks our windows as we do again, though our order itself did not change.
+TEST(DesktopWindows, ABandChangeRestoresOurStacking)
+{
+    SKIP_WITHOUT_DESKTOP();
+    Overlapping windows;
+    auto& [behind, front] = windows;
+    // The one in front is kept on top already, as an open menu is.
+    ASSERT_TRUE(os::SetZBand(front.id, os::ZBand::Topmost));
+    Desktop()->Flush();
+    XClient x;
+    ASSERT_EQ(x.TopWindowAt(200, 200), XWindowOf(front.id));
+    // The window behind raised by the desktop, as that manager does on its band change.
+    XRaiseWindow(x.X(), XWindowOf(behind.id));
+    XSync(x.X(), False);
+    ASSERT_EQ(x.TopWindowAt(200, 200), XWindowOf(behind.id));
+
+    // Its band changes, and the window in front comes forward again, both before the
+    // display looks: our order is what it was.
+    std::promise<void> looked;
+    std::shared_future<void> look = looked.get_future().share();
+    ASSERT_TRUE(os::gtk::RunOnGtkThread([look] { look.wait(); }));
+    ASSERT_TRUE(os::SetZBand(behind.id, os::ZBand::Topmost));
+    ASSERT_TRUE(os::BringToTop(front.id));
+    looked.set_value();
+    Desktop()->Flush();
+    EXPECT_EQ(x.TopWindowAt(200, 200), XWindowOf(front.id));
+}
+
 // Another program taking the focus (a click into its window) takes the activation from
 // ours: a popup menu closes on it.
 TEST(DesktopWindows, AnotherProgramTakingTheFocusDeactivatesOurs)
