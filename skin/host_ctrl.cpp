@@ -584,9 +584,12 @@ int CSkinHostCtrl::StartHideAnimation(CSkinCtrl* target, int kind, int step, uin
 
 void CSkinHostCtrl::StartAnimation(CSkinCtrl* target, int state, int32_t percent, int32_t step, uintptr_t parameter)
 {
-    // Without animations the window starts where it would end.
+    // Without animations the window starts where it would end. So does a fade the screen
+    // cannot show: without a compositor only a window's opaque part shows, and a fading
+    // window would stay away until half-way, then appear at once.
     ISkinShellServices* shell = g_shell.load();
-    if (shell && shell->IsNoAnimation())
+    const bool fade = state == kSkinAnimFadeIn || state == kSkinAnimFadeOut;
+    if ((shell && shell->IsNoAnimation()) || (fade && !os::ScreenBlendsWindows()))
         percent = 100 - percent;
     m_animState = state;
     m_animParam = parameter;

@@ -46,6 +46,7 @@ public:
     bool TrayChange(const TrayIcon& icon) override;
     bool TrayRemove(WindowId window, uint32_t id) override;
     bool InputPending() override;
+    bool BlendsWindows() override;
     void WindowChanged(WindowId window) override;
     void ImeModeChanged(bool native) override;
     void ImeCaretMoved(WindowId window, const Rect& screen) override;

@@ -1047,6 +1047,7 @@ void DesktopDisplay::Screen::Sync(WindowId window)
 
 void DesktopDisplay::Screen::CompositingChanged()
 {
+    composited = gdk_screen_is_composited(gdk_screen_get_default());
     for (const auto& [window, mirror] : mirrors) {
         if (!mirror->layered || !mirror->shown)
             continue;

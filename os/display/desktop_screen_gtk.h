@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,7 @@ struct DesktopDisplay::Screen {
     bool syncPosted GUARDED_BY(lock) { false };
     std::vector<MonitorInfo> monitors GUARDED_BY(lock);
     bool closed GUARDED_BY(lock) { false };
+    std::atomic<bool> composited { false }; // a compositor blends the windows
 
     // The GTK thread only.
     std::map<WindowId, std::unique_ptr<Mirror>> mirrors;

@@ -177,6 +177,7 @@ void DesktopDisplay::Screen::StartServices()
     g_signal_connect(gdkScreen, "composited-changed",
         G_CALLBACK(+[](GdkScreen*, Screen* screen) { screen->CompositingChanged(); }), this);
     ReadWindowManager();
+    composited = gdk_screen_is_composited(gdkScreen);
     g_signal_connect(display, "monitor-added", G_CALLBACK(OnMonitorAddedOrRemoved), this);
     g_signal_connect(display, "monitor-removed", G_CALLBACK(OnMonitorAddedOrRemoved), this);
     GdkWindow* root = gdk_screen_get_root_window(gdkScreen);
@@ -407,6 +408,11 @@ bool DesktopDisplay::TrayRemove(WindowId window, uint32_t id)
     auto screen = m_screen;
     gtk::CallOnGtkThread([&] { done = screen->TrayRemove(window, id); });
     return done;
+}
+
+bool DesktopDisplay::BlendsWindows()
+{
+    return m_screen->composited;
 }
 
 bool DesktopDisplay::InputPending()

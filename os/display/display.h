@@ -21,6 +21,10 @@ public:
     virtual bool TrayRemove(WindowId window, uint32_t id) = 0;
     // Input received from the screen and not yet handed to the windows.
     virtual bool InputPending() { return false; }
+    // Whether the screen blends a layered window's partly transparent pixels with what lies
+    // behind it (a compositor runs). Where it does not, only the window's opaque part shows,
+    // so that a fade cannot be seen.
+    virtual bool BlendsWindows() { return true; }
     // A window's geometry, visibility, order or picture changed, or it is gone.
     virtual void WindowChanged(WindowId window) = 0;
     // The input method's mode, and where the caret is (screen coordinates).

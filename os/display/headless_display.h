@@ -60,6 +60,10 @@ public:
     // Input the screen has sent and not yet handed over, as a busy machine has it.
     void SetInputPending(bool pending) { m_inputPending = pending; }
     bool InputPending() override { return m_inputPending; }
+    // A screen whose windows nobody blends, as a desktop without a compositor has it (the
+    // snapshots still blend).
+    void SetBlendsWindows(bool blends) { m_blends = blends; }
+    bool BlendsWindows() override { return m_blends; }
     // The tray went away and came back: icons are gone, top-level windows hear of it.
     void RestartTray();
     std::vector<TrayIcon> TrayIcons();
@@ -91,6 +95,7 @@ private:
     std::optional<std::u16string> m_clipboard;
     std::vector<TrayIcon> m_tray;
     std::atomic<bool> m_inputPending { false };
+    std::atomic<bool> m_blends { true };
 };
 
 } // namespace os

@@ -124,6 +124,11 @@ bool InputPending()
     return CurrentDisplay().InputPending();
 }
 
+bool ScreenBlendsWindows()
+{
+    return CurrentDisplay().BlendsWindows();
+}
+
 void ImeSetNativeMode(bool native)
 {
     if (g_imeNative.exchange(native) != native)

@@ -71,6 +71,10 @@ bool TrayRemove(WindowId window, uint32_t id);
 // busy machine): a choice between one click and two waits until this is false.
 bool InputPending();
 
+// Whether a layered window's partly transparent pixels are blended with what lies behind
+// it; where not, a fade cannot be seen (os/display/display.h).
+bool ScreenBlendsWindows();
+
 // The input method: native (Hangul) or alphanumeric input.
 void ImeSetNativeMode(bool native);
 bool ImeIsNativeMode();

@@ -160,10 +160,17 @@ TEST(SkinHost, LayeredFadeAndZoomPresentTheBufferThroughTheFrame)
     EXPECT_TRUE(region.Contains(99, 99));
 }
 
-TEST(SkinHost, NoAnimationOptionShowsAtOnceAndEndsOnTheFirstTick)
+// Without animations, and for a fade where no compositor could show it (a fading window
+// would stay away until half-way, then appear at once), a window starts where it ends.
+class SkinHostWithoutFades : public testing::TestWithParam<bool> { };
+
+TEST_P(SkinHostWithoutFades, ShowsAtOnceAndEndsOnTheFirstTick)
 {
     Screen screen;
-    screen.shell.noAnimation = 1;
+    if (GetParam())
+        screen.shell.noAnimation = 1;
+    else
+        screen.display.SetBlendsWindows(false);
     CSkinAlphaView view;
     ViewWindow window(view, { 200, 100, 300, 200 }, true);
     Swatch* all = screen.Add(&view.Host(), "all", { 0, 0, 100, 100 }, kSkinVisible, 0xFFFFFFFF);
@@ -181,6 +188,21 @@ TEST(SkinHost, NoAnimationOptionShowsAtOnceAndEndsOnTheFirstTick)
     all->Destroy();
     ASSERT_TRUE(screen.display.AdvanceTime(100));
     EXPECT_EQ(screen.log.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionOrScreen, SkinHostWithoutFades, testing::Values(true, false),
+    [](const testing::TestParamInfo<bool>& info) { return info.param ? "NoAnimationOption" : "NoCompositor"; });
+
+TEST(SkinHost, AZoomShowsOnAScreenWithoutCompositor)
+{
+    Screen screen;
+    screen.display.SetBlendsWindows(false);
+    CSkinAlphaView view;
+    ViewWindow window(view, { 200, 100, 300, 200 }, true);
+    Swatch* all = screen.Add(&view.Host(), "all", { 0, 0, 100, 100 }, kSkinVisible, 0xFFFFFFFF);
+    ASSERT_TRUE(screen.display.Settle());
+    view.Host().StartShowAnimation(all, 4, 50, 0);
+    EXPECT_EQ(view.Host().GetAnimationPercent(), 0);
 }
 
 TEST(SkinHost, RolesOfAControlDeletedWithoutDestroyClearThemselves)
