@@ -1,9 +1,8 @@
 #pragma once
 
 // A timeline of the program's start, for finding where the time goes before its first
-// window. Off unless ZQ_STARTUP_TRACE names a file: each mark then appends one line,
-// "<monotonic microseconds> <thread> <what>", the clock being CLOCK_MONOTONIC as a
-// launcher reads it just before exec. Marks cost a test of one flag when off.
+// window: off unless ZQ_STARTUP_TRACE names a file (os/base/trace.h). Marks cost a test of
+// one flag when off.
 
 #include <string_view>
 

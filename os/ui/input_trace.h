@@ -1,16 +1,18 @@
 #pragma once
 
 // A trace of the input the program receives and what it makes of it (presses, crossings,
-// focus, activations, windows shown), one line each on standard error, for finding where
-// a click went. On only when ZQ_INPUT_TRACE is set in the environment; off, each call site
-// costs one test of a flag.
+// focus, activations, windows shown), for finding where a click went: off unless
+// ZQ_INPUT_TRACE is set (os/base/trace.h: "1" for the standard error, or a file). Off,
+// each call site costs one test of a flag.
 
 namespace os::input {
+
+constexpr char kInputTraceSetting[] = "ZQ_INPUT_TRACE";
 
 // Whether the trace is on (read from the environment once).
 bool Tracing();
 
-// One line of the trace, printf-style, stamped with the milliseconds since the start.
+// One line of the trace, printf-style.
 void TraceLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace os::input
