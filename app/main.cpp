@@ -1,6 +1,7 @@
 #include "app/program.h"
 #include "os/base/process.h"
 #include "os/base/startup_trace.h"
+#include "os/display/gtk_thread.h"
 #include "platform/system_info.h"
 
 #include <malloc.h>
@@ -22,6 +23,7 @@ int main()
     // Before any thread starts, so that every thread shares the bounded arenas.
     os::TraceStartup("main");
     mallopt(M_ARENA_MAX, kMallocArenas);
+    os::gtk::DisableGl();
     CRZProgram program(os::CommandLineArgs());
     return program.Run();
 }

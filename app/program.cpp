@@ -177,7 +177,8 @@ int CRZProgram::Run()
         std::fprintf(stderr, "zelvoquil: %s\n", line.c_str());
         CRZCategoryLog::GetInstance().Write(1, u"%s", os::Utf8ToUtf16(line));
     });
-    // Boxes need the display, so it comes before the first one can be shown.
+    // The desktop opens beside the steps that need none of it; the system's boxes and the
+    // frames wait for it.
     Step(ProgramStep::Display);
     os::StartChosenDisplay();
     SetSkinSystemMessageBox(ShowErrorBox);
@@ -261,6 +262,12 @@ int CRZProgram::Run()
     RegisterViews();
     Step(ProgramStep::ForwardWaitHandle);
     manager->AddWaitHandle(&guard->ForwardEvent());
+    // The frames show windows: a desktop that could not be opened ends the run here.
+    if (!os::FinishChosenDisplay()) {
+        uploader.get();
+        ShutDown();
+        return kExitNoDesktop;
+    }
     // From here on the user can change what the shut-down saves: a request to end from
     // outside ends the run as the user's exit does, and so reaches that shut-down.
     Step(ProgramStep::EndRequests);

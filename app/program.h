@@ -64,6 +64,7 @@ std::string_view ProgramStepName(ProgramStep step);
 enum ProgramExitCode : int {
     kExitNormal = 0,
     kExitNoMainFrame = 1, // the main frame's thread could not be started
+    kExitNoDesktop = 1, // the desktop was asked for and could not be opened
     kExitSystemTooOld = 3,
     kExitPrecheckFailed = 4,
     kExitNoForwardEvent = 5, // the single-instance guard could not be set up

@@ -20,7 +20,10 @@ constexpr int kWidth = 400, kHeight = 600;
 
 os::DesktopDisplay* Desktop()
 {
-    static std::unique_ptr<os::DesktopDisplay> desktop = os::DesktopDisplay::Open();
+    static std::unique_ptr<os::DesktopDisplay> desktop = [] {
+        os::gtk::DisableGl();
+        return os::DesktopDisplay::Open();
+    }();
     return desktop.get();
 }
 

@@ -3,6 +3,7 @@
 // view), time per row; and the resident memory of one and of ten views with a page
 // each, of this process and of the engine's processes under it.
 
+#include "os/display/gtk_thread.h"
 #include "os/display/headless_display.h"
 #include "os/tests/web/web_test_support.h"
 #include "os/ui/window.h"
@@ -67,6 +68,7 @@ struct View {
 void BM_AppendChatRow(benchmark::State& state)
 {
     zqtest::UseTempHomeForDesktop(); // what the engine writes
+    os::gtk::DisableGl();
     os::HeadlessDisplay display;
     View page(0);
     if (!page.Loaded()) {
@@ -105,6 +107,7 @@ long ResidentKiB(int pid)
 void BM_ResidentMemory(benchmark::State& state)
 {
     zqtest::UseTempHomeForDesktop();
+    os::gtk::DisableGl();
     os::HeadlessDisplay display;
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {

@@ -33,7 +33,8 @@ public:
 };
 
 // The display in use: the one installed last, else a headless one made on first use
-// (ZQ_DISPLAY=headless, or no other display available yet).
+// (ZQ_DISPLAY=headless, or no other display available yet). While the desktop is being
+// opened (StartChosenDisplay), it waits for the desktop.
 Display& CurrentDisplay();
 // Installs a display until it is removed with null; returns the one it replaces.
 Display* InstallDisplay(Display* display);
@@ -42,9 +43,17 @@ enum class DisplayKind { Headless, Desktop };
 // ZQ_DISPLAY=headless|desktop; without it the desktop when DISPLAY or WAYLAND_DISPLAY
 // is set, else headless.
 DisplayKind ChosenDisplayKind();
-// Opens the chosen display and installs it for the rest of the program. When the
-// desktop is asked for and cannot be opened, says so in one line on the standard
-// error and ends the program with exit code 1.
+// Begins opening the chosen display, which stays installed for the rest of the program,
+// and returns at once: the desktop opens on a thread of its own beside the caller (a
+// headless display is there at once). The process does not end before the open has.
 void StartChosenDisplay();
+// Waits until the display begun above is open: true once it is; false, after saying so
+// in one line on the standard error, when the desktop was asked for and cannot be
+// opened (the program then ends with exit code 1).
+[[nodiscard]] bool FinishChosenDisplay();
+// Returns once no desktop is being opened. Whatever needs the desktop before the first
+// window (the system's boxes) waits here; the thread opening it and the GTK thread, which
+// the open waits for, return at once.
+void WaitForDisplayOpen();
 
 } // namespace os

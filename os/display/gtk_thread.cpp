@@ -12,6 +12,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 namespace os::gtk {
@@ -70,30 +71,27 @@ gboolean DispatchJobs(GSource*, GSourceFunc, gpointer)
     return G_SOURCE_CONTINUE;
 }
 
-// Sets an environment variable for as long as it lives, then gives back what was there.
-class WithEnvironment {
-public:
-    WithEnvironment(const char* name, const char* value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value, 1);
-    }
-    ~WithEnvironment()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    WithEnvironment(const WithEnvironment&) = delete;
-    WithEnvironment& operator=(const WithEnvironment&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
+// What DisableGl changed, written before any thread starts and undone by the GTK thread.
+struct GlSwitch {
+    bool set { false };
+    std::optional<std::string> old;
 };
+GlSwitch g_glSwitch;
+
+// GDK has read the switch: children of ours (the web engine's processes, games) start
+// without it. Other threads may be reading the environment meanwhile. A value that was
+// there before is swapped in place (the C library keeps the old text); ours was added
+// last, so that taking it out moves nothing but the list's end.
+void RestoreGlSwitch()
+{
+    if (!g_glSwitch.set)
+        return;
+    g_glSwitch.set = false;
+    if (g_glSwitch.old)
+        setenv("GDK_GL", g_glSwitch.old->c_str(), 1);
+    else
+        unsetenv("GDK_GL");
+}
 
 GSourceFuncs g_jobFuncs { PrepareJobs, CheckJobs, DispatchJobs, nullptr, nullptr, nullptr };
 
@@ -120,6 +118,7 @@ void ThreadMain()
     // This program places its own windows, so it speaks X11, through XWayland under Wayland.
     gdk_set_allowed_backends("x11");
     const bool opened = gtk_init_check(nullptr, nullptr);
+    RestoreGlSwitch();
     TraceStartup("GTK initialised");
     {
         std::lock_guard lock(runner.lock);
@@ -153,6 +152,23 @@ void ThreadMain()
 
 } // namespace
 
+void DisableGl()
+{
+    {
+        Runner& runner = TheRunner();
+        std::lock_guard lock(runner.lock);
+        if (runner.started)
+            return; // GDK has read the environment already
+    }
+    const char* old = std::getenv("GDK_GL");
+    if (old && std::string_view(old) == "disable")
+        return; // set by whoever started us: theirs to keep
+    if (old)
+        g_glSwitch.old = old;
+    setenv("GDK_GL", "disable", 1);
+    g_glSwitch.set = true;
+}
+
 bool StartGtkThread(std::string* error)
 {
     Runner& runner = TheRunner();
@@ -161,11 +177,6 @@ bool StartGtkThread(std::string* error)
         runner.started = true;
         // Tests and the web view talk to the same server from other threads.
         XInitThreads();
-        // We draw with cairo into pictures of our own and need no GL. GDK would otherwise
-        // probe the server's GL visuals when it opens the display, which maps the GL
-        // libraries and their drivers (tens of megabytes, hundreds of milliseconds).
-        // GDK reads the switch while it opens the display; our children do not inherit it.
-        const WithEnvironment noGl("GDK_GL", "disable");
         runner.thread = std::thread(ThreadMain);
         runner.id = runner.thread.get_id();
         runner.changed.wait(lock, [&] { return runner.opened || !runner.error.empty(); });

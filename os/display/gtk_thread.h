@@ -13,6 +13,13 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace os::gtk {
 
+// We draw with cairo into pictures of our own and need no GL. GDK would otherwise probe
+// the server's GL visuals when it opens the display, which maps the GL libraries and
+// their drivers (tens of megabytes, hundreds of milliseconds). Call it before any other
+// thread starts (the environment is not safe to change beside its readers): it switches
+// GDK's GL off, and the GTK thread takes the switch out again once GDK has read it.
+void DisableGl();
+
 // Starts the thread and opens the X display on it, once per process; later calls
 // give the first answer. False, with a one-line reason, when there is no display.
 bool StartGtkThread(std::string* error = nullptr);

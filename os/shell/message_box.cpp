@@ -1,5 +1,6 @@
 #include "os/shell/message_box.h"
 
+#include "os/display/display.h"
 #include "os/shell/answer_handlers.h"
 #include "os/text/encoding.h"
 
@@ -26,6 +27,8 @@ int DefaultAnswer(const MessageBoxRequest& request)
 
 int ShowSystemMessageBox(const MessageBoxRequest& request)
 {
+    // A box asked for while the desktop opens is the desktop's.
+    WaitForDisplayOpen();
     const MessageBoxHandler handler = Handlers().Current();
     return handler ? handler(request) : DefaultAnswer(request);
 }

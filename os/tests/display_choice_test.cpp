@@ -1,4 +1,6 @@
+#include "os/display/desktop_display.h"
 #include "os/display/display.h"
+#include "os/display/gtk_thread.h"
 #include "os/shell/file_dialog.h"
 #include "testing/test_support.h"
 
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -42,9 +45,35 @@ TEST(DisplayChoice, TheDesktopAskedForWithoutADisplaySaysSoAndEnds)
             unsetenv("WAYLAND_DISPLAY");
             setenv("ZQ_DISPLAY", "desktop", 1);
             os::StartChosenDisplay();
-            std::exit(0);
+            std::exit(os::FinishChosenDisplay() || os::FinishChosenDisplay() ? 0 : 1); // said once
         },
         ::testing::ExitedWithCode(1), "^zelvoquil: no desktop to show windows on: .*DISPLAY.*\n$");
+}
+
+// The desktop opens beside the caller; whoever asks for the display meanwhile waits for
+// it and is never handed the headless one. Once GTK is up, GL's switch is gone from the
+// environment that children inherit.
+TEST(DisplayChoice, TheDesktopBeingOpenedIsWaitedFor)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X server";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool glSwitchGiven = std::getenv("GDK_GL") != nullptr;
+            os::gtk::DisableGl();
+            setenv("ZQ_DISPLAY", "desktop", 1);
+            os::StartChosenDisplay();
+            os::Display* other = nullptr;
+            std::thread asking([&] { other = &os::CurrentDisplay(); });
+            const bool desktop = dynamic_cast<os::DesktopDisplay*>(&os::CurrentDisplay()) != nullptr;
+            asking.join();
+            const bool same = other == &os::CurrentDisplay();
+            const bool opened = os::FinishChosenDisplay();
+            const bool glSwitchGone = glSwitchGiven || !std::getenv("GDK_GL");
+            std::exit(desktop && same && opened && glSwitchGone ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(FileDialog, ScriptedAnswersWithoutADisplay)

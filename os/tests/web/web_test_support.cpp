@@ -1,6 +1,7 @@
 #include "os/tests/web/web_test_support.h"
 
 #include "os/base/process.h"
+#include "os/display/gtk_thread.h"
 #include "os/gfx/graphics.h"
 #include "os/sync/wait.h"
 #include "os/text/encoding.h"
@@ -30,6 +31,7 @@ public:
             return;
         zqtest::UseTempHomeForDesktop();
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1); // it would outlive the home
+        os::gtk::DisableGl(); // as the program does
     }
 };
 
