@@ -144,6 +144,26 @@ void LoadHonestPackage(benchmark::State& state)
 }
 BENCHMARK(LoadHonestPackage)->Arg(300)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The package this build ships, loaded as the program's start-up loads it: the first
+// load of a process (whose heap is still fresh) and later ones.
+void LoadBuiltPackage(benchmark::State& state)
+{
+    const std::string path = ZQ_BUILT_SKIN_PACKAGE;
+    if (access(path.c_str(), R_OK) != 0) {
+        state.SkipWithError("the build has no skin package");
+        return;
+    }
+    const std::u16string name(path.begin(), path.end());
+    int loaded = 0;
+    for (auto _ : state) {
+        CSkinResourceManager manager;
+        loaded = manager.Load(name);
+    }
+    state.counters["loaded"] = loaded;
+}
+BENCHMARK(LoadBuiltPackage)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadBuiltPackage)->Unit(benchmark::kMillisecond);
+
 void FindFile(benchmark::State& state)
 {
     const MemoryFile file(HonestPackage(10000));
