@@ -44,6 +44,9 @@
 
 #include <cstdio>
 #include <future>
+#include <mutex>
+#include <system_error>
+#include <utility>
 
 namespace {
 
@@ -97,6 +100,60 @@ constexpr std::string_view kStepNames[] = {
 };
 static_assert(std::size(kStepNames) == static_cast<size_t>(ProgramStep::ResetCallback) + 1);
 
+// The skin package loads on a thread of its own beside the steps before its step, which
+// only waits for it. What the load has to tell the user (a damaged package, a missing
+// template) is held until then, so that the boxes still come at that step.
+std::mutex g_heldSkinBoxesLock;
+std::vector<std::pair<std::u16string, std::u16string>> g_heldSkinBoxes;
+
+void HoldSkinBox(std::u16string_view text, std::u16string_view caption)
+{
+    std::lock_guard<std::mutex> hold(g_heldSkinBoxesLock);
+    g_heldSkinBoxes.emplace_back(text, caption);
+}
+
+class SkinPackageLoad {
+public:
+    explicit SkinPackageLoad(std::u16string path)
+    {
+        SetSkinSystemMessageBox(HoldSkinBox);
+        auto load = [path = std::move(path)] { return CSkinResourceManager::GetInstance()->Load(path); };
+        try {
+            m_loaded = std::async(std::launch::async, load);
+        } catch (const std::system_error&) {
+            m_loaded = std::async(std::launch::deferred, load); // no thread: it loads when waited for
+        }
+    }
+    // A run that ends before the package's step only waits for the load; its boxes are
+    // not shown.
+    ~SkinPackageLoad()
+    {
+        if (m_loaded.valid())
+            Finish(false);
+    }
+    SkinPackageLoad(const SkinPackageLoad&) = delete;
+    SkinPackageLoad& operator=(const SkinPackageLoad&) = delete;
+
+    // Waits for the load, shows what it held back, and gives its result.
+    int Finish(bool showHeld = true)
+    {
+        const int loaded = m_loaded.get();
+        SetSkinSystemMessageBox(ShowErrorBox);
+        std::vector<std::pair<std::u16string, std::u16string>> held;
+        {
+            std::lock_guard<std::mutex> hold(g_heldSkinBoxesLock);
+            held.swap(g_heldSkinBoxes);
+        }
+        if (showHeld)
+            for (const auto& [text, caption] : held)
+                ShowErrorBox(text, caption);
+        return loaded;
+    }
+
+private:
+    std::future<int> m_loaded;
+};
+
 } // namespace
 
 std::string_view ProgramStepName(ProgramStep step)
@@ -125,7 +182,8 @@ bool CRZProgram::IsSystemSupported()
 
 int CRZProgram::Precheck()
 {
-    return RunPrecheck();
+    m_precheckDue = true;
+    return 1;
 }
 
 std::filesystem::path CRZProgram::SkinPackagePath()
@@ -189,6 +247,7 @@ int CRZProgram::Run()
         return kExitSystemTooOld;
     }
     Step(ProgramStep::Precheck);
+    m_precheckDue = false;
     if (!Precheck())
         return kExitPrecheckFailed;
 
@@ -200,6 +259,8 @@ int CRZProgram::Run()
     case os::SingleInstanceGuard::Role::Second: return kExitSecondInstance;
     default: return kExitNoForwardEvent;
     }
+    // Only the first process loads the skin; it is read beside the steps up to its own.
+    SkinPackageLoad skinPackage(os::Utf8ToUtf16(SkinPackagePath().string()));
 
     // The version file's address is the first thing the core is told.
     Step(ProgramStep::CoreVersionFile);
@@ -211,11 +272,14 @@ int CRZProgram::Run()
 
     // The version file and the client information file are fetched in turn, each through
     // the standby transfer helper, which has loaded by now. Before any window shows the user
-    // waits for them, but not for the report uploader's settings: the uploader starts in the
-    // background once the client information file is in (so that it finds the helper
-    // free) and is waited for only before the frames run.
+    // waits for them, but not for the pre-check file or the report uploader's settings:
+    // they are fetched in the background once the client information file is in (so that
+    // they find the helper free) and are waited for only before the frames run.
     Step(ProgramStep::VersionCheck);
     if (!IsClientUpToDate()) {
+        // The clean-up is due whether or not the run goes on.
+        if (m_precheckDue)
+            RunPrecheck();
         // The user is offered the new client in his browser; nothing is run here.
         CRZWebLauncher::GetInstance().Init();
         if (CheckQRTInstalled())
@@ -225,24 +289,27 @@ int CRZProgram::Run()
 
     Step(ProgramStep::ReportUploader);
     std::promise<void> urlTableIn;
-    std::future<void> uploader = std::async(std::launch::async, [urlTable = urlTableIn.get_future()] {
-        urlTable.wait();
-        CRZReportUploader::GetInstance().Start(kReportComponentType, nullptr);
-    });
+    std::future<void> uploader
+        = std::async(std::launch::async, [urlTable = urlTableIn.get_future(), precheck = m_precheckDue] {
+              urlTable.wait();
+              if (precheck)
+                  RunPrecheck();
+              CRZReportUploader::GetInstance().Start(kReportComponentType, nullptr);
+          });
     Step(ProgramStep::UrlTable);
     CRZUrlTable::GetInstance().Load(PlatformUrl(kClientInfoPath));
     urlTableIn.set_value();
     Step(ProgramStep::SoundDriver);
     CRZSoundManager::GetInstance()->StartDriver();
     Step(ProgramStep::SkinManager);
-    CSkinResourceManager* skin = CSkinResourceManager::GetInstance();
+    CSkinResourceManager::GetInstance(); // made by now, on the package's thread
     Step(ProgramStep::WebLauncher);
     CRZWebLauncher::GetInstance().Init();
     Step(ProgramStep::PortalServices);
     StartPortalServices();
 
     Step(ProgramStep::SkinPackage);
-    if (!skin->Load(os::Utf8ToUtf16(SkinPackagePath().string()))) {
+    if (!skinPackage.Finish()) {
         ShowErrorBox(u"리소스 파일을 읽을 수 없습니다!", u"에러");
         uploader.get();
         // Nothing of a run was started and nothing needs saving.

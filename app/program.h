@@ -100,7 +100,10 @@ protected:
     virtual void OnStep(ProgramStep) { }
     // The system's version against kMinimumSystemVersion.
     virtual bool IsSystemSupported();
-    // 1 when the pre-check's clean-up allows the start (it always does).
+    // 1 when the pre-check's clean-up allows the start (it always does). Its download
+    // gates nothing, so it only notes that the clean-up is due: Run makes it once the
+    // version check and the URL table have had the transfer helper, beside the later
+    // steps, and waits for it before the frames run.
     virtual int Precheck();
     // "data.rsc" in the program's folder.
     virtual std::filesystem::path SkinPackagePath();
@@ -118,4 +121,5 @@ private:
     // Set once the frames have ended: a request to end that comes later finds the
     // shut-down under way already.
     std::atomic<bool> m_framesEnded { false };
+    bool m_precheckDue { false };
 };

@@ -333,6 +333,48 @@ TEST_F(Program, EveryEarlyExitHasACodeOfItsOwn)
     EXPECT_EQ(program.StepsSoFar(), expected);
 }
 
+TEST_F(Program, TheSkinPackagesWordsComeAtItsStepAndThePrecheckBeforeTheFrames)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_home.Path());
+    std::ofstream("rzconew.dll") << "old core";
+    m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.9\"/>" });
+    m_server.Route("/zelvoquil/precheck.xml",
+        zqtest::HttpReply {
+            200, {}, "<ZelvoQuil><CheckItem id=\"local_rzconew_dll_remove\" value=\"true\"/></ZelvoQuil>" });
+    // A package cut short in its last file: it loads, and the user is told it is damaged.
+    const fs::path cut = m_home.Path() / "cut.rsc";
+    fs::copy_file(zqtest::SkinPackagePath(), cut);
+    fs::resize_file(cut, fs::file_size(cut) - 16);
+
+    TestProgram program;
+    program.skinPackage = cut;
+    program.threadsStart = false;
+    struct Shown {
+        std::u16string text;
+        std::string step; // the step under way
+        bool leftover; // whether the pre-check's leftover was still there
+    };
+    std::vector<Shown> shown;
+    const os::MessageBoxHandler previousBoxes = os::SetMessageBoxHandler([&](const os::MessageBoxRequest& request) {
+        std::lock_guard lock(m_lock);
+        const Steps steps = program.StepsSoFar();
+        shown.push_back({ request.text, steps.empty() ? "" : steps.back(), fs::exists("rzconew.dll") });
+        return os::kMessageBoxOk;
+    });
+    EXPECT_EQ(program.Run(), kExitNoMainFrame);
+    os::SetMessageBoxHandler(previousBoxes);
+    fs::current_path(previous);
+
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, u"스킨 파일이 손상되었습니다. 프로그램을 다시 설치해 주세요.");
+    EXPECT_EQ(shown[0].step, "skin package");
+    EXPECT_EQ(shown[1].text, u"Cannot Create Thread!!!");
+    EXPECT_EQ(shown[1].step, "run frames");
+    EXPECT_FALSE(shown[1].leftover) << "the pre-check's clean-up is done before the frames run";
+    EXPECT_TRUE(CSkinResourceManager::GetInstance()->IsDamaged());
+}
+
 TEST_F(Program, ACrashOnAFrameThreadLeavesADumpNamingIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
