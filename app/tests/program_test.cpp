@@ -375,6 +375,26 @@ TEST_F(Program, TheSkinPackagesWordsComeAtItsStepAndThePrecheckBeforeTheFrames)
     EXPECT_TRUE(CSkinResourceManager::GetInstance()->IsDamaged());
 }
 
+// The desktop opens beside the first steps; when it cannot be opened, the run stops before
+// the frames, through the shut-down of what it started, and says why.
+TEST_F(Program, ADesktopThatCannotBeOpenedEndsTheRunBeforeTheFrames)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.9\"/>" });
+    EXPECT_EXIT(
+        {
+            setenv("ZQ_DISPLAY", "desktop", 1);
+            unsetenv("DISPLAY");
+            TestProgram program;
+            const int code = program.Run();
+            Steps expected = Until(kStartUp, "forward wait handle");
+            expected.insert(expected.end(),
+                { "stop portal workers", "stop sound driver", "stop report uploader", "reset callback" });
+            std::exit(code == kExitNoDesktop && program.StepsSoFar() == expected ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "zelvoquil: no desktop to show windows on: .*DISPLAY");
+}
+
 TEST_F(Program, ACrashOnAFrameThreadLeavesADumpNamingIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
