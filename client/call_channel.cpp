@@ -13,10 +13,7 @@ CRZCallChannel& CRZCallChannel::GetInstance()
     return *channel;
 }
 
-CRZCallChannel::CRZCallChannel()
-    : m_replyBuffer(new uint8_t[kReplyBufferSize])
-{
-}
+CRZCallChannel::CRZCallChannel() = default;
 
 uint32_t CRZCallChannel::CallRZFunc(CRZFunc* request)
 {
@@ -41,18 +38,19 @@ uint32_t CRZCallChannel::CallRZFunc(CRZFunc* request)
     request->m_result = 0;
     request->Serialize(stream);
     const uint8_t* frame = stream.Finalize();
-    if (!frame || !core.callRZFunc)
+    uint8_t* const buffer = m_replyBuffer.Data();
+    if (!frame || !core.callRZFunc || !buffer)
         return 0;
 
     // The buffer still holds the previous call's reply: clear its frame header, so that a
     // core that answers 1 without writing leaves nothing that reads as a reply.
-    std::fill_n(m_replyBuffer.get(), kRZStreamHeaderSize, uint8_t { 0 });
-    void* reply = m_replyBuffer.get();
+    std::fill_n(buffer, kRZStreamHeaderSize, uint8_t { 0 });
+    void* reply = buffer;
     uint32_t replyLength = kReplyBufferSize;
     if (core.callRZFunc(request->GetCode(), frame, &reply, &replyLength) != 1)
         return 0;
 
-    const bool ownBlock = reply != m_replyBuffer.get();
+    const bool ownBlock = reply != buffer;
     // The frame must fit the block it came in: the channel's own buffer, or the length
     // the core gave for a block of its own.
     const size_t available = ownBlock ? replyLength : kReplyBufferSize;
@@ -63,6 +61,12 @@ uint32_t CRZCallChannel::CallRZFunc(CRZFunc* request)
     const uint32_t result = request->GetResult();
     if (ownBlock && reply && core.memoryFree)
         core.memoryFree(reply);
+    if (!ownBlock) {
+        // The length the frame claims, damaged or not, bounds what the core wrote.
+        const uint64_t written = uint64_t { RZLoad32(buffer + 4) } + kRZStreamFrameExtra;
+        if (written > kReplyBytesKept)
+            m_replyBuffer.Release(kReplyBytesKept, static_cast<size_t>(std::min<uint64_t>(written, kReplyBufferSize)));
+    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/base/page_block.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,9 @@ private:
 class CRZCallChannel {
 public:
     static constexpr uint32_t kReplyBufferSize = 0x100000;
+    // What of the reply buffer stays in memory between calls; the rest of a larger reply
+    // is given back once read (a long list is read seldom, small replies come all the time).
+    static constexpr uint32_t kReplyBytesKept = 0x10000;
 
     static CRZCallChannel& GetInstance();
 
@@ -49,7 +54,7 @@ public:
 private:
     CRZCallChannel();
 
-    std::unique_ptr<uint8_t[]> m_replyBuffer;
+    os::PageBlock m_replyBuffer { kReplyBufferSize };
     // Not recursive: a call from inside a call is refused before the lock is taken.
     std::mutex m_lock;
     // The thread inside a call: a second call from it would overwrite the shared reply

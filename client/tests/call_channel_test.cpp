@@ -225,4 +225,57 @@ TEST_F(CallChannel, CallsFromTwoThreadsNeverOverlap)
     EXPECT_EQ(m_fake.maxInside.load(), 1);
 }
 
+// A request whose reply is one long text: a list that fills much of the reply buffer.
+class CTestListFunc : public CRZFunc {
+public:
+    static constexpr RZFuncCode kCode = 0x1201;
+    CTestListFunc()
+        : CRZFunc(kCode)
+    {
+    }
+    void Transfer(CRZArchive& ar) override
+    {
+        CRZFunc::Transfer(ar);
+        if (!IsRequest())
+            ar.Text(m_list);
+    }
+    std::u16string m_list;
+};
+
+// The reply frame of a CTestListFunc holding `list`, as the core would write it.
+std::vector<uint8_t> ListReply(const std::u16string& list, uint32_t result)
+{
+    CTestListFunc reply;
+    reply.SetReply();
+    reply.m_result = result;
+    reply.m_list = list;
+    CRZStreamBuffer stream;
+    reply.Serialize(stream);
+    const uint8_t* frame = stream.Finalize();
+    return { frame, frame + stream.GetPayloadEnd() + 4 };
+}
+
+TEST_F(CallChannel, LargeRepliesOneAfterAnotherAreReadWhole)
+{
+    // Replies beyond what the buffer keeps between calls: each must be read whole before
+    // that part is given back, and the next one must be written into it again.
+    const size_t kept = CRZCallChannel::kReplyBytesKept;
+    const std::u16string lists[] = {
+        std::u16string(kept, u'가'), // 2 bytes a unit: well past what is kept
+        std::u16string(kept * 3, u'b'),
+        u"short",
+        std::u16string(kept / 2 + 7, u'c'), // ends near the kept bytes' end
+    };
+    uint32_t result = 10;
+    for (const std::u16string& list : lists) {
+        SCOPED_TRACE(list.size());
+        const std::vector<uint8_t> frame = ListReply(list, ++result);
+        ASSERT_LE(frame.size(), CRZCallChannel::kReplyBufferSize);
+        AnswerInPlace(frame);
+        CTestListFunc request;
+        EXPECT_EQ(CRZCallChannel::GetInstance().CallRZFunc(&request), result);
+        EXPECT_TRUE(request.m_list == list) << "read " << request.m_list.size() << " units";
+    }
+}
+
 } // namespace

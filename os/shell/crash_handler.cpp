@@ -1,5 +1,7 @@
 #include "os/shell/crash_handler.h"
 
+#include "os/base/page_block.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -9,6 +11,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <memory>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -60,9 +63,11 @@ pid_t Gettid()
 
 // A thread's slot in the name table and its alternate signal stack (so that a stack
 // overflow can still be reported), both given back when the thread ends.
+// The alternate stack is pages of its own, untouched (so taking no memory) until a signal
+// runs on it.
 struct ThreadState {
     int slot { -1 };
-    void* altStack { nullptr };
+    std::unique_ptr<PageBlock> altStack;
 
     ~ThreadState()
     {
@@ -72,7 +77,6 @@ struct ThreadState {
             stack_t off {};
             off.ss_flags = SS_DISABLE;
             sigaltstack(&off, nullptr);
-            std::free(altStack);
         }
     }
 };
@@ -85,17 +89,15 @@ void EnsureAltStack()
     stack_t current {};
     if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
         return; // one is there already (a sanitizer's, say)
-    void* memory = std::malloc(kAltStackSize);
-    if (!memory)
+    auto memory = std::make_unique<PageBlock>(kAltStackSize);
+    if (!memory->Data())
         return;
     stack_t stack {};
-    stack.ss_sp = memory;
-    stack.ss_size = kAltStackSize;
-    if (sigaltstack(&stack, nullptr) != 0) {
-        std::free(memory);
+    stack.ss_sp = memory->Data();
+    stack.ss_size = memory->Size();
+    if (sigaltstack(&stack, nullptr) != 0)
         return;
-    }
-    t_state.altStack = memory;
+    t_state.altStack = std::move(memory);
 }
 
 // ---- Output into a fixed buffer ------------------------------------------------------
