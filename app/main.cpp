@@ -24,6 +24,7 @@ int main()
     os::TraceStartup("main");
     mallopt(M_ARENA_MAX, kMallocArenas);
     os::gtk::DisableGl();
+    os::gtk::DeferTheme();
     CRZProgram program(os::CommandLineArgs());
     return program.Run();
 }

@@ -8,3 +8,15 @@ zq_desktop_tests(LABEL os DEPS zq_os PkgConfig::ZQ_GTK PkgConfig::ZQ_XTST)
 
 # Presenting a picture to the screen beside drawing it straight into a GtkWindow.
 zq_bench(NAME desktop_present SOURCES bench/desktop_present.cpp DEPS zq_os PkgConfig::ZQ_GTK)
+
+# The plain theme GTK starts with (os/display/gtk_thread.cpp), built in as a resource.
+find_program(ZQ_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+set(zq_plain_theme_source ${CMAKE_CURRENT_BINARY_DIR}/plain_theme.c)
+add_custom_command(OUTPUT ${zq_plain_theme_source}
+  COMMAND ${ZQ_GLIB_COMPILE_RESOURCES} --generate-source --manual-register --internal --c-name zq_plain_theme
+          --sourcedir ${CMAKE_CURRENT_SOURCE_DIR}/display --target ${zq_plain_theme_source}
+          ${CMAKE_CURRENT_SOURCE_DIR}/display/plain_theme.gresource.xml
+  DEPENDS display/plain_theme.gresource.xml display/plain_theme.css
+  VERBATIM)
+set_source_files_properties(${zq_plain_theme_source} PROPERTIES COMPILE_OPTIONS -w)
+target_sources(zq_os PRIVATE ${zq_plain_theme_source})

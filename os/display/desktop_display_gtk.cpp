@@ -843,6 +843,7 @@ Mirror* MakeMirror(DesktopDisplay::Screen& screen, WindowId window, bool layered
     mirror->widget = widget;
     gtk_window_set_decorated(GTK_WINDOW(widget), FALSE);
     gtk_widget_set_app_paintable(widget, TRUE);
+    gtk::SetUnthemed(widget); // painted by us alone
     gtk_window_set_focus_on_map(GTK_WINDOW(widget), FALSE); // os/ decides what is active
     if (layered) {
         if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
@@ -853,6 +854,7 @@ Mirror* MakeMirror(DesktopDisplay::Screen& screen, WindowId window, bool layered
             | GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK
             | GDK_STRUCTURE_MASK);
     mirror->container = gtk_fixed_new();
+    gtk::SetUnthemed(mirror->container);
     gtk_container_add(GTK_CONTAINER(widget), mirror->container);
     gtk_widget_show(mirror->container);
 
@@ -1162,15 +1164,6 @@ std::unique_ptr<DesktopDisplay> DesktopDisplay::Open(Options options, std::strin
             *error = "the desktop display is open already";
         return nullptr;
     }
-    // A window's first style loads GTK's theme, which every mirror needs: it loads now,
-    // while the program goes on starting, instead of before the first window shows.
-    gtk::RunOnGtkThread([] {
-        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        GdkRGBA colour;
-        gtk_style_context_get_color(gtk_widget_get_style_context(window), GTK_STATE_FLAG_NORMAL, &colour);
-        gtk_widget_destroy(window);
-        TraceStartup("theme loaded");
-    });
     return std::unique_ptr<DesktopDisplay>(new DesktopDisplay(std::move(screen)));
 }
 

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -14,6 +15,10 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <vector>
+
+// The plain theme, compiled in by glib-compile-resources.
+extern "C" void zq_plain_theme_register_resource(void);
 
 namespace os::gtk {
 
@@ -71,26 +76,88 @@ gboolean DispatchJobs(GSource*, GSourceFunc, gpointer)
     return G_SOURCE_CONTINUE;
 }
 
-// What DisableGl changed, written before any thread starts and undone by the GTK thread.
-struct GlSwitch {
-    bool set { false };
+// A variable of the environment set before any thread starts, for GTK to read as it
+// starts, and put back as it was by the GTK thread once read.
+struct EnvSwitch {
+    const char* name;
     std::optional<std::string> old;
 };
-GlSwitch g_glSwitch;
+// In the order set: the last one set is taken out first.
+std::vector<EnvSwitch> g_switches;
 
-// GDK has read the switch: children of ours (the web engine's processes, games) start
-// without it. Other threads may be reading the environment meanwhile. A value that was
-// there before is swapped in place (the C library keeps the old text); ours was added
-// last, so that taking it out moves nothing but the list's end.
-void RestoreGlSwitch()
+bool Switched(const char* name)
 {
-    if (!g_glSwitch.set)
+    return std::any_of(g_switches.begin(), g_switches.end(), [name](const EnvSwitch& s) { return s.name == name; });
+}
+
+void SetSwitch(const char* name, const char* value)
+{
+    {
+        Runner& runner = TheRunner();
+        std::lock_guard lock(runner.lock);
+        if (runner.started)
+            return; // GTK has read the environment already
+    }
+    if (Switched(name))
         return;
-    g_glSwitch.set = false;
-    if (g_glSwitch.old)
-        setenv("GDK_GL", g_glSwitch.old->c_str(), 1);
-    else
-        unsetenv("GDK_GL");
+    EnvSwitch change { name, std::nullopt };
+    if (const char* old = std::getenv(name)) {
+        if (std::string_view(old) == value)
+            return; // set by whoever started us: theirs to keep
+        change.old = old;
+    }
+    setenv(name, value, 1);
+    g_switches.push_back(std::move(change));
+}
+
+// GTK has read the switches: children of ours (the web engine's processes, games) start
+// without them. Other threads may be reading the environment meanwhile. A value that was
+// there before is swapped in place (the C library keeps the old text); ours were added
+// last, and are taken out last first, so that taking one out moves nothing but the list's end.
+void RestoreSwitches()
+{
+    for (auto it = g_switches.rbegin(); it != g_switches.rend(); ++it) {
+        if (it->old)
+            setenv(it->name, it->old->c_str(), 1);
+        else
+            unsetenv(it->name);
+    }
+    g_switches.clear();
+}
+
+constexpr char kGlSwitch[] = "GDK_GL";
+constexpr char kThemeSwitch[] = "GTK_THEME";
+// A theme of ours that holds no rules, built into the program as GTK's own themes are.
+constexpr char kPlainTheme[] = "ZqPlain";
+
+// Set on the widgets of ours that draw nothing with GTK's theme.
+GQuark UnthemedQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("zq-unthemed");
+    return quark;
+}
+
+// GTK started with the plain theme: the desktop's own theme is loaded once a widget
+// that draws with it is realised, before it is shown. Every style of the display is
+// worked out again then, as when the desktop's theme changes.
+gboolean OnRealize(GSignalInvocationHint*, guint, const GValue* values, gpointer)
+{
+    GObject* widget = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (widget && g_object_get_qdata(widget, UnthemedQuark()))
+        return TRUE; // still ours only: keep waiting
+    TraceStartup("desktop theme");
+    // The variable is gone: GTK reads the theme's name from its settings again.
+    g_object_notify(G_OBJECT(gtk_settings_get_default()), "gtk-theme-name");
+    return FALSE; // once is enough
+}
+
+void StartPlainTheme()
+{
+    zq_plain_theme_register_resource();
+    // GTK reads the theme's name as it makes its settings: they are made now, while
+    // the variable is set.
+    gtk_settings_get_default();
+    g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, OnRealize, nullptr, nullptr);
 }
 
 GSourceFuncs g_jobFuncs { PrepareJobs, CheckJobs, DispatchJobs, nullptr, nullptr, nullptr };
@@ -118,7 +185,9 @@ void ThreadMain()
     // This program places its own windows, so it speaks X11, through XWayland under Wayland.
     gdk_set_allowed_backends("x11");
     const bool opened = gtk_init_check(nullptr, nullptr);
-    RestoreGlSwitch();
+    if (opened && Switched(kThemeSwitch))
+        StartPlainTheme();
+    RestoreSwitches();
     TraceStartup("GTK initialised");
     {
         std::lock_guard lock(runner.lock);
@@ -154,19 +223,17 @@ void ThreadMain()
 
 void DisableGl()
 {
-    {
-        Runner& runner = TheRunner();
-        std::lock_guard lock(runner.lock);
-        if (runner.started)
-            return; // GDK has read the environment already
-    }
-    const char* old = std::getenv("GDK_GL");
-    if (old && std::string_view(old) == "disable")
-        return; // set by whoever started us: theirs to keep
-    if (old)
-        g_glSwitch.old = old;
-    setenv("GDK_GL", "disable", 1);
-    g_glSwitch.set = true;
+    SetSwitch(kGlSwitch, "disable");
+}
+
+void DeferTheme()
+{
+    SetSwitch(kThemeSwitch, kPlainTheme);
+}
+
+void SetUnthemed(GtkWidget* widget)
+{
+    g_object_set_qdata(G_OBJECT(widget), UnthemedQuark(), GINT_TO_POINTER(1));
 }
 
 bool StartGtkThread(std::string* error)

@@ -20,6 +20,16 @@ namespace os::gtk {
 // GDK's GL off, and the GTK thread takes the switch out again once GDK has read it.
 void DisableGl();
 
+// GTK's theme (its style sheet: tens of milliseconds to read and megabytes of rules) draws
+// none of our windows, which we paint ourselves. Call it beside DisableGl, before any thread
+// starts: GTK starts with a plain theme of ours, and loads the desktop's own theme (as the
+// desktop's settings name it) when the first widget that draws with it is realised: a
+// dialog, a menu, the tray icon, a web view.
+void DeferTheme();
+// On the GTK thread: a widget of ours that draws nothing with the theme, so that realising
+// it leaves the theme deferred.
+void SetUnthemed(GtkWidget* widget);
+
 // Starts the thread and opens the X display on it, once per process; later calls
 // give the first answer. False, with a one-line reason, when there is no display.
 bool StartGtkThread(std::string* error = nullptr);

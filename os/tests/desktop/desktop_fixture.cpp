@@ -173,6 +173,7 @@ public:
         os::DesktopDisplay::Options options;
         options.makeImContext = [] { return GTK_IM_CONTEXT(g_object_new(fake_im_get_type(), nullptr)); };
         os::gtk::DisableGl(); // as the program does
+        os::gtk::DeferTheme();
         std::string error;
         g_desktop = os::DesktopDisplay::Open(std::move(options), &error);
         ASSERT_TRUE(g_desktop) << error;

@@ -32,6 +32,7 @@ public:
         zqtest::UseTempHomeForDesktop();
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 1); // it would outlive the home
         os::gtk::DisableGl(); // as the program does
+        os::gtk::DeferTheme();
     }
 };
 
