@@ -643,6 +643,9 @@ int CRZFrameThreadManager::Run(std::u16string commandLine, os::ShowCommand show)
         }
     }
     SetMainThreadId(0);
+    // A close-all that reached this thread as it stopped serving frames (an end request
+    // from outside as the run ends) is answered: no frame is left to close.
+    CRZWindowManager::GetInstance().SignalAllClosed();
     t_running = nullptr;
     // Frames asked for meanwhile will never open: their tasks find no manager, and their
     // requests go (a waiting caller is answered 0).

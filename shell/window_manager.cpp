@@ -596,6 +596,8 @@ bool CRZWindowManager::CloseAllFrames()
         os::MutexLock hold(m_lock);
         m_closeAllEvent = event;
     }
+    // Read after the event is set out: a main thread that stops serving frames from here
+    // on answers it (CRZFrameThreadManager::Run).
     const bool asked = os::PostToThread(GetMainThreadId(), WM_RZ_CLOSEALLFRAMES);
 
     std::vector<os::WindowId> windows;

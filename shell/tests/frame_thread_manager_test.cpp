@@ -337,6 +337,51 @@ TEST_F(FrameThreads, AFailedWaitIsReportedAndEndsTheWaitingInsteadOfSpinning)
     EXPECT_NE(lines.back().find(u"CRZFrameThreadManager::Run: the wait failed"), std::u16string::npos);
 }
 
+// A close-all asked just as the main thread stops serving the frames (an end request from
+// outside as the run ends) is answered instead of waiting for ever.
+class WaitHeldThenFailing : public CRZFrameThreadManager {
+public:
+    os::Event waiting { true };
+    os::Event release { true };
+
+protected:
+    int Wait(std::span<os::Waitable* const>) override
+    {
+        waiting.Set();
+        os::WaitAny({ &release }, os::kInfinite, false);
+        return os::kWaitFailed;
+    }
+};
+
+TEST_F(FrameThreads, ACloseAllAskedAsTheFramesStopIsAnswered)
+{
+    const auto ceiling = static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(zqtest::kHangCeiling).count());
+    WaitHeldThenFailing manager;
+    manager.AddWaitHandle(&m_forward);
+    os::Thread mainThread;
+    mainThread.Start([&] { return manager.Run(u"", os::ShowCommand::Show); });
+    ASSERT_EQ(os::WaitAny({ &manager.waiting }, ceiling, false), 0);
+
+    os::Thread closing;
+    closing.Start([] { return CRZWindowManager::GetInstance().CloseAllFrames() ? 1 : 0; });
+    const auto until = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+    while (!Manager().IsClosingAll() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    manager.release.Set(); // the main thread stops serving without reading its queue
+    mainThread.Join();
+    if (os::WaitAny({ closing.Handle() }, ceiling, false) != 0) {
+        ADD_FAILURE() << "the close-all was never answered";
+        Manager().SignalAllClosed();
+    }
+    closing.Join();
+
+    m_display.Settle();
+    if (CRZMainFrame* main = Manager().GetMainFrame())
+        os::Post(main->GetHandle(), WM_RZ_QUITMAINFRAME);
+    manager.JoinThreads();
+}
+
 // A chat window moved and closed stores the rectangle it was moved to.
 TEST_F(FrameThreads, AWindowRemembersItsRectangleAfterTheMove)
 {
