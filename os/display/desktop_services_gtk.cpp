@@ -4,6 +4,7 @@
 #include "os/display/desktop_display.h"
 
 #include "os/display/desktop_screen_gtk.h"
+#include "os/display/gtk_thread.h"
 #include "os/gfx/bitmap.h"
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
@@ -117,6 +118,8 @@ void OnTrayEmbedded(GtkStatusIcon* icon, GParamSpec*, TrayKey* key)
     if (it == screen.tray.end())
         return;
     const bool embedded = gtk_status_icon_is_embedded(icon);
+    if (embedded)
+        gtk::UseDesktopTheme(); // the tray draws the icon with it
     const bool was = it->second.embedded;
     it->second.embedded = embedded;
     if (was && !embedded) {

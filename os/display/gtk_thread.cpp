@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkx.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // The plain theme, compiled in by glib-compile-resources.
@@ -87,7 +89,8 @@ std::vector<EnvSwitch> g_switches;
 
 bool Switched(const char* name)
 {
-    return std::any_of(g_switches.begin(), g_switches.end(), [name](const EnvSwitch& s) { return s.name == name; });
+    return std::any_of(
+        g_switches.begin(), g_switches.end(), [name](const EnvSwitch& s) { return std::string_view(s.name) == name; });
 }
 
 void SetSwitch(const char* name, const char* value)
@@ -137,17 +140,38 @@ GQuark UnthemedQuark()
     return quark;
 }
 
-// GTK started with the plain theme: the desktop's own theme is loaded once a widget
-// that draws with it is realised, before it is shown. Every style of the display is
-// worked out again then, as when the desktop's theme changes.
+// Whether GTK runs with the plain theme still; on the GTK thread only.
+bool g_themeDeferred = false;
+gulong g_realizeHook = 0;
+
+// A tray icon's widgets are made with the icon, but drawn only once a tray shows them:
+// a desktop without a tray never needs the theme for them.
+bool AwaitsTray(GtkWidget* widget)
+{
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    return GTK_IS_PLUG(top) && !gtk_plug_get_embedded(GTK_PLUG(top));
+}
+
+void LoadDesktopTheme()
+{
+    g_themeDeferred = false;
+    TraceStartup("desktop theme");
+    // The variable is gone: GTK reads the theme's name from its settings again. Every
+    // style of the display is worked out again, as when the desktop's theme changes.
+    g_object_notify(G_OBJECT(gtk_settings_get_default()), "gtk-theme-name");
+}
+
+// The desktop's own theme is loaded once a widget that draws with it is realised,
+// before it is shown.
 gboolean OnRealize(GSignalInvocationHint*, guint, const GValue* values, gpointer)
 {
-    GObject* widget = static_cast<GObject*>(g_value_get_object(&values[0]));
-    if (widget && g_object_get_qdata(widget, UnthemedQuark()))
-        return TRUE; // still ours only: keep waiting
-    TraceStartup("desktop theme");
-    // The variable is gone: GTK reads the theme's name from its settings again.
-    g_object_notify(G_OBJECT(gtk_settings_get_default()), "gtk-theme-name");
+    GtkWidget* widget = GTK_WIDGET(g_value_get_object(&values[0]));
+    if (!g_themeDeferred)
+        return FALSE;
+    if (g_object_get_qdata(G_OBJECT(widget), UnthemedQuark()) || AwaitsTray(widget))
+        return TRUE; // keep waiting
+    g_realizeHook = 0;
+    LoadDesktopTheme();
     return FALSE; // once is enough
 }
 
@@ -157,7 +181,9 @@ void StartPlainTheme()
     // GTK reads the theme's name as it makes its settings: they are made now, while
     // the variable is set.
     gtk_settings_get_default();
-    g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, OnRealize, nullptr, nullptr);
+    g_themeDeferred = true;
+    g_realizeHook
+        = g_signal_add_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), 0, OnRealize, nullptr, nullptr);
 }
 
 GSourceFuncs g_jobFuncs { PrepareJobs, CheckJobs, DispatchJobs, nullptr, nullptr, nullptr };
@@ -229,6 +255,14 @@ void DisableGl()
 void DeferTheme()
 {
     SetSwitch(kThemeSwitch, kPlainTheme);
+}
+
+void UseDesktopTheme()
+{
+    if (!g_themeDeferred)
+        return;
+    g_signal_remove_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), std::exchange(g_realizeHook, 0));
+    LoadDesktopTheme();
 }
 
 void SetUnthemed(GtkWidget* widget)

@@ -24,8 +24,11 @@ void DisableGl();
 // none of our windows, which we paint ourselves. Call it beside DisableGl, before any thread
 // starts: GTK starts with a plain theme of ours, and loads the desktop's own theme (as the
 // desktop's settings name it) when the first widget that draws with it is realised: a
-// dialog, a menu, the tray icon, a web view.
+// dialog, a menu, a web view, the tray icon once a tray shows it.
 void DeferTheme();
+// On the GTK thread: loads the desktop's theme now if it is still deferred, for widgets
+// about to be drawn that were realised before (the tray icon, as a tray takes it).
+void UseDesktopTheme();
 // On the GTK thread: a widget of ours that draws nothing with the theme, so that realising
 // it leaves the theme deferred.
 void SetUnthemed(GtkWidget* widget);

@@ -41,13 +41,22 @@ TEST(DesktopTheme, OurWindowsGoWithoutItAndTheFirstThemedWidgetGetsTheDesktopsOw
             TestWindow layered({ 320, 100, 500, 200 }, true);
             Desktop()->Flush();
             os::gtk::CallOnGtkThread([&] {
-                for (const os::WindowId window : { ours.id, layered.id }) {
-                    GtkWidget* mirror = os::gtk::TopLevelWidget(window);
-                    if (!mirror)
-                        faults += "no GtkWindow shows our window; ";
-                    else if (HasThemedBackground(mirror))
-                        faults += "our window was made with GTK's theme; ";
-                }
+                const auto checkOurs = [&](const char* after) {
+                    for (const os::WindowId window : { ours.id, layered.id }) {
+                        GtkWidget* mirror = os::gtk::TopLevelWidget(window);
+                        if (!mirror)
+                            faults += "no GtkWindow shows our window; ";
+                        else if (HasThemedBackground(mirror))
+                            faults += std::string("GTK's theme was loaded ") + after + "; ";
+                    }
+                };
+                checkOurs("with our windows");
+                // A tray icon that no tray shows (this server has none) draws nothing.
+                G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+                GtkStatusIcon* icon = gtk_status_icon_new_from_icon_name("dialog-information");
+                gtk_status_icon_set_visible(icon, TRUE);
+                G_GNUC_END_IGNORE_DEPRECATIONS
+                checkOurs("for a tray icon that no tray shows");
                 // A widget of GTK's drawing, as a dialog is: styled by the real theme
                 // from its realisation, before it is shown.
                 GtkWidget* dialog = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -57,6 +66,7 @@ TEST(DesktopTheme, OurWindowsGoWithoutItAndTheFirstThemedWidgetGetsTheDesktopsOw
                 if (!HasThemedBackground(dialog))
                     faults += "a dialog was realised without the desktop's theme; ";
                 gtk_widget_destroy(dialog);
+                g_object_unref(icon);
             });
             // Children (the web engine's processes) look up the desktop's theme themselves.
             if (const char* theme = std::getenv("GTK_THEME"); theme && std::string(theme) == "ZqPlain")
