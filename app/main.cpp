@@ -25,6 +25,7 @@ int main()
     mallopt(M_ARENA_MAX, kMallocArenas);
     os::gtk::DisableGl();
     os::gtk::DeferTheme();
+    os::gtk::DeferAccessibilityBridge();
     CRZProgram program(os::CommandLineArgs());
     return program.Run();
 }

@@ -1,5 +1,6 @@
-# The desktop display (os/display/*_gtk.cpp): GTK 3 and GDK on X11.
-pkg_check_modules(ZQ_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 x11 xext)
+# The desktop display (os/display/*_gtk.cpp): GTK 3 and GDK on X11, and GTK's accessibility
+# bridge, which the GTK thread may start itself (gtk_thread.h).
+pkg_check_modules(ZQ_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 x11 xext atk-bridge-2.0)
 target_link_libraries(zq_os PRIVATE PkgConfig::ZQ_GTK)
 
 # Its tests drive real windows on an X server, with input sent through XTest.

@@ -6,6 +6,12 @@ add_executable(zq_http_fetch
   ${CMAKE_CURRENT_SOURCE_DIR}/http/fetch_wire.cpp)
 target_include_directories(zq_http_fetch PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(zq_http_fetch PRIVATE CURL::libcurl)
+# The program waits for a standby helper to have loaded before its first transfer: the few
+# parts of the C++ library that the helper uses go into it, so that it loads one library
+# fewer (and resolves none of that library's symbols). The sanitizers need the shared one.
+if(NOT ZQ_SANITIZE)
+  target_link_options(zq_http_fetch PRIVATE -static-libstdc++ -static-libgcc)
+endif()
 zq_warnings(zq_http_fetch)
 set_target_properties(zq_http_fetch PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:zq_os>)
 add_dependencies(zq_os zq_http_fetch)

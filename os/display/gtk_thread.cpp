@@ -3,9 +3,12 @@
 #include "os/base/startup_trace.h"
 
 #include <X11/Xlib.h>
+#include <atk-bridge.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +133,46 @@ void RestoreSwitches()
 
 constexpr char kGlSwitch[] = "GDK_GL";
 constexpr char kThemeSwitch[] = "GTK_THEME";
+constexpr char kBridgeSwitch[] = "NO_AT_BRIDGE";
+
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Whether the accessibility bus can be found without starting a process: its address is
+// given, or the session bus that knows it is (by address, or at its standard place).
+bool AccessibilityBusWithinReach()
+{
+    if (IsSet("AT_SPI_BUS_ADDRESS") || IsSet("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus;
+    return runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+}
+
+// Whether the X display names an accessibility bus (on its root window, where the desktop's
+// accessibility services leave its address): one round trip, none when nothing ever did.
+bool DisplayNamesAccessibilityBus()
+{
+    GdkDisplay* gdkDisplay = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(gdkDisplay))
+        return false;
+    Display* display = gdk_x11_display_get_xdisplay(gdkDisplay);
+    const Atom name = XInternAtom(display, "AT_SPI_BUS", True);
+    if (name == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(
+        display, DefaultRootWindow(display), name, 0, 0, False, AnyPropertyType, &type, &format, &count, &left, &data);
+    if (data)
+        XFree(data);
+    return type != None;
+}
 // A theme of ours that holds no rules, built into the program as GTK's own themes are.
 constexpr char kPlainTheme[] = "ZqPlain";
 
@@ -213,7 +256,11 @@ void ThreadMain()
     const bool opened = gtk_init_check(nullptr, nullptr);
     if (opened && Switched(kThemeSwitch))
         StartPlainTheme();
+    const bool bridgeDeferred = Switched(kBridgeSwitch);
     RestoreSwitches();
+    // The bridge reads its switch as it starts, which it may do now that the switch is gone.
+    if (opened && bridgeDeferred && DisplayNamesAccessibilityBus())
+        atk_bridge_adaptor_init(nullptr, nullptr);
     TraceStartup("GTK initialised");
     {
         std::lock_guard lock(runner.lock);
@@ -263,6 +310,13 @@ void UseDesktopTheme()
         return;
     g_signal_remove_emission_hook(g_signal_lookup("realize", GTK_TYPE_WIDGET), std::exchange(g_realizeHook, 0));
     LoadDesktopTheme();
+}
+
+void DeferAccessibilityBridge()
+{
+    if (std::getenv(kBridgeSwitch) || AccessibilityBusWithinReach())
+        return; // the bridge starts with GTK, as it always does (or not, as whoever started us said)
+    SetSwitch(kBridgeSwitch, "1");
 }
 
 void SetUnthemed(GtkWidget* widget)

@@ -29,6 +29,15 @@ void DeferTheme();
 // On the GTK thread: loads the desktop's theme now if it is still deferred, for widgets
 // about to be drawn that were realised before (the tray icon, as a tray takes it).
 void UseDesktopTheme();
+
+// GTK's accessibility bridge asks the session bus for the accessibility bus as GTK starts;
+// with no session bus known, the D-Bus library forks to start one (or to fail to), on the
+// way to the first window. Call it beside DisableGl, before any thread starts: when neither
+// bus can be found without starting a process, GTK starts without the bridge, and the bridge
+// starts right after GTK if the X display names an accessibility bus. A desktop with a
+// session bus keeps the bridge as GTK starts it.
+void DeferAccessibilityBridge();
+
 // On the GTK thread: a widget of ours that draws nothing with the theme, so that realising
 // it leaves the theme deferred.
 void SetUnthemed(GtkWidget* widget);

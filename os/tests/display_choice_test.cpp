@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <thread>
 
@@ -72,6 +74,31 @@ TEST(DisplayChoice, TheDesktopBeingOpenedIsWaitedFor)
             const bool opened = os::FinishChosenDisplay();
             const bool glSwitchGone = glSwitchGiven || !std::getenv("GDK_GL");
             std::exit(desktop && same && opened && glSwitchGone ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// With no session bus to be found (none given, none at its standard place), GTK starts
+// without forking to launch one for its accessibility bridge, and the bridge's switch is
+// gone from the environment that children inherit.
+TEST(DisplayChoice, GtkStartsWithoutForkingWhenNoSessionBusIsKnown)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X server";
+    zqtest::TempHome runtime; // an empty runtime folder: no session bus there
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<int> forks { 0 };
+            pthread_atfork([] { ++forks; }, nullptr, nullptr);
+            for (const char* name : { "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "NO_AT_BRIDGE" })
+                unsetenv(name);
+            setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+            os::gtk::DisableGl();
+            os::gtk::DeferAccessibilityBridge();
+            const bool opened = os::gtk::StartGtkThread();
+            const bool switchGone = !std::getenv("NO_AT_BRIDGE");
+            std::exit(opened && forks == 0 && switchGone ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }
