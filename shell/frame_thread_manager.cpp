@@ -15,6 +15,7 @@
 #include "shell/shell_services.h"
 #include "shell/window_manager.h"
 #include "skin/host_ctrl.h"
+#include "skin/resource_manager.h"
 
 #include <algorithm>
 #include <functional>
@@ -182,6 +183,8 @@ int FrameThread::Run()
     default: break; // an unknown type builds nothing
     }
     os::MessageLoop::Unregister(&m_loop);
+    // The frame's windows are gone: the skin pictures only they showed are not kept.
+    CSkinResourceManager::GetInstance()->ReleaseUnusedPictures();
     return result;
 }
 

@@ -322,3 +322,20 @@ std::unique_ptr<os::Image> CSkinResourceManager::LoadPicture(std::u16string_view
     }
     return picture->Clone();
 }
+
+size_t CSkinResourceManager::ReleaseUnusedPictures()
+{
+    size_t released = 0;
+    CSAutoLock hold(&m_picturesLock);
+    for (std::unique_ptr<os::Image>& picture : m_pictures) {
+        // Copies are made from this one only under the lock, so a picture nobody else
+        // shares now stays unshared.
+        if (picture && !picture->IsShared()) {
+            // The last holder's drawing happened before it let go.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            picture.reset();
+            ++released;
+        }
+    }
+    return released;
+}

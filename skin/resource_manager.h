@@ -102,6 +102,10 @@ public:
     // is missing or no picture; pixels found damaged when first drawn show transparent
     // and note the package damaged (NoteDamage, on the drawing thread).
     std::unique_ptr<os::Image> LoadPicture(std::u16string_view name);
+    // Forgets the pictures no window holds any more (their pixels above all, once drawn),
+    // so that a window closed gives its pictures back; LoadPicture reads them again when
+    // asked. The count forgotten. Any thread.
+    size_t ReleaseUnusedPictures();
 
     const std::vector<CSkinFileEntry>& GetDirectory() const { return m_directory; }
     // The element holding every template (for tools that read a whole package).

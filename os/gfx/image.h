@@ -35,6 +35,10 @@ public:
     // of the two first asks for pixels): a picture shown by many controls is held once.
     std::unique_ptr<Image> Clone() const;
 
+    // Whether another image (a clone, or the one cloned) shares these frames. Any thread;
+    // exact when no other thread can be cloning it.
+    bool IsShared() const { return m_frames.use_count() > 1; }
+
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     size_t FrameCount() const { return m_delays.size(); }

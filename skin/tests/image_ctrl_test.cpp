@@ -134,6 +134,34 @@ TEST_F(ImageCtrlTest, AFilesPictureIsDecodedOnceForEveryControlShowingIt)
     EXPECT_EQ(again->Current().ColorAt(4, 4), 0xFF102030u);
 }
 
+// A window closed gives back the pictures only it showed; those another control or the
+// shared resources still show stay, with their pixels.
+TEST_F(ImageCtrlTest, PicturesNoControlShowsAreGivenBackAndReadAgainWhenAsked)
+{
+    CSkinResourceManager* manager = CSkinResourceManager::GetInstance();
+    manager->ReleaseUnusedPictures();
+    auto strip = std::make_unique<CSkinImageCtrl>();
+    auto element = ImageElement(u"strip.png");
+    ASSERT_EQ(strip->CreateFromElement(element.get()), 1);
+    const uint32_t* pixels = strip->GetImage()->Current().Pixels();
+
+    EXPECT_EQ(manager->ReleaseUnusedPictures(), 0u); // the shared nine.png and the strip are shown
+    EXPECT_EQ(manager->LoadPicture(u"strip.png")->Current().Pixels(), pixels);
+    strip->Destroy();
+    strip.reset();
+    EXPECT_EQ(manager->ReleaseUnusedPictures(), 1u);
+    EXPECT_EQ(manager->ReleaseUnusedPictures(), 0u);
+
+    // Asked again, it is read from the package anew, with the same picture.
+    const std::unique_ptr<os::Image> again = manager->LoadPicture(u"STRIP.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Width(), 80);
+    EXPECT_EQ(again->Current().ColorAt(25, 3), StripPixel(25, 3));
+    auto* shared = dynamic_cast<CSkinImageCtrl*>(manager->FindSharedResource(u"img_nine"));
+    ASSERT_TRUE(shared && shared->GetImage());
+    EXPECT_EQ(shared->GetImage()->Current().ColorAt(4, 4), 0xFFFFFFFFu);
+}
+
 TEST_F(ImageCtrlTest, NinePieceFrameKeepsCornersAndStretchesTheRest)
 {
     auto element = ImageElement(u"nine.png");
