@@ -13,8 +13,10 @@ namespace {
 // glibc gives a thread that finds every arena busy one of its own (up to eight per core),
 // and an arena keeps its peak for the whole run. Each of our windows has a thread, so the
 // arenas multiply with the windows opened at start-up, while the threads seldom allocate
-// at the same moment.
-constexpr int kMallocArenas = 2;
+// at the same moment. One arena for all of them: a second one held about a megabyte of
+// free pages between what stays with a thousand friends shown, and start-up and a login
+// into a hundred thousand friends take no longer with one.
+constexpr int kMallocArenas = 1;
 
 } // namespace
 
