@@ -209,7 +209,10 @@ int FrameThread::Main()
         os::MoveWindow(window, { left, top, left + rect.Width(), top + rect.Height() });
         ApplyZ(window);
     }
-    ShowAndFront(window, m_params.show);
+    // A login window asked for while the window was made has it hidden and disabled:
+    // it comes back when that window goes.
+    if (os::IsWindowEnabled(window))
+        ShowAndFront(window, m_params.show);
     const int result = Loop();
     CRZWindowManager::GetInstance().ForgetMainFrame(&frame);
     return result;

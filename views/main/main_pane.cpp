@@ -65,9 +65,6 @@ uint32_t TrayIconOfStatus(uint32_t status)
 namespace {
 
 constexpr uint32_t kTrayAnimationMs = 200;
-// The login window follows the main pane's creation at once (the shortest timer the queue
-// keeps): at start-up the user waits for it.
-constexpr uint32_t kOpenLoginDelayMs = 0;
 constexpr uint32_t kRefreshDelayMs = 5000;
 constexpr uint32_t kCountOnlineDelayMs = 500;
 constexpr char16_t kMaintenanceText[] = u"친구 리스트 서비스 점검중입니다. 잠시 후에 다시 시도해 주십시오.";
@@ -269,7 +266,6 @@ void CRZMainPane::StartTrayAnimation(int mode)
 void CRZMainPane::OnTimer(uint32_t timerId, uint32_t userValue)
 {
     switch (userValue) {
-    case kTimerOpenLogin: CRZWindowManager::GetInstance().OpenLogin(1); break;
     case kTimerRefresh:
         if (CRZFriendModel* friends = GetFriendModel())
             friends->MarkStale();
@@ -306,9 +302,11 @@ void CRZMainPane::StartLoginTimers()
     CRZUserDetailRecord me;
     CRZClient::GetInstance().GetMyInfo(me);
     if (IsLoggedOut()) {
+        // At start-up the user waits for the login window, not for the main window (which
+        // it hides): it is asked for at once and made beside the rest of the main window.
         if (m_openLoginOnce) {
             m_openLoginOnce = false;
-            SetTimer(kTimerOpenLogin, kOpenLoginDelayMs, SkinTimerKind::OneShot);
+            CRZWindowManager::GetInstance().OpenLogin(1);
         }
         return;
     }

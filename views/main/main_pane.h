@@ -42,7 +42,6 @@ uint32_t TrayIconOfStatus(uint32_t status);
 
 // The pane's timers (their user values).
 enum RZMainPaneTimer : uint32_t {
-    kTimerOpenLogin = 101,
     kTimerRefresh = 102,
     kTimerTrayAnimation = 103,
     kTimerCountOnline = 104,

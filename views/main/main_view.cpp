@@ -145,6 +145,9 @@ os::LResult CRZMainAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::
     auto pane = std::make_unique<CRZMainPane>(&m_friends);
     pane->SetStatusSeenHandler([this](uint32_t status) { OnPaneStatusSeen(status); });
     pane->LoginWithDomainArgument(GetProcessCommandLine());
+    // A sign-on made before the pane (the command line's) is taken over here; one made in
+    // the login window that the pane opens comes through OnAuthLoginSucceeded by itself.
+    const bool signedOn = CRZClient::GetInstance().GetMyStatus() == StatusWord(RZStatus::LoggingIn);
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::move(pane), u"main_pane");
     FillFrame();
     if (CRZMainPane* pane = m_pane.Get()) {
@@ -152,7 +155,7 @@ os::LResult CRZMainAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::
         pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     }
     CRZClient::GetInstance().RegisterCallback(static_cast<uint32_t>(m_hWnd), WM_RZ_EVENT);
-    if (CRZClient::GetInstance().GetMyStatus() == StatusWord(RZStatus::LoggingIn))
+    if (signedOn)
         OnAuthLoginSucceeded();
     return 0;
 }

@@ -56,10 +56,13 @@ protected:
 
     void LogIn()
     {
-        if (!m_running)
+        // The login window opens by itself only once after start-up; later the user asks.
+        if (!m_running) {
             Start();
-        if (!WaitForLogin())
+            ASSERT_NE(WaitForLogin(), nullptr);
+        } else if (!LoginView()) {
             PostCommand(RZCMD_LOGIN);
+        }
         SubmitLogin(kDemoId, kDemoPassword);
         ASSERT_EQ(LoginView(), nullptr);
         SettleSelector();

@@ -863,6 +863,7 @@ TEST_F(MainWindowTest, TheNewsShowOnceAfterTheLogin)
         ~Restore() { SetPortalServices(previous); }
     } restore { previousPortal };
     Start();
+    ASSERT_NE(WaitForLogin(), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::optional<zqtest::ScopedEnv> host;
@@ -871,7 +872,8 @@ TEST_F(MainWindowTest, TheNewsShowOnceAfterTheLogin)
             host.emplace("ZQ_WEB_URL", web.HostPort());
         }
         const size_t before = news().size();
-        if (!WaitForLogin())
+        // Only the first login window opens by itself; after a logout the user asks.
+        if (!LoginView())
             PostCommand(RZCMD_LOGIN);
         SubmitLogin(kDemoId, kDemoPassword);
         ASSERT_EQ(LoginView(), nullptr);
