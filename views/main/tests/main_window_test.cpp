@@ -99,6 +99,8 @@ TEST_F(MainWindowTest, LogInChangeStatusLogOutAndLogInAgain)
     EXPECT_TRUE(MainLook().loginShown) << "logged out, the main window offers the login";
 
     ASSERT_NE(WaitForLogin(), nullptr) << "the login window opens by itself after start-up";
+    EXPECT_FALSE(os::IsWindowVisible(MainWindow())) << "the login window has the main window";
+    EXPECT_FALSE(os::IsWindowEnabled(MainWindow()));
     m_display.AdvanceTime(500);
     Settle();
     EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "login_window.png"));
@@ -117,6 +119,7 @@ TEST_F(MainWindowTest, LogInChangeStatusLogOutAndLogInAgain)
     EXPECT_FALSE(look.loginShown);
     EXPECT_EQ(MainView()->GetViewState(), 10u);
     ASSERT_TRUE(os::IsWindowVisible(MainWindow()));
+    EXPECT_TRUE(os::IsWindowEnabled(MainWindow()));
     // Five seconds after the login the pane counts the friends online.
     m_display.AdvanceTime(5100);
     Settle();
