@@ -167,6 +167,11 @@ void CRZMainPane::OnAttach(CSkinElement* element)
     CSkinPane::OnAttach(element);
     if (!element)
         return;
+    // Logged out, the user waits for the login window rather than for this pane: it is
+    // asked for before the pane is built.
+    const bool loggedOut = IsLoggedOut();
+    if (loggedOut)
+        StartLoginTimers();
     // The control bar sits in the card's footer band, the friend list below the card (it
     // starts hidden).
     if (auto* bar = CSkinCtrl::CreateFromTemplate(*this, std::make_unique<CSkinControlBarCtrl>(), u"control_panel")) {
@@ -185,7 +190,8 @@ void CRZMainPane::OnAttach(CSkinElement* element)
         panel->SetGameCodeSource([this] { return GetCurrentGameCode(); });
     m_selector = FindChild<CRZGameSelectCtrl>(u"game_select");
     ResetGameSelector(true);
-    StartLoginTimers();
+    if (!loggedOut)
+        StartLoginTimers();
     Refresh(true, true);
     SetTimer(kTimerCountOnline, kCountOnlineDelayMs, SkinTimerKind::OneShot);
     AddTrayIcon(true);
@@ -302,8 +308,8 @@ void CRZMainPane::StartLoginTimers()
     CRZUserDetailRecord me;
     CRZClient::GetInstance().GetMyInfo(me);
     if (IsLoggedOut()) {
-        // At start-up the user waits for the login window, not for the main window (which
-        // it hides): it is asked for at once and made beside the rest of the main window.
+        // At start-up the login window is asked for at once: it is made beside the rest of
+        // the main window, which it hides.
         if (m_openLoginOnce) {
             m_openLoginOnce = false;
             CRZWindowManager::GetInstance().OpenLogin(1);
