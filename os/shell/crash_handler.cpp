@@ -64,20 +64,20 @@ pid_t Gettid()
 // A thread's slot in the name table and its alternate signal stack (so that a stack
 // overflow can still be reported), both given back when the thread ends.
 // The alternate stack is pages of its own, untouched (so taking no memory) until a signal
-// runs on it.
+// runs on it. A smaller one that was there before (a sanitizer's: a few times the
+// system's minimum, too small for the dump's buffers on some processors) is put back when
+// the thread ends, for whoever set it to release.
 struct ThreadState {
     int slot { -1 };
     std::unique_ptr<PageBlock> altStack;
+    stack_t previousStack {};
 
     ~ThreadState()
     {
         if (slot >= 0)
             g_names[slot].tid.store(0, std::memory_order_release);
-        if (altStack) {
-            stack_t off {};
-            off.ss_flags = SS_DISABLE;
-            sigaltstack(&off, nullptr);
-        }
+        if (altStack)
+            sigaltstack(&previousStack, nullptr);
     }
 };
 thread_local ThreadState t_state;
@@ -87,8 +87,10 @@ void EnsureAltStack()
     if (t_state.altStack)
         return;
     stack_t current {};
-    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
-        return; // one is there already (a sanitizer's, say)
+    if (sigaltstack(nullptr, &current) != 0)
+        return;
+    if (!(current.ss_flags & SS_DISABLE) && current.ss_size >= kAltStackSize)
+        return; // one is there already, large enough
     auto memory = std::make_unique<PageBlock>(kAltStackSize);
     if (!memory->Data())
         return;
@@ -97,6 +99,8 @@ void EnsureAltStack()
     stack.ss_size = memory->Size();
     if (sigaltstack(&stack, nullptr) != 0)
         return;
+    t_state.previousStack = current;
+    t_state.previousStack.ss_flags &= SS_DISABLE;
     t_state.altStack = std::move(memory);
 }
 
