@@ -1,6 +1,8 @@
 # HTML drawn by the program (os/html): litehtml lays out our own small pages, drawn
-# with cairo and pango. The package's shared target names no include directory.
+# with cairo and pango. It goes into libzq_os.so with its HTML parser, gumbo: two shared
+# libraries fewer to load and resolve at every start, for pages that most starts never
+# draw. Their symbols stay inside.
 find_package(litehtml REQUIRED CONFIG)
-find_path(ZQ_LITEHTML_INCLUDE litehtml.h PATH_SUFFIXES litehtml REQUIRED)
-target_include_directories(zq_os SYSTEM PRIVATE ${ZQ_LITEHTML_INCLUDE})
-target_link_libraries(zq_os PRIVATE litehtml)
+find_library(ZQ_GUMBO_STATIC libgumbo.a REQUIRED)
+target_link_libraries(zq_os PRIVATE litehtml-static ${ZQ_GUMBO_STATIC})
+target_link_options(zq_os PRIVATE LINKER:--exclude-libs,liblitehtml.a:libgumbo.a)
