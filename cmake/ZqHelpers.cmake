@@ -40,6 +40,11 @@ function(zq_library target)
   endif()
   if(ARG_SHARED)
     add_library(${target} SHARED ${sources})
+    # Calls and virtual tables inside the library bind to its own functions when it is
+    # linked, not through the symbol tables at every start: thousands of lookups fewer,
+    # and their pages never read. Data (typeinfo, an inline function's statics) is still
+    # looked up, so that a program and its libraries keep sharing one of each.
+    target_link_options(${target} PRIVATE LINKER:-Bsymbolic-functions)
   else()
     add_library(${target} STATIC ${sources})
   endif()
