@@ -1,6 +1,9 @@
-# Audio (os/audio): mp3 decoding with libmpg123, output on ALSA's default device.
-pkg_check_modules(ZQ_AUDIO REQUIRED IMPORTED_TARGET libmpg123 alsa)
-target_link_libraries(zq_os PRIVATE PkgConfig::ZQ_AUDIO)
+# Audio (os/audio): mp3 decoding with libmpg123, output on ALSA's default device. Only
+# their headers are built against: the libraries are opened when the first sound is
+# decoded and the device first opened (os/base/lazy_library.h), not when the program starts.
+pkg_check_modules(ZQ_AUDIO REQUIRED libmpg123 alsa)
+target_include_directories(zq_os SYSTEM PRIVATE ${ZQ_AUDIO_INCLUDE_DIRS})
+target_compile_options(zq_os PRIVATE ${ZQ_AUDIO_CFLAGS_OTHER})
 
 # Sound files are outside bytes: a user may put anything in "sound/".
 zq_fuzz(NAME mp3_decode SOURCE fuzz/mp3_decode.cpp SEEDS fuzz/seeds/mp3_decode DEPS zq_os)

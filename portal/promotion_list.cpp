@@ -2,22 +2,48 @@
 
 #include "client/client.h"
 #include "os/base/clock.h"
+#include "os/base/lazy_library.h"
 #include "os/text/ascii.h"
 #include "os/text/encoding.h"
 #include "platform/helpers.h"
 #include "shell/app_utilities.h"
 
+// Types and constants: the library itself is opened by the first list read.
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 namespace {
 
 constexpr size_t kMaxDecodedBytes = 4095;
+
+#define ZQ_LIBXML_FUNCTIONS(F)                                                                                         \
+    F(xmlInitParser)                                                                                                   \
+    F(xmlCreateMemoryParserCtxt)                                                                                       \
+    F(xmlCtxtUseOptions)                                                                                               \
+    F(xmlParseDocument)                                                                                                \
+    F(xmlStopParser)                                                                                                   \
+    F(xmlGetPredefinedEntity)                                                                                          \
+    F(xmlFreeDoc)                                                                                                      \
+    F(xmlFreeParserCtxt)
+ZQ_LAZY_FUNCTIONS(LibXml, ZQ_LIBXML_FUNCTIONS);
+
+// The parser, opened and set up by the first list read; null when it is missing, and
+// every list then reads as one that cannot be read.
+const LibXml* Library()
+{
+    static os::LazyLibrary<LibXml> library("libxml2.so.2");
+    static const LibXml* const ready = [] {
+        const LibXml* xml = library.Get();
+        if (xml)
+            xml->xmlInitParser();
+        return xml;
+    }();
+    return ready;
+}
 
 int HexValue(char c)
 {
@@ -41,6 +67,7 @@ std::u16string AnsiText(std::string_view bytes)
 
 // One parse: the SAX callbacks' shared state.
 struct ListReader {
+    const LibXml* xml { nullptr };
     std::u16string_view category;
     std::string_view recordElement;
     const RZPromotionSink* sink { nullptr };
@@ -51,7 +78,7 @@ struct ListReader {
     void Fail()
     {
         failed = true;
-        xmlStopParser(context);
+        xml->xmlStopParser(context);
     }
 };
 
@@ -90,15 +117,9 @@ void OnDocumentType(void* user, const xmlChar*, const xmlChar*, const xmlChar*)
     static_cast<ListReader*>(user)->Fail();
 }
 
-xmlEntityPtr OnGetEntity(void*, const xmlChar* name)
+xmlEntityPtr OnGetEntity(void* user, const xmlChar* name)
 {
-    return xmlGetPredefinedEntity(name);
-}
-
-void InitLibxml()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    return static_cast<ListReader*>(user)->xml->xmlGetPredefinedEntity(name);
 }
 
 } // namespace
@@ -133,8 +154,10 @@ bool ReadPromotionList(
 {
     if (bytes.empty() || bytes.size() > kMaxPromotionListBytes)
         return false;
-    InitLibxml();
-    xmlParserCtxtPtr context = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+    const LibXml* xml = Library();
+    if (!xml)
+        return false;
+    xmlParserCtxtPtr context = xml->xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
     if (!context)
         return false;
 
@@ -149,6 +172,7 @@ bool ReadPromotionList(
     handler.getEntity = OnGetEntity;
 
     ListReader reader;
+    reader.xml = xml;
     reader.category = category;
     reader.recordElement = recordElement;
     reader.sink = &sink;
@@ -159,18 +183,18 @@ bool ReadPromotionList(
     context->userData = &reader;
     // References are replaced by their text, as a DOM gives attribute values; with the
     // document type refused, the only ones are the predefined and character references.
-    xmlCtxtUseOptions(context, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const int result = xmlParseDocument(context);
+    xml->xmlCtxtUseOptions(context, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    const int result = xml->xmlParseDocument(context);
     const bool ok = result == 0 && context->wellFormed && !reader.failed;
     context->sax = own;
     context->userData = nullptr;
     // A declaration the parser read on after an error (a document type without a name,
     // say) leaves a document of its own behind, which freeing the context does not free.
     if (context->myDoc) {
-        xmlFreeDoc(context->myDoc);
+        xml->xmlFreeDoc(context->myDoc);
         context->myDoc = nullptr;
     }
-    xmlFreeParserCtxt(context);
+    xml->xmlFreeParserCtxt(context);
     return ok;
 }
 

@@ -22,7 +22,8 @@ public:
     CRZSoundManager& operator=(const CRZSoundManager&) = delete;
 
     // Opens the driver: ALSA's default device, or a device that plays into nothing when
-    // there is no usable output (or ZQ_AUDIO=null). Once at start-up; again does nothing.
+    // there is no usable output (or ZQ_AUDIO=null). The device itself, and the sound
+    // libraries, are opened when the first sound plays. Once at start-up; again does nothing.
     void StartDriver();
     // Closes every stream, then the driver. Once at shut-down.
     void StopDriver();

@@ -1,13 +1,24 @@
 #include "os/audio/audio_device.h"
 
-#include <alsa/asoundlib.h>
+#include "os/base/lazy_library.h"
+
+#include <alsa/asoundlib.h> // types and constants: the library itself is opened on first use
 
 #include <cerrno>
-#include <mutex>
 
 namespace os {
 
 namespace {
+
+#define ZQ_ALSA_FUNCTIONS(F)                                                                                           \
+    F(snd_lib_error_set_handler)                                                                                       \
+    F(snd_pcm_open)                                                                                                    \
+    F(snd_pcm_set_params)                                                                                              \
+    F(snd_pcm_writei)                                                                                                  \
+    F(snd_pcm_wait)                                                                                                    \
+    F(snd_pcm_recover)                                                                                                 \
+    F(snd_pcm_close)
+ZQ_LAZY_FUNCTIONS(Alsa, ZQ_ALSA_FUNCTIONS);
 
 // What the device buffers: short enough that a sound starts promptly.
 constexpr unsigned kLatencyUs = 100'000;
@@ -18,13 +29,27 @@ constexpr int kStallMs = 2000;
 // the program has nothing to tell the user about them.
 void Quiet(const char*, int, const char*, int, const char*, ...) { }
 
+// The library, opened by the first device and kept quiet; null when it is missing.
+const Alsa* Library()
+{
+    static LazyLibrary<Alsa> library("libasound.so.2");
+    static const Alsa* const ready = [] {
+        const Alsa* alsa = library.Get();
+        if (alsa)
+            alsa->snd_lib_error_set_handler(Quiet);
+        return alsa;
+    }();
+    return ready;
+}
+
 class AlsaDevice final : public AudioDevice {
 public:
-    explicit AlsaDevice(snd_pcm_t* pcm)
-        : m_pcm(pcm)
+    AlsaDevice(const Alsa& alsa, snd_pcm_t* pcm)
+        : m_alsa(alsa)
+        , m_pcm(pcm)
     {
     }
-    ~AlsaDevice() override { snd_pcm_close(m_pcm); }
+    ~AlsaDevice() override { m_alsa.snd_pcm_close(m_pcm); }
 
     // Writes wait for room themselves.
     uint64_t ReadyAtMs() override { return 0; }
@@ -35,21 +60,21 @@ public:
         snd_pcm_uframes_t left = samples.size() / kAudioChannels;
         int stalledMs = 0;
         while (left > 0) {
-            snd_pcm_sframes_t written = snd_pcm_writei(m_pcm, data, left);
+            snd_pcm_sframes_t written = m_alsa.snd_pcm_writei(m_pcm, data, left);
             if (written == -EAGAIN) {
                 // Full: wait for room, but not for ever.
-                const int ready = snd_pcm_wait(m_pcm, 100);
+                const int ready = m_alsa.snd_pcm_wait(m_pcm, 100);
                 stalledMs = ready == 0 ? stalledMs + 100 : 0;
                 if (stalledMs >= kStallMs)
                     return false;
-                if (ready < 0 && snd_pcm_recover(m_pcm, ready, 1) < 0)
+                if (ready < 0 && m_alsa.snd_pcm_recover(m_pcm, ready, 1) < 0)
                     return false;
                 continue;
             }
             if (written < 0) {
                 // An underrun after an idle time or a suspend recovers; a device that went
                 // away does not.
-                if (snd_pcm_recover(m_pcm, static_cast<int>(written), 1) < 0)
+                if (m_alsa.snd_pcm_recover(m_pcm, static_cast<int>(written), 1) < 0)
                     return false;
                 continue;
             }
@@ -61,6 +86,7 @@ public:
     }
 
 private:
+    const Alsa& m_alsa;
     snd_pcm_t* m_pcm;
 };
 
@@ -68,19 +94,19 @@ private:
 
 std::unique_ptr<AudioDevice> OpenAlsaDevice()
 {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { snd_lib_error_set_handler(Quiet); });
-
-    snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+    const Alsa* alsa = Library();
+    if (!alsa)
         return nullptr;
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, kAudioChannels, kAudioRate,
+    snd_pcm_t* pcm = nullptr;
+    if (alsa->snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+        return nullptr;
+    if (alsa->snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, kAudioChannels, kAudioRate,
             1 /* resample when the card runs at another rate */, kLatencyUs)
         < 0) {
-        snd_pcm_close(pcm);
+        alsa->snd_pcm_close(pcm);
         return nullptr;
     }
-    return std::make_unique<AlsaDevice>(pcm);
+    return std::make_unique<AlsaDevice>(*alsa, pcm);
 }
 
 } // namespace os

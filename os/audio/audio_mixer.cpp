@@ -134,7 +134,8 @@ struct AudioMixer::State {
     std::condition_variable wake; // the thread: streams to play, the clock moved, stop
     std::condition_variable settled; // Settle: the thread waits
     StreamMix mix;
-    std::unique_ptr<AudioDevice> device;
+    std::unique_ptr<AudioDevice> device; // null until a stream first plays when opened late
+    AudioDeviceOpener openDevice;
     Waiting waiting { Waiting::No };
     bool clockMoved { false };
     bool stopping { false };
@@ -190,6 +191,15 @@ void AudioMixer::State::Run()
             WaitLocked(lock, Waiting::ForStreams, 0);
             continue;
         }
+        if (!device) {
+            // Opening a device may take a while (a sound server is asked): unlocked, so
+            // that streams can be opened and asked about meanwhile.
+            lock.unlock();
+            std::unique_ptr<AudioDevice> opened = openDevice ? openDevice() : nullptr;
+            lock.lock();
+            device = opened ? std::move(opened) : OpenNullDevice();
+            continue;
+        }
         const uint64_t due = device->ReadyAtMs();
         if (due > SteadyMs()) {
             WaitLocked(lock, Waiting::ForClock, due);
@@ -216,19 +226,27 @@ void AudioMixer::State::Run()
 std::unique_ptr<AudioMixer> AudioMixer::Open()
 {
     const char* wanted = std::getenv("ZQ_AUDIO");
-    std::unique_ptr<AudioDevice> device;
-    if (!wanted || std::string_view(wanted) != "null")
-        device = OpenAlsaDevice();
-    if (!device)
-        device = OpenNullDevice();
-    return std::make_unique<AudioMixer>(std::move(device));
+    if (wanted && std::string_view(wanted) == "null")
+        return std::make_unique<AudioMixer>(OpenNullDevice());
+    return std::make_unique<AudioMixer>(AudioDeviceOpener(OpenAlsaDevice));
 }
 
 AudioMixer::AudioMixer(std::unique_ptr<AudioDevice> device)
+    : AudioMixer(device ? std::move(device) : OpenNullDevice(), {})
+{
+}
+
+AudioMixer::AudioMixer(AudioDeviceOpener openDevice)
+    : AudioMixer(nullptr, std::move(openDevice))
+{
+}
+
+AudioMixer::AudioMixer(std::unique_ptr<AudioDevice> device, AudioDeviceOpener openDevice)
     : m_state(std::make_shared<State>())
 {
     m_state->owner = this;
-    m_state->device = device ? std::move(device) : OpenNullDevice();
+    m_state->device = std::move(device);
+    m_state->openDevice = std::move(openDevice);
     // A listener may still be called once after its removal: it holds the state weakly.
     m_state->clockListener = AddClockListener([weak = std::weak_ptr<State>(m_state)] {
         if (auto state = weak.lock()) {

@@ -22,6 +22,9 @@ enum class AudioStreamStatus {
     Done, // played to its end, or its device went away
 };
 
+// Opens a mixer's output; null when there is none.
+using AudioDeviceOpener = std::function<std::unique_ptr<AudioDevice>()>;
+
 class AudioMixer;
 // Told on the mixer thread, never under the mixer's lock, so that it may close the stream
 // or call into the mixer. A stream closed before its notice starts gets none.
@@ -80,9 +83,13 @@ public:
     static constexpr size_t kPeriodFrames = 1024;
 
     // ALSA's default device, or the null device when there is no usable output or
-    // ZQ_AUDIO=null asks for it.
+    // ZQ_AUDIO=null asks for it. ALSA is opened when a stream first plays, by the mixer's
+    // thread: a program that plays nothing never loads it.
     static std::unique_ptr<AudioMixer> Open();
     explicit AudioMixer(std::unique_ptr<AudioDevice> device);
+    // The device that `openDevice` gives (the null device when it gives none), asked for on
+    // the mixer's thread when a stream first plays.
+    explicit AudioMixer(AudioDeviceOpener openDevice);
     // Stops the thread; open streams end without notices. Never from a notice.
     ~AudioMixer();
     AudioMixer(const AudioMixer&) = delete;
@@ -106,6 +113,8 @@ public:
 
 private:
     struct State;
+    AudioMixer(std::unique_ptr<AudioDevice> device, AudioDeviceOpener openDevice);
+
     std::shared_ptr<State> m_state;
 };
 

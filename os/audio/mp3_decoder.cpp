@@ -1,8 +1,10 @@
 #include "os/audio/mp3_decoder.h"
 
-#include <mpg123.h>
+#include "os/base/lazy_library.h"
 
-#include <mutex>
+#include <mpg123.h> // types and constants: the library itself is opened on first use
+
+#include <algorithm>
 
 namespace os {
 
@@ -10,10 +12,30 @@ namespace {
 
 constexpr size_t kScratchFrames = 4096;
 
-void InitLibrary()
+#define ZQ_MPG123_FUNCTIONS(F)                                                                                         \
+    F(mpg123_init)                                                                                                     \
+    F(mpg123_new)                                                                                                      \
+    F(mpg123_delete)                                                                                                   \
+    F(mpg123_param)                                                                                                    \
+    F(mpg123_format_none)                                                                                              \
+    F(mpg123_format)                                                                                                   \
+    F(mpg123_open_feed)                                                                                                \
+    F(mpg123_feed)                                                                                                     \
+    F(mpg123_read)                                                                                                     \
+    F(mpg123_close)                                                                                                    \
+    F(mpg123_getstate)                                                                                                 \
+    F(mpg123_length)
+ZQ_LAZY_FUNCTIONS(Mpg123, ZQ_MPG123_FUNCTIONS);
+
+// The decoder library, opened and set up by the first decode; null when it is missing.
+const Mpg123* Library()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { mpg123_init(); });
+    static LazyLibrary<Mpg123> library("libmpg123.so.0");
+    static const Mpg123* const ready = [] {
+        const Mpg123* mpg = library.Get();
+        return mpg && mpg->mpg123_init() == MPG123_OK ? mpg : nullptr;
+    }();
+    return ready;
 }
 
 bool IsFrameSync(std::span<const uint8_t> bytes)
@@ -23,10 +45,10 @@ bool IsFrameSync(std::span<const uint8_t> bytes)
 
 // Decodes into `out` from `frames` on; false once the stream has ended (or failed, which
 // `result` then tells).
-bool ReadMore(mpg123_handle* mh, std::span<int16_t> out, size_t& frames, int& result)
+bool ReadMore(const Mpg123& mpg, mpg123_handle* mh, std::span<int16_t> out, size_t& frames, int& result)
 {
     size_t done = 0;
-    result = mpg123_read(mh, out.data() + frames * kAudioChannels,
+    result = mpg.mpg123_read(mh, out.data() + frames * kAudioChannels,
         (out.size() / kAudioChannels - frames) * kAudioChannels * sizeof(int16_t), &done);
     frames += done / (sizeof(int16_t) * kAudioChannels);
     return result == MPG123_OK || result == MPG123_NEW_FORMAT;
@@ -35,11 +57,12 @@ bool ReadMore(mpg123_handle* mh, std::span<int16_t> out, size_t& frames, int& re
 } // namespace
 
 struct Mp3Decoder::Handle {
+    const Mpg123* mpg { nullptr }; // set with mh
     mpg123_handle* mh { nullptr };
     ~Handle()
     {
         if (mh)
-            mpg123_delete(mh);
+            mpg->mpg123_delete(mh);
     }
 };
 
@@ -53,25 +76,29 @@ Mp3Decoder::~Mp3Decoder() = default;
 
 bool Mp3Decoder::Restart()
 {
-    InitLibrary();
     if (!m_handle->mh) {
+        const Mpg123* mpg = Library();
+        if (!mpg)
+            return false;
         int error = MPG123_OK;
-        m_handle->mh = mpg123_new(nullptr, &error);
+        m_handle->mh = mpg->mpg123_new(nullptr, &error);
         if (!m_handle->mh)
             return false;
+        m_handle->mpg = mpg;
         // Only our output format is allowed, so that the library doubles mono and
         // resamples other rates itself; it never prints about what it reads.
-        mpg123_param(m_handle->mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0);
-        mpg123_format_none(m_handle->mh);
-        if (mpg123_format(m_handle->mh, kAudioRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK)
+        mpg->mpg123_param(m_handle->mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0);
+        mpg->mpg123_format_none(m_handle->mh);
+        if (mpg->mpg123_format(m_handle->mh, kAudioRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK)
             return false;
     } else {
-        mpg123_close(m_handle->mh);
+        m_handle->mpg->mpg123_close(m_handle->mh);
     }
+    const Mpg123& mpg = *m_handle->mpg;
     m_ended = false;
     // The whole file is given at once: the end of the input is the end of the stream.
-    return mpg123_open_feed(m_handle->mh) == MPG123_OK
-        && mpg123_feed(m_handle->mh, m_bytes->data(), m_bytes->size()) == MPG123_OK;
+    return mpg.mpg123_open_feed(m_handle->mh) == MPG123_OK
+        && mpg.mpg123_feed(m_handle->mh, m_bytes->data(), m_bytes->size()) == MPG123_OK;
 }
 
 std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(AudioBytes bytes)
@@ -83,13 +110,14 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(AudioBytes bytes)
         return nullptr;
 
     // One pass through the whole file tells whether it is whole.
+    const Mpg123& mpg = *decoder->m_handle->mpg;
     mpg123_handle* mh = decoder->m_handle->mh;
     std::vector<int16_t> scratch(kScratchFrames * kAudioChannels);
     size_t frames = 0;
     int result = MPG123_OK;
     for (;;) {
         size_t chunk = 0;
-        const bool more = ReadMore(mh, scratch, chunk, result);
+        const bool more = ReadMore(mpg, mh, scratch, chunk, result);
         frames += chunk;
         if (!more)
             break;
@@ -100,13 +128,13 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::Open(AudioBytes bytes)
     // end are a tag or padding of no concern.
     long leftover = 0;
     double unused = 0;
-    if (mpg123_getstate(mh, MPG123_BUFFERFILL, &leftover, &unused) == MPG123_OK && leftover > 0) {
+    if (mpg.mpg123_getstate(mh, MPG123_BUFFERFILL, &leftover, &unused) == MPG123_OK && leftover > 0) {
         const std::vector<uint8_t>& all = *decoder->m_bytes;
         const size_t tail = std::min(static_cast<size_t>(leftover), all.size());
         if (IsFrameSync(std::span(all).last(tail)))
             return nullptr;
     }
-    const off_t promised = mpg123_length(mh);
+    const off_t promised = mpg.mpg123_length(mh);
     if (promised > 0 && frames < static_cast<size_t>(promised))
         return nullptr;
 
@@ -122,7 +150,7 @@ size_t Mp3Decoder::Read(std::span<int16_t> out)
     size_t frames = 0;
     int result = MPG123_OK;
     while (!m_ended && frames < wanted)
-        m_ended = !ReadMore(m_handle->mh, out, frames, result);
+        m_ended = !ReadMore(*m_handle->mpg, m_handle->mh, out, frames, result);
     return frames;
 }
 

@@ -145,6 +145,10 @@ protected:
         : mixer(os::OpenNullDevice(failAfterFrames))
     {
     }
+    explicit MixerTest(os::AudioDeviceOpener openDevice)
+        : mixer(std::move(openDevice))
+    {
+    }
 
     os::AudioStreamId Open(const char* name)
     {
@@ -361,6 +365,37 @@ TEST_F(VanishingDeviceTest, EndsItsStreamsWithTheirNoticesAndPlaysOnIntoNothing)
     ASSERT_TRUE(Start(Open("message.mp3")));
     PlayOut();
     EXPECT_EQ(recording.FrameCount(), size_t { os::kAudioRate * 180 / 1000 });
+}
+
+// A mixer whose device is opened by the mixer when it is first needed; the opener counts
+// its calls and gives no device.
+class LateDeviceTest : public MixerTest {
+protected:
+    LateDeviceTest()
+        : MixerTest(os::AudioDeviceOpener([this] {
+            ++opened;
+            return std::unique_ptr<os::AudioDevice>();
+        }))
+    {
+    }
+    std::atomic<int> opened { 0 };
+};
+
+TEST_F(LateDeviceTest, OpensTheDeviceOnceWhenAStreamFirstPlaysAndPlaysIntoNothingWithoutOne)
+{
+    const os::AudioStreamId first = Open("message.mp3");
+    mixer.Settle();
+    EXPECT_EQ(opened.load(), 0) << "opened before anything played";
+    ASSERT_TRUE(Start(first));
+    EXPECT_EQ(opened.load(), 1);
+    PlayOut();
+    EXPECT_EQ(mixer.Status(first), os::AudioStreamStatus::Done);
+    EXPECT_EQ(recording.FrameCount(), size_t { os::kAudioRate * 180 / 1000 });
+
+    ASSERT_TRUE(Start(Open("memo.mp3")));
+    PlayOut();
+    EXPECT_EQ(opened.load(), 1);
+    EXPECT_EQ(recording.FrameCount(), size_t { os::kAudioRate * (180 + 300) / 1000 });
 }
 
 } // namespace

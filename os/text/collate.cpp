@@ -1,7 +1,11 @@
 #include "os/text/collate.h"
 
+#include "os/base/lazy_library.h"
+
+// Types and constants: ICU itself is opened by the first collator. Its C names carry its
+// version (ucol_open is ucol_open_72), and so do its sonames.
 #include <unicode/ucol.h>
-#include <unicode/uloc.h>
+#include <unicode/uvernum.h>
 
 #include <cstdlib>
 #include <limits>
@@ -9,6 +13,21 @@
 namespace os {
 
 namespace {
+
+#define ZQ_ICU_FUNCTIONS(F)                                                                                            \
+    F(ucol_open)                                                                                                       \
+    F(ucol_close)                                                                                                      \
+    F(ucol_strcoll)                                                                                                    \
+    F(ucol_getSortKey)
+ZQ_LAZY_FUNCTIONS(Icu, ZQ_ICU_FUNCTIONS);
+
+// The collation library (which brings ICU's common library and data with it); null when
+// it is missing, and collators then order by code units.
+const Icu* Library()
+{
+    static LazyLibrary<Icu> library("libicui18n.so." U_ICU_VERSION_SHORT);
+    return library.Get();
+}
 
 // "ko_KR.UTF-8@euro" -> "ko_KR"; the C locale -> "" (root).
 std::string IcuLocaleOf(std::string_view name)
@@ -28,11 +47,12 @@ int32_t Length(std::u16string_view text)
 } // namespace
 
 struct Collator::Impl {
-    UCollator* collator { nullptr };
+    const Icu* icu { nullptr };
+    UCollator* collator { nullptr }; // null: code-unit order
     ~Impl()
     {
         if (collator)
-            ucol_close(collator);
+            icu->ucol_close(collator);
     }
 };
 
@@ -40,13 +60,16 @@ Collator::Collator(std::string_view locale)
     : m_locale(IcuLocaleOf(locale))
     , m(std::make_unique<Impl>())
 {
+    m->icu = Library();
+    if (!m->icu)
+        return;
     UErrorCode status = U_ZERO_ERROR;
-    m->collator = ucol_open(m_locale.c_str(), &status);
+    m->collator = m->icu->ucol_open(m_locale.c_str(), &status);
     if (U_FAILURE(status) || !m->collator) {
         // The root order always exists in ICU's data.
         status = U_ZERO_ERROR;
         m_locale.clear();
-        m->collator = ucol_open("", &status);
+        m->collator = m->icu->ucol_open("", &status);
         if (U_FAILURE(status))
             m->collator = nullptr;
     }
@@ -60,7 +83,7 @@ int Collator::Compare(std::u16string_view a, std::u16string_view b) const
         return a.compare(b);
     // ucol_strcoll is a const operation on an opened collator: ICU allows it from
     // several threads at once.
-    switch (ucol_strcoll(m->collator, a.data(), Length(a), b.data(), Length(b))) {
+    switch (m->icu->ucol_strcoll(m->collator, a.data(), Length(a), b.data(), Length(b))) {
     case UCOL_LESS: return -1;
     case UCOL_GREATER: return 1;
     default: return 0;
@@ -80,7 +103,7 @@ std::string Collator::SortKey(std::u16string_view text) const
     }
     std::string key(text.size() * 4 + 16, '\0');
     for (;;) {
-        const int32_t needed = ucol_getSortKey(m->collator, text.data(), Length(text),
+        const int32_t needed = m->icu->ucol_getSortKey(m->collator, text.data(), Length(text),
             reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
         if (needed <= 0)
             return {};

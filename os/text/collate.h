@@ -14,6 +14,7 @@ namespace os {
 // The user's locale is the one LC_ALL, LC_COLLATE or LANG names, in that order of
 // precedence. A machine set to the C or POSIX locale, or to none, gets the common
 // root order, which needs no locale installed and also puts Hangul in 가나다 order.
+// ICU is opened by the first collator; where it cannot be, texts order by code units.
 class Collator {
 public:
     // A locale name as the environment spells it ("ko_KR.UTF-8", "de_DE@euro"); "",

@@ -1,6 +1,7 @@
 #include "portal/promotion_list.h"
 
 #include "os/base/clock.h"
+#include "os/base/lazy_library.h"
 #include "os/text/encoding.h"
 #include "portal/ad_toast_manager.h"
 #include "portal/hot_clip_manager.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -226,6 +228,22 @@ TEST(PromotionList, Documents)
             ids.push_back(record.id);
         EXPECT_EQ(ids, c.ids);
     }
+}
+
+// In a process of its own (this test program run again for this test alone), where the
+// parser has not been opened yet.
+TEST(PromotionList, WithoutTheParserEveryListIsUnreadable)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            os::ReplaceLazyLibraryForTesting("libxml2.so.2", "libzq-absent-xml.so.2");
+            std::vector<CRZAdToastInfo> records;
+            const bool read = CRZAdToastManager::ParseList(ToastList("id=\"1\""), records)
+                || CRZAdToastManager::ParseList(ToastList("id=\"2\""), records);
+            std::exit(read || !records.empty() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "zelvoquil: libxml2.so.2 is not usable");
 }
 
 TEST(PromotionList, Eligibility)
