@@ -228,13 +228,18 @@ void CSkinHostCtrl::Redraw(const os::Rect* screen)
         }
         picture = m_animBuffer.get();
     }
-    os::UpdateLayeredWindow(frame, *picture, destination);
-    // The window keeps a copy of its own, and every redraw of a layered window paints the
-    // whole picture anew: between redraws (all but a fade's frames) the buffer goes.
-    if (picture == m_backBuffer.get()) {
+    // Every redraw of a layered window paints the whole picture anew, so the window takes
+    // this one over rather than a copy of it, and the next redraw paints into a new one:
+    // the picture is held once, and never drawn into while the screen may show it. A
+    // fade keeps its buffer for the frames to come and gives up the frame made from it.
+    std::unique_ptr<os::Bitmap> shown;
+    if (picture == m_animBuffer.get()) {
+        shown = std::move(m_animBuffer);
+    } else {
         m_backGraphics.reset();
-        m_backBuffer.reset();
+        shown = std::move(m_backBuffer);
     }
+    os::UpdateLayeredWindow(frame, std::move(shown), destination);
 }
 
 void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)

@@ -186,6 +186,9 @@ private:
 // A layered window shows this premultiplied picture at the position, its size taken
 // from the picture, in one step. Pixels of alpha 0 let the mouse through.
 bool UpdateLayeredWindow(WindowId window, const Bitmap& picture, Point position);
+// The same with a picture the window takes over instead of copying it: nobody draws
+// into it any more, since the display may be showing it meanwhile.
+bool UpdateLayeredWindow(WindowId window, std::unique_ptr<Bitmap> picture, Point position);
 
 // A timer delivers kMsgTimer (wParam: id) each interval while nothing else is
 // queued; a late timer fires once, not once per missed interval. Setting an id

@@ -759,14 +759,21 @@ PaintContext::~PaintContext()
 bool UpdateLayeredWindow(WindowId window, const Bitmap& picture, Point position)
 {
     // The call may run on the window's thread: it holds its own copy and reads nothing of the caller's.
-    auto copy = std::make_shared<Bitmap>(picture.Clone());
-    const Rect place { position.x, position.y, position.x + picture.Width(), position.y + picture.Height() };
-    return OnOwner(window, [copy, place](detail::WindowRecord& record) {
+    return UpdateLayeredWindow(window, std::make_unique<Bitmap>(picture.Clone()), position);
+}
+
+bool UpdateLayeredWindow(WindowId window, std::unique_ptr<Bitmap> picture, Point position)
+{
+    if (!picture)
+        return false;
+    const Rect place { position.x, position.y, position.x + picture->Width(), position.y + picture->Height() };
+    std::shared_ptr<Bitmap> shown = std::move(picture);
+    return OnOwner(window, [shown, place](detail::WindowRecord& record) {
         if (!record.layered)
             return false;
         {
             std::lock_guard lock(g_state);
-            record.surface = copy;
+            record.surface = shown;
         }
         return SetPos(record, place, 0, kSizeRestored);
     });

@@ -338,6 +338,63 @@ bool Eventually(const std::function<bool()>& condition)
     return true;
 }
 
+// A picture whose every pixel tells where in it it lies.
+os::Bitmap Placed(int width, int height)
+{
+    os::Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.Row(y)[x] = 0xFF00'0040u | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8;
+    return picture;
+}
+
+// Another program's window covers part of an opaque and of a layered window and goes:
+// the server asks for that part alone, and each window draws there what lies there in
+// its picture, not another part of it.
+TEST(DesktopWindows, APartUncoveredIsDrawnFromItsOwnPlaceInThePicture)
+{
+    SKIP_WITHOUT_DESKTOP();
+    const os::Bitmap picture = Placed(200, 150);
+    TestWindow opaque({ 100, 100, 300, 250 }, false, os::ZBand::Normal, [&](const Watcher::Seen& seen) {
+        if (seen.message == os::kMsgPaint) {
+            os::PaintContext paint(seen.window);
+            os::Graphics(paint.Surface()).DrawImage(picture, 0, 0);
+        }
+        return os::LResult(0);
+    });
+    opaque.thread.Run([&] { os::UpdateWindow(opaque.id); });
+    TestWindow layered({ 350, 100, 550, 250 }, true);
+    layered.thread.Run([&] { os::UpdateLayeredWindow(layered.id, picture, { 350, 100 }); });
+    const auto shows = [&](int windowLeft, int x, int y) {
+        return ScreenPicture({ windowLeft + x, 100 + y, windowLeft + x + 1, 101 + y }).PixelAt(0, 0)
+            == picture.PixelAt(x, y);
+    };
+    for (int windowLeft : { 100, 350 })
+        ASSERT_TRUE(Eventually([&] { return shows(windowLeft, 150, 100); }));
+
+    // The cover lies over the lower right of the one and the lower left of the other.
+    XClient x;
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0;
+    const Window cover = XCreateWindow(x.X(), DefaultRootWindow(x.X()), 230, 170, 170, 60, 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(x.X(), cover);
+    XSync(x.X(), False);
+    ASSERT_TRUE(Eventually([&] { return ScreenPicture({ 240, 180, 241, 181 }).PixelAt(0, 0) == 0xFF00'0000; }));
+    XDestroyWindow(x.X(), cover);
+    XSync(x.X(), False);
+
+    struct Spot {
+        int windowLeft, x, y;
+    };
+    for (const auto& [windowLeft, px, py] : { Spot { 100, 131, 71 }, Spot { 100, 180, 100 }, Spot { 100, 199, 129 },
+             Spot { 350, 0, 70 }, Spot { 350, 49, 129 } })
+        EXPECT_TRUE(Eventually([&] { return shows(windowLeft, px, py); }))
+            << "at " << px << "," << py << " of the window at " << windowLeft;
+    EXPECT_TRUE(shows(100, 10, 10) && shows(350, 190, 10)) << "what was never covered stays";
+}
+
 // Another program (as a window manager does) moves and sizes our window: os/ takes the
 // place over, so that clicks land where the window now is; our own next move still goes
 // to the server, and neither side moves the window back.
