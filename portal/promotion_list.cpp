@@ -35,14 +35,11 @@ ZQ_LAZY_FUNCTIONS(LibXml, ZQ_LIBXML_FUNCTIONS);
 // every list then reads as one that cannot be read.
 const LibXml* Library()
 {
-    static os::LazyLibrary<LibXml> library("libxml2.so.2");
-    static const LibXml* const ready = [] {
-        const LibXml* xml = library.Get();
-        if (xml)
-            xml->xmlInitParser();
-        return xml;
-    }();
-    return ready;
+    static os::LazyLibrary<LibXml> library("libxml2.so.2", [](const LibXml& xml) {
+        xml.xmlInitParser();
+        return true;
+    });
+    return library.Get();
 }
 
 int HexValue(char c)

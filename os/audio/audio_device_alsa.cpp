@@ -32,14 +32,11 @@ void Quiet(const char*, int, const char*, int, const char*, ...) { }
 // The library, opened by the first device and kept quiet; null when it is missing.
 const Alsa* Library()
 {
-    static LazyLibrary<Alsa> library("libasound.so.2");
-    static const Alsa* const ready = [] {
-        const Alsa* alsa = library.Get();
-        if (alsa)
-            alsa->snd_lib_error_set_handler(Quiet);
-        return alsa;
-    }();
-    return ready;
+    static LazyLibrary<Alsa> library("libasound.so.2", [](const Alsa& alsa) {
+        alsa.snd_lib_error_set_handler(Quiet);
+        return true;
+    });
+    return library.Get();
 }
 
 class AlsaDevice final : public AudioDevice {

@@ -30,12 +30,9 @@ ZQ_LAZY_FUNCTIONS(Mpg123, ZQ_MPG123_FUNCTIONS);
 // The decoder library, opened and set up by the first decode; null when it is missing.
 const Mpg123* Library()
 {
-    static LazyLibrary<Mpg123> library("libmpg123.so.0");
-    static const Mpg123* const ready = [] {
-        const Mpg123* mpg = library.Get();
-        return mpg && mpg->mpg123_init() == MPG123_OK ? mpg : nullptr;
-    }();
-    return ready;
+    static LazyLibrary<Mpg123> library(
+        "libmpg123.so.0", [](const Mpg123& mpg) { return mpg.mpg123_init() == MPG123_OK; });
+    return library.Get();
 }
 
 bool IsFrameSync(std::span<const uint8_t> bytes)

@@ -46,9 +46,14 @@ void Report(const char* file, const std::string& error);
 // static in the file that calls the library.
 template <class Table> class LazyLibrary {
 public:
+    // Run once the library is open, before anyone uses it; a library that it finds
+    // unusable counts as missing.
+    using SetUp = bool (*)(const Table&);
+
     // `file`: the library's soname ("libasound.so.2").
-    explicit LazyLibrary(const char* file)
+    explicit LazyLibrary(const char* file, SetUp setUp = nullptr)
         : m_file(file)
+        , m_setUp(setUp)
     {
     }
     LazyLibrary(const LazyLibrary&) = delete;
@@ -76,6 +81,10 @@ private:
                 slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(address);
             });
         }
+        if (found && m_setUp && !m_setUp(m_table)) {
+            found = false;
+            m_error = "its set-up failed";
+        }
         if (!found) {
             m_table = Table {};
             lazy_library_detail::Report(m_file, m_error);
@@ -84,6 +93,7 @@ private:
     }
 
     const char* m_file;
+    SetUp m_setUp;
     std::once_flag m_once;
     Table m_table {};
     bool m_loaded { false };
