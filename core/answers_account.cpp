@@ -1,5 +1,6 @@
 // Set-up, authentication, messenger login, my information, configuration and the friend
 // list, answered from the world.
+#include "core/portal_demo.h"
 #include "core/stand_in.h"
 #include "os/text/ascii.h"
 #include "protocol/friend_requests.h"
@@ -17,6 +18,7 @@ namespace {
 
 // Authentication results the login window knows.
 constexpr uint32_t kAuthOk = 0;
+constexpr uint32_t kAuthTicketRefused = 20015; // the server's passport check failed
 constexpr uint32_t kAuthServerFailed = 20021;
 constexpr uint32_t kAuthUnknownId = 20025;
 constexpr uint32_t kAuthWrongPassword = 20026;
@@ -24,8 +26,9 @@ constexpr uint32_t kAuthWrongPassword = 20026;
 constexpr int32_t kMessengerOk = 0;
 constexpr int32_t kMessengerNotAuthenticated = -3;
 
-// Compares in constant time for equal lengths, so that the time of a refusal tells nothing.
-bool SamePassword(const std::u16string& expected, const char16_t* given)
+} // namespace
+
+bool SameSecret(const std::u16string& expected, const char16_t* given)
 {
     const std::u16string offered(given);
     if (offered.size() != expected.size())
@@ -35,8 +38,6 @@ bool SamePassword(const std::u16string& expected, const char16_t* given)
         diff |= static_cast<char16_t>(expected[i] ^ offered[i]);
     return diff == 0;
 }
-
-} // namespace
 
 CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f)
 {
@@ -140,11 +141,13 @@ private:
     {
         std::lock_guard lock(m_core.Lock());
         const RZWorld& world = m_core.World();
-        if (r.m_loginMode != 2)
-            r.m_authResult = kAuthServerFailed; // the demo issues no login texts
+        if (r.m_loginMode == CRZLoginAuthFunc::kTicketMode)
+            r.m_authResult = IsIssuedTicket(world, r.m_loginText) ? kAuthOk : kAuthTicketRefused;
+        else if (r.m_loginMode != CRZLoginAuthFunc::kPasswordMode)
+            r.m_authResult = kAuthServerFailed;
         else if (!os::AsciiEqualNoCase(world.m_loginId, r.m_userId))
             r.m_authResult = kAuthUnknownId;
-        else if (!SamePassword(world.m_password, r.m_password))
+        else if (!SameSecret(world.m_password, r.m_password))
             r.m_authResult = kAuthWrongPassword;
         else
             r.m_authResult = kAuthOk;
@@ -186,6 +189,7 @@ private:
                 CRZFriendInfoChangedEvent changed(FriendRecord(m_core.World(), f), 0, nullptr);
                 m_core.Enqueue(RZScope::Messenger, 0, changed);
             }
+        QueueStatisticsSwitch(m_core);
         return true;
     }
 

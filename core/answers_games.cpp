@@ -1,6 +1,7 @@
 // Games: the game list, names and servers, the launch requests, the values kept for a
 // game's start, the account's game characters and the game log, answered from the world.
 #include "core/locked_answer.h"
+#include "core/portal_demo.h"
 #include "core/stand_in.h"
 #include "os/text/encoding.h"
 #include "protocol/game_launch_requests.h"
@@ -153,12 +154,14 @@ private:
     }
 
     // Launching: accepted for a game of the world, never run; an accepted start goes to the
-    // launch log when one is named.
+    // launch log when one is named, and the "game" ends a while later.
     template <class Request> bool Launch(Request& r)
     {
         r.m_result = FindGame(m_core.World(), r.m_gameCode) ? 1 : 0;
-        if (r.m_result)
+        if (r.m_result) {
             LogLaunch(r.m_gameCode, WideText(r.m_argument, std::size(r.m_argument)));
+            EndGameLater(m_core, r.m_gameCode);
+        }
         return true;
     }
 

@@ -279,8 +279,7 @@ public:
         Add<CRZIsGuestIDPassportFunc>(table, &RZUtilityAnswers::IsGuestPassport);
         Add<CRZLogReportSyncFunc>(table, &RZUtilityAnswers::WhileOnline<CRZLogReportSyncFunc>);
         Add<CRZWriteToVivirozFunc>(table, &RZUtilityAnswers::WhileOnline<CRZWriteToVivirozFunc>);
-        // Usage statistics are taken (and recorded with every request) but go nowhere.
-        Add<CRZSetStatInfoFunc>(table, &RZUtilityAnswers::WhileOnline<CRZSetStatInfoFunc>);
+        // Usage statistics: answers_portal.cpp.
         // Nothing of the core's own is shown to minimise.
         table.Add(CRZMinimizeAllFunc::kCode, [](CRZFunc&) { return true; });
     }

@@ -67,10 +67,16 @@ CRZCoreStandIn& CRZCoreStandIn::Get()
 
 CRZCoreStandIn::CRZCoreStandIn()
 {
-    m_world = InitialWorld();
+    std::string worldFile;
+    m_world = InitialWorld(&worldFile);
+    m_accountState.Rebase(m_world, worldFile);
     for (RZFamilyFactory factory : FamilyFactories()) {
         m_families.push_back(factory(*this));
         m_families.back()->AddAnswers(m_answers);
+    }
+    {
+        std::lock_guard lock(m_lock);
+        LoadKeptState();
     }
     // A virtual clock that moves makes delayed events due at once, so that a test
     // that advanced it can wait for the core to go idle.
@@ -81,14 +87,19 @@ CRZCoreStandIn::CRZCoreStandIn()
     });
 }
 
-RZWorld CRZCoreStandIn::InitialWorld()
+RZWorld CRZCoreStandIn::InitialWorld(std::string* worldFile)
 {
+    if (worldFile)
+        worldFile->clear();
     const char* path = std::getenv(kRZWorldFileSetting);
     if (path && *path) {
         RZWorld world;
         std::string error;
-        if (LoadRZWorldFile(path, world, error))
+        if (LoadRZWorldFile(path, world, error)) {
+            if (worldFile)
+                *worldFile = path;
             return world;
+        }
         std::fprintf(stderr, "messenger core: world file %s; using the demo world\n", error.c_str());
     }
     return MakeDemoRZWorld();
@@ -96,17 +107,42 @@ RZWorld CRZCoreStandIn::InitialWorld()
 
 void CRZCoreStandIn::Reset()
 {
-    RZWorld world = InitialWorld();
+    StartAgain(false);
+}
+
+void CRZCoreStandIn::Restart()
+{
+    StartAgain(true);
+}
+
+void CRZCoreStandIn::StartAgain(bool readKept)
+{
+    std::string worldFile;
+    RZWorld world = InitialWorld(&worldFile);
     {
         std::lock_guard lock(m_lock);
-        m_world = std::move(world);
-        m_authenticated = false;
-        m_messengerOnline = false;
-        m_scripts.clear();
-        m_requests.clear();
-        for (auto& family : m_families)
-            family->Reset();
+        ResetLocked(std::move(world), worldFile);
+        if (readKept)
+            LoadKeptState();
     }
+    ResetQueues();
+}
+
+void CRZCoreStandIn::ResetLocked(RZWorld world, const std::string& worldFile)
+{
+    m_world = std::move(world);
+    m_accountState.Rebase(m_world, worldFile);
+    m_loginNotices.clear();
+    m_authenticated = false;
+    m_messengerOnline = false;
+    m_scripts.clear();
+    m_requests.clear();
+    for (auto& family : m_families)
+        family->Reset();
+}
+
+void CRZCoreStandIn::ResetQueues()
+{
     {
         std::lock_guard lock(m_queueLock);
         m_registrations.clear();
@@ -127,6 +163,8 @@ void CRZCoreStandIn::SetWorld(const RZWorld& world)
 {
     std::lock_guard lock(m_lock);
     m_world = world;
+    // What is kept from now on belongs to this world.
+    m_accountState.Rebase(m_world, {});
 }
 
 RZWorld CRZCoreStandIn::GetWorld()
@@ -272,6 +310,7 @@ int CRZCoreStandIn::Call(uint32_t code, const void* request, void** reply, uint3
     } else {
         if (!Answer(*func))
             return 0;
+        AfterAnswer(code);
         func->SetReply();
         frame = FrameOf(*func);
     }
@@ -536,6 +575,10 @@ namespace zqcore {
 void Reset()
 {
     CRZCoreStandIn::Get().Reset();
+}
+void Restart()
+{
+    CRZCoreStandIn::Get().Restart();
 }
 void SetWorld(const RZWorld& world)
 {

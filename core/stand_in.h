@@ -6,6 +6,7 @@
 // ZQ_CORE_ANSWER_FAMILY.
 #include "core/test_controls.h"
 #include "core/world.h"
+#include "core/world_state.h"
 #include "os/sync/thread.h"
 #include "protocol/event.h"
 #include "protocol/func.h"
@@ -61,6 +62,13 @@ public:
     virtual void Reset() { }
     // The messenger went offline (messenger or authentication logout); runs without locks.
     virtual void MessengerLoggedOut() { }
+    // The messenger came online, its login's own events queued; runs without locks.
+    virtual void MessengerLoggedIn() { }
+    // What the family keeps between runs (state_file.h), when the stand-in keeps anything:
+    // read at the start and at Restart with the world lock held, written without locks
+    // after every request that may have changed it (MayChangeKeptState).
+    virtual void LoadKept() { }
+    virtual void SaveKept() { }
 
 protected:
     CRZCoreStandIn& m_core;
@@ -93,6 +101,8 @@ public:
     void SetMessengerOnline(bool on) { m_messengerOnline = on; } // with Lock() held
     // Tells every family that the messenger went offline; call without locks.
     void NotifyMessengerLoggedOut();
+    // A box the user sees once, after the next messenger login; with Lock() held.
+    void TellAtNextLogin(std::u16string text);
 
     // Events: queued for the scope's windows and posted from the core's own thread in order;
     // an event for a session or room whose window has not registered yet is held for it.
@@ -115,6 +125,8 @@ public:
     size_t OutstandingBlocks();
     size_t BadFrees();
     void Reset();
+    // As a new run of the program finds the core: the world and what was kept of it.
+    void Restart();
     void SetWorld(const RZWorld& world);
     RZWorld GetWorld();
     bool IsAuthenticated();
@@ -151,8 +163,18 @@ private:
     using ScopeKey = std::pair<RZScope, uint32_t>;
 
     CRZCoreStandIn();
-    static RZWorld InitialWorld();
+    // The world a run starts from; the world file it was read from goes to worldFile
+    // (empty for the built-in world).
+    static RZWorld InitialWorld(std::string* worldFile = nullptr);
+    // The world a run starts from, and with readKept what was kept of it (Reset, Restart).
+    void StartAgain(bool readKept);
+    void ResetLocked(RZWorld world, const std::string& worldFile); // with m_lock held
+    void ResetQueues();
     bool Answer(CRZFunc& request);
+    // What follows a request's answer: keeping what it changed, the login's boxes.
+    void AfterAnswer(uint32_t code);
+    void LoadKeptState(); // with m_lock held
+    void SaveKeptState(); // without locks
     void HoldCall();
     void StartEventThread();
     bool MoveDueEvents();
@@ -167,6 +189,9 @@ private:
     std::deque<RZRecordedRequest> m_requests;
     std::vector<std::unique_ptr<RZAnswerFamily>> m_families;
     RZAnswerTable m_answers;
+    RZAccountStateStore m_accountState; // its world and snapshots under m_lock, its file under m_saveLock
+    std::vector<std::u16string> m_loginNotices; // with m_lock held
+    std::mutex m_saveLock; // taken before m_lock
 
     std::mutex m_blockLock;
     std::set<void*> m_blocks;
@@ -189,6 +214,9 @@ private:
 
 // Small helpers the families share.
 std::vector<uint8_t> FrameOf(CRZSerializable& object);
+// Compares a password or ticket in constant time for equal lengths, so that the time of a
+// refusal tells nothing.
+bool SameSecret(const std::u16string& expected, const char16_t* given);
 std::u16string WideText(const char16_t* text, size_t capacity); // up to the first 0 or the capacity
 CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
 // The local-configuration key under which the client keeps its received-files folder.

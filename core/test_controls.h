@@ -36,6 +36,10 @@ struct RZRecordedRequest {
 // Back to a fresh demo world: registrations, scripts, records, held events and counters
 // cleared; blocks still outstanding stay counted.
 void Reset();
+// As a new run of the program finds the core (with ZQ_CORE_STORAGE not "memory"): the
+// world, with what was kept of it on disk, and nothing else of this run.
+void Restart();
+// The world from now on; what is kept is kept for it.
 void SetWorld(const RZWorld& world);
 RZWorld GetWorld();
 bool IsAuthenticated();
@@ -62,6 +66,16 @@ void WaitForHeldCalls(size_t count);
 void ReleaseHeld();
 
 std::vector<RZRecordedRequest> Requests();
+// A usage statistic the client sent while the messenger was online.
+struct RZStatistic {
+    uint32_t category { 0 };
+    uint32_t gameCode { 0 };
+    uint32_t value { 0 };
+    uint32_t extra { 0 };
+    bool operator==(const RZStatistic&) const = default;
+};
+// The statistics the core took, oldest first (the last few thousand).
+std::vector<RZStatistic> Statistics();
 // The last request of that code read back into its class (flag set), or null.
 std::unique_ptr<CRZFunc> LastRequest(uint32_t code);
 

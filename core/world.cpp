@@ -47,6 +47,9 @@ RZWorld MakeDemoRZWorld()
     world.m_loginId = u"demo";
     const char* password = std::getenv(kRZWorldPasswordSetting);
     world.m_password = password && *password ? os::Utf8ToUtf16(password) : kDemoPasswordDefault;
+    if (const char* ticket = std::getenv(kRZWorldTicketSetting); ticket && *ticket)
+        world.m_ticket = os::Utf8ToUtf16(ticket);
+    world.m_statistics = true;
     world.m_serial = 100001;
     world.m_nickname = u"데모";
     world.m_profileText = u"반갑습니다";

@@ -41,6 +41,11 @@ struct RZWorldCategory {
 struct RZWorld {
     std::u16string m_loginId;
     std::u16string m_password;
+    // The sign-on ticket the portal issued the account (a program started with
+    // "-domain:<ticket>" signs on with it); empty: none was issued.
+    std::u16string m_ticket;
+    // Whether the messenger turns usage statistics on at login (the attendance event).
+    bool m_statistics { false };
     uint64_t m_serial { 0 };
     std::u16string m_nickname;
     std::u16string m_profileText;
@@ -163,6 +168,9 @@ struct RZWorld {
 
 // The environment setting that replaces the demo account's password.
 constexpr const char* kRZWorldPasswordSetting = "ZQ_CORE_PASSWORD";
+// The environment setting naming the sign-on ticket the demo world issued its account;
+// without it the demo world issued none.
+constexpr const char* kRZWorldTicketSetting = "ZQ_CORE_TICKET";
 // The environment setting naming a world file to load instead of the demo world.
 constexpr const char* kRZWorldFileSetting = "ZQ_CORE_WORLD";
 // The environment setting naming a file to which every game start the core accepts is
@@ -170,12 +178,15 @@ constexpr const char* kRZWorldFileSetting = "ZQ_CORE_WORLD";
 // The stand-in never starts a program; this is how a watcher outside the process sees it.
 constexpr const char* kRZLaunchLogSetting = "ZQ_CORE_LAUNCH_LOG";
 
-// The built-in demo world; its password comes from kRZWorldPasswordSetting when set.
+// The built-in demo world; its password comes from kRZWorldPasswordSetting when set, its
+// ticket from kRZWorldTicketSetting. It turns statistics on at login.
 RZWorld MakeDemoRZWorld();
 
 // Reads a world from UTF-8 text, one statement a line ('#' starts a comment):
 //   account <login id> <serial> <nickname...>
 //   password <text>
+//   ticket <text>                                     (the sign-on ticket, one word)
+//   statistics <0|1>                                  (statistics on at login)
 //   profile <text...>
 //   status <code>
 //   age <years>

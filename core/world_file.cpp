@@ -132,6 +132,26 @@ bool ReadPassword(LineReader& r, WorldReader& reader)
     return r.Rest(reader.world.m_password);
 }
 
+bool ReadTicket(LineReader& r, WorldReader& reader)
+{
+    return r.Word(reader.world.m_ticket);
+}
+
+// A switch written 0 or 1.
+bool ReadSwitch(LineReader& r, bool& out)
+{
+    uint32_t on = 0;
+    if (!r.Number(on) || on > 1)
+        return false;
+    out = on == 1;
+    return true;
+}
+
+bool ReadStatistics(LineReader& r, WorldReader& reader)
+{
+    return ReadSwitch(r, reader.world.m_statistics);
+}
+
 bool ReadProfile(LineReader& r, WorldReader& reader)
 {
     return r.Rest(reader.world.m_profileText);
@@ -390,11 +410,7 @@ bool ReadConnConfig(LineReader& r, WorldReader& reader)
 
 bool ReadGameManager(LineReader& r, WorldReader& reader)
 {
-    uint32_t installed = 0;
-    if (!r.Number(installed) || installed > 1)
-        return false;
-    reader.world.m_gameManagerInstalled = installed == 1;
-    return true;
+    return ReadSwitch(r, reader.world.m_gameManagerInstalled);
 }
 
 bool ReadDownload(LineReader& r, WorldReader& reader)
@@ -417,6 +433,8 @@ bool ReadDownload(LineReader& r, WorldReader& reader)
 constexpr Statement kStatements[] = {
     { "account", "account <login id> <serial> <nickname>", ReadAccount },
     { "password", "password <text>", ReadPassword },
+    { "ticket", "ticket <text>", ReadTicket },
+    { "statistics", "statistics <0|1>", ReadStatistics },
     { "profile", "profile <text>", ReadProfile },
     { "status", "status <code>", ReadStatus },
     { "age", "age <years>", ReadAge },

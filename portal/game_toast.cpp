@@ -263,8 +263,8 @@ void CRZGameToastPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t valu
     if (sender->GetName() == u"btn_close") {
         PostClose();
     } else if (sender->GetName() == u"btn_setting") {
-        if (CRZMainFrame* main = CRZWindowManager::GetInstance().GetMainFrame())
-            os::Post(main->GetHandle(), WM_RZ_MAINCOMMAND, kMainCommandSettings, kNotificationSettingsTab);
+        if (const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow())
+            os::Post(main, WM_RZ_MAINCOMMAND, kMainCommandSettings, kNotificationSettingsTab);
         PostClose();
     }
 }

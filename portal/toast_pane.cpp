@@ -44,7 +44,8 @@ void CRZToastPane::PlaceStacked()
     }
     manager.SetLastToastCorner(m_stack, corner);
     os::SetZBand(frame, os::ZBand::Topmost);
-    os::MoveWindow(frame, { corner.x, corner.y, corner.x + m_windowWidth, corner.y + m_windowHeight });
+    m_placed = { corner.x, corner.y, corner.x + m_windowWidth, corner.y + m_windowHeight };
+    os::MoveWindow(frame, m_placed);
 }
 
 void CRZToastPane::StartPhaseTimer(uint32_t userValue, uint32_t intervalMs, SkinTimerKind kind)
@@ -64,7 +65,7 @@ void CRZToastPane::ShowRows(int32_t rows)
     const os::WindowId frame = GetFrameWindow();
     if (!frame)
         return;
-    const os::Rect rect = os::GetWindowRect(frame);
+    const os::Rect rect = m_placed.IsEmpty() ? os::GetWindowRect(frame) : m_placed;
     os::MoveWindow(frame, { rect.left, rect.bottom - rows, rect.right, rect.bottom });
     Invalidate(); // a layered window shows the picture it is given, at its size
 }

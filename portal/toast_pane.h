@@ -35,7 +35,8 @@ protected:
     void StartPhaseTimer(uint32_t userValue, uint32_t intervalMs, SkinTimerKind kind);
     // The current phase's progress in percent (0 to 100).
     int32_t Progress() const;
-    // The window keeps its bottom edge and shows this many rows of the pane.
+    // The window keeps the bottom edge and sides it was placed at and shows this many
+    // rows of the pane.
     void ShowRows(int32_t rows);
     void PostClose();
 
@@ -45,6 +46,11 @@ private:
     const RZToastStack m_stack;
     bool m_counted { false };
     uint32_t m_phaseStart { 0 };
+    // Where PlaceStacked put the window. The animation keeps to it rather than to what the
+    // window system reports of the window meanwhile, which on the desktop comes later and
+    // may differ: read back frame after frame, such reports walked the toast off the
+    // bottom of the screen.
+    os::Rect m_placed {};
 };
 
 // The view of a toast window: it builds the pane `Pane` from its template

@@ -275,7 +275,7 @@ void CRZLoginMessengerFunc::Transfer(CRZArchive& ar)
 
 CRZLoginAuthFunc::CRZLoginAuthFunc(const char16_t* loginText, uint32_t wordB)
     : CRZFunc(kCode)
-    , m_loginMode(1)
+    , m_loginMode(kTicketMode)
     , m_wordB(wordB)
 {
     RZCopyWide(m_loginText, loginText);
@@ -289,7 +289,7 @@ CRZLoginAuthFunc::CRZLoginAuthFunc(const char16_t* userId, const char16_t* passw
 CRZLoginAuthFunc::CRZLoginAuthFunc(
     const char16_t* userId, const char16_t* password, uint32_t wordB, const char16_t* textB, uint32_t wordC)
     : CRZFunc(kCode)
-    , m_loginMode(2)
+    , m_loginMode(kPasswordMode)
     , m_wordB(wordB)
     , m_wordC(wordC)
 {

@@ -416,6 +416,9 @@ public:
 class CRZLoginAuthFunc : public CRZFunc {
 public:
     static constexpr RZFuncCode kCode = 0x110F;
+    // The login modes: a ticket (a login text the caller already holds), or id and password.
+    static constexpr uint32_t kTicketMode = 1;
+    static constexpr uint32_t kPasswordMode = 2;
     CRZLoginAuthFunc()
         : CRZFunc(kCode)
     {

@@ -57,8 +57,6 @@ std::u16string NameAtGame(const CRZUserRefRecord& user)
 constexpr int kToastImageKey = 31;
 constexpr int kStartImageKey = 32;
 
-std::mutex g_desktopLock;
-ShowDesktopHandler g_desktop;
 std::mutex g_namesLock;
 GameResourceNameLookup g_names;
 
@@ -367,19 +365,7 @@ int PrepareGameLaunch(bool trimMemory, bool minimiseAll)
 
 void ShowDesktop(bool minimise)
 {
-    ShowDesktopHandler handler;
-    {
-        std::lock_guard<std::mutex> hold(g_desktopLock);
-        handler = g_desktop;
-    }
-    if (handler)
-        handler(minimise);
-}
-
-void SetShowDesktopHandler(ShowDesktopHandler handler)
-{
-    std::lock_guard<std::mutex> hold(g_desktopLock);
-    g_desktop = std::move(handler);
+    os::ShowDesktop(minimise);
 }
 
 std::optional<std::u16string> CheckFileToSend(const std::u16string& path)

@@ -84,9 +84,6 @@ int CountProcessesByName(std::u16string_view executableName);
 // Before a game starts: gives unused memory back and, when asked, minimises every
 // window of the desktop. Always 0.
 int PrepareGameLaunch(bool trimMemory, bool minimiseAll);
-// Minimises every window of the desktop (true) or undoes it (false), through whatever
-// can reach the desktop's windows: that belongs to the window manager's side, which
-// installs the handler; without one nothing happens.
+// Minimises every window of the desktop (true) or undoes it (false): the desktop's own
+// "show desktop" (os::ShowDesktop).
 void ShowDesktop(bool minimise);
-using ShowDesktopHandler = std::function<void(bool minimise)>;
-void SetShowDesktopHandler(ShowDesktopHandler handler);

@@ -3,6 +3,9 @@
 #include "os/base/process.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -36,7 +39,38 @@ bool OnItsThread(const CRZFrame* frame)
     return frame && os::WindowThreadId(frame->GetHandle()) == os::CurrentThreadId();
 }
 
+// The thread of the test that owns the frames, 0 when none does.
+std::atomic<uint32_t> g_testOwner { 0 };
+
+// A frame pointer leaves the registry only on the frame's own thread (or a window not made
+// yet, or gone), or for the test that owns the frames.
+template <class Frame> Frame* HandedOut(Frame* frame, [[maybe_unused]] const char* getter)
+{
+#ifndef NDEBUG
+    if (!frame)
+        return frame;
+    const uint32_t owner = os::WindowThreadId(frame->GetHandle());
+    const uint32_t current = os::CurrentThreadId();
+    if (owner == 0 || owner == current || current == g_testOwner.load())
+        return frame;
+    std::fprintf(stderr, "shell: %s on thread %u for the frame of thread %u\n", getter, current, owner);
+    std::abort();
+#else
+    return frame;
+#endif
+}
+
 } // namespace
+
+CRZFrameRegistry::TestOwnership::TestOwnership()
+    : m_previous(g_testOwner.exchange(os::CurrentThreadId()))
+{
+}
+
+CRZFrameRegistry::TestOwnership::~TestOwnership()
+{
+    g_testOwner = m_previous;
+}
 
 CRZFrameRegistry& CRZFrameRegistry::GetInstance()
 {
@@ -222,15 +256,16 @@ bool RunOnStored(os::WindowId window, Here here, const std::function<void(Frame&
 
 } // namespace
 
+CRZMainFrame* CRZFrameRegistry::MainFrameHere() const
+{
+    os::MutexLock hold(m_mutex);
+    return OnItsThread(m_mainFrame) ? m_mainFrame : nullptr;
+}
+
 bool CRZFrameRegistry::RunOnMainFrame(const std::function<void(CRZMainFrame&)>& work)
 {
     return RunOnStored<CRZMainFrame>(
-        MainWindow(),
-        [this] {
-            os::MutexLock hold(m_mutex);
-            return OnItsThread(m_mainFrame) ? m_mainFrame : nullptr;
-        },
-        work);
+        MainWindow(), [this] { return MainFrameHere(); }, work);
 }
 
 bool CRZFrameRegistry::RunOnLoginFrame(const std::function<void(CRZLoginFrame&)>& work)
@@ -258,29 +293,31 @@ bool CRZFrameRegistry::RunOnNoteBoxFrame(const std::function<void(CRZNoteBoxFram
 CRZMainFrame* CRZFrameRegistry::GetMainFrame() const
 {
     os::MutexLock hold(m_mutex);
-    return m_mainFrame;
+    return HandedOut(m_mainFrame, "CRZFrameRegistry::GetMainFrame");
 }
 
 CRZLoginFrame* CRZFrameRegistry::GetLoginFrame() const
 {
     os::MutexLock hold(m_mutex);
-    return m_loginFrame;
+    return HandedOut(m_loginFrame, "CRZFrameRegistry::GetLoginFrame");
 }
 
 CRZNoteBoxFrame* CRZFrameRegistry::GetNoteBoxFrame() const
 {
     os::MutexLock hold(m_mutex);
-    return m_noteBoxFrame;
+    return HandedOut(m_noteBoxFrame, "CRZFrameRegistry::GetNoteBoxFrame");
 }
 
 CRZConfigFrame* CRZFrameRegistry::GetConfigFrame() const
 {
     os::MutexLock hold(m_mutex);
-    return m_configFrame;
+    return HandedOut(m_configFrame, "CRZFrameRegistry::GetConfigFrame");
 }
 
 std::vector<CRZFrame*> CRZFrameRegistry::FramesOf(RZFrameList list) const
 {
     os::MutexLock hold(m_mutex);
+    for (CRZFrame* frame : m_lists[list])
+        HandedOut(frame, "CRZFrameRegistry::FramesOf");
     return m_lists[list];
 }

@@ -5,8 +5,10 @@
 //
 // A frame belongs to its own thread. Other threads learn only its window id from here,
 // and reach the frame by posting or sending to that window; a frame pointer is handed
-// out only on the frame's own thread (RunOnFrame and friends), where it cannot go away
-// while the work runs. A frame is listed by a registration that unlists it when it goes.
+// out only on the frame's own thread (RunOnFrame and friends, or the getters there),
+// where it cannot go away while the work runs. Debug builds stop the program when a
+// getter hands a frame to another thread. A frame is listed by a registration that
+// unlists it when it goes.
 
 #include "os/base/thread_annotations.h"
 #include "os/ui/window.h"
@@ -174,14 +176,29 @@ public:
     bool RunOnLoginFrame(const std::function<void(CRZLoginFrame&)>& work);
     bool RunOnNoteBoxFrame(const std::function<void(CRZNoteBoxFrame&)>& work);
 
-    // The frames themselves, for their own threads and for tests that drive them through
-    // their windows: another thread may use the pointer only while it knows the frame's
-    // thread still runs.
+    // The main frame when the caller is its thread, else null.
+    CRZMainFrame* MainFrameHere() const;
+    // The frames themselves, on their own threads only (Debug builds check it), and on the
+    // thread of a test that owns the frames (TestOwnership).
     CRZMainFrame* GetMainFrame() const;
     CRZLoginFrame* GetLoginFrame() const;
     CRZNoteBoxFrame* GetNoteBoxFrame() const;
     CRZConfigFrame* GetConfigFrame() const;
     std::vector<CRZFrame*> FramesOf(RZFrameList list) const;
+
+    // While it lives, the thread that made it may take the pointer of any frame: a test
+    // that drives the frames through their windows, and knows that their threads still
+    // run while it uses one. Nested ones hand the right back in turn.
+    class TestOwnership {
+    public:
+        TestOwnership();
+        ~TestOwnership();
+        TestOwnership(const TestOwnership&) = delete;
+        TestOwnership& operator=(const TestOwnership&) = delete;
+
+    private:
+        uint32_t m_previous { 0 };
+    };
 
 private:
     CRZFrameRegistry() = default;

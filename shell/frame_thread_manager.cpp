@@ -635,9 +635,8 @@ int CRZFrameThreadManager::Run(std::u16string commandLine, os::ShowCommand show)
             handles[i] = m_slots[i].handle;
         const int result = Wait(std::span<os::Waitable* const>(handles, m_count));
         if (result == 0) {
-            CRZWindowManager& manager = CRZWindowManager::GetInstance();
-            if (manager.GetMainFrame())
-                manager.BringForward();
+            if (CRZFrameRegistry::GetInstance().MainWindow())
+                CRZWindowManager::GetInstance().BringForward();
         } else if (result > 0 && static_cast<uint32_t>(result) < m_count) {
             OnThreadEnded(static_cast<uint32_t>(result));
         } else if (result == os::kWaitQueue) {

@@ -68,6 +68,8 @@ public:
     // The frame became visible, showing the picture the see-through view last gave it
     // (no paint follows).
     virtual void OnFrameShown() { }
+    // The frame came back from being minimised (the desktop or the program restored it).
+    virtual void OnFrameRestored() { }
 };
 
 // The login window's view ("LoginForward" is posted to it). It sets and resets the main

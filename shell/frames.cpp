@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include <malloc.h>
+#include <utility>
 
 namespace {
 
@@ -451,6 +452,12 @@ os::LResult CRZMainFrame::HandleMessage(uint32_t message, os::WParam wParam, os:
         return 0;
     case WM_RZ_MAINCOMMAND: return os::Send(view, message, wParam, lParam);
     case os::kMsgTaskbarCreated: os::Post(view, message, wParam, lParam); return 0;
+    case os::kMsgSize:
+        if (wParam == os::kSizeMinimized)
+            m_minimised = true;
+        else if (std::exchange(m_minimised, false))
+            GetView()->OnFrameRestored();
+        return CRZFrame::HandleMessage(message, wParam, lParam, handled);
     default: return CRZFrame::HandleMessage(message, wParam, lParam, handled);
     }
 }

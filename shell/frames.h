@@ -192,6 +192,7 @@ private:
 
     os::Rect m_acceptedArea;
     bool m_listUpward { false };
+    bool m_minimised { false };
     os::Event m_loginDone { true, true };
     // The auto-away check: whether we went away, and when.
     bool m_away { false };

@@ -576,8 +576,9 @@ void CRZWindowManager::CloseFileFrames(const CRZUserKey& key)
 
 bool CRZWindowManager::CloseAllFrames()
 {
-    // On the main frame's thread: its frame lasts as long as this call.
-    CRZMainFrame* mainFrame = m_frames.GetMainFrame();
+    // On the main frame's thread its frame lasts as long as this call; elsewhere (an end
+    // asked before the main frame exists) there is none to wait for.
+    CRZMainFrame* mainFrame = m_frames.MainFrameHere();
     const os::WindowId login = m_frames.LoginWindow();
     const bool loggingIn = IsLoggingIn() != 0;
     if (login && loggingIn && mainFrame) {

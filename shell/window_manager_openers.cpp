@@ -341,10 +341,15 @@ void CRZWindowManager::EndRun()
         os::MutexLock hold(m_lock);
         m_exiting = true;
     }
-    const os::WindowId mainWindow = m_frames.MainWindow();
-    CloseAllFrames();
-    if (mainWindow)
-        os::Post(mainWindow, os::kMsgClose, CRZMainFrame::kCloseAtOnce);
+    // The close-all belongs to the main frame's thread (it waits on the frame's own
+    // login event there). Before the main frame exists it runs here, and the frames made
+    // from now on close as they are listed.
+    const bool ran = m_frames.RunOnMainFrame([this](CRZMainFrame& frame) {
+        CloseAllFrames();
+        os::Post(frame.GetHandle(), os::kMsgClose, CRZMainFrame::kCloseAtOnce);
+    });
+    if (!ran)
+        CloseAllFrames();
 }
 
 void CRZWindowManager::ConfirmLogout()

@@ -162,8 +162,8 @@ HttpServer::~HttpServer()
     m_changed.notify_all();
     shutdown(m_listen, SHUT_RDWR);
     m_acceptor.join();
-    for (auto& connection : m_connections)
-        connection.join();
+    for (Connection& connection : m_connections)
+        connection.thread.join();
     close(m_listen);
 }
 
@@ -221,8 +221,22 @@ void HttpServer::AcceptLoop()
                 continue;
             return;
         }
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            if (*it->done) {
+                it->thread.join(); // it has left Serve: only its return is left
+                it = m_connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
         m_open.push_back(fd);
-        m_connections.emplace_back([this, fd] { Serve(fd); });
+        auto done = std::make_shared<bool>(false);
+        m_connections.push_back({ std::thread([this, fd, done] {
+                                     Serve(fd);
+                                     std::lock_guard<std::mutex> hold(m_lock);
+                                     *done = true;
+                                 }),
+            done });
     }
 }
 

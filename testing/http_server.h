@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -78,7 +79,13 @@ private:
     Handler m_others;
     std::vector<HttpRecord> m_requests;
     std::vector<int> m_open; // connection sockets, shut down when stopping
-    std::vector<std::thread> m_connections;
+    // One thread per connection; those that have ended are joined as new ones come, so
+    // that a server that runs for hours (the demo's portal host) does not gather them.
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<bool> done;
+    };
+    std::vector<Connection> m_connections;
     std::thread m_acceptor;
 };
 

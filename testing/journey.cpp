@@ -668,6 +668,12 @@ std::vector<std::string> Journey::Titles()
     return titles;
 }
 
+std::optional<long> Journey::RootProperty(const std::string& name)
+{
+    const long value = xd_root_cardinal(m_desktop->Connection(), name.c_str());
+    return value < 0 ? std::nullopt : std::optional<long>(value);
+}
+
 void Journey::Click(const ShownWindow& window, int x, int y, unsigned button)
 {
     const Box at = WhereIs(window).value_or(window.rect);

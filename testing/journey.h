@@ -194,6 +194,9 @@ protected:
     std::optional<Box> WhereIs(const ShownWindow& window);
     // The titles of the windows shown, topmost first.
     std::vector<std::string> Titles();
+    // What the window manager tells every program in a property of the root window (a
+    // number: _NET_SHOWING_DESKTOP); nothing when it is not set.
+    std::optional<long> RootProperty(const std::string& name);
 
     // Hands. Points are in the window's client area.
     void Click(const ShownWindow& window, int x, int y, unsigned button = 1);

@@ -20,6 +20,9 @@ namespace {
 // first page, inside whichever temporary home is current then, and its helper processes
 // would write there after that home is removed (the programs the tests start inherit it).
 [[maybe_unused]] const bool g_webInMemory = [] { return setenv("ZQ_WEB_STORAGE", "memory", 0) == 0; }();
+// The stand-in core keeps nothing between runs either: every test starts from the world
+// itself, whatever an earlier test or run changed. Tests of what it keeps set it back.
+[[maybe_unused]] const bool g_coreInMemory = [] { return setenv("ZQ_CORE_STORAGE", "memory", 0) == 0; }();
 
 } // namespace
 

@@ -44,6 +44,9 @@ int xd_wait_painted(XdDisplay* d, const char* title, double seconds, XdRect* rec
 /* Waits until somebody owns the selection (1): "WM_S0" once a window manager runs,
  * "_NET_SYSTEM_TRAY_S0" once a system tray does. */
 int xd_wait_owner(XdDisplay* d, const char* selection, double seconds);
+/* The first number (a CARDINAL) of the root window's property of that name: what the
+ * window manager tells every program, such as _NET_SHOWING_DESKTOP; -1 when it is not set. */
+long xd_root_cardinal(XdDisplay* d, const char* property);
 /* The titles of the visible top-level windows, topmost first, one a line (free()). */
 char* xd_titles(XdDisplay* d);
 /* Every viewable window on the screen, topmost first, one a line (free()): its id, where it

@@ -273,6 +273,24 @@ int xd_wait_owner(XdDisplay* d, const char* selection, double seconds)
     }
 }
 
+long xd_root_cardinal(XdDisplay* d, const char* property)
+{
+    Display* display = d->display;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = NULL;
+    long value = -1;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, property, False), 0, 1, False,
+            XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
+        && type == XA_CARDINAL && format == 32 && count == 1)
+        value = *(long*)data;
+    if (data)
+        XFree(data);
+    return value;
+}
+
 struct TitleList {
     char* text;
     size_t length;

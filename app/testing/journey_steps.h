@@ -21,9 +21,11 @@ inline const os::Font kFileTitleFont { u"돋움", 12, os::FontStyleBold }; // th
 // right edge is on the card.
 inline constexpr int kFileCardInset = 24;
 
-// Points in the login window's client area.
+// Points in the login window's client area: the id and password fields, the link "아이디
+// 찾기".
 inline constexpr int kLoginIdX = 150, kLoginIdY = 183;
 inline constexpr int kLoginPasswordX = 150, kLoginPasswordY = 239;
+inline constexpr int kLoginFindIdX = 68, kLoginFindIdY = 372;
 // Points in the main window's client area (its card, while the friend list is closed):
 // the control bar's previous-game, next-game, settings and friend-list buttons, the play
 // button, and a blank place on the card.
@@ -48,6 +50,21 @@ protected:
         zqtest::ShownWindow login = WaitForPaintedWindow("QUIL LOGIN");
         EXPECT_TRUE(login) << "the login window after start-up";
         return login;
+    }
+
+    // The login window's "아이디 찾기" page in its web dialog, once painted.
+    zqtest::ShownWindow OpenFindIdDialog(const zqtest::ShownWindow& login)
+    {
+        Click(login, kLoginFindIdX, kLoginFindIdY);
+        return WaitForPaintedWindow("아이디 찾기");
+    }
+
+    // Closes a web dialog with the close box at the right of its caption (which shows the
+    // page's title): true once it is gone.
+    bool CloseWebDialog(const zqtest::ShownWindow& dialog)
+    {
+        Click(dialog, dialog.rect.width - 12, 11);
+        return WaitForWindowGone(dialog.title);
     }
 
     // Empties the field that has the keyboard, as a person does with the keys.

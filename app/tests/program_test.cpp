@@ -191,9 +191,8 @@ bool LibraryLoaded(const std::string& start)
 // Ends a run the way the user does: every frame closed, then the main frame.
 void CloseAll()
 {
-    CRZMainFrame* main = CRZWindowManager::GetInstance().GetMainFrame();
-    ASSERT_TRUE(main);
-    const os::WindowId window = main->GetHandle();
+    const os::WindowId window = CRZFrameRegistry::GetInstance().MainWindow();
+    ASSERT_TRUE(window);
     os::RunOnOwnerThread(window, [window] {
         CRZWindowManager::GetInstance().CloseAllFrames();
         os::Post(window, WM_RZ_QUITMAINFRAME);

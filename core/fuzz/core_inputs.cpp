@@ -13,10 +13,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Requests that change the account must not reach a file: the stand-in keeps nothing here.
+[[maybe_unused]] const bool g_inMemory = setenv("ZQ_CORE_STORAGE", "memory", 1) == 0;
 
 void Ask(CRZFunc& request)
 {

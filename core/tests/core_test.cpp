@@ -1,5 +1,7 @@
 #include "core/tests/core_calls.h"
+#include "os/text/encoding.h"
 #include "protocol/friend_requests.h"
+#include "protocol/game_log.h"
 #include "protocol/login_requests.h"
 #include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
@@ -63,11 +65,17 @@ TEST_F(CoreTest, MessengerLoginPostsReplyRefreshAndOnlineFriendsInOrder)
     size_t online = 0;
     for (const RZWorldFriend& f : world.m_friends)
         online += f.m_status >= 10 && f.m_status <= 12;
-    ASSERT_EQ(m_recorder.events.size(), 2 + online);
+    // Last, the attendance that turns the statistics on (the demo world asks for it).
+    ASSERT_TRUE(world.m_statistics);
+    ASSERT_EQ(m_recorder.events.size(), 3 + online);
     ASSERT_EQ(m_recorder.events[0]->GetCode(), CRZMessengerReplyEvent::kCode);
     EXPECT_EQ(static_cast<CRZMessengerReplyEvent&>(*m_recorder.events[0]).m_replyCode, 0);
     ASSERT_EQ(m_recorder.events[1]->GetCode(), CRZRefreshEvent::kCode);
     EXPECT_EQ(static_cast<CRZRefreshEvent&>(*m_recorder.events[1]).m_refreshKind, 1u);
+    ASSERT_EQ(m_recorder.events.back()->GetCode(), CRZAttendanceEventEvent::kCode);
+    EXPECT_EQ(static_cast<CRZAttendanceEventEvent&>(*m_recorder.events.back()).m_attendanceWord,
+        CRZAttendanceEventEvent::kStatisticsOn);
+    m_recorder.events.pop_back();
     bool sawGame = false;
     for (size_t i = 2; i < m_recorder.events.size(); ++i) {
         ASSERT_EQ(m_recorder.events[i]->GetCode(), CRZFriendInfoChangedEvent::kCode);
@@ -78,6 +86,77 @@ TEST_F(CoreTest, MessengerLoginPostsReplyRefreshAndOnlineFriendsInOrder)
     }
     EXPECT_TRUE(sawGame);
     EXPECT_TRUE(zqcore::IsMessengerOnline());
+}
+
+// A program started with "-domain:<ticket>" signs on with the ticket the portal issued
+// the account; any other ticket fails the passport check, and a world that issued none
+// takes none.
+TEST_F(CoreTest, TicketSignOnTakesOnlyTheTicketTheWorldIssued)
+{
+    auto signOn = [](const char16_t* ticket) {
+        CRZLoginAuthFunc login(ticket, 0);
+        EXPECT_EQ(Call(login).answer, 1);
+        return login.m_authResult;
+    };
+    RZWorld world = zqcore::GetWorld();
+    world.m_ticket = u"t-7Qx2";
+    zqcore::SetWorld(world);
+    const struct {
+        const char16_t* ticket;
+        uint32_t result;
+    } cases[] = {
+        { u"t-7Qx2", 0 },
+        { u"t-7Qx3", 20015 },
+        { u"T-7QX2", 20015 },
+        { u"t-7Qx2 ", 20015 },
+        { u"", 20015 },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(signOn(c.ticket), c.result) << os::Utf16ToUtf8(c.ticket);
+        EXPECT_EQ(zqcore::IsAuthenticated(), c.result == 0) << os::Utf16ToUtf8(c.ticket);
+    }
+    world.m_ticket.clear();
+    zqcore::SetWorld(world);
+    EXPECT_EQ(signOn(u""), 20015u);
+    EXPECT_FALSE(zqcore::IsAuthenticated());
+
+    // The demo world issues the ticket its setting names, and none without it.
+    {
+        zqtest::ScopedEnv ticket(kRZWorldTicketSetting, "demo-ticket");
+        zqcore::Reset();
+        EXPECT_EQ(signOn(u"demo-ticket"), 0u);
+    }
+    zqcore::Reset();
+    EXPECT_EQ(signOn(u"demo-ticket"), 20015u);
+}
+
+// The attendance event switches the client's statistics on at the messenger login when the
+// world asks for it; the core keeps what it receives while the messenger is online.
+TEST_F(CoreTest, StatisticsAreSwitchedOnAtLoginAndKept)
+{
+    const auto statistic = [](uint32_t category, uint32_t value) {
+        CRZSetStatInfoFunc request(category, 0x10002, 0x10002, value, 7);
+        Call(request);
+        return request.GetResult();
+    };
+    EXPECT_EQ(statistic(25, 1), 0u) << "offline";
+    RZWorld world = zqcore::GetWorld();
+    world.m_statistics = false;
+    zqcore::SetWorld(world);
+    LogIn();
+    CRZLogoutMessengerFunc logout;
+    ASSERT_EQ(Call(logout).answer, 1);
+    CRZLoginMessengerFunc again(0x7FFFFFFF);
+    ASSERT_EQ(Call(again).answer, 1);
+    m_recorder.Pump();
+    EXPECT_TRUE(m_recorder.Of<CRZAttendanceEventEvent>().empty()) << "a world that asks for none";
+
+    EXPECT_EQ(statistic(25, 1), 1u);
+    EXPECT_EQ(statistic(90, 3), 1u);
+    EXPECT_EQ(
+        zqcore::Statistics(), (std::vector<zqcore::RZStatistic> { { 25, 0x10002, 1, 7 }, { 90, 0x10002, 3, 7 } }));
+    zqcore::Reset();
+    EXPECT_TRUE(zqcore::Statistics().empty());
 }
 
 TEST_F(CoreTest, StatusChangesReachTheClientAsRefreshAndFriendEvents)
@@ -316,6 +395,8 @@ TEST(CoreWorldFile, ReplacesTheDemoWorld)
     ASSERT_TRUE(ParseRZWorld("# a small world\n"
                              "account kim 7 김철수\n"
                              "password s3cret pass\n"
+                             "ticket pass-0x1F\n"
+                             "statistics 1\n"
                              "status 11\n"
                              "age 24\n"
                              "config 4 0x10\n"
@@ -326,6 +407,8 @@ TEST(CoreWorldFile, ReplacesTheDemoWorld)
     EXPECT_EQ(world.m_loginId, u"kim");
     EXPECT_EQ(world.m_nickname, u"김철수");
     EXPECT_EQ(world.m_password, u"s3cret pass");
+    EXPECT_EQ(world.m_ticket, u"pass-0x1F");
+    EXPECT_TRUE(world.m_statistics);
     EXPECT_EQ(world.m_status, 11u);
     EXPECT_EQ(world.m_age, 24u);
     EXPECT_EQ(world.m_config.at(4), 0x10u);
@@ -346,6 +429,8 @@ TEST(CoreWorldFile, MalformedTextNamesTheLineAndLeavesTheWorld)
         { "account kim 7 K\n", "no password line" },
         { "account kim 7 K\npassword p\nfriend 3 lee 8 10 0 L\n", "names category 3" },
         { "account kim 7 K\npassword p\nstatus 10 extra\nconfig 1\n", "line 4: expected config" },
+        { "account kim 7 K\npassword p\nstatistics 2\n", "line 3: expected statistics" },
+        { "account kim 7 K\npassword p\nticket\n", "line 3: expected ticket" },
     };
     for (const auto& c : cases) {
         RZWorld world;

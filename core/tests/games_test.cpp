@@ -1,12 +1,15 @@
 // Games, servers, addresses, folders, files and the small utility requests of the
 // stand-in core, called as the client frames them.
+#include "core/portal_demo.h"
 #include "core/tests/core_calls.h"
 #include "os/base/atomic_file.h"
+#include "os/base/clock.h"
 #include "os/base/paths.h"
 #include "os/text/encoding.h"
 #include "protocol/game_launch_requests.h"
 #include "protocol/game_log.h"
 #include "protocol/login_requests.h"
+#include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
 #include "protocol/utility_requests.h"
 #include "testing/test_support.h"
@@ -448,6 +451,30 @@ TEST_F(GamesTest, LaunchesStatisticsAndPassportsAreOnlyAnswered)
     EXPECT_EQ(Ask(guest), 1u);
     CRZIsGuestIDPassportFunc member(u"member:1234");
     EXPECT_EQ(Ask(member), 0u);
+}
+
+// A game the messenger started ends a while later: the messenger windows hear of it as
+// the notice that undoes minimise-all, with the game's code; a refused start has no end.
+TEST_F(GamesTest, AStartedGameEndsWithTheNoticeThatBringsTheWindowsBack)
+{
+    os::VirtualClock clock;
+    Register();
+    LogIn();
+    m_recorder.Pump();
+    m_recorder.events.clear();
+    CRZExecuteQRTLauncherFunc legend(0x1200B, 1, u"", 0, u"", 0);
+    ASSERT_EQ(Ask(legend), 1u);
+    CRZExecuteLauncherFunc unknown(0x19999, 2, u"x", 0);
+    ASSERT_EQ(Ask(unknown), 0u);
+    clock.Advance(zqcore::kRZDemoGameLengthMs - 1);
+    m_recorder.Pump();
+    EXPECT_TRUE(m_recorder.Of<CRZNotifyEvent>().empty()) << "the game still runs";
+    clock.Advance(1);
+    m_recorder.Pump();
+    const auto ended = m_recorder.Of<CRZNotifyEvent>();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0]->m_notifyKind, 2u);
+    EXPECT_EQ(ended[0]->m_notifyCode, 0x1200Bu);
 }
 
 // The stand-in starts nothing: an accepted start is appended to the launch log when one

@@ -50,6 +50,8 @@ public:
     void WindowChanged(WindowId window) override;
     void ImeModeChanged(bool native) override;
     void ImeCaretMoved(WindowId window, const Rect& screen) override;
+    bool ShowDesktop(bool minimise) override;
+    uint32_t DoubleClickTime() override;
 
     struct Screen; // the part that lives on the GTK thread
 

@@ -118,6 +118,13 @@ struct DesktopDisplay::Screen {
     bool TrayRemove(WindowId window, uint32_t id);
     // Makes the icons held so far; from now on icons are made when asked for.
     void ReleaseTray();
+
+    // desktop_shell_gtk.cpp: the desktop's "show desktop" and its double-click time.
+    std::atomic<uint32_t> doubleClickMs { kDoubleClickMs }; // any thread
+    void FollowDesktopSettings();
+    void StopFollowingDesktopSettings();
+    // True when the window manager has a "show desktop" and was asked for it.
+    bool AskShowDesktop(bool minimise);
 };
 
 // Pixels of a picture for GDK (straight alpha); null for an empty one.

@@ -187,6 +187,7 @@ void DesktopDisplay::Screen::StartServices()
     gdk_window_set_events(root, GdkEventMask(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
     gdk_window_add_filter(root, OnRootEvent, this);
     ReadMonitors(false);
+    FollowDesktopSettings();
 }
 
 void DesktopDisplay::Screen::StopServices()
@@ -196,6 +197,7 @@ void DesktopDisplay::Screen::StopServices()
     g_signal_handlers_disconnect_by_data(gdkScreen, this);
     g_signal_handlers_disconnect_by_data(display, this);
     gdk_window_remove_filter(gdk_screen_get_root_window(gdkScreen), OnRootEvent, this);
+    StopFollowingDesktopSettings();
     if (trayHeldTimer) {
         g_source_remove(trayHeldTimer);
         trayHeldTimer = 0;

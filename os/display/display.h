@@ -1,5 +1,6 @@
 #pragma once
 
+#include "os/ui/input.h"
 #include "os/ui/system.h"
 
 #include <memory>
@@ -30,6 +31,13 @@ public:
     // The input method's mode, and where the caret is (screen coordinates).
     virtual void ImeModeChanged(bool /*native*/) { }
     virtual void ImeCaretMoved(WindowId /*window*/, const Rect& /*screen*/) { }
+    // The screen's own "show desktop": every window on it minimised (true), or what that
+    // minimised brought back (false). False when the screen has none (os::ShowDesktop
+    // then minimises the program's own windows).
+    virtual bool ShowDesktop(bool /*minimise*/) { return false; }
+    // The longest time between the two clicks of a double click, as the person at the
+    // screen set it.
+    virtual uint32_t DoubleClickTime() { return kDoubleClickMs; }
 };
 
 // The display in use: the one installed last, else a headless one made on first use

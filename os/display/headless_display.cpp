@@ -187,6 +187,19 @@ std::vector<TrayIcon> HeadlessDisplay::TrayIcons()
     return m_tray;
 }
 
+std::vector<bool> HeadlessDisplay::ShowDesktopRequests()
+{
+    std::lock_guard lock(m_lock);
+    return m_showDesktopRequests;
+}
+
+bool HeadlessDisplay::ShowDesktop(bool minimise)
+{
+    std::lock_guard lock(m_lock);
+    m_showDesktopRequests.push_back(minimise);
+    return m_hasShowDesktop;
+}
+
 bool HeadlessDisplay::TrayMouse(WindowId window, uint32_t id, uint32_t mouseMessage)
 {
     uint32_t callback = 0;

@@ -68,6 +68,13 @@ public:
     void RestartTray();
     std::vector<TrayIcon> TrayIcons();
     CursorShape Cursor() const { return GetCursorShape(); }
+    // The program's "show desktop" requests, in order (true: minimise every window). The
+    // screen answers them itself, changing none of our windows, unless told it has no
+    // such thing of its own: then os::ShowDesktop minimises and restores our windows.
+    std::vector<bool> ShowDesktopRequests();
+    void SetHasShowDesktop(bool has) { m_hasShowDesktop = has; }
+    // The double-click time a person set (kDoubleClickMs unless told).
+    void SetDoubleClickTime(uint32_t ms) { m_doubleClickMs = ms; }
 
     // Waits until every UI thread waits in its loop with nothing queued and no timer
     // due, handling the calling thread's own messages meanwhile. False when that does
@@ -85,6 +92,8 @@ public:
     bool TrayChange(const TrayIcon& icon) override;
     bool TrayRemove(WindowId window, uint32_t id) override;
     void WindowChanged(WindowId) override { }
+    bool ShowDesktop(bool minimise) override;
+    uint32_t DoubleClickTime() override { return m_doubleClickMs; }
 
 private:
     VirtualClock* m_clock;
@@ -96,6 +105,9 @@ private:
     std::vector<TrayIcon> m_tray;
     std::atomic<bool> m_inputPending { false };
     std::atomic<bool> m_blends { true };
+    std::vector<bool> m_showDesktopRequests; // under m_lock
+    std::atomic<bool> m_hasShowDesktop { true };
+    std::atomic<uint32_t> m_doubleClickMs { kDoubleClickMs };
 };
 
 } // namespace os

@@ -4,6 +4,7 @@
 #include "os/gfx/font.h"
 #include "os/gfx/graphics.h"
 #include "os/gfx/text_engine.h"
+#include "os/text/ascii.h"
 #include "os/text/encoding.h"
 
 #include <cairo.h>
@@ -467,13 +468,170 @@ struct HtmlBlock::Piece {
     std::weak_ptr<litehtml::element> element;
 };
 
+namespace {
+
+bool IsAsciiLetter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// White space as the tokenizer sees it (a carriage return is a line feed to it).
+bool IsTagSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+}
+
+// Elements without content: they never stay open.
+bool IsVoidElement(std::u16string_view name)
+{
+    static constexpr std::u16string_view kVoid[]
+        = { u"area", u"base", u"basefont", u"bgsound", u"br", u"col", u"embed", u"frame", u"hr", u"image", u"img",
+              u"input", u"keygen", u"link", u"meta", u"param", u"source", u"track", u"wbr" };
+    return std::find(std::begin(kVoid), std::end(kVoid), name) != std::end(kVoid);
+}
+
+// Elements whose content the parser reads otherwise than as markup (as raw text, or as
+// foreign content): we give it none of them.
+bool IsOtherContentElement(std::u16string_view name)
+{
+    static constexpr std::u16string_view kOther[] = { u"iframe", u"math", u"noembed", u"noframes", u"noscript",
+        u"plaintext", u"script", u"style", u"svg", u"textarea", u"title", u"xmp" };
+    return std::find(std::begin(kOther), std::end(kOther), name) != std::end(kOther);
+}
+
+// Where the tag whose name begins at html[at] ends: just past its ">", by the tag states
+// of the HTML tokenizer (a ">" in a quoted attribute value does not end it); npos when
+// the markup ends first, and the parser drops the tag.
+size_t TagEnd(std::u16string_view html, size_t at)
+{
+    // The states of the attributes that may follow the tag's name.
+    enum class State {
+        BeforeName,
+        Name,
+        AfterName,
+        SelfClosing,
+        BeforeValue,
+        DoubleQuoted,
+        SingleQuoted,
+        Unquoted,
+        AfterQuoted
+    };
+    size_t i = at;
+    while (i < html.size() && !IsTagSpace(html[i]) && html[i] != u'/' && html[i] != u'>')
+        ++i;
+    State state = State::BeforeName;
+    for (; i < html.size(); ++i) {
+        const char16_t c = html[i];
+        const bool quoted = state == State::DoubleQuoted || state == State::SingleQuoted;
+        if (c == u'>' && !quoted)
+            return i + 1;
+        const bool space = IsTagSpace(c);
+        switch (state) {
+        case State::BeforeName:
+        case State::SelfClosing: // "/" not before ">" is nothing
+        case State::AfterQuoted:
+            state = c == u'/' ? State::SelfClosing : space ? State::BeforeName : State::Name;
+            break;
+        case State::Name:
+        case State::AfterName:
+            state = c == u'/' ? State::SelfClosing
+                : c == u'='   ? State::BeforeValue
+                : space       ? State::AfterName
+                              : State::Name;
+            break;
+        case State::BeforeValue:
+            state = c == u'"' ? State::DoubleQuoted
+                : c == u'\''  ? State::SingleQuoted
+                : space       ? State::BeforeValue
+                              : State::Unquoted;
+            break;
+        case State::DoubleQuoted:
+        case State::SingleQuoted:
+            if (c == (state == State::DoubleQuoted ? u'"' : u'\''))
+                state = State::AfterQuoted;
+            break;
+        case State::Unquoted:
+            if (space)
+                state = State::BeforeName;
+            break;
+        }
+    }
+    return std::u16string_view::npos;
+}
+
+} // namespace
+
+std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth)
+{
+    std::u16string out;
+    out.reserve(html.size());
+    // For each element name, its elements still open, innermost last: whether each was kept.
+    std::unordered_map<std::u16string, std::vector<bool>> open;
+    size_t depth = 0;
+    size_t i = 0;
+    while (i < html.size()) {
+        const size_t lt = html.find(u'<', i);
+        if (lt == std::u16string_view::npos) {
+            out.append(html.substr(i));
+            break;
+        }
+        out.append(html.substr(i, lt - i));
+        const bool isEnd = lt + 1 < html.size() && html[lt + 1] == u'/';
+        const size_t nameAt = lt + (isEnd ? 2 : 1);
+        if (nameAt >= html.size() || !IsAsciiLetter(html[nameAt])) {
+            // Not a tag: a comment, a declaration or a "<" of the text, which stays text.
+            out += u"&lt;";
+            i = lt + 1;
+            continue;
+        }
+        const size_t close = TagEnd(html, nameAt);
+        if (close == std::u16string_view::npos)
+            break;
+        size_t nameEnd = nameAt;
+        while (nameEnd < close && !IsTagSpace(html[nameEnd]) && html[nameEnd] != u'/' && html[nameEnd] != u'>')
+            ++nameEnd;
+        const std::u16string name = AsciiLower(html.substr(nameAt, nameEnd - nameAt));
+        const std::u16string_view tag = html.substr(lt, close - lt);
+        i = close;
+        if (IsOtherContentElement(name))
+            continue;
+        if (!isEnd) {
+            if (IsVoidElement(name)) {
+                out.append(tag);
+                continue;
+            }
+            const bool keep = depth < maxDepth;
+            open[name].push_back(keep);
+            if (keep) {
+                ++depth;
+                out.append(tag);
+            }
+            continue;
+        }
+        const auto found = open.find(name);
+        if (found == open.end() || found->second.empty()) {
+            // Nothing of that name is open: the parser ignores it, or makes an empty element.
+            out.append(tag);
+            continue;
+        }
+        const bool kept = found->second.back();
+        found->second.pop_back();
+        if (kept) {
+            --depth;
+            out.append(tag);
+        }
+    }
+    return out;
+}
+
 HtmlBlock::HtmlBlock(std::u16string_view html, HtmlPictures* pictures)
     : m(std::make_unique<Impl>())
     , m_pictures(pictures)
 {
     HtmlContainer& container = Container();
     container.Begin(m_pictures, nullptr);
-    m->document = litehtml::document::createFromString(Utf16ToUtf8(html).c_str(), &container, &container.Context());
+    m->document = litehtml::document::createFromString(
+        Utf16ToUtf8(LimitHtmlNesting(html)).c_str(), &container, &container.Context());
     container.Begin(nullptr, nullptr);
 }
 
@@ -529,13 +687,17 @@ void HtmlBlock::CollectPieces()
         m_text += piece.text;
         m_pieces.push_back(std::move(piece));
     };
-    std::function<void(const litehtml::element::ptr&)> walk = [&](const litehtml::element::ptr& el) {
+    // Depth first, in document order, without recursion.
+    std::vector<litehtml::element::ptr> pending { m->document->root() };
+    while (!pending.empty()) {
+        const litehtml::element::ptr el = std::move(pending.back());
+        pending.pop_back();
         if (!el || el->get_display() == litehtml::display_none)
-            return;
+            continue;
         const bool space = dynamic_cast<litehtml::el_space*>(el.get()) != nullptr;
         if (el->skip()) {
             pendingSpace |= space;
-            return;
+            continue;
         }
         if (space) {
             add(el, u" ", reinterpret_cast<HtmlFont*>(el->get_font()));
@@ -549,10 +711,9 @@ void HtmlBlock::CollectPieces()
             const char* src = el->get_attr("src");
             add(el, m_pictures && src ? m_pictures->PictureText(Utf8ToUtf16(src)) : std::u16string(), nullptr);
         }
-        for (size_t i = 0; i < el->get_children_count(); ++i)
-            walk(el->get_child(int(i)));
-    };
-    walk(m->document->root());
+        for (size_t i = el->get_children_count(); i > 0; --i)
+            pending.push_back(el->get_child(int(i - 1)));
+    }
 }
 
 namespace {

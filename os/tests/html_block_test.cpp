@@ -190,6 +190,75 @@ TEST(HtmlBlock, PicturesComeFromTheOwner)
     EXPECT_EQ(CountNear(Drawn(block), 0xFF00C000, 0), 22 * 22);
 }
 
+// Markup nested past the limit loses the tags that nest too deep, read as the parser reads
+// them; our own markup passes as it is.
+TEST(HtmlBlock, MarkupNestedTooDeepIsFlattenedBeforeParsing)
+{
+    struct Case {
+        const char* what;
+        std::u16string_view html;
+        std::u16string_view flat; // at a limit of two
+    } const cases[] = {
+        { "a third level goes", u"<b><i><u>x</u></i></b>", u"<b><i>x</i></b>" },
+        { "upper case", u"<B><I><U>x</U></I></B>", u"<B><I>x</I></B>" },
+        { "siblings do not nest", u"<b>1</b><i>2</i><u><s>3</s></u>", u"<b>1</b><i>2</i><u><s>3</s></u>" },
+        { "void elements never stay open", u"<b><br><img src=a.gif><hr/><i>x</i></b>",
+            u"<b><br><img src=a.gif><hr/><i>x</i></b>" },
+        { "a > inside a quoted value is not the tag's end", u"<b title=\"a>b\"><i title='<u>'><u>x</u></i></b>",
+            u"<b title=\"a>b\"><i title='<u>'>x</i></b>" },
+        { "an element stays open until its own end tag", u"<p>a<p>b<p>c</p>d", u"<p>a<p>bcd" },
+        { "an end tag closes the innermost of its name", u"<b><i><i>x</i>y</i>z</b>", u"<b><i>xy</i>z</b>" },
+        { "an end tag with nothing of its name open stays", u"</b>x<b>", u"</b>x<b>" },
+        { "a self-closing slash does not close", u"<b><i/><u>x</u></b>", u"<b><i/>x</b>" },
+        { "comments and declarations are text", u"<!-- </b> --><!DOCTYPE html><?x?></ >a < b",
+            u"&lt;!-- </b> -->&lt;!DOCTYPE html>&lt;?x?>&lt;/ >a &lt; b" },
+        { "elements of other content lose their tags",
+            u"<style>b{}</style><script>1</script><svg><b><i><u>x</u></i></b></svg>", u"b{}1<b><i>x</i></b>" },
+        { "a tag the markup ends inside is dropped", u"a<b title=\"x>", u"a" },
+        { "an attribute that only looks quoted", u"<b x=a'><i>y</i>'>z</b>", u"<b x=a'><i>y</i>'>z</b>" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(U8(os::LimitHtmlNesting(c.html, 2)), U8(c.flat));
+    }
+    // What the chat history makes of a message passes as it is.
+    const std::u16string row
+        = u"<html><body><div style=\"padding-left:10px;\"><font face=\"돋움\" color=#000000 "
+          u"style=\"font-size:12px;\"> 보세요 <a href=\"http://a.invalid/?b=1&amp;c=2\" "
+          u"target=\"_blank\">http://a.invalid/?b=1&amp;c=2</a><br>&lt;끝&gt; "
+          u"<img src=\"/ZelvoQuil/Emoticon/a1-haha.gif\" align=absmiddle > </font></div></body></html>";
+    EXPECT_EQ(U8(os::LimitHtmlNesting(row)), U8(row));
+
+    // A thousand levels, each indenting its text by a pixel: the text is laid out a few
+    // levels in, as the limit keeps them.
+    std::u16string deep = u"<html><body>";
+    for (int i = 0; i < 1000; ++i)
+        deep += u"<div style=\"padding-left:1px\">";
+    deep += u"깊다";
+    for (int i = 0; i < 1000; ++i)
+        deep += u"</div>";
+    os::HtmlBlock indented(deep + u"</body></html>", nullptr);
+    indented.Layout(2000);
+    EXPECT_EQ(U8(indented.Text()), "깊다");
+    const std::vector<os::RectF> boxes = indented.RangeBoxes(0, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_LE(boxes[0].x, float(os::kMaxHtmlNesting));
+}
+
+// A hundred thousand levels, which would take litehtml tens of gigabytes: laid out like
+// a few dozen.
+TEST(HtmlBlock, MarkupOfAHundredThousandLevelsIsLaidOutLikeAFewDozen)
+{
+    std::u16string deep;
+    for (int i = 0; i < 100'000; ++i)
+        deep += i % 2 ? u"<span>" : u"<b>";
+    deep += u"깊다";
+    os::HtmlBlock block(Page(deep), nullptr);
+    block.Layout(400);
+    EXPECT_EQ(U8(block.Text()), "깊다");
+    EXPECT_GT(block.Height(), 0);
+}
+
 // Each thread lays out with its own litehtml and pango state.
 TEST(HtmlBlock, ThreadsLayOutTheirOwnBlocks)
 {

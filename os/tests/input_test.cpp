@@ -49,14 +49,19 @@ TEST_F(InputTest, DoubleClicksNeedTheSameSpotWithinTheTime)
         uint64_t gapMs;
         int dx;
         uint32_t second;
+        uint32_t screenMs { os::kDoubleClickMs }; // the double-click time a person set
     };
     const Case cases[] = {
         { 100, 0, os::kMsgLButtonDblClk },
         { os::kDoubleClickMs, 2, os::kMsgLButtonDblClk },
         { os::kDoubleClickMs + 1, 0, os::kMsgLButtonDown },
         { 100, 3, os::kMsgLButtonDown },
+        { 250, 0, os::kMsgLButtonDblClk, 250 },
+        { 251, 0, os::kMsgLButtonDown, 250 },
+        { 700, 0, os::kMsgLButtonDblClk, 800 },
     };
     for (const Case& c : cases) {
+        display.SetDoubleClickTime(c.screenMs);
         ASSERT_TRUE(display.AdvanceTime(1000)); // forget earlier clicks
         const size_t before = Only(left.Seen(), kButtons).size();
         display.Click({ 50, 50 });
@@ -67,8 +72,9 @@ TEST_F(InputTest, DoubleClicksNeedTheSameSpotWithinTheTime)
         ASSERT_EQ(seen.size(), before + 4);
         EXPECT_EQ(NumbersOf({ seen.begin() + long(before), seen.end() }),
             (std::vector<uint32_t> { os::kMsgLButtonDown, os::kMsgLButtonUp, c.second, os::kMsgLButtonUp }))
-            << c.gapMs << " ms, " << c.dx << " px";
+            << c.gapMs << " ms, " << c.dx << " px, double-click time " << c.screenMs;
     }
+    display.SetDoubleClickTime(os::kDoubleClickMs);
     // A third click starts over; clicks on another window do not pair.
     display.Click({ 50, 50 });
     display.Click({ 50, 50 });

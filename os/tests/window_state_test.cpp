@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -254,6 +255,56 @@ TEST(WindowShow, AFlashingWindowStopsOnceInFront)
         EXPECT_FALSE(os::FlashWindow(frame));
         os::DestroyWindow(other);
     });
+}
+
+// "Show desktop" on a screen without one of its own: the windows a person knows by name
+// are minimised, each on its thread, and the undo restores those still minimised; a
+// screen with its own answers by itself.
+TEST(WindowShow, ShowDesktopMinimisesOurNamedWindowsWhereTheScreenHasNoneOfItsOwn)
+{
+    os::HeadlessDisplay display;
+    display.SetHasShowDesktop(false);
+    Recorder recorder;
+    os::WindowId main = 0, chat = 0, owned = 0, nameless = 0, hidden = 0, earlier = 0;
+    UiThread ui([&] {
+        main = os::CreateWindow(recorder, { .visible = true, .caption = u"main" });
+        chat = os::CreateWindow(recorder, { .visible = true, .caption = u"chat" });
+        owned = os::CreateWindow(recorder, { .owner = main, .visible = true, .caption = u"box" });
+        nameless = os::CreateWindow(recorder, { .visible = true });
+        hidden = os::CreateWindow(recorder, { .caption = u"hidden" });
+        earlier = os::CreateWindow(recorder, { .visible = true, .caption = u"earlier" });
+        os::ShowWindow(earlier, os::ShowCommand::Minimize);
+    });
+    auto minimised = [&] {
+        std::vector<os::WindowId> found;
+        for (os::WindowId w : { main, chat, owned, nameless, hidden, earlier })
+            if (os::IsMinimized(w))
+                found.push_back(w);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    auto sorted = [](std::vector<os::WindowId> windows) {
+        std::sort(windows.begin(), windows.end());
+        return windows;
+    };
+
+    os::ShowDesktop(true);
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(minimised(), sorted({ main, chat, earlier }));
+    // The person brings one back himself; the undo leaves it, and what was minimised
+    // before, as they are.
+    ASSERT_TRUE(os::ShowWindow(chat, os::ShowCommand::Restore));
+    os::ShowDesktop(false);
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(minimised(), sorted({ earlier }));
+    EXPECT_TRUE(os::IsWindowVisible(main));
+    EXPECT_FALSE(os::IsWindowVisible(hidden));
+
+    display.SetHasShowDesktop(true);
+    os::ShowDesktop(true);
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(minimised(), sorted({ earlier })) << "the screen shows its desktop by itself";
+    EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true, false, true }));
 }
 
 TEST(WindowPaint, InvalidRectanglesCollectAndUpdatePaintsAtOnce)

@@ -336,6 +336,7 @@ void MouseButtonEvent(MouseButton button, bool down, Point screen, uint32_t when
     capture = GetCapture();
     int kind = down ? 0 : 1;
     WParam flags;
+    const uint32_t doubleClickMs = down ? DoubleClickTime() : 0;
     {
         InputState& state = State();
         std::lock_guard lock(state.lock);
@@ -353,7 +354,7 @@ void MouseButtonEvent(MouseButton button, bool down, Point screen, uint32_t when
             LastClick& last = state.lastClick;
             auto record = detail::FindWindow(target);
             const bool doubled = last.valid && last.window == target && last.button == button
-                && pressed - last.tick <= kDoubleClickMs && std::abs(screen.x - last.point.x) <= kDoubleClickBox / 2
+                && pressed - last.tick <= doubleClickMs && std::abs(screen.x - last.point.x) <= kDoubleClickBox / 2
                 && std::abs(screen.y - last.point.y) <= kDoubleClickBox / 2 && record && record->doubleClicks;
             if (doubled) {
                 kind = 2;

@@ -37,8 +37,9 @@ constexpr uint32_t kVkF1 = 0x70; // F2 .. F12 follow
 constexpr uint32_t kVkF4 = kVkF1 + 3;
 // Letters and digits are their upper-case ASCII values ('A', '0').
 
-// Two clicks make a double click when the second comes within this time and
-// within half this box of the first, on the same window with the same button.
+// Two clicks make a double click when the second comes within the double-click time
+// (os/ui/system.h: the screen's, this one where the screen tells none) and within half
+// this box of the first, on the same window with the same button.
 constexpr uint32_t kDoubleClickMs = 500;
 constexpr int kDoubleClickBox = 4;
 

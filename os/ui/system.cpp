@@ -5,9 +5,11 @@
 #include "os/ui/messages.h"
 #include "os/ui/window_registry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 namespace os {
 
@@ -15,6 +17,10 @@ namespace {
 
 std::atomic<CursorShape> g_cursor { CursorShape::Arrow };
 std::atomic<bool> g_imeNative { false };
+
+// The windows our own "show desktop" minimised, to restore on its undo.
+std::mutex g_desktopLock;
+std::vector<WindowId> g_minimisedForDesktop;
 
 // How far the point lies outside the rectangle, squared; 0 inside.
 long long DistanceSquared(const Rect& rect, Point point)
@@ -127,6 +133,39 @@ bool InputPending()
 bool ScreenBlendsWindows()
 {
     return CurrentDisplay().BlendsWindows();
+}
+
+uint32_t DoubleClickTime()
+{
+    return CurrentDisplay().DoubleClickTime();
+}
+
+void ShowDesktop(bool minimise)
+{
+    if (CurrentDisplay().ShowDesktop(minimise))
+        return;
+    // Each window changes on its own thread; we never wait for one.
+    std::lock_guard lock(g_desktopLock);
+    if (minimise) {
+        for (WindowId window : TopLevelWindowsInZOrder()) {
+            if (GetOwner(window) || GetCaption(window).empty() || IsMinimized(window))
+                continue;
+            if (std::find(g_minimisedForDesktop.begin(), g_minimisedForDesktop.end(), window)
+                == g_minimisedForDesktop.end())
+                g_minimisedForDesktop.push_back(window);
+            PostToOwnerThread(window, [window] { ShowWindow(window, ShowCommand::Minimize); });
+        }
+        return;
+    }
+    // Front to back as they were: the last one restored ends in front.
+    for (auto it = g_minimisedForDesktop.rbegin(); it != g_minimisedForDesktop.rend(); ++it) {
+        const WindowId window = *it;
+        PostToOwnerThread(window, [window] {
+            if (IsMinimized(window))
+                ShowWindow(window, ShowCommand::Restore);
+        });
+    }
+    g_minimisedForDesktop.clear();
 }
 
 void ImeSetNativeMode(bool native)

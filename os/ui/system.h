@@ -75,6 +75,16 @@ bool InputPending();
 // it; where not, a fade cannot be seen (os/display/display.h).
 bool ScreenBlendsWindows();
 
+// The longest time between the two clicks of a double click, as the person at the screen
+// set it (the desktop's setting).
+uint32_t DoubleClickTime();
+
+// "Show desktop": every window on the screen minimised (true), or what that minimised
+// brought back (false), by the desktop's own means; where the desktop has none, the
+// program's own windows that a person knows by name (visible, captioned, owned by no
+// other) are minimised, and those still minimised are restored.
+void ShowDesktop(bool minimise);
+
 // The input method: native (Hangul) or alphanumeric input.
 void ImeSetNativeMode(bool native);
 bool ImeIsNativeMode();

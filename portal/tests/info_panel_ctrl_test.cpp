@@ -81,7 +81,7 @@ protected:
     {
         ASSERT_NE(w.panel, nullptr);
         EXPECT_EQ(w.panel->GetType(), 35);
-        EXPECT_EQ(w.panel->GetRect().width, 230);
+        EXPECT_EQ(w.panel->GetRect().width, 210); // the main pane's notice line, its "i" button after it
     }
 
     // Lets a slide of 8 ticks run to its end.

@@ -90,8 +90,7 @@ void OpenFrameToFirstPicture(benchmark::State& state)
         g_gone.Wait();
     }
 
-    if (CRZMainFrame* main = CRZWindowManager::GetInstance().GetMainFrame()) {
-        const os::WindowId window = main->GetHandle();
+    if (const os::WindowId window = CRZFrameRegistry::GetInstance().MainWindow()) {
         os::RunOnOwnerThread(window, [window] {
             CRZWindowManager::GetInstance().CloseAllFrames();
             os::Post(window, WM_RZ_QUITMAINFRAME);

@@ -3,6 +3,7 @@
 #include "core/test_controls.h"
 #include "os/base/paths.h"
 #include "os/base/process.h"
+#include "os/display/headless_display.h"
 #include "os/text/encoding.h"
 #include "platform/install_locations.h"
 #include "protocol/game_catalogue.h"
@@ -92,13 +93,17 @@ TEST(AppUtilities, UserDataPathAndProcessCount)
             c = static_cast<char16_t>(c - u'a' + u'A');
     EXPECT_GE(CountProcessesByName(self), 1) << "case is ignored";
     EXPECT_EQ(CountProcessesByName(u"no-such-program-zq"), 0);
+}
 
-    std::vector<bool> shown;
-    SetShowDesktopHandler([&](bool minimise) { shown.push_back(minimise); });
+// A game's start minimises every window only when asked, through the screen's own "show
+// desktop"; the undo goes the same way.
+TEST(AppUtilities, AGameStartShowsTheDesktopWhenAsked)
+{
+    os::HeadlessDisplay display;
     EXPECT_EQ(PrepareGameLaunch(true, false), 0);
     EXPECT_EQ(PrepareGameLaunch(false, true), 0);
-    SetShowDesktopHandler(nullptr);
-    EXPECT_EQ(shown, std::vector<bool> { true });
+    ShowDesktop(false);
+    EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true, false }));
 }
 
 TEST(AppUtilities, GameImagesAreTheSharedImagesTheDescriptorsName)

@@ -435,8 +435,7 @@ protected:
     // waits until Run has returned (every frame thread joined); Run's result.
     int Exit()
     {
-        if (CRZMainFrame* main = Manager().GetMainFrame()) {
-            const os::WindowId window = main->GetHandle();
+        if (const os::WindowId window = CRZFrameRegistry::GetInstance().MainWindow()) {
             os::RunOnOwnerThread(window, [window] {
                 CRZWindowManager::GetInstance().CloseAllFrames();
                 os::Post(window, WM_RZ_QUITMAINFRAME);
@@ -449,7 +448,7 @@ protected:
     void Settle() { ASSERT_TRUE(m_display.Settle()); }
 
     CRZWindowManager& Manager() { return CRZWindowManager::GetInstance(); }
-    os::WindowId MainWindow() { return Manager().GetMainFrame() ? Manager().GetMainFrame()->GetHandle() : 0; }
+    os::WindowId MainWindow() { return CRZFrameRegistry::GetInstance().MainWindow(); }
     std::vector<std::u16string> Boxes()
     {
         std::lock_guard lock(m_boxLock);
@@ -464,6 +463,8 @@ protected:
         return windows;
     }
 
+    // The test drives the frames through their windows from its own thread.
+    CRZFrameRegistry::TestOwnership m_frameOwnership;
     zqtest::TempHome m_home;
     os::VirtualClock m_clock;
     os::HeadlessDisplay m_display { &m_clock };

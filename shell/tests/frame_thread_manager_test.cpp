@@ -14,6 +14,7 @@
 #include "os/ui/window.h"
 #include "shell/local_settings.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <set>
 #include <thread>
@@ -32,6 +33,46 @@ CRZNoteInfo2Record NoteNumbered(uint32_t serial)
 }
 
 class FrameThreads : public ShellFixture { };
+
+// A frame is handed out only on its own thread, and to the test that owns the frames;
+// any other thread reaches it through its window (RunOnMainFrame). Debug builds stop a
+// getter called elsewhere, with what went wrong on the error stream.
+TEST_F(FrameThreads, AFramePointerIsHandedOutOnlyOnItsOwnThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Start();
+    const os::WindowId main = MainWindow();
+    ASSERT_NE(main, 0u);
+    CRZMainFrame* onItsThread = nullptr;
+    os::RunOnOwnerThread(main, [&] { onItsThread = Manager().GetMainFrame(); });
+    ASSERT_NE(onItsThread, nullptr);
+    EXPECT_EQ(Manager().GetMainFrame(), onItsThread) << "the test owns the frames";
+
+    CRZFrameRegistry& frames = CRZFrameRegistry::GetInstance();
+    std::atomic<uint32_t> ranOn { 0 };
+    os::Thread other;
+    ASSERT_TRUE(other.Start([&] {
+        frames.RunOnMainFrame([&](CRZMainFrame& frame) {
+            if (&frame == onItsThread)
+                ranOn = os::CurrentThreadId();
+        });
+        return 0;
+    }));
+    other.Join();
+    EXPECT_EQ(ranOn.load(), os::WindowThreadId(main)) << "the work ran on the main frame's thread";
+#ifndef NDEBUG
+    EXPECT_DEATH(
+        {
+            os::Thread foreign;
+            foreign.Start([&] {
+                frames.GetMainFrame();
+                return 0;
+            });
+            foreign.Join();
+        },
+        "GetMainFrame on thread [0-9]+ for the frame of thread [0-9]+");
+#endif
+}
 
 TEST_F(FrameThreads, EveryFrameTypeRunsOnAThreadOfItsOwnIsRegisteredAndIsClosedByTheCloseAll)
 {
@@ -324,8 +365,8 @@ TEST_F(FrameThreads, AFailedWaitIsReportedAndEndsTheWaitingInsteadOfSpinning)
         waits = manager.waits.load();
         // The main frame's thread goes on alone: end it, and wait for it here.
         m_display.Settle();
-        if (CRZMainFrame* main = Manager().GetMainFrame())
-            os::Post(main->GetHandle(), WM_RZ_QUITMAINFRAME);
+        if (const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow())
+            os::Post(main, WM_RZ_QUITMAINFRAME);
         manager.JoinThreads();
         return 0;
     });

@@ -31,6 +31,8 @@ void OnOwnThread(const std::function<void()>& body)
 {
     os::Thread thread;
     thread.Start([&] {
+        // The test goes on there, owning the frames, while its own thread waits.
+        const CRZFrameRegistry::TestOwnership owner;
         body();
         return 0;
     });

@@ -25,6 +25,12 @@ void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double
     cairo_close_path(cr);
 }
 
+void SetSourceArgb(cairo_t* cr, os::Argb c)
+{
+    cairo_set_source_rgba(
+        cr, os::RedOf(c) / 255.0, os::GreenOf(c) / 255.0, os::BlueOf(c) / 255.0, os::AlphaOf(c) / 255.0);
+}
+
 namespace {
 
 constexpr char16_t kFace[] = u"돋움";
@@ -877,6 +883,7 @@ os::Bitmap DrawArt(ArtSpec& spec)
         { "digits", &Digits },
         { "tray", &Tray },
         { "toast_band", &ToastBand },
+        { "banner", &Banner },
     };
     for (const Recipe& recipe : kRecipes)
         if (spec.recipe == recipe.tag)

@@ -16,12 +16,6 @@ namespace {
 
 constexpr char16_t kFace[] = u"돋움";
 
-void SetColor(cairo_t* cr, os::Argb c)
-{
-    cairo_set_source_rgba(
-        cr, os::RedOf(c) / 255.0, os::GreenOf(c) / 255.0, os::BlueOf(c) / 255.0, os::AlphaOf(c) / 255.0);
-}
-
 // A path with rounded top corners and square bottom ones.
 void TopRoundedPath(cairo_t* cr, double x, double y, double w, double h, double r)
 {
@@ -58,12 +52,12 @@ os::Bitmap ToastBand(ArtSpec& spec)
     {
         cairo_t* cr = cairo_create(bitmap.Surface());
         TopRoundedPath(cr, margin, margin, width - 2 * margin, band, radius);
-        SetColor(cr, color);
+        SetSourceArgb(cr, color);
         cairo_fill(cr);
         // The mark on a lighter chip at the band's left.
         const double chip = band - 8;
         RoundedRectPath(cr, margin + 6, margin + 4, chip, chip, chip * 0.3);
-        SetColor(cr, (ink & 0x00FFFFFF) | 0x40000000);
+        SetSourceArgb(cr, (ink & 0x00FFFFFF) | 0x40000000);
         cairo_fill(cr);
         cairo_destroy(cr);
         cairo_surface_flush(bitmap.Surface());

@@ -11,6 +11,8 @@ namespace {
 constexpr std::u16string_view kHttp = u"http://";
 constexpr std::u16string_view kHttps = u"https://";
 constexpr std::u16string_view kUrlPunctuation = u"-.:/\\?&#=;_@+$!*'(),~[]%";
+// A "&" of an address, as escaping wrote it.
+constexpr std::u16string_view kEscapedAmpersand = u"&amp;";
 constexpr size_t kMaxSizeDigits = 3;
 
 bool IsAsciiAlnum(char16_t c)
@@ -107,8 +109,14 @@ std::u16string LinkifyUrls(std::u16string_view text)
         }
         out.append(text.substr(0, at));
         size_t end = at;
-        while (end < text.size() && IsUrlCharacter(text[end]))
-            ++end;
+        while (end < text.size() && IsUrlCharacter(text[end])) {
+            if (text[end] != u'&')
+                ++end;
+            else if (text.substr(end, kEscapedAmpersand.size()) == kEscapedAmpersand)
+                end += kEscapedAmpersand.size();
+            else
+                break;
+        }
         const std::u16string_view url = text.substr(at, end - at);
         out += u"<a href=\"";
         out.append(url);
@@ -196,6 +204,7 @@ bool ParseChatFontTag(std::u16string_view tag, RZChatFontStyle& out)
     }
     if (digits == 0 || digits > kMaxSizeDigits || !Take(tag, at, u"px;"))
         return false;
+    style.size = ChatFontSizeWithin(style.size);
     style.bold = Take(tag, at, u"font-weight:bold;");
     style.italic = Take(tag, at, u"font-style:italic;");
     style.underline = Take(tag, at, u"text-decoration:underline;");

@@ -18,7 +18,9 @@ std::u16string FormatMessageHtml(std::u16string_view text);
 // Escaping and emoticons only, no links: the sender's name of a chat row.
 std::u16string ReplaceEmoticons(std::u16string_view text);
 // Each "http://" or "https://" and the characters of the address set after it become
-// one link that opens in a new window. The text is linked as it stands (no escaping).
+// one link that opens in a new window. The text is already escaped (nothing is escaped
+// here): "&" belongs to an address only as "&amp;" (a "&" the peer typed), and any other
+// entity ("&lt;", "&gt;", ...) ends it, so that a link is the address and nothing after.
 std::u16string LinkifyUrls(std::u16string_view text);
 // "&", "<", ">" escaped and "\r\n" as "<br>", nothing else.
 std::u16string EscapeChatText(std::u16string_view text);
@@ -39,6 +41,18 @@ struct RZChatFontStyle {
     bool operator==(const RZChatFontStyle&) const = default;
 };
 
+// The sizes the font dialog offers, in pixels: 6 to 72 points at 96 pixels per inch. A
+// size outside them (a peer's tag, an old setting) is taken as the nearest of them, so
+// that no peer can make a history too tall to scroll through.
+constexpr uint32_t kRZMinChatFontSize = 8;
+constexpr uint32_t kRZMaxChatFontSize = 96;
+constexpr uint32_t ChatFontSizeWithin(int64_t size)
+{
+    return size < kRZMinChatFontSize ? kRZMinChatFontSize
+        : size > kRZMaxChatFontSize  ? kRZMaxChatFontSize
+                                     : static_cast<uint32_t>(size);
+}
+
 // The tag of the default chat font: 12 pixels of "돋움" in black.
 inline constexpr std::u16string_view kRZDefaultFontTag
     = u"<font face=\"돋움\" color=#000000 style=\"font-size:12px;\">";
@@ -48,7 +62,8 @@ constexpr size_t kRZMaxFontFace = 31;
 std::u16string BuildChatFontTag(const RZChatFontStyle& style);
 // True when the tag is exactly of the form above, with a face of 1 to kRZMaxFontFace
 // characters that holds none of "\"<>&'\\" or control characters, six hex digits and a
-// size of 1 to 3 digits. Other tags are refused whole.
+// size of 1 to 3 digits (taken within the font dialog's sizes). Other tags are refused
+// whole.
 bool ParseChatFontTag(std::u16string_view tag, RZChatFontStyle& out);
 // A peer's font tag as we put it into the page: rebuilt from its parts, or the default
 // tag when it is not of the form.

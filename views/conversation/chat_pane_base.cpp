@@ -17,6 +17,7 @@
 #include "skin/host_ctrl.h"
 #include "stream/records/channel_records.h"
 #include "stream/wide_text.h"
+#include "views/conversation/chat_html.h"
 #include "views/conversation/emoticon_picker.h"
 #include "views/conversation/emoticons.h"
 #include "views/conversation/history_ctrls.h"
@@ -133,6 +134,8 @@ void CRZChatPaneBase::OnAttach(CSkinElement* element)
         RZCopyWide(m_chatFont.faceName, kDefaultFace);
     if (!m_chatFont.height)
         m_chatFont.height = kDefaultFontHeight;
+    // A size the font dialog does not offer (stored by an older version) as the nearest.
+    m_chatFont.height = static_cast<int32_t>(ChatFontSizeWithin(std::abs(int64_t(m_chatFont.height))));
     m_textColour = static_cast<uint32_t>(GetLocalInt(kLocalIntChatFontColour));
     ApplyChatFont();
     m_transcript.NewLogFile();
@@ -422,7 +425,7 @@ void CRZChatPaneBase::ShowFontDialog()
         return;
     RZLogFontW font = m_chatFont;
     RZCopyWide(font.faceName, choice->face.c_str());
-    font.height = choice->pixelSize;
+    font.height = static_cast<int32_t>(ChatFontSizeWithin(choice->pixelSize));
     font.weight = choice->bold ? kBold : kNormal;
     font.italic = choice->italic ? 1 : 0;
     font.underline = choice->underline ? 1 : 0;

@@ -24,6 +24,8 @@ void CRZChatTranscript::NewLogFile()
 void CRZChatTranscript::Reset()
 {
     m_parts.clear();
+    m_first.clear();
+    m_dropped = 0;
     m_lineCount = 0;
     NewLogFile();
 }
@@ -34,11 +36,24 @@ void CRZChatTranscript::Append(std::u16string_view line)
     if (units < line.size() && units > 0 && os::IsHighSurrogate(line[units - 1]))
         --units;
     line = line.substr(0, units);
-    const uint32_t bytes = static_cast<uint32_t>(2 + 2 * line.size());
-    if (m_parts.empty() || m_parts.back().GetSize() + bytes > kPartBytes)
+    if (m_lineCount == 0) {
+        m_first = line;
+        m_lineCount = 1;
+        return;
+    }
+    if (m_parts.empty() || m_parts.back().count == kLinesPerPart)
         m_parts.emplace_back();
-    m_parts.back().WriteString(line);
-    ++m_lineCount;
+    m_parts.back().lines.WriteString(line);
+    ++m_parts.back().count;
+    if (m_lineCount <= kMaxLines) {
+        ++m_lineCount;
+        return;
+    }
+    // The oldest line after the first goes; its part once none of it is kept.
+    if (++m_dropped == m_parts.front().count) {
+        m_parts.pop_front();
+        m_dropped = 0;
+    }
 }
 
 void CRZChatTranscript::AddLine(std::u16string_view sender, std::u16string_view text)
@@ -50,11 +65,19 @@ void CRZChatTranscript::AddLine(std::u16string_view sender, std::u16string_view 
 
 template <class Visit> void CRZChatTranscript::ForEachLine(Visit visit) const
 {
-    for (const CSPacketWriter& part : m_parts) {
-        CSPacketReader reader(part);
+    if (m_lineCount == 0)
+        return;
+    visit(std::u16string_view(m_first));
+    uint32_t skip = m_dropped;
+    for (const Part& part : m_parts) {
+        CSPacketReader reader(part.lines);
         std::u16string line;
-        while (!reader.IsAtEnd() && reader.ReadString(line))
-            visit(std::u16string_view(line));
+        while (!reader.IsAtEnd() && reader.ReadString(line)) {
+            if (skip > 0)
+                --skip;
+            else
+                visit(std::u16string_view(line));
+        }
     }
 }
 

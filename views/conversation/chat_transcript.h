@@ -4,23 +4,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 // The text of one chat window's conversation, kept in memory as lines: the header
 // line, then one line per ordinary message received, with the local time and the
 // sender. The one-to-one chat hands its recent part to an abuse report; the guild and
 // clan chats save it as a text file on request. Used on its window's thread only.
 //
-// The lines are packet strings in packet writers, in order. A writer holds at most
-// kPartBytes, so a conversation of any length is kept and saved whole, however far
-// beyond what one packet could hold it grows.
+// A transcript keeps its first line (the header) and the newest kMaxLines lines after
+// it, as many messages as the history shows, so that a peer who keeps sending cannot
+// grow it without end: what is saved is the header and those lines, oldest first. The
+// lines are packet strings in packet writers of kLinesPerPart lines each, in order.
 class CRZChatTranscript {
 public:
     // A line keeps at most this many characters.
     static constexpr size_t kMaxLineUnits = 1215;
-    static constexpr uint32_t kPartBytes = 8u << 20;
+    // Lines kept after the header.
+    static constexpr uint32_t kMaxLines = 5'000;
     // The first line of every transcript.
     static constexpr std::u16string_view kHeader = u"젤보퀼 - 대화 내용\r\n\r\n";
 
@@ -30,7 +32,8 @@ public:
     void NewLogFile();
     // Back to the header line alone.
     void Reset();
-    // Stores a finished line, cut to kMaxLineUnits (never inside a surrogate pair).
+    // Stores a finished line, cut to kMaxLineUnits (never inside a surrogate pair); past
+    // kMaxLines after the first line, the oldest line after it goes.
     void Append(std::u16string_view line);
     // "[YYYY/MM/DD hh:mm:ss] sender : text\r\n" at the local time now.
     void AddLine(std::u16string_view sender, std::u16string_view text);
@@ -47,12 +50,22 @@ public:
     [[nodiscard]] int SaveToFile(const std::u16string& path) const;
     static constexpr std::u16string_view kSaveFailedText = u"대화 내용을 저장할 수 없습니다.";
 
+    // The lines kept, the first one included.
     uint32_t GetLineCount() const { return m_lineCount; }
 
 private:
+    static constexpr uint32_t kLinesPerPart = 250;
+    struct Part {
+        CSPacketWriter lines;
+        uint32_t count { 0 };
+    };
+
     // Calls `visit` with each line in order.
     template <class Visit> void ForEachLine(Visit visit) const;
 
     uint32_t m_lineCount { 0 };
-    std::vector<CSPacketWriter> m_parts;
+    std::u16string m_first;
+    std::deque<Part> m_parts;
+    // Lines at the front of the first part that are no longer kept.
+    uint32_t m_dropped { 0 };
 };

@@ -101,7 +101,7 @@ void CRZHtmlViewCtrl::UpdateScroll()
     Invalidate();
 }
 
-void CRZHtmlViewCtrl::ScrollTo(int32_t top)
+void CRZHtmlViewCtrl::ScrollTo(int64_t top)
 {
     m_document->ScrollTo(top);
     Invalidate();
@@ -122,10 +122,10 @@ CSkinRect CRZHtmlViewCtrl::GetThumbRect() const
     if (bar.IsEmpty())
         return {};
     const RZHtmlScroll scroll = m_document->Scroll();
-    const int64_t content = std::max(scroll.scrollHeight, 1);
+    const int64_t content = std::max<int64_t>(scroll.scrollHeight, 1);
     const int32_t length
         = std::clamp<int32_t>(int32_t(int64_t(bar.height) * scroll.clientHeight / content), kMinThumb, bar.height);
-    const int32_t range = std::max(scroll.scrollHeight - scroll.clientHeight, 1);
+    const int64_t range = std::max<int64_t>(scroll.scrollHeight - scroll.clientHeight, 1);
     const int32_t y = int32_t(int64_t(bar.height - length) * scroll.scrollTop / range);
     return { bar.x, bar.y + y, bar.width, length };
 }
@@ -215,7 +215,7 @@ void CRZHtmlViewCtrl::OnMouseMove(uint32_t, int32_t x, int32_t y)
         const CSkinRect thumb = GetThumbRect();
         const RZHtmlScroll scroll = m_document->Scroll();
         const int32_t travel = std::max(bar.height - thumb.height, 1);
-        ScrollTo(m_pressTop + int32_t(int64_t(y - m_pressY) * (scroll.scrollHeight - scroll.clientHeight) / travel));
+        ScrollTo(m_pressTop + int64_t(y - m_pressY) * (scroll.scrollHeight - scroll.clientHeight) / travel);
         return;
     }
     // Dragging past the top or the bottom scrolls that way.
@@ -350,6 +350,7 @@ void CRZChatWebBrowserCtrl::AddChatMessage(
     if (CRZHtmlDocument* page = GetDocument()) {
         page->AppendRow(kTableId, header, {});
         page->AppendRow(kTableId, body, { .paddingLeft = u"10px" });
+        Added(2);
         UpdateScroll();
     }
 }
@@ -362,6 +363,7 @@ void CRZChatWebBrowserCtrl::AddNotice(std::u16string_view text)
             .backgroundColor = u"#F5FAE7", .border = u"1px solid #DEF197", .padding = u"3px"
         };
         page->AppendRow(kTableId, cell, style);
+        Added(1);
         UpdateScroll();
     }
 }
@@ -370,7 +372,21 @@ void CRZChatWebBrowserCtrl::Clear()
 {
     if (CRZHtmlDocument* page = GetDocument()) {
         page->SetOuterHtml(kTableId, kEmptyTable);
+        m_entryRows.clear();
         UpdateScroll();
+    }
+}
+
+void CRZChatWebBrowserCtrl::Added(size_t rows)
+{
+    CRZHtmlDocument* page = GetDocument();
+    const CRZHtmlDocument::Table* table = page->FindTable(kTableId);
+    if (!table)
+        return;
+    m_entryRows.push_back(uint8_t(rows));
+    while (table->rows.size() > kMaxRows && !m_entryRows.empty()) {
+        page->RemoveFirstRows(kTableId, m_entryRows.front());
+        m_entryRows.pop_front();
     }
 }
 

@@ -8,6 +8,7 @@ class Image;
 }
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,7 +71,7 @@ protected:
     CRZHtmlViewCtrl(int32_t typeId, std::u16string_view pageTemplate);
 
 private:
-    void ScrollTo(int32_t top);
+    void ScrollTo(int64_t top);
     bool InBar(int32_t x) const;
 
     std::u16string_view m_template;
@@ -84,14 +85,19 @@ private:
     Drag m_drag { Drag::None };
     int32_t m_pressX { 0 };
     int32_t m_pressY { 0 };
-    int32_t m_pressTop { 0 };
+    int64_t m_pressTop { 0 };
     bool m_moved { false };
 };
 
 // The history of the one-to-one, guild and clan chats (skin type 30,
 // "chat_webbrowser", "guildchat_webbrowser"): one table row per message or notice.
+// It keeps the newest kMaxRows rows (5,000 messages, more than anyone scrolls back
+// through in one sitting), so that a peer who keeps sending cannot grow the window
+// without end: the oldest message or notice goes whole as a new one comes.
 class CRZChatWebBrowserCtrl : public CRZHtmlViewCtrl {
 public:
+    static constexpr size_t kMaxRows = 10'000;
+
     CRZChatWebBrowserCtrl();
 
     // Two rows: "<sender>님의 말:" and, indented, the text in the sender's font (a font
@@ -118,6 +124,14 @@ public:
                                                        u"CELLSPACING=0 "
                                                        u"style='word-break:break-all;font-size:12;table-Layout:fixed' "
                                                        u">\n</TABLE>\n";
+
+private:
+    // The rows of a message or a notice just added, then the oldest ones past kMaxRows
+    // dropped.
+    void Added(size_t rows);
+
+    // How many rows each message (two) and notice (one) in the page has, oldest first.
+    std::deque<uint8_t> m_entryRows;
 };
 
 // The body of a received or stored note (skin type 31).

@@ -235,6 +235,43 @@ void CRZHtmlDocument::SetOuterHtml(std::u16string_view id, std::u16string_view h
     }
 }
 
+void CRZHtmlDocument::RemoveFirstRows(std::u16string_view tableId, size_t count)
+{
+    Table* table = FindTableOf(tableId);
+    if (!table)
+        return;
+    count = std::min(count, table->rows.size());
+    if (count == 0)
+        return;
+    table->rows.erase(table->rows.begin(), table->rows.begin() + std::ptrdiff_t(count));
+    if (table != &m_tables[0])
+        return;
+    // A user who scrolled away keeps the same text in view.
+    if (!m_keepEnd) {
+        ContentHeight();
+        m_top = std::max<int64_t>(m_top - (m_tops[count] - m_tops[0]), 0);
+    }
+    m_rows.erase(m_rows.begin(), m_rows.begin() + std::ptrdiff_t(count));
+    m_firstUnmeasured = m_firstUnmeasured > count ? m_firstUnmeasured - count : 0;
+    RowsChanged(0);
+    // The kept layouts under their rows' new numbers.
+    std::unordered_map<size_t, CacheEntry> cache;
+    for (auto use = m_uses.begin(); use != m_uses.end();) {
+        auto found = m_cache.find(*use);
+        if (*use < count) {
+            use = m_uses.erase(use);
+            continue;
+        }
+        *use -= count;
+        cache.emplace(*use, CacheEntry { std::move(found->second.layout), use });
+        ++use;
+    }
+    m_cache = std::move(cache);
+    // A place in a dropped row moves to the first row that remains.
+    for (RZHtmlTextPos* at : { &m_anchor, &m_focus })
+        *at = at->row < count ? RZHtmlTextPos {} : RZHtmlTextPos { at->row - count, at->index };
+}
+
 void CRZHtmlDocument::Clear()
 {
     m_rows.clear();
@@ -345,22 +382,21 @@ int64_t CRZHtmlDocument::ContentHeight() const
     return tops[m_rows.size()] + m_margin;
 }
 
-int32_t CRZHtmlDocument::MaxTop() const
+int64_t CRZHtmlDocument::MaxTop() const
 {
-    return int32_t(std::clamp<int64_t>(ContentHeight() - m_viewHeight, 0, INT32_MAX));
+    return std::max<int64_t>(ContentHeight() - m_viewHeight, 0);
 }
 
-int32_t CRZHtmlDocument::TopNow()
+int64_t CRZHtmlDocument::TopNow()
 {
-    const int32_t maxTop = MaxTop();
-    return m_keepEnd ? maxTop : std::clamp(m_top, 0, maxTop);
+    const int64_t maxTop = MaxTop();
+    return m_keepEnd ? maxTop : std::clamp<int64_t>(m_top, 0, maxTop);
 }
 
 RZHtmlScroll CRZHtmlDocument::Scroll()
 {
     Update();
-    const int64_t content = ContentHeight();
-    return { int32_t(std::min<int64_t>(content, INT32_MAX)), m_viewHeight, TopNow() };
+    return { ContentHeight(), m_viewHeight, TopNow() };
 }
 
 void CRZHtmlDocument::ScrollToEnd()
@@ -368,10 +404,10 @@ void CRZHtmlDocument::ScrollToEnd()
     m_keepEnd = true;
 }
 
-void CRZHtmlDocument::ScrollTo(int32_t top)
+void CRZHtmlDocument::ScrollTo(int64_t top)
 {
-    const int32_t maxTop = MaxTop();
-    m_top = std::clamp(top, 0, maxTop);
+    const int64_t maxTop = MaxTop();
+    m_top = std::clamp<int64_t>(top, 0, maxTop);
     m_keepEnd = m_top >= maxTop;
 }
 
@@ -406,14 +442,14 @@ void CRZHtmlDocument::Draw(os::Graphics& graphics, int32_t x, int32_t y, const o
 
     // Rows coming into view at another width are laid out again, which may move those
     // below them; twice is enough for the view to settle.
-    int32_t top = TopNow();
+    int64_t top = TopNow();
     size_t first = 0, end = 0;
     for (int pass = 0; pass < 3; ++pass) {
         top = TopNow();
         first = RowAtY(top);
         end = first;
         bool changed = false;
-        for (; end < m_rows.size() && m_tops[end] < int64_t(top) + m_viewHeight; ++end) {
+        for (; end < m_rows.size() && m_tops[end] < top + m_viewHeight; ++end) {
             const int32_t before = m_rows[end].height;
             if (m_rows[end].width != TextWidth()) {
                 Measure(end);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
@@ -38,11 +39,12 @@ struct RZHtmlCellStyle {
     bool operator==(const RZHtmlCellStyle&) const = default;
 };
 
-// The page's heights and its scroll position, in pixels.
+// The page's heights and its scroll position, in pixels: as wide as the content, which
+// may grow past what 32 bits hold.
 struct RZHtmlScroll {
-    int32_t scrollHeight { 0 };
+    int64_t scrollHeight { 0 };
     int32_t clientHeight { 0 };
-    int32_t scrollTop { 0 };
+    int64_t scrollTop { 0 };
 };
 
 // A place in the page's text: a row and an index into that row's text.
@@ -66,7 +68,7 @@ public:
     };
     struct Table {
         std::u16string id;
-        std::vector<Row> rows;
+        std::deque<Row> rows; // the oldest go from the front
     };
 
     // Takes the page template: the body's margin, background and font (its <FONT FACE>),
@@ -81,6 +83,10 @@ public:
     void SetInnerHtml(std::u16string_view id, std::u16string_view html);
     // The table of that id replaced by the table given (its id and rows).
     void SetOuterHtml(std::u16string_view id, std::u16string_view html);
+    // The first `count` rows of the table of that id dropped (all of them when it has
+    // fewer). What is in view and what is selected stay where they are in the rows that
+    // remain.
+    void RemoveFirstRows(std::u16string_view tableId, size_t count);
 
     // What the page holds.
     const std::vector<Table>& Tables() const { return m_tables; }
@@ -99,7 +105,7 @@ public:
     // Keeps the end in view from now on (until the user scrolls away).
     void ScrollToEnd();
     // Scrolls to a position (clamped); at the bottom the end is kept in view again.
-    void ScrollTo(int32_t top);
+    void ScrollTo(int64_t top);
     bool KeepsEnd() const { return m_keepEnd; }
     // The width the rows are laid out at.
     int32_t TextWidth() const;
@@ -165,8 +171,8 @@ private:
     // Every row never measured, measured; the scroll bar decided.
     void Update();
     int64_t ContentHeight() const;
-    int32_t MaxTop() const;
-    int32_t TopNow();
+    int64_t MaxTop() const;
+    int64_t TopNow();
     size_t RowAtY(int64_t y) const;
     void Evict();
 
@@ -185,7 +191,7 @@ private:
     bool m_barShown { false };
     std::u16string m_scrollAttribute { u"no" };
     bool m_keepEnd { true };
-    int32_t m_top { 0 };
+    int64_t m_top { 0 };
     RZHtmlTextPos m_anchor;
     RZHtmlTextPos m_focus;
     uint64_t m_generation { 0 }; // bumped when the rows are replaced

@@ -335,12 +335,15 @@ void CRZConfigPane::Apply()
         }
     });
     SetAutoStart(GetOptionFlag(kOptionAutoStart));
-    CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    CRZMainFrame* mainFrame = manager.GetMainFrame();
-    if (GetOptionFlag(kOptionShowOffline) != showOffline && mainFrame)
-        os::Post(mainFrame->GetHandle(), WM_RZ_MAINCOMMAND, RZCMD_REFRESH_FRIENDS, 0);
-    if (GetOptionFlag(kOptionListUpward) != listUpward && mainFrame)
-        mainFrame->SetListUpward(GetOptionFlag(kOptionListUpward));
+    // The main window belongs to its own thread: the list turns there.
+    CRZFrameRegistry& frames = CRZFrameRegistry::GetInstance();
+    if (GetOptionFlag(kOptionShowOffline) != showOffline)
+        if (const os::WindowId main = frames.MainWindow())
+            os::Post(main, WM_RZ_MAINCOMMAND, RZCMD_REFRESH_FRIENDS, 0);
+    if (GetOptionFlag(kOptionListUpward) != listUpward) {
+        const bool upward = GetOptionFlag(kOptionListUpward);
+        frames.RunOnMainFrame([upward](CRZMainFrame& frame) { frame.SetListUpward(upward); });
+    }
     if (IsLoggedOut())
         return;
     // What the window never loaded (it opened before the login) stays as the server has it.

@@ -71,8 +71,8 @@ void CRZFriendListPane::OnAttach(CSkinElement* element)
     const int32_t templateHeight = GetRect().height;
     // The monitor the main window is on; its work area when the monitor tells no size.
     int32_t monitorHeight = 0;
-    if (CRZMainFrame* frame = CRZWindowManager::GetInstance().GetMainFrame()) {
-        const os::MonitorInfo monitor = os::MonitorFromRect(os::GetWindowRect(frame->GetHandle()));
+    if (const os::WindowId frame = CRZFrameRegistry::GetInstance().MainWindow()) {
+        const os::MonitorInfo monitor = os::MonitorFromRect(os::GetWindowRect(frame));
         monitorHeight = monitor.full.Height() > 0 ? monitor.full.Height() : monitor.work.Height();
     }
     const int32_t stored = GetLocalValue();
@@ -284,8 +284,7 @@ void CRZFriendListPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t val
             uint32_t characterKey = 0;
             GetGameKey(gameCode, characterKey);
             CRZWindowManager& manager = CRZWindowManager::GetInstance();
-            CRZMainFrame* frame = manager.GetMainFrame();
-            const os::WindowId owner = frame ? frame->GetHandle() : 0;
+            const os::WindowId owner = CRZFrameRegistry::GetInstance().MainWindow();
             if (NameIs(sender, u"btn_adduser"))
                 manager.AskAddFriend(gameCode, characterKey, owner, nullptr);
             else if (NameIs(sender, u"btn_addgroup"))

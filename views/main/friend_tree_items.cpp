@@ -79,8 +79,7 @@ bool OwnOffline()
 
 os::WindowId MainWindow()
 {
-    CRZMainFrame* frame = CRZWindowManager::GetInstance().GetMainFrame();
-    return frame ? frame->GetHandle() : 0;
+    return CRZFrameRegistry::GetInstance().MainWindow();
 }
 
 void ShowNotice(std::u16string_view text)

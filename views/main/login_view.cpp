@@ -175,9 +175,11 @@ int CRZLoginPane::Login()
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     if (result == 0) {
         log.Write(1, u"%s, Auth login success", u"CRZLoginPane::Login");
-        if (CRZMainFrame* frame = manager.GetMainFrame())
-            if (auto* view = dynamic_cast<CRZMainAlphaView*>(frame->GetView()))
+        // The main view takes over on its own thread while this one waits.
+        CRZFrameRegistry::GetInstance().RunOnMainFrame([](CRZMainFrame& frame) {
+            if (auto* view = dynamic_cast<CRZMainAlphaView*>(frame.GetView()))
                 view->OnAuthLoginSucceeded();
+        });
         log.Write(1, u"%s, -Auth login success", u"CRZLoginPane::Login");
         return 1;
     }
@@ -306,6 +308,10 @@ void CRZLoginView::OnLoginForward()
     if (!frame)
         return;
     os::ShowWindow(frame, os::ShowCommand::Show);
+    // Topmost for a moment puts it in front of every window; then back in its own band.
+    const os::ZBand band = os::GetZBand(frame);
+    os::SetZBand(frame, os::ZBand::Topmost);
+    os::SetZBand(frame, band);
     os::SetForegroundWindow(frame);
 }
 

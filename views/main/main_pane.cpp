@@ -36,6 +36,7 @@
 #include "skin/popup_menu.h"
 #include "skin/resource_manager.h"
 #include "views/main/friend_list_pane.h"
+#include "views/main/login_view.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_view.h"
 #include "views/main/my_status_ctrl.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 const uint32_t kTrayAnimation[kTrayAnimationModes][kTrayAnimationFrames] = {
     { 211, 212, 213, 214, 215, 216, 215, 216, 215, 216, 217, 218, 219, 219 },
@@ -303,6 +305,21 @@ void CRZMainPane::OnTimer(uint32_t timerId, uint32_t userValue)
     CSkinPane::OnTimer(timerId, userValue);
 }
 
+void CRZMainPane::TellDomainFailureThenOpenLogin(uint32_t result)
+{
+    // Once the window is up: the box over it, then the way in by hand.
+    const SkinWeakPtr<CRZMainPane> self(this);
+    os::PostToOwnerThread(ViewWindow(), [self, result] {
+        if (!self)
+            return;
+        CRZWindowManager& manager = CRZWindowManager::GetInstance();
+        manager.ShowModalBox(CRZLoginPane::AuthFailureText(result), RZMODAL_NOTICE,
+            CRZFrameRegistry::GetInstance().MainWindow(), -1, -1);
+        if (self && !manager.IsExiting())
+            manager.OpenLogin(1);
+    });
+}
+
 void CRZMainPane::StartLoginTimers()
 {
     CRZUserDetailRecord me;
@@ -312,7 +329,10 @@ void CRZMainPane::StartLoginTimers()
         // the main window, which it hides.
         if (m_openLoginOnce) {
             m_openLoginOnce = false;
-            CRZWindowManager::GetInstance().OpenLogin(1);
+            if (const uint32_t failure = std::exchange(m_domainFailure, 0))
+                TellDomainFailureThenOpenLogin(failure);
+            else
+                CRZWindowManager::GetInstance().OpenLogin(1);
         }
         return;
     }
@@ -522,11 +542,14 @@ void CRZMainPane::ShowServerAddress()
     }
 }
 
-void CRZMainPane::LoginWithDomainArgument(std::u16string_view commandLine)
+std::optional<uint32_t> CRZMainPane::LoginWithDomainArgument(std::u16string_view commandLine)
 {
     const std::u16string ticket = GetDomainArgument(commandLine);
-    if (!ticket.empty())
-        CRZClient::GetInstance().LoginAuthWithTicket(ticket.c_str(), 0);
+    if (ticket.empty())
+        return std::nullopt;
+    const uint32_t result = CRZClient::GetInstance().LoginAuthWithTicket(ticket.c_str(), 0);
+    m_domainFailure = result;
+    return result;
 }
 
 void CRZMainPane::ShowNotices(uint32_t gameCode, const char16_t* status)
@@ -863,8 +886,7 @@ void CRZMainPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
         HideWithAnimation(true);
     } else if (is(u"btn_minimize")) {
         Stat(kStatMinimise);
-        m_hideToTray = false;
-        manager.HideMainFrame(false);
+        HideWithAnimation(false);
     } else if (is(u"btn_play")) {
         if (IsLoggedOut()) {
             OpenLogin();
@@ -895,6 +917,9 @@ void CRZMainPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
         OpenGameHome();
     } else if (is(u"btn_info")) {
         ShowInfo();
+    } else if (is(u"btn_notice")) {
+        if (auto* panel = FindChild<CRZInfoPanelCtrl>(u"txt_panel"))
+            panel->OnClick();
     } else if (is(u"btn_msg")) {
         Stat(kStatNotes, static_cast<int32_t>(m_selectedGame));
         if (auto* button = dynamic_cast<CSkinButtonCtrl*>(sender))

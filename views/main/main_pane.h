@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -82,8 +83,9 @@ public:
     void ShowServerAddress();
     void ResetGameSelector(bool toPortal);
     // The sign-on of a start with "-domain:" on the command line: the value after it
-    // authenticates (as a ticket); nothing without one.
-    void LoginWithDomainArgument(std::u16string_view commandLine);
+    // authenticates (as a ticket); the result, nothing without one. A refused sign-on is
+    // told in a box before the login window opens after start-up.
+    std::optional<uint32_t> LoginWithDomainArgument(std::u16string_view commandLine);
     // The refresh of a logged-in state saw the core's own status (the main view's state
     // follows it).
     void SetStatusSeenHandler(std::function<void(uint32_t)> handler) { m_statusSeen = std::move(handler); }
@@ -148,6 +150,7 @@ private:
     void ShowNotices(uint32_t gameCode, const char16_t* status);
     std::shared_ptr<const os::Bitmap> TrayPicture(uint32_t iconId);
     os::WindowId ViewWindow() const;
+    void TellDomainFailureThenOpenLogin(uint32_t result);
 
     std::function<void(uint32_t)> m_statusSeen;
     uint32_t m_selectedGame { 0 };
@@ -158,6 +161,7 @@ private:
     std::u16string m_characterName;
     bool m_hideToTray { true };
     bool m_openLoginOnce { true };
+    uint32_t m_domainFailure { 0 }; // the refused sign-on's result, until it is told
     uint32_t m_loginTick { 0 };
     bool m_showFriendListAfterLogin { false };
     // A child of the pane, built from "friendlist".

@@ -61,7 +61,6 @@ constexpr int32_t kMessengerLoginNewVersion = -5;
 constexpr int kTrayStatDoubleClick = 62;
 constexpr int kTrayStatRightClick = 61;
 constexpr int kTrayStatClick = 60;
-constexpr uint32_t kDoubleClickMs = 500;
 // A single click on the tray icon waits, while the screen still holds input for us, this
 // long at a time and at most this often, for the second click of a double one.
 constexpr uint32_t kTrayInputWaitMs = 20;
@@ -144,10 +143,11 @@ os::LResult CRZMainAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::
     m_host.GetDropTarget().AddFormat(FriendItemFormat());
     auto pane = std::make_unique<CRZMainPane>(&m_friends);
     pane->SetStatusSeenHandler([this](uint32_t status) { OnPaneStatusSeen(status); });
-    pane->LoginWithDomainArgument(GetProcessCommandLine());
+    const std::optional<uint32_t> domainSignOn = pane->LoginWithDomainArgument(GetProcessCommandLine());
     // A sign-on made before the pane (the command line's) is taken over here; one made in
     // the login window that the pane opens comes through OnAuthLoginSucceeded by itself.
-    const bool signedOn = CRZClient::GetInstance().GetMyStatus() == StatusWord(RZStatus::LoggingIn);
+    const bool signedOn
+        = domainSignOn == 0u || CRZClient::GetInstance().GetMyStatus() == StatusWord(RZStatus::LoggingIn);
     m_pane = CSkinCtrl::CreateFromTemplate(m_host, std::move(pane), u"main_pane");
     FillFrame();
     if (CRZMainPane* pane = m_pane.Get()) {
@@ -266,7 +266,8 @@ void CRZMainAlphaView::OnTrayNotify(os::LParam mouseMessage)
     case os::kMsgLButtonUp:
         if (m_trayPressed) {
             m_trayClickWaits = 0;
-            os::SetTimer(m_hWnd, kTrayClickTimer, kDoubleClickMs + 10);
+            // A second click may follow within the double-click time the person set.
+            os::SetTimer(m_hWnd, kTrayClickTimer, os::DoubleClickTime() + 10);
         }
         break;
     case os::kMsgLButtonDblClk:
@@ -337,6 +338,17 @@ void CRZMainAlphaView::ShowMainWindow()
         pane->SetFlag(kSkinVisible, SkinFlagState::Set);
     }
     os::SetForegroundWindow(frame);
+}
+
+void CRZMainAlphaView::OnFrameRestored()
+{
+    const int state = m_host.GetAnimationState();
+    if (state != kSkinAnimFadeOut && state != kSkinAnimZoomOut)
+        return;
+    if (CRZMainPane* pane = m_pane.Get()) {
+        m_host.StartShowAnimation(pane, kSkinAnimFadeOut, 10, 1);
+        pane->SetFlag(kSkinVisible, SkinFlagState::Set);
+    }
 }
 
 void CRZMainAlphaView::StartHideToTray()

@@ -93,6 +93,8 @@ protected:
     os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnPaint(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     void OnFrameShown() override { TellPictures(); }
+    // A window restored after the minimise button's fade shows its pane again.
+    void OnFrameRestored() override;
     // After a picture reached the screen: tells the start-up probes (when they listen) of
     // the first logged-in picture and of the first one with a filled friend list.
     void TellPictures();

@@ -220,11 +220,10 @@ void CRZInvitePane::AcceptGame()
     const int32_t limit = GetGameAgeLimit(game);
     if (client.GetMyAge() < static_cast<uint32_t>(limit)) {
         CRZWindowManager& manager = CRZWindowManager::GetInstance();
-        const CRZMainFrame* mainFrame = manager.GetMainFrame();
         const SkinWeakPtr<CRZInvitePane> self(this);
         manager.ShowModalBox(os::Format(u"%s은(는) %d세 미만 유저는 플레이 할 수 없습니다.\n\n홈페이지로 이동합니다.",
                                  GetGameFullName(game), limit),
-            RZMODAL_NOTICE, mainFrame ? mainFrame->GetHandle() : 0, -1, -1);
+            RZMODAL_NOTICE, CRZFrameRegistry::GetInstance().MainWindow(), -1, -1);
         CRZWebLauncher::GetInstance().OpenServiceUrl(kGameHomePage, game, 0, 1, nullptr);
         if (self)
             CloseFrame();

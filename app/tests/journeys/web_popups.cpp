@@ -15,9 +15,6 @@ using zqtest::Box;
 using zqtest::Picture;
 using zqtest::ShownWindow;
 
-// The login window's "아이디 찾기" link (client coordinates; the login pane's template).
-constexpr int kLoginFindIdX = 68, kLoginFindIdY = 372;
-
 // Each page fills itself with a colour no window of the program uses, with a line of
 // white text on it.
 constexpr uint32_t kFindIdColour = 0xFF2E8B57;
@@ -84,15 +81,12 @@ TEST_F(WebPopupsJourney, TheFindIdPageAndTheNewsShowTheirPages)
     const ShownWindow login = WaitForLogin();
     ASSERT_TRUE(login);
 
-    Click(login, kLoginFindIdX, kLoginFindIdY);
-    const ShownWindow findId = WaitForPaintedWindow("아이디 찾기");
+    const ShownWindow findId = OpenFindIdDialog(login);
     ASSERT_TRUE(findId) << "the find-id page opens in its popup";
     ASSERT_TRUE(
         WaitFor(findId, "the find-id page's pixels", [](const Picture& p) { return ShowsPage(p, kFindIdColour); }));
     Shot(findId, "find-id-popup");
-    // Its close box, at the right of its caption (which shows the page's title).
-    Click(findId, findId.rect.width - 12, 11);
-    ASSERT_TRUE(WaitForWindowGone("아이디 찾기"));
+    ASSERT_TRUE(CloseWebDialog(findId));
 
     EnterLogin(login, kDemoId, kDemoPassword);
     ASSERT_TRUE(WaitForWindowGone("QUIL LOGIN"));

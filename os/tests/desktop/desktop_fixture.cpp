@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 // A stand-in for the desktop's input method (ibus, fcitx), typing Korean on a
 // two-set keyboard from a script of keys: g k s compose 한, r commits it and starts
@@ -135,7 +136,8 @@ std::unique_ptr<os::DesktopDisplay> g_desktop;
 constexpr auto kPatience = zqtest::kHangCeiling;
 
 // Announces a window manager that keeps the work area in the root window's property,
-// as panels and window managers do; only the work area is spoken of.
+// as panels and window managers do, and that shows the desktop when asked; only these
+// are spoken of.
 void PretendWorkAreaManager(::Display* x)
 {
     const Window root = DefaultRootWindow(x);
@@ -145,9 +147,9 @@ void PretendWorkAreaManager(::Display* x)
         x, check, checkAtom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
     XChangeProperty(
         x, root, checkAtom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&check), 1);
-    const Atom supported[] = { XInternAtom(x, "_NET_WORKAREA", False) };
+    const Atom supported[] = { XInternAtom(x, "_NET_WORKAREA", False), XInternAtom(x, "_NET_SHOWING_DESKTOP", False) };
     XChangeProperty(x, root, XInternAtom(x, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
-        reinterpret_cast<const unsigned char*>(supported), 1);
+        reinterpret_cast<const unsigned char*>(supported), static_cast<int>(std::size(supported)));
     const long area[] = { 0, 0, DisplayWidth(x, 0), DisplayHeight(x, 0) };
     XChangeProperty(x, root, XInternAtom(x, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
         reinterpret_cast<const unsigned char*>(area), 4);

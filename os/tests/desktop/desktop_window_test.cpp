@@ -19,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <gtk/gtk.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -705,6 +706,59 @@ TEST(DesktopServices, FilesDraggedFromAnotherProgramReachADragTarget)
             EXPECT_EQ(thread, target.thread.Id());
         os::RevokeDropTarget(target.id);
     });
+}
+
+// "Show desktop" goes to the window manager that offers it, as a message on the root
+// window: 1 minimises every window, 0 brings them back; ours stay as they are until the
+// manager acts.
+TEST(DesktopServices, ShowDesktopAsksTheWindowManager)
+{
+    SKIP_WITHOUT_DESKTOP();
+    if (!desktoptest::OwnServer())
+        GTEST_SKIP() << "the fake window manager speaks only on a server of our own";
+    TestWindow window({ 10, 10, 110, 110 });
+    window.thread.Run([&] { os::SetCaption(window.id, u"shown"); });
+    XClient x;
+    const Window root = DefaultRootWindow(x.X());
+    const Atom showing = XInternAtom(x.X(), "_NET_SHOWING_DESKTOP", False);
+    XSelectInput(x.X(), root, SubstructureNotifyMask);
+    XSync(x.X(), False);
+    // The next message of the kind on the root window: its first value, or -1.
+    auto nextAsked = [&] {
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+        while (std::chrono::steady_clock::now() < limit) {
+            while (XPending(x.X())) {
+                XEvent event;
+                XNextEvent(x.X(), &event);
+                if (event.type == ClientMessage && event.xclient.message_type == showing)
+                    return event.xclient.data.l[0];
+            }
+            pollfd wait { ConnectionNumber(x.X()), POLLIN, 0 };
+            poll(&wait, 1, 100);
+        }
+        return -1L;
+    };
+    os::ShowDesktop(true);
+    EXPECT_EQ(nextAsked(), 1);
+    os::ShowDesktop(false);
+    EXPECT_EQ(nextAsked(), 0);
+    EXPECT_FALSE(os::IsMinimized(window.id)) << "the window manager minimises, not we";
+    XSelectInput(x.X(), root, NoEventMask);
+}
+
+// Double clicks take the time the person set in the desktop's settings, and follow it.
+TEST(DesktopServices, TheDoubleClickTimeIsTheDesktopsSetting)
+{
+    SKIP_WITHOUT_DESKTOP();
+    gint before = 0;
+    os::gtk::CallOnGtkThread(
+        [&] { g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &before, nullptr); });
+    EXPECT_EQ(os::DoubleClickTime(), static_cast<uint32_t>(before));
+    os::gtk::CallOnGtkThread([] { g_object_set(gtk_settings_get_default(), "gtk-double-click-time", 321, nullptr); });
+    EXPECT_EQ(os::DoubleClickTime(), 321u);
+    os::gtk::CallOnGtkThread(
+        [&] { g_object_set(gtk_settings_get_default(), "gtk-double-click-time", before, nullptr); });
+    EXPECT_EQ(os::DoubleClickTime(), static_cast<uint32_t>(before));
 }
 
 } // namespace

@@ -151,7 +151,7 @@ void BM_WheelStepOver10000Rows(benchmark::State& state)
     CRZChatWebBrowserCtrl* history = scene.Add(10'000);
     int direction = 1;
     for (auto _ : state) {
-        const int32_t before = history->GetDocument()->Scroll().scrollTop;
+        const int64_t before = history->GetDocument()->Scroll().scrollTop;
         scene.Wheel(direction);
         if (history->GetDocument()->Scroll().scrollTop == before)
             direction = -direction;
@@ -181,6 +181,31 @@ void BM_HistoryMemory(benchmark::State& state)
 }
 BENCHMARK(BM_HistoryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A peer who keeps sending messages of the longest kind into one window: what the window
+// holds (its history and its transcript) after 5,000 of them and after 20,000.
+void BM_MemoryOfAPeerWhoKeepsSending(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Scene scene;
+        CRZChatWebBrowserCtrl* history = scene.Add(0);
+        CRZChatTranscript transcript;
+        transcript.NewLogFile();
+        const int64_t before = ResidentBytes();
+        for (int i = 0; i < 20'000; ++i) {
+            std::u16string text = Message(i);
+            while (text.size() < 1023)
+                text += u" 길게 이어지는 말";
+            text.resize(1023);
+            history->AddChatMessage(u"별빛여우@젤보", kFontTag, text);
+            transcript.AddLine(u"별빛여우@젤보", text);
+            if (i + 1 == 5'000)
+                state.counters["at_5000_mb"] = double(ResidentBytes() - before) / (1 << 20);
+        }
+        state.counters["at_20000_mb"] = double(ResidentBytes() - before) / (1 << 20);
+    }
+}
+BENCHMARK(BM_MemoryOfAPeerWhoKeepsSending)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_OpenChatWindowToFirstPicture(benchmark::State& state)
 {
     LoadSkin();
@@ -206,7 +231,8 @@ void BM_OpenChatWindowToFirstPicture(benchmark::State& state)
 }
 BENCHMARK(BM_OpenChatWindowToFirstPicture)->Unit(benchmark::kMillisecond);
 
-void BM_SaveTranscriptOf100000Lines(benchmark::State& state)
+// What is saved after 100,000 lines: the header and the newest lines the transcript keeps.
+void BM_SaveTranscriptAfter100000Lines(benchmark::State& state)
 {
     CRZChatTranscript transcript;
     transcript.NewLogFile();
@@ -220,6 +246,6 @@ void BM_SaveTranscriptOf100000Lines(benchmark::State& state)
     }
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SaveTranscriptOf100000Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTranscriptAfter100000Lines)->Unit(benchmark::kMillisecond);
 
 } // namespace

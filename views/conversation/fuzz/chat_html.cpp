@@ -2,8 +2,9 @@
 // little-endian units, up to the first U+0001, are a font tag, the rest the message
 // text (the whole input is both when there is no U+0001). Whatever comes out may hold
 // markup of ours only: every "<" and ">" belongs to a line break, a link, an emoticon
-// picture or the rebuilt font tag, and every "&" begins one of our entities. The row is
-// then laid out and measured as the history draws it.
+// picture or the rebuilt font tag, every "&" begins one of our entities, and a link's
+// address holds no entity but "&amp;"; the font size is one the font dialog offers. The
+// row is then laid out and measured as the history draws it.
 #include "views/conversation/chat_html.h"
 
 #include "os/gfx/sanitizer_suppressions.h"
@@ -35,7 +36,11 @@ bool TakeLink(std::u16string_view html, size_t& at)
     while (i < html.size() && html[i] != u'"') {
         if (!IsUrlCharacter(html[i]))
             return false;
-        ++i;
+        // An address holds no markup: its one entity is the "&" the peer typed.
+        if (html[i] != u'&')
+            ++i;
+        else if (!Take(html, i, u"&amp;"))
+            return false;
     }
     const std::u16string_view url = html.substr(start, i - start);
     if (!Take(html, i, u"\" target=\"_blank\">") || !Take(html, i, url) || !Take(html, i, u"</a>"))
@@ -104,9 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (rebuilt != kRZDefaultFontTag && (!ParseChatFontTag(tag, style) || BuildChatFontTag(style) != rebuilt))
         std::abort();
+    // Within the sizes the font dialog offers.
+    if (style.size < kRZMinChatFontSize || style.size > kRZMaxChatFontSize)
+        std::abort();
 
-    // As the history lays the row out: text that is shown has a place in it.
-    os::HtmlBlock block(u"<html><body><div>" + rebuilt + u" " + html + u" </font></div></body></html>", nullptr);
+    // As the history lays the row out: text that is shown has a place in it. Our markup
+    // is never deep enough to lose a tag to the nesting limit.
+    const std::u16string row = u"<html><body><div>" + rebuilt + u" " + html + u" </font></div></body></html>";
+    if (os::LimitHtmlNesting(row) != row)
+        std::abort();
+    os::HtmlBlock block(row, nullptr);
     block.Layout(120);
     const size_t at = block.IndexAt(60, float(block.Height()) / 2);
     if (at > block.Text().size())

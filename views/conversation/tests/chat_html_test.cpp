@@ -44,9 +44,17 @@ TEST(ChatHtml, TextsFormatAsTheHistoryShowsThem)
             u"https://a.invalid http://c.invalid" },
         { "http:// before a Hangul letter links only itself (a name is not linked)", u"http://하하",
             u"<a href=\"http://\" target=\"_blank\">http://</a>하하", u"http:/" + kHaha },
-        { "escaped markup right after an address is linked with it", u"a http://x.invalid/<b>",
-            u"a <a href=\"http://x.invalid/&lt;b&gt;\" target=\"_blank\">http://x.invalid/&lt;b&gt;</a>",
+        { "escaped markup right after an address is not linked with it", u"a http://x.invalid/<b>",
+            u"a <a href=\"http://x.invalid/\" target=\"_blank\">http://x.invalid/</a>&lt;b&gt;",
             u"a http://x.invalid/&lt;b&gt;" },
+        { "a link is only the address, with its & and ; but no markup after them",
+            u"http://h.invalid/x?a=1&b=2;c><script>",
+            u"<a href=\"http://h.invalid/x?a=1&amp;b=2;c\" target=\"_blank\">http://h.invalid/x?a=1&amp;b=2;c</a>"
+            u"&gt;&lt;script&gt;",
+            u"http://h.invalid/x?a=1&amp;b=2;c&gt;&lt;script&gt;" },
+        { "an entity the peer typed is part of the address", u"http://h.invalid/&lt;",
+            u"<a href=\"http://h.invalid/&amp;lt;\" target=\"_blank\">http://h.invalid/&amp;lt;</a>",
+            u"http://h.invalid/&amp;lt;" },
         { "a double quote ends an address", u"\"http://x.invalid\"",
             u"\"<a href=\"http://x.invalid\" target=\"_blank\">http://x.invalid</a>\"", u"\"http://x.invalid\"" },
         { "upper-case schemes are not linked", u"HTTP://X.INVALID", u"HTTP://X.INVALID", u"HTTP://X.INVALID" },
@@ -64,10 +72,14 @@ TEST(ChatHtml, TextsFormatAsTheHistoryShowsThem)
         EXPECT_EQ(U8(FormatMessageHtml(c.text)), U8(c.message));
         EXPECT_EQ(U8(ReplaceEmoticons(c.text)), U8(c.sender));
     }
-    // Linking alone takes the text as it stands.
+    // Linking alone takes the text as it stands, escaped already: an entity other than
+    // "&amp;" ends an address.
     EXPECT_EQ(U8(LinkifyUrls(u"see http://a.invalid/<x> and https://")),
         U8(u"see <a href=\"http://a.invalid/\" target=\"_blank\">http://a.invalid/</a><x> and "
            u"<a href=\"https://\" target=\"_blank\">https://</a>"));
+    EXPECT_EQ(U8(LinkifyUrls(u"http://a.invalid/?b&amp;c&gt;<br>http://d.invalid/&quot;&")),
+        U8(u"<a href=\"http://a.invalid/?b&amp;c\" target=\"_blank\">http://a.invalid/?b&amp;c</a>&gt;<br>"
+           u"<a href=\"http://d.invalid/\" target=\"_blank\">http://d.invalid/</a>&quot;&"));
 }
 
 TEST(ChatHtml, FontTagsOfOurFormAreRebuiltAndEveryOtherBecomesTheDefault)
@@ -112,6 +124,17 @@ TEST(ChatHtml, FontTagsOfOurFormAreRebuiltAndEveryOtherBecomesTheDefault)
             std::u16string(kRZDefaultFontTag) },
         { "a size of four digits", u"<font face=\"x\" color=#000000 style=\"font-size:1200px;\">",
             std::u16string(kRZDefaultFontTag) },
+        // Sizes beyond the font dialog's would make the history too tall to scroll.
+        { "a size above the dialog's is its largest", u"<font face=\"x\" color=#000000 style=\"font-size:999px;\">",
+            u"<font face=\"x\" color=#000000 style=\"font-size:96px;\">" },
+        { "its largest", u"<font face=\"x\" color=#000000 style=\"font-size:96px;font-weight:bold;\">",
+            u"<font face=\"x\" color=#000000 style=\"font-size:96px;font-weight:bold;\">" },
+        { "one above it", u"<font face=\"x\" color=#000000 style=\"font-size:97px;\">",
+            u"<font face=\"x\" color=#000000 style=\"font-size:96px;\">" },
+        { "its smallest", u"<font face=\"x\" color=#000000 style=\"font-size:8px;\">",
+            u"<font face=\"x\" color=#000000 style=\"font-size:8px;\">" },
+        { "a size below it", u"<font face=\"x\" color=#000000 style=\"font-size:1px;\">",
+            u"<font face=\"x\" color=#000000 style=\"font-size:8px;\">" },
         { "a size of 0", u"<font face=\"x\" color=#000000 style=\"font-size:0px;\">",
             std::u16string(kRZDefaultFontTag) },
         { "upper-case tag name", u"<FONT face=\"x\" color=#000000 style=\"font-size:12px;\">",

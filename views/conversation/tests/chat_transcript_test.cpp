@@ -172,30 +172,43 @@ TEST(ChatTranscript, AFailedSaveIsReportedAndLeavesTheOldFileAsItWas)
     EXPECT_FALSE(CRZChatTranscript::kSaveFailedText.empty());
 }
 
-TEST(ChatTranscript, ATranscriptPastWhatOnePacketHoldsIsKeptAndSavedWhole)
+// A peer who keeps sending: the transcript keeps its header and the newest lines, and
+// saves and reports those.
+TEST(ChatTranscript, ATranscriptPastItsBoundKeepsItsHeaderAndTheNewestLines)
 {
     zqtest::TempHome home;
     const fs::path path = home.Path() / "long.txt";
     CRZChatTranscript transcript;
     transcript.NewLogFile();
-    // 14,000 lines of 1215 characters: 34 MB of text, beyond the 16 MB of one packet.
+    // Lines of the longest kind, each marked with its number.
     std::u16string line(CRZChatTranscript::kMaxLineUnits, u'x');
-    constexpr uint32_t kLines = 14000;
+    const auto mark = [](uint32_t i) { return static_cast<char16_t>(u'가' + i % 10000); };
+    constexpr uint32_t kMax = CRZChatTranscript::kMaxLines;
+    constexpr uint32_t kLines = kMax + 1234;
     for (uint32_t i = 0; i < kLines; ++i) {
-        line[0] = static_cast<char16_t>(u'가' + i % 1000);
+        line[0] = mark(i);
         transcript.Append(line);
+        ASSERT_EQ(transcript.GetLineCount(), std::min(i + 1, kMax) + 1) << i;
     }
-    EXPECT_EQ(transcript.GetLineCount(), kLines + 1);
     ASSERT_EQ(transcript.SaveToFile(path.u16string()), 1);
     const std::vector<uint8_t> bytes = FileBytes(path);
-    ASSERT_EQ(bytes.size(), 2 * (15 + size_t { kLines } * CRZChatTranscript::kMaxLineUnits));
+    ASSERT_EQ(bytes.size(), 2 * (15 + size_t { kMax } * CRZChatTranscript::kMaxLineUnits));
     const std::u16string text = Units(bytes);
     EXPECT_TRUE(text.starts_with(CRZChatTranscript::kHeader));
-    for (uint32_t i : { 0u, 6000u, kLines - 1 }) {
-        const size_t at = 15 + size_t { i } * CRZChatTranscript::kMaxLineUnits;
-        EXPECT_EQ(text[at], static_cast<char16_t>(u'가' + i % 1000)) << i;
-        EXPECT_EQ(text[at + 1], u'x');
+    for (uint32_t kept = 0; kept < kMax; ++kept) {
+        const size_t at = 15 + size_t { kept } * CRZChatTranscript::kMaxLineUnits;
+        ASSERT_EQ(text[at], mark(kLines - kMax + kept)) << kept;
+        ASSERT_EQ(text[at + 1], u'x') << kept;
     }
+    // The abuse report's text is the newest of them.
+    const std::u16string recent = transcript.GetRecentText(15000);
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(recent[recent.size() - CRZChatTranscript::kMaxLineUnits], mark(kLines - 1));
+
+    transcript.Reset();
+    transcript.AddLine(u"여우", u"다시");
+    EXPECT_EQ(transcript.GetLineCount(), 2u);
+    EXPECT_TRUE(transcript.GetRecentText(100000).starts_with(CRZChatTranscript::kHeader));
 }
 
 } // namespace

@@ -610,6 +610,15 @@ TEST_F(ChatWindowTest, TheFontDialogSetsTheFontTagAndTheStoredChatFont)
     answer.reset();
     click();
     OnChat([&](CRZChatView&, CRZChatPane& pane) { EXPECT_EQ(U8(pane.GetFontTag()), tag); });
+
+    // A size typed past what the dialog lists is its largest.
+    answer = os::FontChoice { u"굴림", 300, false, false, false, false, 0xFF000000 };
+    click();
+    OnChat([&](CRZChatView&, CRZChatPane& pane) {
+        EXPECT_EQ(U8(pane.GetFontTag()), "<font face=\"굴림\" color=#000000 style=\"font-size:96px;\">");
+    });
+    GetChatFont(0, stored);
+    EXPECT_EQ(stored.height, 96);
 }
 
 // A chat opened minimised by a message alerts the user on an ordinary message: the tray

@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -61,9 +63,9 @@ protected:
         EXPECT_NE(history.GetDocument(), nullptr);
         return *history.GetDocument();
     }
-    static const std::vector<CRZHtmlDocument::Row>& Rows(CRZHtmlViewCtrl& history)
+    static const std::deque<CRZHtmlDocument::Row>& Rows(CRZHtmlViewCtrl& history)
     {
-        static const std::vector<CRZHtmlDocument::Row> none;
+        static const std::deque<CRZHtmlDocument::Row> none;
         const CRZHtmlDocument::Table* table = DocumentOf(history).FindTable(u"tbl");
         EXPECT_NE(table, nullptr);
         return table ? table->rows : none;
@@ -342,6 +344,122 @@ TEST_F(History, ALongHistoryScrollsWithTheWheelAndTheBar)
     const RZHtmlScroll back = Scroll(*history);
     EXPECT_EQ(back.scrollTop, back.scrollHeight - back.clientHeight);
     history->Destroy();
+}
+
+// A peer who keeps sending: the history keeps its newest rows, the oldest message or
+// notice going whole as a new one comes.
+TEST_F(History, KeepsTheNewestRowsPastItsBound)
+{
+    // Hidden, so that the rows are not laid out one by one as they come.
+    auto* history = Make<CRZChatWebBrowserCtrl>(kSkinTabStop);
+    const auto said = [](size_t i) { return u"말 " + os::Utf8ToUtf16(std::to_string(i)); };
+    const auto body = [&](size_t i) { return U8(kFontTag + u" " + said(i) + u" </font>"); };
+    constexpr size_t kMax = CRZChatWebBrowserCtrl::kMaxRows;
+    history->AddNotice(u"처음 알림");
+    for (size_t i = 0; i < kMax / 2; ++i)
+        history->AddChatMessage(u"여우", kFontTag, said(i));
+    const auto& rows = Rows(*history);
+    // The notice went: a message's two rows stay together.
+    ASSERT_EQ(rows.size(), kMax);
+    EXPECT_EQ(U8(rows[0].cells[0].innerHtml), U8(Header(u"여우")));
+    EXPECT_EQ(U8(rows[1].cells[0].innerHtml), body(0));
+    EXPECT_EQ(U8(rows[kMax - 1].cells[0].innerHtml), body(kMax / 2 - 1));
+
+    history->AddChatMessage(u"여우", kFontTag, said(kMax / 2));
+    ASSERT_EQ(rows.size(), kMax);
+    EXPECT_EQ(U8(rows[1].cells[0].innerHtml), body(1));
+    EXPECT_EQ(U8(rows[kMax - 1].cells[0].innerHtml), body(kMax / 2));
+    // A notice takes one row, and the oldest message both of its own.
+    history->AddNotice(u"끝 알림");
+    ASSERT_EQ(rows.size(), kMax - 1);
+    EXPECT_EQ(U8(rows[0].cells[0].innerHtml), U8(Header(u"여우")));
+    EXPECT_EQ(U8(rows[1].cells[0].innerHtml), body(2));
+    EXPECT_EQ(U8(rows.back().cells[0].innerHtml), "끝 알림");
+
+    history->Clear();
+    history->AddNotice(u"다시");
+    EXPECT_EQ(Rows(*history).size(), 1u);
+    history->Destroy();
+}
+
+// As the oldest rows go, what the user scrolled to and what he selected stay put.
+TEST(HtmlDocument, DroppingTheFirstRowsKeepsWhatIsInViewAndSelected)
+{
+    CRZHtmlDocument document(CRZChatWebBrowserCtrl::kPage);
+    document.SetViewSize(380, 200);
+    document.SetScrollBarWidth(12);
+    for (int i = 0; i < 60; ++i)
+        document.AppendRow(u"tbl", u"줄 " + os::Utf8ToUtf16(std::to_string(i)), {});
+    ASSERT_GT(document.Scroll().scrollHeight, 600);
+    document.ScrollTo(300);
+    const RZHtmlTextPos at = document.PositionAt(50, 100);
+    ASSERT_GE(at.row, 12u);
+    document.Select({ 20, 0 }, { 30, 2 });
+    const std::u16string selected = document.SelectedText();
+
+    document.RemoveFirstRows(u"tbl", 10);
+    EXPECT_EQ(document.FindTable(u"tbl")->rows.size(), 50u);
+    EXPECT_FALSE(document.KeepsEnd());
+    EXPECT_EQ(document.PositionAt(50, 100), (RZHtmlTextPos { at.row - 10, at.index }));
+    EXPECT_EQ(U8(document.SelectedText()), U8(selected));
+
+    // A selection that began in a row that went begins where the rows now begin.
+    document.Select({ 5, 1 }, { 12, 1 });
+    document.RemoveFirstRows(u"tbl", 8);
+    EXPECT_EQ(document.SelectionAnchor(), RZHtmlTextPos {});
+    EXPECT_EQ(U8(document.SelectedText().substr(0, 4)), "줄 18");
+    // More rows than there are: none left.
+    document.RemoveFirstRows(u"tbl", 1000);
+    EXPECT_TRUE(document.FindTable(u"tbl")->rows.empty());
+    EXPECT_FALSE(document.HasSelection());
+    EXPECT_EQ(document.Scroll().scrollTop, 0);
+}
+
+// A peer's font size past the font dialog's is drawn at its largest: at 999 pixels,
+// some 1,830 long messages would pass what 32 bits of scroll position hold.
+TEST_F(History, APeersFontSizeStaysWithinTheFontDialogs)
+{
+    auto* history = Make<CRZChatWebBrowserCtrl>();
+    history->AddChatMessage(u"여우", u"<font face=\"돋움\" color=#000000 style=\"font-size:999px;\">", u"큰 말");
+    const auto& rows = Rows(*history);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(
+        U8(rows[1].cells[0].innerHtml), "<font face=\"돋움\" color=#000000 style=\"font-size:96px;\"> 큰 말 </font>");
+    EXPECT_LT(Scroll(*history).scrollHeight, 999);
+    history->Destroy();
+}
+
+// Content taller than 32 bits of pixels: the end stays in view as rows come, and the
+// user scrolls to any place of it.
+TEST(HtmlDocument, TheEndStaysInViewPastWhat32BitsOfPixelsHold)
+{
+    CRZHtmlDocument document(CRZChatWebBrowserCtrl::kPage);
+    document.SetViewSize(380, 200);
+    document.SetScrollBarWidth(12);
+    // Twelve rows of 200,000,000 pixels, then one of text.
+    for (int i = 0; i < 12; ++i)
+        document.AppendRow(u"tbl", u"<div style=\"height:200000000px\"></div>", {});
+    document.AppendRow(u"tbl", u"끝", {});
+    const RZHtmlScroll end = document.Scroll();
+    ASSERT_GT(end.scrollHeight, int64_t { INT32_MAX });
+    EXPECT_EQ(end.scrollTop, end.scrollHeight - 200);
+    EXPECT_EQ(document.PositionAt(100, 195).row, 12u);
+    os::Bitmap picture(380, 200);
+    os::Graphics graphics(picture);
+    document.Draw(graphics, 0, 0, os::RectF(0, 0, 380, 200));
+    int ink = 0;
+    for (int y = 150; y < 200; ++y)
+        for (int x = 0; x < 368; ++x)
+            ink += os::RedOf(picture.ColorAt(x, y)) < 128;
+    EXPECT_GT(ink, 10) << "the last row is drawn at the bottom";
+
+    document.ScrollTo(int64_t { 1 } << 31);
+    EXPECT_FALSE(document.KeepsEnd());
+    EXPECT_EQ(document.Scroll().scrollTop, int64_t { 1 } << 31);
+    EXPECT_EQ(document.PositionAt(0, 0).row, 10u);
+    document.ScrollTo(end.scrollHeight);
+    EXPECT_TRUE(document.KeepsEnd());
+    EXPECT_EQ(document.Scroll().scrollTop, end.scrollTop);
 }
 
 TEST_F(History, TheMouseSelectsAndCtrlCCopiesTheText)

@@ -76,7 +76,7 @@ protected:
         zqcore::WaitIdle();
         Settle();
     }
-    os::WindowId MainWindowId() { return Manager().GetMainFrame()->GetHandle(); }
+    os::WindowId MainWindowId() { return MainWindow(); }
     Opener Open(std::function<int32_t()> open)
     {
         return Opener(std::move(open), [this] {

@@ -7,9 +7,11 @@
 #include "os/shell/launch.h"
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
+#include "platform/helpers.h"
 #include "portal/info_panel_ctrl.h"
 #include "portal/portal_workers.h"
 #include "shell/message_box.h"
+#include "shell/shell_services.h"
 #include "shell/tests/frame_test_support.h"
 #include "shell/url_table.h"
 #include "shell/web_launcher.h"
@@ -107,6 +109,8 @@ protected:
     {
         ShellFixture::SetUp();
         CRZClient::GetInstance().ResetCaches();
+        // Off, as at the program's start: the login's attendance switches it on.
+        SetStatInfoEnabled(0);
         RegisterMainWindow();
         RegisterInfoPanelControl();
         m_previousNotices = CRZInfoPanelCtrl::SetDefaultManager(&m_notices);
@@ -116,6 +120,7 @@ protected:
         if (m_running)
             Exit();
         CRZInfoPanelCtrl::SetDefaultManager(m_previousNotices);
+        SetStatInfoEnabled(0);
         // The portal's workers the windows started (the toast queue, an advertising
         // toast's list) end with the test, as they do at the program's exit.
         StopPortalWorkers();
@@ -247,6 +252,19 @@ protected:
             look.listShown = Shown(pane, u"friendlist");
         });
         return look;
+    }
+    // One click on the tray icon, as the screen hands it over.
+    void ClickTrayIcon()
+    {
+        const os::WindowId view = MainView()->GetHandle();
+        ASSERT_TRUE(m_display.TrayMouse(view, kTrayIconUid, os::kMsgLButtonDown));
+        ASSERT_TRUE(m_display.TrayMouse(view, kTrayIconUid, os::kMsgLButtonUp));
+        Settle();
+    }
+    static bool TrayMenuShown()
+    {
+        CRZPopupMenuFrame* menu = CRZShellServices::GetInstance().GetPopupMenuFrame(0);
+        return menu && os::IsWindowVisible(menu->GetHandle());
     }
     // The command as a menu posts it, waited for: a logout closes every other window first.
     void PostCommand(uint32_t command, os::LParam value = 0)

@@ -230,31 +230,21 @@ TEST_F(MainWindowTest, ATrayClickWaitsForASecondClickTheScreenStillHolds)
     SubmitLogin(kDemoId, kDemoPassword);
     ASSERT_EQ(LoginView(), nullptr);
     const os::WindowId view = MainView()->GetHandle();
-    const auto menuShown = [] {
-        CRZPopupMenuFrame* menu = CRZShellServices::GetInstance().GetPopupMenuFrame(0);
-        return menu && os::IsWindowVisible(menu->GetHandle());
-    };
-    const auto click = [&] {
-        ASSERT_TRUE(m_display.TrayMouse(view, kTrayIconUid, os::kMsgLButtonDown));
-        ASSERT_TRUE(m_display.TrayMouse(view, kTrayIconUid, os::kMsgLButtonUp));
-        Settle();
-    };
-
-    click();
+    ClickTrayIcon();
     m_display.SetInputPending(true);
     m_display.AdvanceTime(900);
     Settle();
-    EXPECT_FALSE(menuShown()) << "the screen still holds input: no decision yet";
+    EXPECT_FALSE(TrayMenuShown()) << "the screen still holds input: no decision yet";
     ASSERT_TRUE(m_display.TrayMouse(view, kTrayIconUid, os::kMsgLButtonDblClk));
     m_display.SetInputPending(false);
     m_display.AdvanceTime(2000);
     Settle();
-    EXPECT_FALSE(menuShown()) << "a double click opens no menu";
+    EXPECT_FALSE(TrayMenuShown()) << "a double click opens no menu";
 
-    click();
+    ClickTrayIcon();
     m_display.AdvanceTime(600);
     Settle();
-    EXPECT_TRUE(menuShown()) << "one click opens the menu";
+    EXPECT_TRUE(TrayMenuShown()) << "one click opens the menu";
     CRZShellServices::GetInstance().HidePopupMenus();
     Settle();
 }
@@ -907,6 +897,10 @@ TEST_F(MainWindowTest, TheAttendanceSwitchesTheStatisticsOnWithASnapshotOfTheSet
         ~StatisticsOff() { SetStatInfoEnabled(0); }
     } off;
     SetLocalRect(kLocalRectMain, 120, 80, 400, 330);
+    // A world whose core sends no attendance of its own at the login.
+    RZWorld world = zqcore::GetWorld();
+    world.m_statistics = false;
+    zqcore::SetWorld(world);
     Start();
     SubmitLogin(kDemoId, kDemoPassword);
     ASSERT_EQ(LoginView(), nullptr);

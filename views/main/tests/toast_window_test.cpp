@@ -443,6 +443,33 @@ TEST_F(ToastWindowTest, AnAdvertisingToastSlidesInLogsItsCloseAndOpensItsPage)
 
 // A friend's login toasts only after the first ten seconds of the own login; a custom
 // notice of kind 7 toasts its lines with the clear mark.
+// The slide keeps to the corner the toast was placed at, whatever the window system
+// reports of its window meanwhile: the desktop's reports come later and may differ, and
+// read back frame after frame they walked the toast off the bottom of the screen.
+TEST_F(ToastWindowTest, AToastSlidesInAtItsCornerWhateverTheWindowSystemReports)
+{
+    LogIn();
+    const os::Rect work = Work();
+    auto request = std::make_unique<RZAdToastRequest>();
+    request->kind = 1;
+    request->image = Picture(236, 172, 0xFF2E9E5B);
+    CRZToastShowManager::GetInstance().Enqueue(std::move(request));
+    ASSERT_TRUE(WaitForToasts(1));
+    const os::WindowId toast = Toasts().front();
+    Run(90);
+    // As a late report of the window manager would have it: some rows lower.
+    os::Rect reported = os::GetWindowRect(toast);
+    reported.top += 40;
+    reported.bottom += 40;
+    os::MoveWindow(toast, reported);
+    Run(330);
+    EXPECT_EQ(os::GetWindowRect(toast),
+        (os::Rect { work.right - kAdWidth, work.bottom - kAdHeight, work.right, work.bottom }));
+    OnAdPane(toast, [&](CRZAdToastPane& pane) { pane.OnNotify(kSkinNotifyClicked, pane.FindChild(u"btn_close"), 0); });
+    Settle();
+    EXPECT_TRUE(Toasts().empty());
+}
+
 TEST_F(ToastWindowTest, FriendEventsAndCustomNoticesRaiseToasts)
 {
     LogIn();

@@ -22,6 +22,7 @@
 #include "views/conversation/chat_view.h"
 #include "views/conversation/history_ctrls.h"
 #include "views/conversation/input_ctrls.h"
+#include "views/main/main_pane.h"
 #include "views/main/tests/main_window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,33 @@ TEST_F(ChatEndToEnd, ChatWithAFriendFromOpeningToClosing)
     EXPECT_FALSE(zqcore::IsSessionOpen(key));
     EXPECT_EQ(Exit(), 2);
     EXPECT_EQ(zqcore::OutstandingBlocks(), 0u) << "every core buffer went back";
+}
+
+// A friend's first message opens his chat minimised, on a thread of its own; from there
+// the chat starts the main window's tray blink, which runs on the main window's thread.
+TEST_F(ChatEndToEnd, AFriendsFirstMessageBlinksTheTrayFromTheChatsThread)
+{
+    SetOptionFlag(kOptionChatMessage, 0);
+    SetOptionFlag(kOptionChatSound, 0);
+    Start();
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+    const std::vector<uint32_t> blink(std::begin(kTrayAnimation[0]), std::end(kTrayAnimation[0]));
+    const auto trayIcon = [&] {
+        uint32_t icon = 0;
+        OnMain([&] { icon = MainView()->GetPane()->GetTrayIconId(); });
+        return icon;
+    };
+    ASSERT_EQ(std::ranges::count(blink, trayIcon()), 0) << "no blink before the message";
+
+    const uint32_t key = zqcore::FriendStartsChat(u"haneul", u"거기 있어?");
+    ASSERT_NE(key, 0u);
+    ASSERT_TRUE(Until([&] { return ChatFrame() && os::IsMinimized(ChatFrame()->GetHandle()); }));
+    EXPECT_NE(os::WindowThreadId(ChatFrame()->GetHandle()), os::WindowThreadId(MainWindow()));
+    EXPECT_TRUE(Until([&] { return std::ranges::count(blink, trayIcon()) > 0; })) << "the tray blinks";
+    // The blink runs its course and the tray shows the own status again.
+    EXPECT_TRUE(Until([&] { return trayIcon() == static_cast<uint32_t>(kTrayIconOnline); }));
+    EXPECT_EQ(Exit(), 2);
 }
 
 } // namespace
