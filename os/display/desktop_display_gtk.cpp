@@ -410,6 +410,18 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, Mirror* mirror)
     return FALSE;
 }
 
+// A window manager forgets a window's stacking state once the window is hidden (withdrawn),
+// and GTK does not tell it again on the next show: each time the window is on the screen
+// again, its state is told anew, to a manager that now manages it.
+gboolean OnMapped(GtkWidget* widget, GdkEvent*, Mirror* mirror)
+{
+    if (mirror->keepAbove) {
+        ZQ_INPUT_TRACE("keep above %u again once mapped", mirror->window);
+        gtk_window_set_keep_above(GTK_WINDOW(widget), TRUE);
+    }
+    return FALSE;
+}
+
 // How opaque a pixel of a layered window must be to stay when no compositor blends it.
 constexpr uint32_t kOpaqueEnough = 0x80;
 
@@ -963,6 +975,7 @@ Mirror* MakeMirror(DesktopDisplay::Screen& screen, WindowId window, bool layered
     g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), m);
     g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), m);
     g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfigure), m);
+    g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), m);
 
     static const GtkTargetEntry kTargets[] = { { const_cast<gchar*>(kUriList), 0, 0 } };
     gtk_drag_dest_set(widget, GtkDestDefaults(0), kTargets, 1, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
@@ -990,6 +1003,27 @@ Mirror* MakeMirror(DesktopDisplay::Screen& screen, WindowId window, bool layered
 Mirror* FindMirror(WindowId window)
 {
     return g_open ? g_open->MirrorOf(window, false) : nullptr;
+}
+
+void KeepDialogInFront(GtkWidget* dialog)
+{
+    if (!g_open)
+        return;
+    g_open->dialogs.push_back(dialog);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+        if (g_open)
+            std::erase(g_open->dialogs, widget);
+    }),
+        nullptr);
+    // Shown, our windows go below it.
+    g_signal_connect(dialog, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+        if (g_open) {
+            g_open->Restack(true);
+            gdk_display_flush(gdk_display_get_default());
+        }
+        return FALSE;
+    }),
+        nullptr);
 }
 
 Mirror* DesktopDisplay::Screen::MirrorOf(WindowId window, bool make)
@@ -1171,6 +1205,22 @@ void DesktopDisplay::Screen::Restack(bool force)
         GdkWindow* below = gtk_widget_get_window(mirrors[order[i]]->widget);
         GdkWindow* above = gtk_widget_get_window(mirrors[order[i - 1]]->widget);
         gdk_window_restack(above, below, TRUE);
+    }
+    // The system's dialogs are not in our order, and a window manager stacks a dialog with
+    // the window it belongs to (raising one raises its owner), under every window kept
+    // above: ours kept above go below each dialog shown, front first, so that they keep
+    // their order under it.
+    for (GtkWidget* dialog : dialogs) {
+        if (!gtk_widget_get_mapped(dialog))
+            continue;
+        GdkWindow* over = gtk_widget_get_window(dialog);
+        for (WindowId window : order) {
+            if (!mirrors[window]->keepAbove)
+                continue;
+            GdkWindow* under = gtk_widget_get_window(mirrors[window]->widget);
+            gdk_window_restack(under, over, FALSE);
+            over = under;
+        }
     }
 }
 
