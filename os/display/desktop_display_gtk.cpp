@@ -321,11 +321,23 @@ gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, Mirror* mirror)
     ZQ_INPUT_TRACE("x focus in %u (asked %u, shown active %u)", mirror->window, screen.focusAsked, screen.activeShown);
     if (screen.focusAsked && screen.focusAsked != mirror->window)
         return FALSE; // an older focus arriving while ours travels
+    // The focus the window manager gave with a click on one of our windows arrives while
+    // the program, taking that click, already activated another (a window it opened): the
+    // program's choice, which the desktop is told next, wins.
+    const uint64_t activations = detail::ActivationCount();
+    const WindowId wanted = GetActiveWindow();
+    if (wanted && wanted != mirror->window && wanted != screen.activeShown) {
+        Mirror* next = screen.MirrorOf(wanted, false);
+        if (next && next->shown && gtk_widget_get_mapped(next->widget)) {
+            ZQ_INPUT_TRACE("x focus in %u passed over: %u is asked for next", mirror->window, wanted);
+            return FALSE;
+        }
+    }
     screen.focusAsked = 0;
     if (screen.activeShown != mirror->window) {
         const WindowId window = mirror->window;
         screen.activeShown = window;
-        ToOwner(*mirror, [window] { detail::ActivateFromDesktop(window); });
+        ToOwner(*mirror, [window, activations] { detail::ActivateFromDesktop(window, activations); });
     }
     return FALSE;
 }
@@ -343,7 +355,8 @@ gboolean CheckStillFocused(gpointer data)
     const WindowId was = screen->activeShown;
     ZQ_INPUT_TRACE("focus left our windows (active was %u)", was);
     screen->activeShown = 0;
-    PostToOwnerThread(was, [] { detail::ActivateFromDesktop(0); });
+    const uint64_t activations = detail::ActivationCount();
+    PostToOwnerThread(was, [activations] { detail::ActivateFromDesktop(0, activations); });
     return G_SOURCE_REMOVE;
 }
 
@@ -1241,7 +1254,11 @@ void DesktopDisplay::Screen::FollowActivation()
     focusAsked = active;
     GdkWindow* window = gtk_widget_get_window(mirror->widget);
     if (managedScreen) {
-        gdk_window_focus(window, gtk_get_current_event_time());
+        // With the time of the person's last press of a key or button on our windows (what
+        // opened this window, as a rule): a window manager that prevents focus stealing
+        // brings up, with the focus, a window asked for with the time of the action that
+        // asked for it, and may leave one asked for without a time behind the others.
+        gdk_window_focus(window, gdk_x11_display_get_user_time(gdk_window_get_display(window)));
     } else {
         // Without a window manager we give the X focus ourselves; a window that is
         // not viewable yet refuses it, which is no error of ours.
