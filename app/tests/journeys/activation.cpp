@@ -12,15 +12,13 @@ namespace {
 using zqtest::Box;
 using zqtest::ShownWindow;
 
-// The main window's note button; the note box's reply button, from its bottom right
-// corner; the compose window's close button, from its right edge.
-constexpr int kNoteButtonX = 144, kNoteButtonY = 119;
+// The note box's reply button, from its bottom right corner; the compose window's close
+// button, from its right edge.
 constexpr int kReplyFromRight = 172, kReplyFromBottom = 38;
 constexpr int kComposeCloseFromRight = 22, kComposeCloseY = 18;
 constexpr int kTries = 4;
 constexpr char kCompose[] = "쪽지 보내기";
 
-const os::Font kUnreadRowFont { u"돋움", 12, os::FontStyleBold };
 const os::Font kHeaderFont { u"돋움", 12, os::FontStyleBold };
 
 TEST_F(DemoJourney, AWindowOpenedByAClickComesUpInFrontWithTheFocus)
@@ -28,10 +26,8 @@ TEST_F(DemoJourney, AWindowOpenedByAClickComesUpInFrontWithTheFocus)
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);
     ASSERT_TRUE(TurnToPortal(main)); // the first login shows the farm
-    Click(main, kNoteButtonX, kNoteButtonY);
-    const ShownWindow box = WaitForPaintedWindow("쪽지함");
+    const auto [box, row] = OpenNoteBox(main);
     ASSERT_TRUE(box);
-    const std::optional<Box> row = WaitForText(box, u"내일 오후에 접속할게", kUnreadRowFont, "the unread note");
     ASSERT_TRUE(row);
     Click(box, row->x + 10, row->y + row->height / 2);
     EXPECT_TRUE(WaitForText(box, u"보낸 사람 : 도현@젤보", kHeaderFont, "the note read, with its reply button"));

@@ -15,8 +15,6 @@ using zqtest::ShownWindow;
 // The settings window's first page: the box "항상 위에 표시" and the OK button.
 const Box kTopWindowBox { 148, 152, 16, 16 };
 constexpr int kOkX = 260, kOkY = 399;
-// The main window's close button, from the card's right edge.
-constexpr int kCloseFromRight = 36, kCloseY = 34;
 constexpr char kAbove[] = "_NET_WM_STATE_ABOVE";
 // The chat window's file button, from its left and bottom edges, and a point on its header,
 // which drags the window.
@@ -107,11 +105,7 @@ TEST_F(KeepOnTopWithTrayJourney, TheMainWindowStaysOnTopAfterTheTray)
 
     for (const bool byEscape : { false, true }) {
         SCOPED_TRACE(byEscape ? "hidden by Escape" : "hidden by the close button");
-        if (byEscape)
-            Key("Escape");
-        else
-            Click(main, main.rect.width - kCloseFromRight, kCloseY);
-        ASSERT_TRUE(WaitForWindowGone("ZelvoQuil"));
+        ASSERT_TRUE(CloseMainWindow(main, byEscape));
         if (byEscape) {
             Click(tray, tray.rect.width / 2, tray.rect.height / 2, 3);
             ASSERT_TRUE(ChooseFromMenu(u"열기"));

@@ -7,20 +7,13 @@ namespace {
 
 using zqtest::ShownWindow;
 
-// The main window's close button, from the card's right edge.
-constexpr int kCloseFromRight = 36, kCloseY = 34;
-
 TEST_F(DemoJourney, WithoutATrayTheMainWindowGoesToTheTaskbar)
 {
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);
     for (const bool byEscape : { false, true }) {
         SCOPED_TRACE(byEscape ? "Escape" : "the close button");
-        if (byEscape)
-            Key("Escape");
-        else
-            Click(main, main.rect.width - kCloseFromRight, kCloseY);
-        ASSERT_TRUE(WaitForWindowGone("ZelvoQuil"));
+        ASSERT_TRUE(CloseMainWindow(main, byEscape));
         EXPECT_TRUE(WaitUntil("the main window minimised, not hidden", [&] { return IsMinimised(main); }));
         ActivateFromTaskbar(main);
         const ShownWindow back = WaitForPaintedWindow("ZelvoQuil");
