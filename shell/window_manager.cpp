@@ -90,6 +90,17 @@ CRZUserKey SessionUserKey(uint32_t serialKey)
     return user;
 }
 
+// Whether the main window, shown and kept above the window (which is not), would cover
+// part of the rectangle.
+bool UnderMainWindow(os::WindowId window, const os::Rect& rect)
+{
+    const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
+    if (!main || main == window || !os::IsWindowVisible(main) || os::IsMinimized(main)
+        || os::GetZBand(main) != os::ZBand::Topmost || os::GetZBand(window) == os::ZBand::Topmost)
+        return false;
+    return !rect.Intersect(os::GetWindowRect(main)).IsEmpty();
+}
+
 } // namespace
 
 bool ClampToWorkArea(int minWidth, int minHeight, os::Rect& rect, int fit)
@@ -299,6 +310,10 @@ void CRZWindowManager::PlaceChatLike(RZFrameList list, os::WindowId window)
         os::MutexLock hold(m_lock);
         (note ? m_notePlacement : m_chatPlacement).cascade = { rect.left, rect.top };
     }
+    // Where the main window kept above would cover it (its input, say): beside the main
+    // window, as a window never placed before opens.
+    if (UnderMainWindow(window, rect))
+        rect = BesideMainWindow(rect.Width(), rect.Height());
     rect = AwayFromTwins(window, rect, MonitorAreaOf(rect));
     os::MoveWindow(window, rect);
 }
@@ -472,7 +487,9 @@ void CRZWindowManager::HideMainFrame(bool toTray)
     if (!window)
         return;
     os::EnableWindow(window, true);
-    if (!toTray) {
+    // Without a tray to bring it back from, a window hidden there would be lost: it goes
+    // to the taskbar instead.
+    if (!toTray || !os::TrayShowsIcons()) {
         os::ShowWindow(window, os::ShowCommand::Minimize);
         return;
     }

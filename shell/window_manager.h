@@ -113,6 +113,7 @@ public:
 
     // The main frame.
     void RestoreMainFrame();
+    // Hidden to the tray, or minimised (always, where no tray shows the program's icon).
     void HideMainFrame(bool toTray);
     void ApplyTopMost(bool on);
     void PostToMainFrameQuit();

@@ -668,6 +668,33 @@ std::vector<std::string> Journey::Titles()
     return titles;
 }
 
+std::vector<std::string> Journey::WindowStates(const ShownWindow& window)
+{
+    char* text = xd_net_states(m_desktop->Connection(), window.id);
+    std::vector<std::string> states;
+    std::istringstream words(text ? text : "");
+    free(text);
+    for (std::string word; words >> word;)
+        states.push_back(word);
+    return states;
+}
+
+bool Journey::IsMinimised(const ShownWindow& window)
+{
+    constexpr int kIconicState = 3; // ICCCM
+    return xd_wm_state(m_desktop->Connection(), window.id) == kIconicState;
+}
+
+bool Journey::IsActive(const ShownWindow& window)
+{
+    return window.id && xd_active(m_desktop->Connection()) == window.id;
+}
+
+void Journey::ActivateFromTaskbar(const ShownWindow& window)
+{
+    xd_activate(m_desktop->Connection(), window.id);
+}
+
 std::optional<long> Journey::RootProperty(const std::string& name)
 {
     const long value = xd_root_cardinal(m_desktop->Connection(), name.c_str());

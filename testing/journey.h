@@ -194,6 +194,14 @@ protected:
     std::optional<Box> WhereIs(const ShownWindow& window);
     // The titles of the windows shown, topmost first.
     std::vector<std::string> Titles();
+    // What the window manager keeps of a window found before, shown or not: the states it
+    // gave it (_NET_WM_STATE_ABOVE, ...), whether it is minimised (an icon with its entry
+    // in a taskbar, not hidden), and whether it is the active window.
+    std::vector<std::string> WindowStates(const ShownWindow& window);
+    bool IsMinimised(const ShownWindow& window);
+    bool IsActive(const ShownWindow& window);
+    // A click on the window's entry in a taskbar: the window manager brings it back.
+    void ActivateFromTaskbar(const ShownWindow& window);
     // What the window manager tells every program in a property of the root window (a
     // number: _NET_SHOWING_DESKTOP); nothing when it is not set.
     std::optional<long> RootProperty(const std::string& name);

@@ -47,6 +47,17 @@ int xd_wait_owner(XdDisplay* d, const char* selection, double seconds);
 /* The first number (a CARDINAL) of the root window's property of that name: what the
  * window manager tells every program, such as _NET_SHOWING_DESKTOP; -1 when it is not set. */
 long xd_root_cardinal(XdDisplay* d, const char* property);
+/* The window manager's word on a client window (an id found above), even while it is
+ * not shown: the states it gave it (_NET_WM_STATE: "_NET_WM_STATE_ABOVE", ...), joined
+ * by spaces (free()); and its ICCCM state: 1 normal, 3 iconic (minimised, with its
+ * entry in a taskbar), 0 or -1 withdrawn (no window, no entry). */
+char* xd_net_states(XdDisplay* d, unsigned long window);
+int xd_wm_state(XdDisplay* d, unsigned long window);
+/* The client window the window manager says is active (_NET_ACTIVE_WINDOW), 0 for none. */
+unsigned long xd_active(XdDisplay* d);
+/* What a taskbar does when its entry of the window is clicked: asks the window manager
+ * to bring it back and activate it (_NET_ACTIVE_WINDOW from a pager). */
+void xd_activate(XdDisplay* d, unsigned long window);
 /* The titles of the visible top-level windows, topmost first, one a line (free()). */
 char* xd_titles(XdDisplay* d);
 /* Every viewable window on the screen, topmost first, one a line (free()): its id, where it

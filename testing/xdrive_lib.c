@@ -64,6 +64,8 @@ static void Pause(long ms)
     nanosleep(&t, NULL);
 }
 
+static void WindowManagerCaughtUp(XdDisplay* d);
+
 XdDisplay* xd_open(const char* name)
 {
     Display* display = XOpenDisplay(name);
@@ -289,6 +291,88 @@ long xd_root_cardinal(XdDisplay* d, const char* property)
     if (data)
         XFree(data);
     return value;
+}
+
+char* xd_net_states(XdDisplay* d, unsigned long window)
+{
+    Display* display = d->display;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = NULL;
+    char* text = calloc(1, 1);
+    size_t length = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type,
+            &format, &count, &after, &data)
+            == Success
+        && data && format == 32)
+        for (unsigned long i = 0; i < count; ++i) {
+            char* name = XGetAtomName(display, ((Atom*)data)[i]);
+            if (!name)
+                continue;
+            size_t add = strlen(name);
+            text = realloc(text, length + add + 2);
+            if (length)
+                text[length++] = ' ';
+            memcpy(text + length, name, add + 1);
+            length += add;
+            XFree(name);
+        }
+    if (data)
+        XFree(data);
+    return text;
+}
+
+int xd_wm_state(XdDisplay* d, unsigned long window)
+{
+    Display* display = d->display;
+    Atom wmState = XInternAtom(display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = NULL;
+    int state = -1;
+    if (XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data)
+            == Success
+        && data && format == 32 && count >= 1)
+        state = (int)*(long*)data;
+    if (data)
+        XFree(data);
+    return state;
+}
+
+unsigned long xd_active(XdDisplay* d)
+{
+    Display* display = d->display;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = NULL;
+    unsigned long active = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), 0, 1,
+            False, XA_WINDOW, &type, &format, &count, &after, &data)
+            == Success
+        && data && format == 32 && count == 1)
+        active = (unsigned long)*(long*)data;
+    if (data)
+        XFree(data);
+    return active;
+}
+
+void xd_activate(XdDisplay* d, unsigned long window)
+{
+    Display* display = d->display;
+    XEvent request;
+    memset(&request, 0, sizeof request);
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 2; /* from a pager or taskbar: the person's own wish */
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(display, False);
+    WindowManagerCaughtUp(d);
 }
 
 struct TitleList {

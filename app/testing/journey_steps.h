@@ -6,6 +6,9 @@
 
 #include "testing/journey.h"
 
+#include <optional>
+#include <utility>
+
 // The stand-in core's demo account.
 inline constexpr char kDemoId[] = "demo";
 inline constexpr char kDemoPassword[] = "zelvo1234";
@@ -36,6 +39,9 @@ inline constexpr int kMainFriendListButtonX = 138, kMainFriendListButtonY = 234;
 inline constexpr int kMainPlayX = 140, kMainPlayY = 182;
 inline constexpr int kMainBlankX = 250, kMainBlankY = 100;
 inline constexpr int kMainCardHeight = 270; // the window grows below it while the list is open
+// The main window's close button, from the card's right edge; its note button.
+inline constexpr int kMainCloseFromRight = 36, kMainCloseY = 34;
+inline constexpr int kMainNoteButtonX = 144, kMainNoteButtonY = 119;
 // The main window's link to the chosen game's home page ("젤보 메인페이지", "바람 홈페이지"),
 // which tells the game the window shows.
 inline const os::Font kGameHomeFont { u"돋움", 12 };
@@ -98,6 +104,30 @@ protected:
         if (!WaitForWindowGone("QUIL LOGIN"))
             return {};
         return WaitForPaintedWindow("ZelvoQuil");
+    }
+
+    // Closes the main window as a person does, with its close button or with Escape (which
+    // hides it to the tray, or where there is none minimises it): true once it is gone.
+    bool CloseMainWindow(const zqtest::ShownWindow& main, bool byEscape)
+    {
+        if (byEscape)
+            Key("Escape");
+        else
+            Click(main, main.rect.width - kMainCloseFromRight, kMainCloseY);
+        return WaitForWindowGone("ZelvoQuil");
+    }
+
+    // The note box opened from the main window's note button, painted, and where the demo's
+    // unread note "내일 오후에 접속할게" shows in its list; empty when either does not.
+    std::pair<zqtest::ShownWindow, std::optional<zqtest::Box>> OpenNoteBox(const zqtest::ShownWindow& main)
+    {
+        Click(main, kMainNoteButtonX, kMainNoteButtonY);
+        const zqtest::ShownWindow box = WaitForPaintedWindow("쪽지함");
+        if (!box)
+            return {};
+        static const os::Font kUnreadRowFont { u"돋움", 12, os::FontStyleBold };
+        return { box,
+            WaitForText(box, u"내일 오후에 접속할게", kUnreadRowFont, "the unread note in the received box") };
     }
 
     // Clicks the item of the popup menu that shows.

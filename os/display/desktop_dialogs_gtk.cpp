@@ -53,6 +53,7 @@ void PlaceDialog(GtkWidget* dialog, WindowId owner)
     g_object_unref(group); // the dialog keeps it
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    KeepDialogInFront(dialog);
 }
 
 // Answers once, with what the response gives, and closes the dialog.

@@ -45,6 +45,7 @@ public:
     bool TrayAdd(const TrayIcon& icon) override;
     bool TrayChange(const TrayIcon& icon) override;
     bool TrayRemove(WindowId window, uint32_t id) override;
+    bool TrayShowsIcons() override;
     bool InputPending() override;
     bool BlendsWindows() override;
     void WindowChanged(WindowId window) override;

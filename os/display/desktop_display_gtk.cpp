@@ -321,11 +321,23 @@ gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, Mirror* mirror)
     ZQ_INPUT_TRACE("x focus in %u (asked %u, shown active %u)", mirror->window, screen.focusAsked, screen.activeShown);
     if (screen.focusAsked && screen.focusAsked != mirror->window)
         return FALSE; // an older focus arriving while ours travels
+    // The focus the window manager gave with a click on one of our windows arrives while
+    // the program, taking that click, already activated another (a window it opened): the
+    // program's choice, which the desktop is told next, wins.
+    const uint64_t activations = detail::ActivationCount();
+    const WindowId wanted = GetActiveWindow();
+    if (wanted && wanted != mirror->window && wanted != screen.activeShown) {
+        Mirror* next = screen.MirrorOf(wanted, false);
+        if (next && next->shown && gtk_widget_get_mapped(next->widget)) {
+            ZQ_INPUT_TRACE("x focus in %u passed over: %u is asked for next", mirror->window, wanted);
+            return FALSE;
+        }
+    }
     screen.focusAsked = 0;
     if (screen.activeShown != mirror->window) {
         const WindowId window = mirror->window;
         screen.activeShown = window;
-        ToOwner(*mirror, [window] { detail::ActivateFromDesktop(window); });
+        ToOwner(*mirror, [window, activations] { detail::ActivateFromDesktop(window, activations); });
     }
     return FALSE;
 }
@@ -343,7 +355,8 @@ gboolean CheckStillFocused(gpointer data)
     const WindowId was = screen->activeShown;
     ZQ_INPUT_TRACE("focus left our windows (active was %u)", was);
     screen->activeShown = 0;
-    PostToOwnerThread(was, [] { detail::ActivateFromDesktop(0); });
+    const uint64_t activations = detail::ActivationCount();
+    PostToOwnerThread(was, [activations] { detail::ActivateFromDesktop(0, activations); });
     return G_SOURCE_REMOVE;
 }
 
@@ -407,6 +420,18 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, Mirror* mirror)
         if (IsMinimized(window) != iconified)
             ShowWindow(window, iconified ? ShowCommand::Minimize : ShowCommand::Restore);
     });
+    return FALSE;
+}
+
+// A window manager forgets a window's stacking state once the window is hidden (withdrawn),
+// and GTK does not tell it again on the next show: each time the window is on the screen
+// again, its state is told anew, to a manager that now manages it.
+gboolean OnMapped(GtkWidget* widget, GdkEvent*, Mirror* mirror)
+{
+    if (mirror->keepAbove) {
+        ZQ_INPUT_TRACE("keep above %u again once mapped", mirror->window);
+        gtk_window_set_keep_above(GTK_WINDOW(widget), TRUE);
+    }
     return FALSE;
 }
 
@@ -963,6 +988,7 @@ Mirror* MakeMirror(DesktopDisplay::Screen& screen, WindowId window, bool layered
     g_signal_connect(widget, "delete-event", G_CALLBACK(OnDelete), m);
     g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), m);
     g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfigure), m);
+    g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), m);
 
     static const GtkTargetEntry kTargets[] = { { const_cast<gchar*>(kUriList), 0, 0 } };
     gtk_drag_dest_set(widget, GtkDestDefaults(0), kTargets, 1, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
@@ -990,6 +1016,27 @@ Mirror* MakeMirror(DesktopDisplay::Screen& screen, WindowId window, bool layered
 Mirror* FindMirror(WindowId window)
 {
     return g_open ? g_open->MirrorOf(window, false) : nullptr;
+}
+
+void KeepDialogInFront(GtkWidget* dialog)
+{
+    if (!g_open)
+        return;
+    g_open->dialogs.push_back(dialog);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+        if (g_open)
+            std::erase(g_open->dialogs, widget);
+    }),
+        nullptr);
+    // Shown, our windows go below it.
+    g_signal_connect(dialog, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+        if (g_open) {
+            g_open->Restack(true);
+            gdk_display_flush(gdk_display_get_default());
+        }
+        return FALSE;
+    }),
+        nullptr);
 }
 
 Mirror* DesktopDisplay::Screen::MirrorOf(WindowId window, bool make)
@@ -1172,6 +1219,22 @@ void DesktopDisplay::Screen::Restack(bool force)
         GdkWindow* above = gtk_widget_get_window(mirrors[order[i - 1]]->widget);
         gdk_window_restack(above, below, TRUE);
     }
+    // The system's dialogs are not in our order, and a window manager stacks a dialog with
+    // the window it belongs to (raising one raises its owner), under every window kept
+    // above: ours kept above go below each dialog shown, front first, so that they keep
+    // their order under it.
+    for (GtkWidget* dialog : dialogs) {
+        if (!gtk_widget_get_mapped(dialog))
+            continue;
+        GdkWindow* over = gtk_widget_get_window(dialog);
+        for (WindowId window : order) {
+            if (!mirrors[window]->keepAbove)
+                continue;
+            GdkWindow* under = gtk_widget_get_window(mirrors[window]->widget);
+            gdk_window_restack(under, over, FALSE);
+            over = under;
+        }
+    }
 }
 
 void DesktopDisplay::Screen::FollowActivation()
@@ -1191,7 +1254,11 @@ void DesktopDisplay::Screen::FollowActivation()
     focusAsked = active;
     GdkWindow* window = gtk_widget_get_window(mirror->widget);
     if (managedScreen) {
-        gdk_window_focus(window, gtk_get_current_event_time());
+        // With the time of the person's last press of a key or button on our windows (what
+        // opened this window, as a rule): a window manager that prevents focus stealing
+        // brings up, with the focus, a window asked for with the time of the action that
+        // asked for it, and may leave one asked for without a time behind the others.
+        gdk_window_focus(window, gdk_x11_display_get_user_time(gdk_window_get_display(window)));
     } else {
         // Without a window manager we give the X focus ourselves; a window that is
         // not viewable yet refuses it, which is no error of ours.

@@ -72,6 +72,7 @@ struct DesktopDisplay::Screen {
     std::map<WindowId, std::unique_ptr<Mirror>> mirrors;
     std::vector<WindowId> stacking; // mapped mirrors as last stacked, the front one first
     bool restackDue { false }; // the desktop may have stacked them otherwise since
+    std::vector<GtkWidget*> dialogs; // the system's dialogs open over our windows
     WindowId activeShown { 0 }; // the window the desktop was last told is active
     WindowId focusAsked { 0 }; // asked to take the X focus, not yet confirmed
     bool managedScreen { false }; // a window manager runs, keeping icons and the focus
@@ -116,6 +117,7 @@ struct DesktopDisplay::Screen {
     bool TrayAdd(const TrayIcon& icon);
     bool TrayChange(const TrayIcon& icon);
     bool TrayRemove(WindowId window, uint32_t id);
+    bool TrayShowsIcons();
     // Makes the icons held so far; from now on icons are made when asked for.
     void ReleaseTray();
 
@@ -131,6 +133,10 @@ struct DesktopDisplay::Screen {
 GdkPixbuf* PixbufFromBitmap(const Bitmap& bitmap);
 // The mirror of a top-level window under the open desktop display (GTK thread).
 Mirror* FindMirror(WindowId window);
+// Keeps a system dialog (a GtkWindow of its own, not a mirror) in front of our windows
+// while it lasts: a window kept above would otherwise cover the dialog it opened (GTK
+// thread).
+void KeepDialogInFront(GtkWidget* dialog);
 // Installs the GTK system message box and file choosers while the desktop is open.
 void InstallGtkDialogs(bool install);
 

@@ -331,6 +331,23 @@ bool DesktopDisplay::Screen::TrayRemove(WindowId window, uint32_t id)
     return true;
 }
 
+bool DesktopDisplay::Screen::TrayShowsIcons()
+{
+    if (tray.empty())
+        return false;
+    for (const auto& [key, entry] : tray)
+        if (entry.embedded)
+            return true;
+    // Not embedded yet (held, or being taken in): it will be where a tray runs, which owns
+    // the screen's tray selection.
+    GdkDisplay* display = gdk_display_get_default();
+    const std::string selection = "_NET_SYSTEM_TRAY_S"
+        + std::to_string(gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display)));
+    return XGetSelectionOwner(
+               GDK_DISPLAY_XDISPLAY(display), gdk_x11_get_xatom_by_name_for_display(display, selection.c_str()))
+        != None;
+}
+
 void DesktopDisplay::Screen::ReleaseTray()
 {
     if (!trayHeld)
@@ -413,6 +430,14 @@ bool DesktopDisplay::TrayRemove(WindowId window, uint32_t id)
     auto screen = m_screen;
     gtk::CallOnGtkThread([&] { done = screen->TrayRemove(window, id); });
     return done;
+}
+
+bool DesktopDisplay::TrayShowsIcons()
+{
+    bool shows = false;
+    auto screen = m_screen;
+    gtk::CallOnGtkThread([&] { shows = screen->TrayShowsIcons(); });
+    return shows;
 }
 
 bool DesktopDisplay::BlendsWindows()

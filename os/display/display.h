@@ -20,6 +20,9 @@ public:
     virtual bool TrayAdd(const TrayIcon& icon) = 0;
     virtual bool TrayChange(const TrayIcon& icon) = 0;
     virtual bool TrayRemove(WindowId window, uint32_t id) = 0;
+    // Whether a system tray shows the icons added: false where none runs, so that a window
+    // hidden to the tray could not be brought back.
+    virtual bool TrayShowsIcons() { return true; }
     // Input received from the screen and not yet handed to the windows.
     virtual bool InputPending() { return false; }
     // Whether the screen blends a layered window's partly transparent pixels with what lies

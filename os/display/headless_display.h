@@ -67,6 +67,9 @@ public:
     // The tray went away and came back: icons are gone, top-level windows hear of it.
     void RestartTray();
     std::vector<TrayIcon> TrayIcons();
+    // A desktop without a system tray: icons are kept, but nothing shows them.
+    void SetHasTray(bool has) { m_hasTray = has; }
+    bool TrayShowsIcons() override { return m_hasTray; }
     CursorShape Cursor() const { return GetCursorShape(); }
     // The program's "show desktop" requests, in order (true: minimise every window). The
     // screen answers them itself, changing none of our windows, unless told it has no
@@ -105,6 +108,7 @@ private:
     std::vector<TrayIcon> m_tray;
     std::atomic<bool> m_inputPending { false };
     std::atomic<bool> m_blends { true };
+    std::atomic<bool> m_hasTray { true };
     std::vector<bool> m_showDesktopRequests; // under m_lock
     std::atomic<bool> m_hasShowDesktop { true };
     std::atomic<uint32_t> m_doubleClickMs { kDoubleClickMs };

@@ -5,6 +5,7 @@
 #include "os/ui/input.h"
 #include "os/ui/system.h"
 #include "os/ui/window.h"
+#include "os/ui/window_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,34 @@ TEST(WindowShow, AnActivationThatCameMeanwhileKeepsTheWindowActive)
     EXPECT_EQ(os::GetForegroundWindow(), clicked);
     EXPECT_EQ(os::GetFocus(), clicked);
     EXPECT_EQ(os::TopLevelWindowsInZOrder().front(), clicked);
+}
+
+// The desktop's news that it activated a window (the window manager's focus after a click
+// on it) reaches that window's thread late: when the program has activated another window
+// since (one the click opened), the program's choice stays; news with nothing newer of the
+// program's is followed, after other news of the desktop too.
+TEST(WindowShow, TheDesktopsActivationGivesWayToANewerOneOfTheProgram)
+{
+    os::HeadlessDisplay display;
+    Recorder clickedHandler;
+    Recorder openedHandler;
+    os::WindowId clicked = 0, opened = 0;
+    UiThread uiClicked([&] { clicked = os::CreateWindow(clickedHandler, { .rect = { 0, 0, 50, 50 } }); });
+    UiThread uiOpened([&] { opened = os::CreateWindow(openedHandler, { .rect = { 60, 0, 110, 50 } }); });
+    ASSERT_TRUE(os::ShowWindow(clicked, os::ShowCommand::ShowNoActivate));
+    ASSERT_TRUE(os::ShowWindow(opened, os::ShowCommand::ShowNoActivate));
+
+    const uint64_t seen = os::detail::ActivationCount();
+    ASSERT_TRUE(os::SetForegroundWindow(opened)); // the program, meanwhile
+    os::RunOnOwnerThread(clicked, [&] { os::detail::ActivateFromDesktop(clicked, seen); });
+    EXPECT_EQ(os::GetForegroundWindow(), opened) << "late news of the desktop";
+
+    // Two changes of the desktop's, the second told before the first was followed.
+    const uint64_t now = os::detail::ActivationCount();
+    os::RunOnOwnerThread(clicked, [&] { os::detail::ActivateFromDesktop(clicked, now); });
+    EXPECT_EQ(os::GetForegroundWindow(), clicked) << "news with nothing newer";
+    os::RunOnOwnerThread(opened, [&] { os::detail::ActivateFromDesktop(opened, now); });
+    EXPECT_EQ(os::GetForegroundWindow(), opened) << "news after the desktop's own";
 }
 
 TEST(WindowShow, MinimiseMaximiseAndRestoreReportTheirSizeKinds)

@@ -125,6 +125,11 @@ bool TrayRemove(WindowId window, uint32_t id)
     return CurrentDisplay().TrayRemove(window, id);
 }
 
+bool TrayShowsIcons()
+{
+    return CurrentDisplay().TrayShowsIcons();
+}
+
 bool InputPending()
 {
     return CurrentDisplay().InputPending();

@@ -67,6 +67,10 @@ struct TrayIcon {
 bool TrayAdd(const TrayIcon& icon);
 bool TrayChange(const TrayIcon& icon);
 bool TrayRemove(WindowId window, uint32_t id);
+// Whether a system tray shows the icons added (one of them is in it, or on its way to a
+// tray that runs); false on a desktop without one, where a window hidden to the tray
+// would be lost.
+bool TrayShowsIcons();
 // True while the screen has sent input that the windows have not yet been handed (a
 // busy machine): a choice between one click and two waits until this is false.
 bool InputPending();

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,9 +91,13 @@ WindowId TopLevelOf(WindowId window);
 std::vector<WindowId> OrderedTopLevels();
 // Adds a new top-level window to the z-order.
 void AddToZOrder(WindowRecord& record);
+// How many times the activation changed so far: a mark to tell later news from older.
+uint64_t ActivationCount();
 // The desktop activated the window (0: another program): os/ follows, with the
-// activation and focus notices. On a UI thread, since the notices are sent.
-void ActivateFromDesktop(WindowId window);
+// activation and focus notices, unless the program activated a window since the count
+// `seen` (its newer choice is on its way to the desktop and wins). On a UI thread, since
+// the notices are sent.
+void ActivateFromDesktop(WindowId window, std::optional<uint64_t> seen = std::nullopt);
 // The desktop (its window manager, or another program) moved or sized a top-level
 // window from `seen` to `rect`: os/ takes the rectangle as its own, with the position
 // notices, unless the window moved since the desktop saw it at `seen` (its newer place

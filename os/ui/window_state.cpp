@@ -20,6 +20,8 @@ namespace {
 std::mutex g_state;
 std::vector<WindowId> g_zOrder; // top-level windows, the front one first, both bands
 WindowId g_active = 0;
+uint64_t g_activations = 0; // changes of g_active
+uint64_t g_desktopActivation = 0; // g_activations after the desktop's last one
 WindowId g_focus = 0;
 thread_local int t_paintContexts = 0;
 
@@ -171,6 +173,7 @@ WindowId Activate(WindowId window)
             return old;
         }
         g_active = window;
+        ++g_activations;
         if (window) {
             RaiseLocked(window);
             if (auto record = detail::FindWindow(window))
@@ -247,14 +250,30 @@ void WindowChanged(WindowId window)
     CurrentDisplay().WindowChanged(window);
 }
 
-void ActivateFromDesktop(WindowId window)
+uint64_t ActivationCount()
 {
+    std::lock_guard lock(g_state);
+    return g_activations;
+}
+
+void ActivateFromDesktop(WindowId window, std::optional<uint64_t> seen)
+{
+    {
+        // Only the program's own activations are newer news: the desktop's follow one another.
+        std::lock_guard lock(g_state);
+        if (seen && g_activations != *seen && g_activations != g_desktopActivation) {
+            ZQ_INPUT_TRACE("desktop activation of %u dropped: the program activated another since", window);
+            return;
+        }
+    }
     if (window) {
         SetForegroundWindow(window);
-        return;
+    } else {
+        Activate(0);
+        SetFocus(0);
     }
-    Activate(0);
-    SetFocus(0);
+    std::lock_guard lock(g_state);
+    g_desktopActivation = g_activations;
 }
 
 void MovedByDesktop(WindowId window, const Rect& seen, const Rect& rect)

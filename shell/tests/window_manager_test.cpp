@@ -9,11 +9,13 @@
 #include "protocol/utility_requests.h"
 #include "shell/portal_services.h"
 #include "shell/process_objects.h"
+#include "shell/registry_functions.h"
 #include "shell/shell_services.h"
 #include "shell/tests/frame_test_support.h"
 #include "shell/url_table.h"
 #include "skin/controls/label_ctrl.h"
 
+#include <cstring>
 #include <map>
 
 namespace {
@@ -259,6 +261,49 @@ TEST_F(WindowManagerTest, AWindowNeverPlacedOpensBesideTheMainWindow)
             beside = BesideMainWindow(350, 350);
         });
         EXPECT_EQ(beside, c.beside) << "main window at " << c.main.left << "," << c.main.top;
+    }
+}
+
+// A chat opened where the last one was left, which the main window kept above would cover
+// in part, opens beside the main window instead; in front of a main window of the normal
+// band, or clear of it, it keeps its place.
+TEST_F(WindowManagerTest, AChatThatTheMainWindowKeptAboveWouldCoverOpensBesideIt)
+{
+    Start();
+    const os::WindowId main = MainWindow();
+    ASSERT_NE(main, 0u);
+    struct Case {
+        os::ZBand band;
+        os::Rect stored;
+        os::Rect placed;
+    };
+    const Case cases[] = {
+        { os::ZBand::Topmost, { 300, 200, 650, 550 }, { 400, 100, 750, 450 } }, // under it: beside
+        { os::ZBand::Normal, { 300, 200, 650, 550 }, { 300, 200, 650, 550 } }, // in front of it
+        { os::ZBand::Topmost, { 500, 200, 850, 550 }, { 500, 200, 850, 550 } }, // clear of it
+    };
+    for (const Case& c : cases) {
+        os::RunOnOwnerThread(main, [&] {
+            os::MoveWindow(main, { 100, 100, 400, 600 });
+            os::SetZBand(main, c.band);
+        });
+        // Little-endian left, top, right, bottom.
+        uint8_t bytes[16];
+        const int32_t values[4] = { c.stored.left, c.stored.top, c.stored.right, c.stored.bottom };
+        std::memcpy(bytes, values, sizeof(bytes));
+        RegWriteTyped(os::RegistryRoot::CurrentUser, kWindowPosKey, kChatWindowPosValue, os::RegistryType::Binary,
+            bytes, sizeof(bytes));
+        OnOwnThread([&] {
+            CRZChatFrame chat(std::make_unique<shelltest::ChatView>());
+            ASSERT_NE(chat.Create(), 0u);
+            {
+                const CRZFrameRegistration listed = Manager().Register(kChatFrames, chat);
+                EXPECT_EQ(os::GetWindowRect(chat.GetHandle()), c.placed)
+                    << "stored at " << c.stored.left << "," << c.stored.top
+                    << (c.band == os::ZBand::Topmost ? ", main window kept above" : "");
+            }
+            os::Send(chat.GetHandle(), os::kMsgClose);
+        });
     }
 }
 

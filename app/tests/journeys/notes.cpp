@@ -7,8 +7,6 @@ namespace {
 using zqtest::Box;
 using zqtest::ShownWindow;
 
-// The main window's note button, right of the game's tile.
-constexpr int kNoteButtonX = 144, kNoteButtonY = 119;
 // The note box: its tabs, the shown note's header and body, and its reply button, which
 // stands at a fixed distance from the window's right edge.
 constexpr int kSentTabX = 87, kSentTabY = 102;
@@ -18,11 +16,9 @@ constexpr int kReplyFromRight = 172, kReplyFromBottom = 38;
 constexpr int kSendFromRight = 98, kSendFromBottom = 22;
 
 const os::Font kRowFont { u"돋움", 12 };
-const os::Font kUnreadRowFont { u"돋움", 12, os::FontStyleBold };
 const os::Font kHeaderFont { u"돋움", 12, os::FontStyleBold };
 const os::Font kLengthFont { u"돋움", 11 };
 
-constexpr char16_t kReceived[] = u"내일 오후에 접속할게";
 constexpr char kReply[] = "좋아, 내일 보자!";
 
 TEST_F(DemoJourney, Notes)
@@ -30,10 +26,8 @@ TEST_F(DemoJourney, Notes)
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);
     ASSERT_TRUE(TurnToPortal(main)); // the first login shows the farm
-    Click(main, kNoteButtonX, kNoteButtonY);
-    const ShownWindow box = WaitForPaintedWindow("쪽지함");
+    const auto [box, row] = OpenNoteBox(main);
     ASSERT_TRUE(box);
-    const std::optional<Box> row = WaitForText(box, kReceived, kUnreadRowFont, "the unread note in the received box");
     ASSERT_TRUE(row);
     Shot(box, "note-box");
 

@@ -307,6 +307,36 @@ TEST_F(MainWindowTest, TheTrayIconHidesAndBringsBackTheMainWindow)
     });
 }
 
+// On a desktop without a system tray, the close button and Escape minimise the main window
+// (its taskbar entry brings it back), where they would hide it to a tray nobody shows.
+TEST_F(MainWindowTest, WithoutATrayTheMainWindowIsMinimisedInsteadOfHidden)
+{
+    m_display.SetHasTray(false);
+    Start();
+    SubmitLogin(kDemoId, kDemoPassword);
+    ASSERT_EQ(LoginView(), nullptr);
+    const os::WindowId view = MainView()->GetHandle();
+    const auto minimisedAfterTheFade = [&] {
+        for (int i = 0; i < 20 && !os::IsMinimized(MainWindow()); ++i) {
+            m_display.AdvanceTime(50);
+            Settle();
+        }
+        return os::IsMinimized(MainWindow()) && os::IsWindowVisible(MainWindow());
+    };
+
+    OnMain([&] {
+        CRZMainPane* pane = MainView()->GetPane();
+        pane->OnNotify(kSkinNotifyClicked, pane->FindChild(u"btn_close"), 0);
+    });
+    EXPECT_TRUE(minimisedAfterTheFade()) << "the close button";
+
+    ASSERT_TRUE(os::ShowWindow(MainWindow(), os::ShowCommand::Restore));
+    m_display.AdvanceTime(500); // the show animation ends (a hide waits for it)
+    Settle();
+    os::Post(view, os::kMsgKeyDown, os::kVkEscape, 1);
+    EXPECT_TRUE(minimisedAfterTheFade()) << "Escape";
+}
+
 // A command acts only on a payload it can read whole: no ticket, a ticket whose slot has
 // been reused, and a cut record all leave the friend alone.
 TEST_F(MainWindowTest, CommandsActOnlyOnPayloadsTheyCanRead)
