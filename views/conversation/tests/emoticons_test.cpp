@@ -308,7 +308,6 @@ TEST_F(Picker, AClickElsewhereClosesItWithoutAPick)
     EXPECT_TRUE(m_chatHandler.picks.empty());
 }
 
-
 // The picker opens beside its button, within the work area (1280 x 984 here): above it,
 // below it where there is no room above, moved left at the screen's right edge.
 TEST_F(Picker, OpensBesideItsButtonWithinTheScreen)
