@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <poll.h>
 #include <set>
@@ -551,6 +552,12 @@ void Journey::StartProgram(const std::vector<std::string>& arguments)
     ASSERT_TRUE(m_program->Running()) << "the program did not start";
 }
 
+std::string Journey::ProgramOutput() const
+{
+    std::ifstream log(m_pictures / ("program-" + std::to_string(m_starts) + ".log"), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+}
+
 int Journey::WaitForProgramExit()
 {
     return m_program ? m_program->WaitForExit() : -1;
@@ -763,6 +770,11 @@ void Journey::MovePointer(const ShownWindow& window, int x, int y)
 {
     const Box at = WhereIs(window).value_or(window.rect);
     xd_move(m_desktop->Connection(), at.x + x, at.y + y);
+}
+
+void Journey::Resize(const ShownWindow& window, int width, int height)
+{
+    xd_resize(m_desktop->Connection(), window.id, width, height);
 }
 
 void Journey::Key(const std::string& combo)

@@ -173,6 +173,8 @@ protected:
     // program-N.log beside the pictures. One at a time.
     void StartProgram(const std::vector<std::string>& arguments = {});
     ProgramProcess& Program() { return *m_program; }
+    // What the program started last has written to its output so far.
+    std::string ProgramOutput() const;
     // Its exit code once it has ended (-1: it has not, or not by itself).
     int WaitForProgramExit();
     // The processes the program started (web engine helpers, say) still running; waits
@@ -216,6 +218,9 @@ protected:
         const std::function<bool(const Picture&)>& hovered);
     void ClickOnScreen(int x, int y, unsigned button = 1, int count = 1);
     void MovePointer(const ShownWindow& window, int x, int y);
+    // Asks for the window to take that size from outside the program, as another program
+    // or the window manager's own resize does.
+    void Resize(const ShownWindow& window, int width, int height);
     void Key(const std::string& combo);
     void Type(const std::string& utf8);
     // The clipboard's text, or nothing when nobody offers one.

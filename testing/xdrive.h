@@ -65,6 +65,10 @@ char* xd_titles(XdDisplay* d);
  * the manager gave it (_NET_WM_STATE): what covers what, untitled windows included. */
 char* xd_stacking(XdDisplay* d);
 
+/* Asks for the window to take that size, as another program does (xdotool windowsize): the
+ * window manager, if one runs, decides and resizes it. */
+void xd_resize(XdDisplay* d, unsigned long window, int width, int height);
+
 /* The pointer: moves there; presses or releases a button (1 left, 2 middle, 3 right). */
 void xd_move(XdDisplay* d, int x, int y);
 void xd_button(XdDisplay* d, unsigned button, int down);

@@ -482,6 +482,12 @@ char* xd_stacking(XdDisplay* d)
     return list.text;
 }
 
+void xd_resize(XdDisplay* d, unsigned long window, int width, int height)
+{
+    XResizeWindow(d->display, window, (unsigned)width, (unsigned)height);
+    XSync(d->display, False);
+}
+
 void xd_move(XdDisplay* d, int x, int y)
 {
     XTestFakeMotionEvent(d->display, -1, x, y, CurrentTime);

@@ -314,6 +314,15 @@ std::vector<std::u16string> ShowGtkFileDialog(const FileDialogRequest& request)
                 AddFilter(chooser, filter);
             if (session)
                 session->Attach(dialog);
+            // Return in the location field (a path typed) makes the chooser put the field
+            // away, unrealized, while it keeps the focus: the key's release would be handed
+            // to it, which GTK refuses loudly. A key for a field put away goes nowhere.
+            for (const char* key : { "key-press-event", "key-release-event" })
+                g_signal_connect(dialog, key, G_CALLBACK(+[](GtkWidget* window, GdkEventKey*, gpointer) -> gboolean {
+                    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+                    return focus && !gtk_widget_get_realized(focus);
+                }),
+                    nullptr);
             PlaceDialog(dialog, request.owner);
             OnResponse<Paths>(
                 dialog,

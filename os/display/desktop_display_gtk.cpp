@@ -383,15 +383,25 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, Mirror* mirror)
 {
     if (!mirror->shown || mirror->iconified)
         return FALSE;
-    // Under a window manager our window sits in its frame: only the manager's own
-    // (synthetic) notices tell where on the screen it is.
-    if (!event->send_event && mirror->screen->managedScreen)
-        return FALSE;
     // GDK gives a top-level window's place in root coordinates.
     Rect at { event->x, event->y, event->x + event->width, event->y + event->height };
+    auto& requested = mirror->requested;
+    if (!event->send_event && mirror->screen->managedScreen) {
+        // Under a window manager our window sits in its frame: the server's own notices
+        // give its place in the frame, and only the manager's (synthetic) ones where on
+        // the screen it is. But a resize that leaves the window's corner where it was (a
+        // drag of the frame's edge, another program's request) comes in the server's
+        // notice alone: a size we did not ask for is the manager's, taken with the
+        // window's place on the screen.
+        const auto sameSize = [&](const Rect& r) { return r.Width() == at.Width() && r.Height() == at.Height(); };
+        if (mirror->layered || sameSize(mirror->rect) || std::any_of(requested.begin(), requested.end(), sameSize))
+            return FALSE;
+        int x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(mirror->widget), &x, &y);
+        at = { x, y, x + at.Width(), y + at.Height() };
+    }
     if (mirror->layered) // its size is that of the picture it presents
         at = { at.left, at.top, at.left + mirror->rect.Width(), at.top + mirror->rect.Height() };
-    auto& requested = mirror->requested;
     if (auto echo = std::find(requested.begin(), requested.end(), at); echo != requested.end()) {
         requested.erase(requested.begin(), echo + 1);
         return FALSE;

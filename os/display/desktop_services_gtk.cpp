@@ -107,6 +107,10 @@ gboolean OnTrayButton(GtkStatusIcon*, GdkEventButton* event, TrayKey* key)
     case GDK_2BUTTON_PRESS: kind = 2; break;
     default: return FALSE;
     }
+    // The pointer is on the icon, outside our windows, where os/ does not follow it: a
+    // menu the click opens at the pointer opens at the icon, not where the pointer last
+    // was in a window of ours.
+    SetCursorPos({ static_cast<int>(event->x_root), static_cast<int>(event->y_root) });
     Post(key->window, it->second.callbackMessage, key->id, static_cast<LParam>(kMessages[button][kind]));
     return TRUE;
 }

@@ -192,6 +192,39 @@ TEST(WindowShow, TheDesktopsActivationGivesWayToANewerOneOfTheProgram)
     EXPECT_EQ(os::GetForegroundWindow(), opened) << "news after the desktop's own";
 }
 
+// The keyboard goes with the activation: a focus asked for in one window while another
+// window's later activation (a message box coming up) told the windows stays out of the
+// window that lost the activation, so that keys reach the active window.
+TEST(WindowShow, AFocusOvertakenByALaterActivationStaysWithTheActiveWindow)
+{
+    os::HeadlessDisplay display;
+    os::WindowId box = 0;
+    std::atomic<bool> insist { false };
+    // The box comes up while the window under it still moves its focus.
+    Recorder boxHandler([&](const os::Message& m) -> os::LResult {
+        if (m.message == os::kMsgActivate && m.wParam == os::kInactive && insist.exchange(false))
+            os::SetForegroundWindow(box);
+        return 0;
+    });
+    Recorder composeHandler;
+    os::WindowId compose = 0, input = 0;
+    UiThread uiCompose([&] {
+        compose = os::CreateWindow(composeHandler, { .rect = { 0, 0, 200, 200 }, .visible = true });
+        input = os::CreateWindow(composeHandler, { .parent = compose, .rect = { 10, 10, 190, 40 }, .visible = true });
+    });
+    UiThread uiBox([&] { box = os::CreateWindow(boxHandler, { .rect = { 50, 50, 150, 120 } }); });
+    ASSERT_TRUE(os::ShowWindow(box, os::ShowCommand::Show));
+    ASSERT_EQ(os::GetForegroundWindow(), box);
+    ASSERT_EQ(os::GetFocus(), box);
+
+    insist = true;
+    os::RunOnOwnerThread(compose, [&] { os::SetFocus(input); });
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(os::GetForegroundWindow(), box);
+    EXPECT_EQ(os::GetFocus(), box) << "the focus in window " << os::GetFocus() << ", the box is " << box
+                                   << ", the input " << input;
+}
+
 TEST(WindowShow, MinimiseMaximiseAndRestoreReportTheirSizeKinds)
 {
     os::HeadlessDisplay display(nullptr,

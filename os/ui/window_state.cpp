@@ -662,8 +662,9 @@ WindowId SetFocus(WindowId window)
 {
     if (window && !IsWindow(window))
         return 0;
+    WindowId top = 0;
     if (window) {
-        const WindowId top = detail::TopLevelOf(window);
+        top = detail::TopLevelOf(window);
         if (GetActiveWindow() != top)
             Activate(top);
     }
@@ -673,6 +674,10 @@ WindowId SetFocus(WindowId window)
         old = g_focus;
         if (old == window)
             return old;
+        // Another window activated while the activation told the windows (a message box
+        // coming up on its own thread) came later: the keyboard stays with it.
+        if (window && g_active != top)
+            return 0;
         g_focus = window;
     }
     if (old)

@@ -698,7 +698,7 @@ os::Bitmap Mark(ArtSpec& spec)
     const os::Argb fill = spec.Color("fill", "accent");
     const os::Argb ink = spec.Color("ink", "on_accent");
     static constexpr const char* kShapes[]
-        = { "up", "double_up", "star", "swords", "card", "check", "info", "play", "none" };
+        = { "up", "double_up", "star", "swords", "card", "check", "info", "play", "grip", "none" };
     if (std::find(std::begin(kShapes), std::end(kShapes), shape) == std::end(kShapes)) {
         spec.Fail("unknown shape " + shape);
         return {};
@@ -745,6 +745,15 @@ os::Bitmap Mark(ArtSpec& spec)
         cairo_line_to(*pen, s * 0.76, s * 0.5);
         cairo_line_to(*pen, s * 0.36, s * 0.74);
         cairo_close_path(*pen);
+        pen.Fill(ink);
+    } else if (shape == "grip") {
+        // A corner grip: dots on a three-by-three grid, those on and below the diagonal
+        // from the top right to the bottom left, clear of the window's rounded corner.
+        const int step = size / 4, dot = std::max(1, size / 6);
+        const auto at = [&](int cell) { return size - 2 - dot - step * (2 - cell); };
+        for (int row = 0; row < 3; ++row)
+            for (int column = 2 - row; column < 3; ++column)
+                cairo_rectangle(*pen, at(column), at(row), dot, dot);
         pen.Fill(ink);
     }
     return bitmap;

@@ -433,11 +433,13 @@ void CRZChatPaneBase::ShowFontDialog()
     SetChatFont(font, ColourRefOf(choice->color));
 }
 
-void CRZChatPaneBase::ShowEmoticonPicker()
+void CRZChatPaneBase::ShowEmoticonPicker(const CSkinCtrl& opener)
 {
     const os::WindowId view = ViewWindow();
+    const CSkinRect at = opener.GetRect();
+    const os::Point corner = os::ClientToScreen(view, { at.x, at.y });
     m_emoticons = std::make_unique<CRZEmoticonHolderWnd>();
-    if (!m_emoticons->Create(view, os::GetCursorPos())) {
+    if (!m_emoticons->Create(view, { corner.x, corner.y, corner.x + at.width, corner.y + at.height })) {
         m_emoticons.reset();
         return;
     }
@@ -502,7 +504,7 @@ void CRZChatPaneBase::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value
     } else if (name == u"btn_font") {
         ShowFontDialog();
     } else if (name == u"btn_emoticon") {
-        ShowEmoticonPicker();
+        ShowEmoticonPicker(*sender);
     } else if (name == u"btn_eraser") {
         ClearChat();
     } else if (name == u"btn_save") {

@@ -197,7 +197,8 @@ protected:
 private:
     void FindControls();
     void ShowFontDialog();
-    void ShowEmoticonPicker();
+    // Beside the button that opened it.
+    void ShowEmoticonPicker(const CSkinCtrl& opener);
 
     std::u16string m_historyName;
     RZTypingNotices m_typingNotices;

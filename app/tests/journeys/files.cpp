@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -103,6 +104,8 @@ TEST_F(FilesJourney, SentFromTheFriendMenuAndReceivedBack)
     // receive window offers it, a step aside in front of the send window.
     const FileWindows files = WaitForSendAndOffer();
     ASSERT_TRUE(files.sending && files.receiving);
+    // Return closed the chooser without GTK finding anything amiss.
+    EXPECT_EQ(ProgramOutput().find("Gtk-CRITICAL"), std::string::npos) << ProgramOutput();
     const ShownWindow& receiving = files.receiving;
     EXPECT_TRUE(WaitForText(receiving, u"파일 받기", kFileTitleFont, "the receive window's title"));
     EXPECT_TRUE(WaitForText(receiving, u"game.desktop", kFileRowFont, "the offered file in the receive window"));

@@ -1,0 +1,144 @@
+// Where menus and pickers open, and a size the window manager gives: the tray menu at
+// the tray's icon (not where the pointer last was in a window of ours), the status menu
+// under its button, the chat's emoticon picker beside its button (neither over the
+// button nor over the input), and a chat window resized from outside the program, which
+// lays itself out at the new size, draws all of it and shows the mark of its corner grip.
+#include "app/testing/journey_steps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using zqtest::Box;
+using zqtest::Picture;
+using zqtest::ShownWindow;
+
+constexpr char kChatTitle[] = "하늘@젤보님과의 대화창";
+// The chat window's emoticon button and input, from its edges, as its template places them.
+constexpr int kEmoticonLeft = 62, kEmoticonWidth = 68, kEmoticonBottomGap = 126, kEmoticonHeight = 24;
+constexpr int kInputBottomGap = 99, kInputBottomEdge = 11;
+// The send button, at the bottom right; the corner grip, in the last pixels.
+constexpr int kSendFromRight = 80, kSendBottomGap = 99;
+constexpr int kGripSize = 12;
+// The chat window's size as its template gives it.
+constexpr int kChatWidth = 380, kChatHeight = 470;
+// The button that opens the status menu says "상태".
+const os::Font kStatusButtonFont { u"돋움", 11 };
+
+double Distance(int x0, int y0, int x1, int y1)
+{
+    return std::hypot(x1 - x0, y1 - y0);
+}
+
+bool Overlap(const Box& a, const Box& b)
+{
+    return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
+}
+
+class PlacementJourney : public DemoJourney {
+protected:
+    PlacementJourney()
+        : DemoJourney(zqtest::JourneyDesktop::Options { .tray = true })
+    {
+    }
+};
+
+TEST_F(PlacementJourney, MenusOpenAtTheirControlsAndAResizedChatFillsItsNewSize)
+{
+    const ShownWindow main = StartAndLogIn();
+    ASSERT_TRUE(main);
+
+    // The tray menu opens at the icon, however far from it the last click in a window of
+    // ours was.
+    const ShownWindow tray = WaitForWindow("panel");
+    ASSERT_TRUE(tray);
+    EXPECT_TRUE(
+        WaitFor(tray, "the program's icon in the tray", [](const Picture& p) { return p.Coloured(p.Whole()) > 20; }));
+    const Box mainAt = WhereIs(main).value_or(main.rect);
+    Click(main, kMainBlankX, kMainBlankY);
+    const Box trayAt = WhereIs(tray).value_or(tray.rect);
+    const int iconX = trayAt.x + trayAt.width / 2, iconY = trayAt.y + trayAt.height / 2;
+    ClickOnScreen(iconX, iconY, 3);
+    const std::optional<Box> open = WaitForText(Screen(), u"열기", kMenuFont, "the tray menu");
+    ASSERT_TRUE(open);
+    SaveScreen("tray-menu");
+    const int lastX = mainAt.x + kMainBlankX, lastY = mainAt.y + kMainBlankY;
+    EXPECT_LT(Distance(open->x, open->y, iconX, iconY), 200)
+        << "the menu's first item at " << open->x << "," << open->y << ", the icon at " << iconX << "," << iconY
+        << ", the last click in the main window at " << lastX << "," << lastY;
+    ClickOnScreen(open->x + open->width / 2, open->y + open->height / 2);
+
+    // The status menu drops down under its button.
+    ASSERT_TRUE(TurnToPortal(main)); // the first login shows the farm
+    ASSERT_TRUE(OpenFriendList(main));
+    const std::optional<Box> status = Look(main).Find(u"상태", kStatusButtonFont);
+    ASSERT_TRUE(status) << "the status button";
+    Click(main, status->x + status->width / 2, status->y + status->height / 2);
+    // Looked for in the band under the button: the friend list shows states too.
+    const Box listAt = WhereIs(main).value_or(main.rect);
+    const int buttonX = listAt.x + status->x, buttonBottom = listAt.y + status->Bottom();
+    const Box band { listAt.x - 200, buttonBottom, listAt.width + 400, 120 };
+    const std::optional<Box> away = WaitForText(Screen(), u"자리비움", kMenuFont, "the status menu", band);
+    ASSERT_TRUE(away);
+    SaveScreen("status-menu");
+    EXPECT_LT(std::abs(away->x - buttonX), 60)
+        << "the menu's item at x " << away->x << ", the status button's text at x " << buttonX;
+    EXPECT_TRUE(away->y > buttonBottom && away->y < buttonBottom + 100)
+        << "the menu's item at y " << away->y << ", the status button's text ends at y " << buttonBottom;
+    const std::optional<Box> online
+        = Look(Screen()).Find(u"온라인", kMenuFont, { away->x - 40, buttonBottom, 200, away->y - buttonBottom });
+    ASSERT_TRUE(online) << "the menu's first item";
+    ClickOnScreen(online->x + online->width / 2, online->y + online->height / 2);
+
+    // A chat, and its emoticon picker beside the button.
+    const std::optional<Box> friendRow = Settled(main).Find(u"하늘", kOnlineFriendFont);
+    ASSERT_TRUE(friendRow);
+    DoubleClick(main, friendRow->x + friendRow->width / 2, friendRow->y + friendRow->height / 2);
+    const ShownWindow chat = WaitForPaintedWindow(kChatTitle);
+    ASSERT_TRUE(chat);
+    ASSERT_EQ(chat.rect.width, kChatWidth);
+    ASSERT_EQ(chat.rect.height, kChatHeight);
+    const Box emoticon { chat.rect.x + kEmoticonLeft, chat.rect.y + chat.rect.height - kEmoticonBottomGap,
+        kEmoticonWidth, kEmoticonHeight };
+    const Box input { chat.rect.x, chat.rect.y + chat.rect.height - kInputBottomGap, chat.rect.width,
+        kInputBottomGap - kInputBottomEdge };
+    Click(chat, kEmoticonLeft + kEmoticonWidth / 2, chat.rect.height - kEmoticonBottomGap + kEmoticonHeight / 2);
+    const ShownWindow picker = WaitForPaintedWindow("zelvoquil");
+    ASSERT_TRUE(picker);
+    SaveScreen("emoticon-picker");
+    EXPECT_FALSE(Overlap(picker.rect, emoticon)) << "the picker over its button";
+    EXPECT_FALSE(Overlap(picker.rect, input)) << "the picker over the input";
+    EXPECT_TRUE(picker.rect.x < emoticon.Right() && emoticon.x < picker.rect.Right()
+        && (std::abs(picker.rect.Bottom() - emoticon.y) <= 4 || std::abs(picker.rect.y - emoticon.Bottom()) <= 4))
+        << "the picker at " << picker.rect.x << "," << picker.rect.y << " " << picker.rect.width << "x"
+        << picker.rect.height << ", the button at " << emoticon.x << "," << emoticon.y;
+    Click(chat, chat.rect.width / 2, 20); // elsewhere: the picker closes
+    ASSERT_TRUE(WaitForWindowGone("zelvoquil"));
+
+    // Resized from outside, the chat lays itself out at the new size: the send button at
+    // the new corner, every pixel drawn, and the grip's mark there.
+    Shot(chat, "chat-before");
+    constexpr int kWider = 140, kTaller = 90;
+    Resize(chat, kChatWidth + kWider, kChatHeight + kTaller);
+    ShownWindow bigger = chat;
+    ASSERT_TRUE(WaitUntil("the chat window at its new size", [&] {
+        bigger.rect = WhereIs(chat).value_or(chat.rect);
+        return bigger.rect.width == kChatWidth + kWider && bigger.rect.height == kChatHeight + kTaller;
+    }));
+    // The send button (in the accent colour) fills its place at the new corner.
+    const Box send { bigger.rect.width - kSendFromRight + 8, bigger.rect.height - kSendBottomGap + 8,
+        kSendFromRight - 24, kSendBottomGap - 24 };
+    EXPECT_TRUE(WaitFor(bigger, "the send button at the new corner",
+        [&](const Picture& p) { return p.Coloured(send) > send.width * send.height / 2; }));
+    const Picture grown = Shot(bigger, "chat-resized");
+    // The strip the window grew by is the card's, as the same rows of the old part are.
+    EXPECT_EQ(grown.Commonest({ kChatWidth, 10, kWider - 10, 50 }), grown.Commonest({ 10, 10, kChatWidth - 80, 50 }))
+        << "the header's new strip";
+    const Box grip { bigger.rect.width - kGripSize, bigger.rect.height - kGripSize, kGripSize, kGripSize };
+    EXPECT_GT(grown.Ink(grip), 4) << "the corner grip's mark";
+    Key("Escape");
+    EXPECT_TRUE(WaitForWindowGone(kChatTitle));
+}
+
+} // namespace
