@@ -433,13 +433,11 @@ void CRZChatPaneBase::ShowFontDialog()
     SetChatFont(font, ColourRefOf(choice->color));
 }
 
-void CRZChatPaneBase::ShowEmoticonPicker(const CSkinCtrl& opener)
+void CRZChatPaneBase::ShowEmoticonPicker()
 {
     const os::WindowId view = ViewWindow();
-    const CSkinRect at = opener.GetRect();
-    const os::Point corner = os::ClientToScreen(view, { at.x, at.y });
     m_emoticons = std::make_unique<CRZEmoticonHolderWnd>();
-    if (!m_emoticons->Create(view, { corner.x, corner.y, corner.x + at.width, corner.y + at.height })) {
+    if (!m_emoticons->Create(view, os::GetCursorPos())) {
         m_emoticons.reset();
         return;
     }
@@ -504,7 +502,7 @@ void CRZChatPaneBase::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value
     } else if (name == u"btn_font") {
         ShowFontDialog();
     } else if (name == u"btn_emoticon") {
-        ShowEmoticonPicker(*sender);
+        ShowEmoticonPicker();
     } else if (name == u"btn_eraser") {
         ClearChat();
     } else if (name == u"btn_save") {

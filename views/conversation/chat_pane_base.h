@@ -197,8 +197,7 @@ protected:
 private:
     void FindControls();
     void ShowFontDialog();
-    // Beside the button that opened it.
-    void ShowEmoticonPicker(const CSkinCtrl& opener);
+    void ShowEmoticonPicker();
 
     std::u16string m_historyName;
     RZTypingNotices m_typingNotices;

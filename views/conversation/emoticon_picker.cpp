@@ -1,11 +1,8 @@
 #include "views/conversation/emoticon_picker.h"
 
-#include <algorithm>
-
 #include "os/gfx/graphics.h"
 #include "os/gfx/image.h"
 #include "os/ui/message_queue.h"
-#include "os/ui/system.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/host_ctrl.h"
 #include "skin/resource_manager.h"
@@ -22,19 +19,6 @@ os::WindowId TopLevelOf(os::WindowId window)
     while (const os::WindowId parent = os::GetParent(window))
         window = parent;
     return window;
-}
-
-// Where a picker of that size opens beside the control that opened it (screen
-// rectangles): above it, left edges level, or below it when the work area has no room
-// above; moved sideways to stay within the work area.
-os::Rect PlaceBeside(const os::Rect& opener, int width, int height)
-{
-    const os::Rect work = os::MonitorFromRect(opener).work;
-    int top = opener.top - height;
-    if (top < work.top && opener.bottom + height <= work.bottom)
-        top = opener.bottom;
-    const int left = std::max(work.left, std::min(opener.left, work.right - width));
-    return { left, top, left + width, top + height };
 }
 
 } // namespace
@@ -187,13 +171,12 @@ CRZEmoticonHolderWnd::~CRZEmoticonHolderWnd()
         os::DestroyWindow(m_frame);
 }
 
-bool CRZEmoticonHolderWnd::Create(os::WindowId owner, const os::Rect& opener)
+bool CRZEmoticonHolderWnd::Create(os::WindowId owner, os::Point at)
 {
     if (m_frame)
         return false;
-    m_opener = opener;
-    const os::Rect at = PlaceBeside(opener, 0, 0);
-    m_frame = os::CreateWindow(*this, { .owner = owner ? TopLevelOf(owner) : 0, .rect = at, .visible = false });
+    m_frame = os::CreateWindow(
+        *this, { .owner = owner ? TopLevelOf(owner) : 0, .rect = { at.x, at.y, at.x, at.y }, .visible = false });
     if (!m_frame)
         return false;
     const os::Rect client = os::GetClientRect(m_frame);
@@ -217,17 +200,10 @@ void CRZEmoticonHolderWnd::Show()
 os::LResult CRZEmoticonHolderWnd::OnMessage(os::WindowId window, uint32_t message, os::WParam, os::LParam lParam)
 {
     switch (message) {
-    case os::kMsgSize: {
-        const int width = os::LowWord(lParam), height = os::HighWord(lParam);
+    case os::kMsgSize:
         if (m_view.GetHandle())
-            os::MoveWindow(m_view.GetHandle(), { 0, 0, width, height });
-        // The sheet sets the size (and changes it when the whole table shows): the window
-        // stays beside its opener.
-        const os::Rect placed = PlaceBeside(m_opener, width, height);
-        if (placed != os::GetWindowRect(window))
-            os::MoveWindow(window, placed);
+            os::MoveWindow(m_view.GetHandle(), { 0, 0, os::LowWord(lParam), os::HighWord(lParam) });
         break;
-    }
     case os::kMsgClose: os::DestroyWindow(window); break;
     case os::kMsgNcDestroy: m_frame = 0; break;
     default: break;

@@ -84,10 +84,9 @@ public:
     CRZEmoticonHolderWnd(const CRZEmoticonHolderWnd&) = delete;
     CRZEmoticonHolderWnd& operator=(const CRZEmoticonHolderWnd&) = delete;
 
-    // The window beside the control that opens it (`opener`, on the screen): above it,
-    // or below it when the screen has no room above; in front of the window `owner`
-    // belongs to, hidden until Show. False when it cannot be made.
-    bool Create(os::WindowId owner, const os::Rect& opener);
+    // The window at the screen point, above the window `owner` belongs to; hidden
+    // until Show. False when it cannot be made.
+    bool Create(os::WindowId owner, os::Point at);
     void Show();
     // Whether the window is still there (a pick or the focus loss closes it).
     bool IsOpen() const { return m_frame != 0; }
@@ -99,5 +98,4 @@ private:
 
     CRZEmoticonView m_view;
     os::WindowId m_frame { 0 };
-    os::Rect m_opener; // the control that opened it, on the screen
 };

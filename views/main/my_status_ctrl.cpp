@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int32_t kBadgeOffset = 11;
+constexpr int32_t kStatusMenuLeftOffset = 8;
 constexpr int32_t kStatMyStatusButton = 47;
 
 const char16_t* BadgeName(uint32_t status)
@@ -136,9 +137,10 @@ void CRZMyStatusCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value
         CRZShellServices& menus = CRZShellServices::GetInstance();
         if (sender->GetName() == u"btn_status") {
             SendStatInfo(kStatMyStatusButton, kStatGameCode, 1, 0);
-            // Under the button, as a person looks for a menu the button drops down.
-            const CSkinRect at = sender->GetRect();
-            menus.ShowPopupMenu(kMyStatusMenu, this, at.x, at.y + at.height, false);
+            if (CSkinCtrl* status = FindChild(u"txt_status")) {
+                const CSkinRect at = status->GetRect();
+                menus.ShowPopupMenu(kMyStatusMenu, this, at.x - kStatusMenuLeftOffset, at.y + at.height, false);
+            }
             return;
         }
         if (sender->GetName() == u"btn_character") {

@@ -187,21 +187,18 @@ protected:
         os::DestroyWindow(m_chat);
         ShippedEmoticons::TearDown();
     }
-    std::unique_ptr<CRZEmoticonHolderWnd> Open(const os::Rect& opener = kButton)
+    std::unique_ptr<CRZEmoticonHolderWnd> Open()
     {
         auto holder = std::make_unique<CRZEmoticonHolderWnd>();
-        EXPECT_TRUE(holder->Create(m_chat, opener));
-        m_picker = holder->GetHandle();
+        EXPECT_TRUE(holder->Create(m_chat, m_at));
         holder->GetView().SetTargetWindow(m_chat);
         holder->Show();
         EXPECT_TRUE(m_display.Settle());
         return holder;
     }
-    // A point in a cell of the picker as it shows now.
     os::Point Cell(int columns, int cell, int dx = 15, int dy = 15) const
     {
-        const os::Rect at = os::GetWindowRect(m_picker);
-        return { at.left + cell % columns * kRZEmoticonCell + dx, at.top + cell / columns * kRZEmoticonCell + dy };
+        return { m_at.x + cell % columns * kRZEmoticonCell + dx, m_at.y + cell / columns * kRZEmoticonCell + dy };
     }
     void Click(os::Point point)
     {
@@ -230,9 +227,7 @@ protected:
     os::HeadlessDisplay m_display { &m_clock };
     ChatWindow m_chatHandler;
     os::WindowId m_chat { 0 };
-    os::WindowId m_picker { 0 };
-    // The button that opens the picker, on the screen.
-    static constexpr os::Rect kButton { 600, 500, 668, 524 };
+    const os::Point m_at { 600, 300 };
 };
 
 TEST_F(Picker, HoverFramesACellAndAClickPostsThePick)
@@ -240,7 +235,7 @@ TEST_F(Picker, HoverFramesACellAndAClickPostsThePick)
     auto holder = Open();
     CRZEmoticonPane* pane = holder->GetView().GetPane();
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(os::GetWindowRect(holder->GetHandle()), (os::Rect { 600, 500 - 186, 600 + 186, 500 }));
+    EXPECT_EQ(os::GetWindowRect(holder->GetHandle()), (os::Rect { 600, 300, 600 + 186, 300 + 186 }));
     EXPECT_EQ(os::GetFocus(), holder->GetView().GetHandle());
 
     m_display.MouseMove(Cell(kRZPartColumns, 8));
@@ -268,8 +263,7 @@ TEST_F(Picker, TheLastCellOpensTheFullPicker)
     CRZEmoticonPane* pane = holder->GetView().GetPane();
     EXPECT_TRUE(pane->IsFull());
     EXPECT_EQ(pane->GetSelection(), 35);
-    // Grown, it stays above its button.
-    EXPECT_EQ(os::GetWindowRect(holder->GetHandle()), (os::Rect { 600, 500 - 403, 600 + 279, 500 }));
+    EXPECT_EQ(os::GetWindowRect(holder->GetHandle()), (os::Rect { 600, 300, 600 + 279, 300 + 403 }));
 
     m_display.MouseMove(Cell(kRZFullColumns, 116));
     ASSERT_TRUE(m_display.Settle());
@@ -299,35 +293,12 @@ TEST_F(Picker, AClickElsewhereClosesItWithoutAPick)
 
     // Without a target the pick only closes the picker.
     holder = std::make_unique<CRZEmoticonHolderWnd>();
-    ASSERT_TRUE(holder->Create(m_chat, kButton));
-    m_picker = holder->GetHandle();
+    ASSERT_TRUE(holder->Create(m_chat, m_at));
     holder->Show();
     ASSERT_TRUE(m_display.Settle());
     Click(Cell(kRZPartColumns, 0));
     EXPECT_FALSE(holder->IsOpen());
     EXPECT_TRUE(m_chatHandler.picks.empty());
-}
-
-// The picker opens beside its button, within the work area (1280 x 984 here): above it,
-// below it where there is no room above, moved left at the screen's right edge.
-TEST_F(Picker, OpensBesideItsButtonWithinTheScreen)
-{
-    struct Case {
-        const char* where;
-        os::Rect button;
-        os::Rect picker;
-    };
-    static constexpr int kSize = 186; // the part table
-    const Case cases[] = {
-        { "room above", { 600, 500, 668, 524 }, { 600, 500 - kSize, 600 + kSize, 500 } },
-        { "near the top", { 600, 100, 668, 124 }, { 600, 124, 600 + kSize, 124 + kSize } },
-        { "at the right edge", { 1200, 500, 1268, 524 }, { 1280 - kSize, 500 - kSize, 1280, 500 } },
-        { "off the left edge", { -40, 500, 28, 524 }, { 0, 500 - kSize, kSize, 500 } },
-    };
-    for (const Case& c : cases) {
-        auto holder = Open(c.button);
-        EXPECT_EQ(os::GetWindowRect(holder->GetHandle()), c.picker) << c.where;
-    }
 }
 
 } // namespace
