@@ -544,6 +544,8 @@ CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(RZFriendPtr record, uint32_t cate
     , m_categoryId(categoryId)
 {
     SetFlag(kSkinOverlay, SkinFlagState::Set);
+    // A friend's row is chosen by a click, the one that opens its menu too, and stays lit.
+    SetFlag(kSkinActivatable, SkinFlagState::Set);
     m_icon = AddClassIcon(*this, m_iconX, m_iconWidth, m_iconHeight);
 }
 

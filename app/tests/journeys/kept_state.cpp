@@ -19,7 +19,11 @@ const os::Font kGroupTitleFont { u"돋움", 12, os::FontStyleBold };
 // with its label; the OK button.
 constexpr int kSaveTabX = 74, kSaveTabY = 208;
 const Box kChatHistoryBox { 148, 134, 16, 16 };
+// Under it, once ticked: the folder's title and its field.
+const Box kHistoryFolderTitle { 148, 158, 220, 20 };
+const Box kHistoryFolderField { 152, 184, 150, 18 };
 const os::Font kSettingsLabelFont { u"돋움", 12 };
+const os::Font kFolderTitleFont { u"돋움", 11 };
 constexpr int kOkX = 260, kOkY = 399;
 // The rename dialog: its name field and OK button.
 constexpr int kGroupNameX = 160, kGroupNameY = 94;
@@ -87,7 +91,10 @@ TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
     EXPECT_FALSE(Ticked(Look(settings))) << "the chat history is not kept by default";
     Click(settings, kChatHistoryBox.x + 8, kChatHistoryBox.y + 8);
     EXPECT_TRUE(WaitFor(settings, "the switch ticked", Ticked));
-    Shot(settings, "chat-history-on");
+    const Picture ticked = Shot(settings, "chat-history-on");
+    EXPECT_TRUE(ticked.Find(u"대화 내용 저장 폴더", kFolderTitleFont, kHistoryFolderTitle))
+        << "the folder's title, drawn once";
+    EXPECT_GT(ticked.Ink(kHistoryFolderField), 0) << "the field shows where chats are kept";
     Click(settings, kOkX, kOkY);
     ASSERT_TRUE(WaitForWindowGone("환경 설정"));
 
@@ -102,7 +109,8 @@ TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
     settings = OpenSavePage(main);
     ASSERT_TRUE(settings);
     EXPECT_TRUE(Ticked(Look(settings))) << "the chat history switch stays on after a restart";
-    Shot(settings, "chat-history-after-restart");
+    const Picture after = Shot(settings, "chat-history-after-restart");
+    EXPECT_GT(after.Ink(kHistoryFolderField), 0) << "the folder field after a restart";
 }
 
 } // namespace
