@@ -304,7 +304,8 @@ void CRZInfoPanelCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSki
         // so the text is never wrapped or trimmed in its own box.
         const int32_t left = r.x - m_offset + kTextLeft;
         DrawLine(graphics, m_shown.text, os::RectF(left, r.y + 1, m_textWidth + 1, r.height), LineEnd::Whole);
-        DrawLine(graphics, m_shown.text, os::RectF(left + m_textWidth + m_gap, r.y + 1, m_textWidth + 1, r.height), LineEnd::Whole);
+        DrawLine(graphics, m_shown.text, os::RectF(left + m_textWidth + m_gap, r.y + 1, m_textWidth + 1, r.height),
+            LineEnd::Whole);
     }
     graphics.SetClip(saved);
 }

@@ -451,8 +451,7 @@ void SetNoteWindowRect(int left, int top, int right, int bottom)
 
 std::u16string ProgramDocumentsFolder()
 {
-    return os::Format(
-        u"%s/젤보 퀼", os::Utf8ToUtf16(os::UserFolderPath(os::UserFolder::Documents).string()).c_str());
+    return os::Format(u"%s/젤보 퀼", os::Utf8ToUtf16(os::UserFolderPath(os::UserFolder::Documents).string()).c_str());
 }
 
 void GetDownloadFolder(std::u16string& out)

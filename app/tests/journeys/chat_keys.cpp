@@ -76,9 +76,8 @@ TEST_F(ChatKeysJourney, TheInputAndTheHistoryTakeTheKeys)
     // More than the history shows: the first line scrolls out of view.
     for (int i = 1; i <= 5; ++i)
         ASSERT_TRUE(Say(chat, "more " + std::to_string(i), history));
-    const auto shows = [&](const Picture& p, std::u16string_view text) {
-        return p.Find(text, kHistoryFont, history).has_value();
-    };
+    const auto shows
+        = [&](const Picture& p, std::u16string_view text) { return p.Find(text, kHistoryFont, history).has_value(); };
     ASSERT_FALSE(shows(Settled(chat), u"first line")) << "the history is taller than its view";
 
     // A click on the history, then the reader's keys.
@@ -87,14 +86,12 @@ TEST_F(ChatKeysJourney, TheInputAndTheHistoryTakeTheKeys)
     Key("Prior");
     EXPECT_TRUE(WaitForChange(chat, atEnd, history, "the history a page up"));
     Key("Home");
-    EXPECT_TRUE(WaitFor(chat, "the history's first line, at Home", [&](const Picture& p) {
-        return shows(p, u"first line");
-    }));
+    EXPECT_TRUE(
+        WaitFor(chat, "the history's first line, at Home", [&](const Picture& p) { return shows(p, u"first line"); }));
     Shot(chat, "history-home");
     Key("End");
-    EXPECT_TRUE(WaitFor(chat, "the history's last line, at End", [&](const Picture& p) {
-        return shows(p, u"\"more 5\" 잘 받았어요!") && !shows(p, u"first line");
-    }));
+    EXPECT_TRUE(WaitFor(chat, "the history's last line, at End",
+        [&](const Picture& p) { return shows(p, u"\"more 5\" 잘 받았어요!") && !shows(p, u"first line"); }));
     Key("Next");
     Key("Up");
     EXPECT_TRUE(WaitForChange(chat, atEnd, history, "the history a line up"));
@@ -104,12 +101,13 @@ TEST_F(ChatKeysJourney, TheInputAndTheHistoryTakeTheKeys)
     Shot(chat, "history-all-selected");
     Key("ctrl+c");
     std::optional<std::string> copied;
-    EXPECT_TRUE(WaitUntil("the whole history on the clipboard", [&] {
-        copied = Clipboard();
-        return copied && copied->find("first line") != std::string::npos
-            && copied->find("\"more 5\"") != std::string::npos;
-    })) << "the clipboard holds: "
-        << copied.value_or("nothing");
+    EXPECT_TRUE(WaitUntil("the whole history on the clipboard",
+        [&] {
+            copied = Clipboard();
+            return copied && copied->find("first line") != std::string::npos
+                && copied->find("\"more 5\"") != std::string::npos;
+        }))
+        << "the clipboard holds: " << copied.value_or("nothing");
     ASSERT_TRUE(copied);
     EXPECT_NE(copied->find('\n'), std::string::npos) << "one line a message";
     EXPECT_EQ(copied->find('\r'), std::string::npos) << "line feeds alone, as the desktop's programs expect";

@@ -2,7 +2,6 @@
 // friend list at once, marked as waiting for his answer, and still waits after the program
 // is ended and started again (nobody answers for him).
 #include "app/testing/journey_steps.h"
-#include "testing/test_support.h"
 
 #include <optional>
 
@@ -18,15 +17,8 @@ constexpr int kAddFriendFromRight = 84;
 // The add-friend dialog's id field.
 constexpr int kIdFieldX = 180, kIdFieldY = 98;
 
-class FriendRequestJourney : public DemoJourney {
+class FriendRequestJourney : public KeptWorldJourney {
 protected:
-    void SetUp() override
-    {
-        DemoJourney::SetUp();
-        // The core keeps the request across the restart, as it does outside the tests.
-        m_storage.emplace("ZQ_CORE_STORAGE", std::nullopt);
-    }
-
     // The user asked, in the list, with the mark of a request waiting for its answer.
     bool ShowsWaiting(const ShownWindow& main, const std::string& what)
     {
@@ -35,8 +27,6 @@ protected:
             && WaitForText(main, u"(등록 대기중)", kOfflineFriendFont, what + ": not yet confirmed",
                 Box { asked->Right(), asked->y - 4, main.rect.width, asked->height + 8 });
     }
-
-    std::optional<zqtest::ScopedEnv> m_storage;
 };
 
 TEST_F(FriendRequestJourney, AFriendAskedShowsAsWaitingForHisAnswer)

@@ -34,7 +34,8 @@ TEST_F(DemoJourney, EveryArrowClickIsAStepAndTheNoticeLineEndsAtACharacter)
     ASSERT_TRUE(settings);
     Click(settings, kNoEffectsBox.x + 8, kNoEffectsBox.y + 8);
     EXPECT_TRUE(WaitFor(settings, "the effects switched off", [](const Picture& p) {
-        const Box inside { kNoEffectsBox.x + 4, kNoEffectsBox.y + 4, kNoEffectsBox.width - 8, kNoEffectsBox.height - 8 };
+        const Box inside { kNoEffectsBox.x + 4, kNoEffectsBox.y + 4, kNoEffectsBox.width - 8,
+            kNoEffectsBox.height - 8 };
         return p.Coloured(inside) > inside.width * inside.height / 3;
     }));
     Click(settings, kOkX, kOkY);

@@ -3,7 +3,6 @@
 // as the portal's servers keep the account's groups) are both there again after the
 // program is ended and started again in the same home.
 #include "app/testing/journey_steps.h"
-#include "testing/test_support.h"
 
 #include <optional>
 
@@ -36,15 +35,8 @@ bool Ticked(const Picture& settings)
     return settings.Coloured(inside) > inside.width * inside.height / 3;
 }
 
-class KeptStateJourney : public DemoJourney {
+class KeptStateJourney : public KeptWorldJourney {
 protected:
-    void SetUp() override
-    {
-        DemoJourney::SetUp();
-        // The program keeps what the core keeps, as it does outside the tests.
-        m_storage.emplace("ZQ_CORE_STORAGE", std::nullopt);
-    }
-
     // The settings window on its "저장 설정" page.
     ShownWindow OpenSavePage(const ShownWindow& main)
     {
@@ -58,8 +50,6 @@ protected:
         Settled(settings);
         return settings;
     }
-
-    std::optional<zqtest::ScopedEnv> m_storage;
 };
 
 TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)

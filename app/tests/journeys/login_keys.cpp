@@ -4,7 +4,6 @@
 #include "app/testing/journey_steps.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,15 +18,6 @@ const os::Font kFieldFont { u"돋움", 13 };
 // The controls Tab stops at in the login window besides the id field, the login button
 // left out: the password, the two check boxes and the three links at the bottom.
 constexpr int kOtherTabStops = 6;
-
-std::vector<std::string> Lines(const std::filesystem::path& file)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 TEST_F(DemoJourney, TheLoginAndServerWindowsTakeTheKeys)
 {
@@ -67,8 +57,8 @@ TEST_F(DemoJourney, TheLoginAndServerWindowsTakeTheKeys)
     Shot(picker, "server-picker");
     Key("Return");
     EXPECT_TRUE(WaitForWindowGone("서버 선택")) << "Return answers the server picker";
-    EXPECT_TRUE(WaitUntil("the launch log", [&] { return !Lines(launches).empty(); }));
-    EXPECT_EQ(Lines(launches), (std::vector<std::string> { "1200B +server_name 청룡" }))
+    EXPECT_TRUE(WaitUntil("the launch log", [&] { return !FileLines(launches).empty(); }));
+    EXPECT_EQ(FileLines(launches), (std::vector<std::string> { "1200B +server_name 청룡" }))
         << "the legend started on the first edition's server";
 }
 
