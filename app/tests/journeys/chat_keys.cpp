@@ -59,7 +59,7 @@ protected:
     }
 };
 
-TEST_F(ChatKeysJourney, TheInputAndTheHistoryTakeTheKeys)
+TEST_F(ChatKeysJourney, TheInputKeepsTheKeysAfterTheSendButton)
 {
     const ShownWindow chat = OpenChat();
     ASSERT_TRUE(chat);
@@ -70,10 +70,19 @@ TEST_F(ChatKeysJourney, TheInputAndTheHistoryTakeTheKeys)
     Type("first line");
     Click(chat, chat.rect.width - kSendFromRight, chat.rect.height - kSendFromBottom);
     EXPECT_TRUE(WaitForText(chat, u"first line", kHistoryFont, "the line sent with the button", history));
-    ASSERT_TRUE(Say(chat, "typed after the button", history)) << "the input kept the keys after the button";
+    EXPECT_TRUE(Say(chat, "typed after the button", history)) << "the input kept the keys after the button";
     Shot(chat, "after-the-button");
+}
+
+TEST_F(ChatKeysJourney, TheHistoryTakesTheReadersKeys)
+{
+    const ShownWindow chat = OpenChat();
+    ASSERT_TRUE(chat);
+    const Box history = History(chat, kPairHistoryTop);
 
     // More than the history shows: the first line scrolls out of view.
+    Click(chat, chat.rect.width / 3, chat.rect.height - kInputBottomGap);
+    ASSERT_TRUE(Say(chat, "first line", history));
     for (int i = 1; i <= 5; ++i)
         ASSERT_TRUE(Say(chat, "more " + std::to_string(i), history));
     const auto shows

@@ -19,10 +19,8 @@ const os::Font kFieldFont { u"돋움", 13 };
 // left out: the password, the two check boxes and the three links at the bottom.
 constexpr int kOtherTabStops = 6;
 
-TEST_F(DemoJourney, TheLoginAndServerWindowsTakeTheKeys)
+TEST_F(DemoJourney, TheLoginWindowsTabPassesOverTheButtonItCannotPress)
 {
-    const std::filesystem::path launches = Home() / "launches.txt";
-    setenv("ZQ_CORE_LAUNCH_LOG", launches.c_str(), 1);
     StartProgram();
     const ShownWindow login = WaitForLogin();
     ASSERT_TRUE(login);
@@ -39,12 +37,17 @@ TEST_F(DemoJourney, TheLoginAndServerWindowsTakeTheKeys)
     Key("Tab");
     Type(kDemoPassword);
     Key("Return");
-    ASSERT_TRUE(WaitForWindowGone("QUIL LOGIN"));
-    const ShownWindow main = WaitForPaintedWindow("ZelvoQuil");
-    ASSERT_TRUE(main);
+    EXPECT_TRUE(WaitForWindowGone("QUIL LOGIN")) << "logged in with what was typed";
+}
 
-    // Back from the farm past the portal to the legend, and play: Return in the server
-    // picker starts its first edition.
+// Back from the farm past the portal to the legend, and play: Return in the server picker
+// starts its first edition.
+TEST_F(DemoJourney, TheServerPickerTakesReturn)
+{
+    const std::filesystem::path launches = Home() / "launches.txt";
+    setenv("ZQ_CORE_LAUNCH_LOG", launches.c_str(), 1);
+    const ShownWindow main = StartAndLogIn();
+    ASSERT_TRUE(main);
     ASSERT_TRUE(WaitForText(main, u"농장 홈페이지", kGameHomeFont, "the farm, the first game"));
     Click(main, kMainBlankX, kMainBlankY);
     for (const char16_t* home : { u"젤보 메인페이지", u"바람 홈페이지" }) {
