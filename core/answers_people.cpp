@@ -19,8 +19,6 @@ namespace zqcore {
 
 namespace {
 
-// How long a user asked to become a friend takes to confirm.
-constexpr uint64_t kFriendConfirmDelayMs = 3000;
 // Category flag byte: what the friend list may not do with a category.
 constexpr uint8_t kCategoryNoDelete = 0x02;
 constexpr uint8_t kCategoryNoRename = 0x04;
@@ -77,17 +75,10 @@ CRZUserRefRecord PortalRef(const std::u16string& loginId, const std::u16string& 
     return CRZUserRefRecord(kRZHomePortalGameCode, nickname.c_str(), loginId.c_str(), kRZPortalCharacterKey);
 }
 
-// The friend's flags once a confirmation that is due has arrived.
 static uint32_t FriendFlags(const RZWorld& world, uint64_t serial)
 {
     const auto flags = world.m_friendFlags.find(serial);
-    if (flags == world.m_friendFlags.end())
-        return 0;
-    uint32_t value = flags->second;
-    const auto due = world.m_friendConfirmSteadyMs.find(serial);
-    if (due != world.m_friendConfirmSteadyMs.end() && due->second <= os::SteadyMs())
-        value &= ~kRZFriendUnconfirmed;
-    return value;
+    return flags == world.m_friendFlags.end() ? 0 : flags->second;
 }
 
 CRZFriendInfoRecord FriendRecord(const RZWorld& world, const RZWorldFriend& f)
@@ -215,8 +206,8 @@ private:
             }
     }
 
-    // Asking a user who is no friend yet: the user shows as unconfirmed until the answer
-    // comes a little later.
+    // Asking a user who is no friend yet: the user is listed at once, as unconfirmed, and
+    // stays so while the request waits for the answer.
     bool RequestNewFriend(CRZRequestNewFriendFunc& request, RZWorld& world)
     {
         RZPerson person;
@@ -225,9 +216,7 @@ private:
             return false;
         AddFriend(world, person);
         world.m_friendFlags[person.m_serial] = kRZFriendUnconfirmed;
-        world.m_friendConfirmSteadyMs[person.m_serial] = os::SteadyMs() + kFriendConfirmDelayMs;
         FriendsChanged();
-        FriendsChanged(kFriendConfirmDelayMs);
         return true;
     }
 
@@ -311,7 +300,6 @@ private:
         std::erase_if(world.m_friends, [&](const RZWorldFriend& other) { return other.m_serial == serial; });
         world.m_friendFlags.erase(serial);
         world.m_friendMemos.erase(serial);
-        world.m_friendConfirmSteadyMs.erase(serial);
         FriendsChanged();
         return true;
     }

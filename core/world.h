@@ -113,10 +113,10 @@ struct RZWorld {
     std::vector<Note> m_notes;
     std::vector<RejectedUser> m_rejectedUsers;
     // Friend management by friend serial: flag bits (1 blocked, 2 not yet confirmed by the
-    // friend), the memo, and when an unconfirmed friend confirms (process clock).
+    // friend: a request of the account waits for an answer that never comes here) and the
+    // memo.
     std::map<uint64_t, uint32_t> m_friendFlags;
     std::map<uint64_t, std::u16string> m_friendMemos;
-    std::map<uint64_t, uint64_t> m_friendConfirmSteadyMs;
     // Category bytes by category id: the property (the friend list's flag byte: 2 cannot be
     // deleted, 4 cannot be renamed, 8 takes no friends) and the allow type.
     std::map<uint32_t, std::pair<uint8_t, uint8_t>> m_categoryBytes;

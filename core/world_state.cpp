@@ -69,7 +69,9 @@ struct RZKeptFriend : CRZSerializable {
     RZWorldFriend person; // status and game are not kept: they are the friend's own
     uint32_t flags { 0 };
     std::u16string memo;
-    uint64_t confirmUnixMs { 0 }; // when an unconfirmed friend confirms (wall clock), 0 for never
+    // Files of earlier versions say when an unconfirmed friend would confirm by himself:
+    // read and left alone, a request now waits for its answer.
+    uint64_t confirmUnixMs { 0 };
 };
 
 struct RZKeptNote : CRZSerializable {
@@ -162,8 +164,6 @@ RZKeptAccount KeptOf(const RZWorld& world, uint64_t fingerprint)
             k.bytes = bytes->second;
         }
     }
-    const uint64_t steadyNow = os::SteadyMs();
-    const int64_t unixNow = os::UnixMs();
     for (const RZWorldFriend& f : world.m_friends) {
         RZKeptFriend& k = kept.friends.emplace_back();
         k.person = f;
@@ -173,8 +173,6 @@ RZKeptAccount KeptOf(const RZWorld& world, uint64_t fingerprint)
             k.flags = flags->second;
         if (const auto memo = world.m_friendMemos.find(f.m_serial); memo != world.m_friendMemos.end())
             k.memo = memo->second;
-        if (const auto due = world.m_friendConfirmSteadyMs.find(f.m_serial); due != world.m_friendConfirmSteadyMs.end())
-            k.confirmUnixMs = static_cast<uint64_t>(unixNow) + (due->second > steadyNow ? due->second - steadyNow : 0);
     }
     for (const RZWorld::Note& n : world.m_notes) {
         RZKeptNote& k = kept.notes.emplace_back();
@@ -210,9 +208,6 @@ void Apply(const RZKeptAccount& kept, RZWorld& world)
     world.m_friends.clear();
     world.m_friendFlags.clear();
     world.m_friendMemos.clear();
-    world.m_friendConfirmSteadyMs.clear();
-    const uint64_t steadyNow = os::SteadyMs();
-    const auto unixNow = static_cast<uint64_t>(os::UnixMs());
     for (const RZKeptFriend& k : kept.friends) {
         RZWorldFriend f = k.person;
         if (const auto known = presence.find(f.m_serial); known != presence.end())
@@ -221,9 +216,6 @@ void Apply(const RZKeptAccount& kept, RZWorld& world)
             world.m_friendFlags[f.m_serial] = k.flags;
         if (!k.memo.empty())
             world.m_friendMemos[f.m_serial] = k.memo;
-        if (k.confirmUnixMs)
-            world.m_friendConfirmSteadyMs[f.m_serial]
-                = steadyNow + (k.confirmUnixMs > unixNow ? k.confirmUnixMs - unixNow : 0);
         world.m_friends.push_back(std::move(f));
     }
     world.m_notes.clear();

@@ -261,11 +261,20 @@ void CRZInfoPanelCtrl::DrawIcon(os::Graphics& graphics, int32_t iconType, int32_
             icon->Current(), os::RectF(x, y, kIconWidth, kIconHeight), os::RectF(0, 0, kIconWidth, kIconHeight));
 }
 
-void CRZInfoPanelCtrl::DrawLine(os::Graphics& graphics, const std::u16string& text, const os::RectF& layout) const
+void CRZInfoPanelCtrl::DrawLine(
+    os::Graphics& graphics, const std::u16string& text, const os::RectF& layout, LineEnd end) const
 {
     if (text.empty() || layout.IsEmpty())
         return;
-    graphics.DrawString(text, GetFont(), layout, GetStringFormat(), GetBrush());
+    if (end == LineEnd::Whole) {
+        graphics.DrawString(text, GetFont(), layout, GetStringFormat(), GetBrush());
+        return;
+    }
+    // A line longer than the panel ends at its last whole character (the panel's edge
+    // would cut a Hangul syllable down to its first letters).
+    os::StringFormat format = GetStringFormat();
+    format.trimming = os::StringTrimming::Character;
+    graphics.DrawString(text, GetFont(), layout, format, GetBrush());
 }
 
 void CRZInfoPanelCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect&)
@@ -274,20 +283,29 @@ void CRZInfoPanelCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSki
     const os::Region saved = graphics.GetClip();
     // Nothing of a sliding or scrolling line leaves the panel.
     graphics.IntersectClip(os::RectF(r.x, r.y, r.width, r.height));
+    // The width a line may take before the panel's edge; a pixel is kept clear, so that
+    // the last character's ink is not clipped either.
+    const int32_t room = r.width - kTextLeft - 1;
     if (m_sliding) {
         const int32_t top = r.y - m_step;
         DrawIcon(graphics, m_shown.iconType, r.x + 1, top);
-        DrawLine(graphics, m_shown.text, os::RectF(r.x + kTextLeft, top + 1, r.width, r.height));
+        DrawLine(graphics, m_shown.text, os::RectF(r.x + kTextLeft, top + 1, room, r.height), LineEnd::Fitted);
         DrawIcon(graphics, m_next.iconType, r.x + 1, top + kLineHeight);
-        DrawLine(graphics, m_next.text, os::RectF(r.x + kTextLeft, top + kLineHeight + 1, r.width, r.height));
+        DrawLine(
+            graphics, m_next.text, os::RectF(r.x + kTextLeft, top + kLineHeight + 1, room, r.height), LineEnd::Fitted);
+    } else if (m_offset == 0 && m_textWidth >= room) {
+        // At rest: the start of the line, up to a whole character; it scrolls under the mouse.
+        DrawIcon(graphics, m_shown.iconType, r.x + 1, r.y);
+        DrawLine(graphics, m_shown.text, os::RectF(r.x + kTextLeft, r.y + 1, room, r.height), LineEnd::Fitted);
     } else {
         DrawIcon(graphics, m_shown.iconType, r.x + 1, r.y);
         graphics.IntersectClip(os::RectF(r.x + kTextLeft, r.y, r.width - kTextLeft, r.height));
         // The measured width is cut to whole pixels; the layout keeps the pixel it lost,
         // so the text is never wrapped or trimmed in its own box.
         const int32_t left = r.x - m_offset + kTextLeft;
-        DrawLine(graphics, m_shown.text, os::RectF(left, r.y + 1, m_textWidth + 1, r.height));
-        DrawLine(graphics, m_shown.text, os::RectF(left + m_textWidth + m_gap, r.y + 1, m_textWidth + 1, r.height));
+        DrawLine(graphics, m_shown.text, os::RectF(left, r.y + 1, m_textWidth + 1, r.height), LineEnd::Whole);
+        DrawLine(graphics, m_shown.text, os::RectF(left + m_textWidth + m_gap, r.y + 1, m_textWidth + 1, r.height),
+            LineEnd::Whole);
     }
     graphics.SetClip(saved);
 }

@@ -95,7 +95,9 @@ private:
     void StopScrollOrSlide();
     void StartRotationTimer(uint32_t intervalMs);
     void DrawIcon(os::Graphics& graphics, int32_t iconType, int32_t x, int32_t y) const;
-    void DrawLine(os::Graphics& graphics, const std::u16string& text, const os::RectF& layout) const;
+    // Whole: the layout holds the whole line. Fitted: the line ends where the layout does.
+    enum class LineEnd { Whole, Fitted };
+    void DrawLine(os::Graphics& graphics, const std::u16string& text, const os::RectF& layout, LineEnd end) const;
 
     CRZInfoPanelEntry m_shown;
     CRZInfoPanelEntry m_next;

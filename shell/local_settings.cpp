@@ -100,10 +100,8 @@ void ResetToDefaults(LocalSettings& s)
     s.noteWindow = Centred(work, 360, 249);
     // The documents folder is made when missing; the download folder itself when a file
     // first goes there.
-    std::filesystem::path documents = os::EnsureUserFolder(os::UserFolder::Documents);
-    if (documents.empty())
-        documents = os::UserFolderPath(os::UserFolder::Documents);
-    s.downloadFolder = os::Format(u"%s/젤보 퀼", os::Utf8ToUtf16(documents.string()).c_str());
+    os::EnsureUserFolder(os::UserFolder::Documents);
+    s.downloadFolder = ProgramDocumentsFolder();
 }
 
 // Received files never land relative to whatever the working folder is: a download
@@ -449,6 +447,11 @@ void GetNoteWindowRect(os::Rect& out)
 void SetNoteWindowRect(int left, int top, int right, int bottom)
 {
     Locked([&](LocalSettings& s) { s.noteWindow = { left, top, right, bottom }; });
+}
+
+std::u16string ProgramDocumentsFolder()
+{
+    return os::Format(u"%s/젤보 퀼", os::Utf8ToUtf16(os::UserFolderPath(os::UserFolder::Documents).string()).c_str());
 }
 
 void GetDownloadFolder(std::u16string& out)

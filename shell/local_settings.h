@@ -100,5 +100,8 @@ void SetNoteBoxRect(int left, int top, int right, int bottom);
 void GetNoteWindowRect(os::Rect& out);
 void SetNoteWindowRect(int left, int top, int right, int bottom);
 void GetDownloadFolder(std::u16string& out);
+// The program's own folder among the user's documents ("젤보 퀼"): where received files
+// and saved chats go unless the user chose other folders. Not made here.
+std::u16string ProgramDocumentsFolder();
 // A relative folder is refused: the folder kept stays as it was.
 void SetDownloadFolder(const char16_t* text);

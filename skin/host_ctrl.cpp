@@ -752,19 +752,27 @@ void CSkinHostCtrl::EndTooltipOnPress()
         shell->HideBubble();
 }
 
+// A press of either button makes the activatable control under it the active one (a
+// list's row is chosen by the click that opens its menu too).
+void CSkinHostCtrl::ActivateAt(int32_t x, int32_t y)
+{
+    CSkinCtrl* activatable = ControlAt(x, y, kSkinActivatable);
+    if (!activatable || activatable == m_active)
+        return;
+    CSkinCtrl* old = m_active;
+    if (old) {
+        old->OnActiveChanged(old, activatable);
+        old->m_active = 0;
+    }
+    activatable->OnActiveChanged(old, activatable);
+    m_active = activatable;
+    activatable->m_active = 1;
+}
+
 void CSkinHostCtrl::OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y)
 {
     EndTooltipOnPress();
-    if (CSkinCtrl* activatable = ControlAt(x, y, kSkinActivatable); activatable && activatable != m_active) {
-        CSkinCtrl* old = m_active;
-        if (old) {
-            old->OnActiveChanged(old, activatable);
-            old->m_active = 0;
-        }
-        activatable->OnActiveChanged(old, activatable);
-        m_active = activatable;
-        activatable->m_active = 1;
-    }
+    ActivateAt(x, y);
 
     CSkinCtrl* tabStop = HitTest(x, y, kSkinTabStop);
     if (!tabStop)
@@ -826,6 +834,7 @@ void CSkinHostCtrl::OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y)
 void CSkinHostCtrl::OnMouseRButtonDown(uint32_t keys, int32_t x, int32_t y)
 {
     EndTooltipOnPress();
+    ActivateAt(x, y);
     RouteButton(&CSkinCtrl::OnMouseRButtonDown, keys, x, y);
 }
 

@@ -251,6 +251,7 @@ protected:
 private:
     // Either button's press on a layered frame hides the tooltip and drops a pending one.
     void EndTooltipOnPress();
+    void ActivateAt(int32_t x, int32_t y);
 };
 
 // Opens a redraw batch on a host (none without one) for its scope.

@@ -5,6 +5,13 @@
 // them), the fonts the windows draw their texts in, and the way in as the demo account.
 
 #include "testing/journey.h"
+#include "testing/test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <optional>
 #include <utility>
@@ -204,3 +211,27 @@ protected:
         return true;
     }
 };
+
+// A journey whose program keeps what the stand-in core keeps (in the journey's home),
+// across a restart, as it does outside the tests.
+class KeptWorldJourney : public DemoJourney {
+protected:
+    void SetUp() override
+    {
+        DemoJourney::SetUp();
+        m_storage.emplace("ZQ_CORE_STORAGE", std::nullopt);
+    }
+
+private:
+    std::optional<zqtest::ScopedEnv> m_storage;
+};
+
+// The lines of a text file (the stand-in core's launch log, say); none while it is not there.
+inline std::vector<std::string> FileLines(const std::filesystem::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}

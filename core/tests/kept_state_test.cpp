@@ -224,8 +224,7 @@ TEST_F(KeptStateTest, WhatTheUserChangedIsThereAfterARestart)
             },
             [](const RZWorld& w) {
                 const RZWorldFriend* yuna = Friend(w, 100007);
-                return yuna && yuna->m_nickname == u"유나" && (Flags(w, 100007) & 2) != 0
-                    && w.m_friendConfirmSteadyMs.count(100007) != 0;
+                return yuna && yuna->m_nickname == u"유나" && (Flags(w, 100007) & 2) != 0;
             } },
         { "a note received and read",
             [&] {

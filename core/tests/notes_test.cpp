@@ -512,7 +512,8 @@ TEST_F(NotesTest, AGameListsGroupsTakeOnlyItsOwnFriends)
 TEST_F(NotesTest, FriendRequestsGoBothWays)
 {
     LogIn();
-    // Asked by the account: unconfirmed until the user answers a little later.
+    // Asked by the account: listed at once, unconfirmed while the request waits for the
+    // user's answer.
     CRZNewFriendRequestRecord ask;
     RZCopyWide(ask.m_loginId, u"yuna");
     RZCopyWide(ask.m_message, u"친구 해요!");
@@ -523,10 +524,10 @@ TEST_F(NotesTest, FriendRequestsGoBothWays)
     RZCopyWide(request.m_record.m_loginId, u"nobody");
     EXPECT_EQ(Result(request), 0u);
     Pump();
-    m_clock.Advance(3000);
-    Pump();
     EXPECT_EQ(RefreshKinds(), std::vector<uint32_t>({ 1 }));
-    EXPECT_EQ(ListedFriend(u"yuna").m_stateFlags & 2, 0u);
+    m_clock.Advance(60'000);
+    Pump();
+    EXPECT_EQ(ListedFriend(u"yuna").m_stateFlags & 2, 2u) << "nobody answers for the user";
 
     // Asked by a user: the client answers with the request id of the event.
     const uint32_t id = zqcore::AskFriendship(u"junho", u"같이 게임해요");

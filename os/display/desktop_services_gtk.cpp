@@ -390,7 +390,13 @@ void DesktopDisplay::SetCursorShape(CursorShape shape)
 
 bool DesktopDisplay::SetClipboardText(std::u16string text)
 {
-    const std::string utf8 = Utf16ToUtf8(text);
+    // Our texts end their lines with CR LF; the programs of this desktop take LF alone.
+    std::u16string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != u'\r' || i + 1 >= text.size() || text[i + 1] != u'\n')
+            lines += text[i];
+    const std::string utf8 = Utf16ToUtf8(lines);
     return gtk::CallOnGtkThread(
         [&] { gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8.data(), int(utf8.size())); });
 }

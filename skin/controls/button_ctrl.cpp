@@ -142,6 +142,11 @@ void CSkinButtonCtrl::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
         SetState(kPressed, SkinRepaint::Now);
 }
 
+void CSkinButtonCtrl::OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y)
+{
+    OnMouseLButtonDown(keys, x, y);
+}
+
 void CSkinButtonCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
 {
     if (m_state == kDisabled)

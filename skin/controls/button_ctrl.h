@@ -25,6 +25,8 @@ public:
     void OnMouseLeave() override;
     void OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y) override;
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    // A second click within the double-click time presses the button again.
+    void OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y) override;
     // With the focus: Enter and Space press the button, Tab moves the focus on.
     void OnChar(uint32_t character) override;
 

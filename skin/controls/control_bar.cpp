@@ -117,6 +117,11 @@ void CSkinControlBarCtrl::OnMouseLButtonDown(uint32_t, int32_t x, int32_t y)
     Invalidate();
 }
 
+void CSkinControlBarCtrl::OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y)
+{
+    OnMouseLButtonDown(keys, x, y);
+}
+
 void CSkinControlBarCtrl::OnMouseMove(uint32_t, int32_t x, int32_t y)
 {
     CSkinButtonCtrl* hit = MoveTargetAt(x, y);

@@ -27,6 +27,9 @@ public:
     void OnMouseMove(uint32_t keys, int32_t x, int32_t y) override;
     void OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y) override;
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
+    // A second click within the double-click time is a second press: each click on an
+    // arrow is a step.
+    void OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y) override;
 
     CSkinButtonCtrl* GetButton(Button button) const { return m_buttons[button]; }
     CSkinButtonCtrl* GetHoveredButton() const { return m_hovered; }

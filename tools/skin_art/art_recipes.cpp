@@ -527,19 +527,19 @@ os::Bitmap Scroll(ArtSpec& spec)
 }
 
 // The steps of a group's expand arrow, 16 pixels a cell: the first points down
-// (expanded), the last right (collapsed).
+// (expanded), the last right (collapsed). One step alone is the arrow pointing right.
 os::Bitmap Arrow(ArtSpec& spec)
 {
     const int cell = spec.Int("cell", 16);
     const int steps = spec.Int("steps", 4);
     const os::Argb color = spec.Color("color", "text_muted");
-    if (steps < 2) {
-        spec.Fail("an arrow has at least two steps");
+    if (steps < 1) {
+        spec.Fail("an arrow has at least one step");
         return {};
     }
     os::Bitmap bitmap(cell * steps, cell);
     for (int step = 0; step < steps; ++step) {
-        const double angle = -std::numbers::pi / 2 * step / (steps - 1);
+        const double angle = steps == 1 ? -std::numbers::pi / 2 : -std::numbers::pi / 2 * step / (steps - 1);
         const double cx = step * cell + cell / 2.0;
         const double cy = cell / 2.0;
         const auto at = [&](double px, double py) {

@@ -668,6 +668,22 @@ public:
 // the bar's buttons keep their place at the left over a band as wide as the window, and
 // the pressed picture stands exactly where the buttons were; the members' names wrap to
 // the panel's width.
+// The arrow before the chat folder's title is one arrow, not a strip of steps drawn over
+// the title beside it.
+TEST_F(ShippedSkin, TheChatFolderArrowStaysInItsPlace)
+{
+    Window window({ 100, 100, 620, 540 });
+    CSkinPane* pane = CSkinCtrl::CreateFromTemplate(window.view.Host(), std::make_unique<CSkinPane>(), u"config_pane");
+    ASSERT_NE(pane, nullptr);
+    CSkinCtrl* page = pane->FindChild(u"pane_savesetting");
+    ASSERT_NE(page, nullptr);
+    CSkinCtrl* arrow = page->FindChild(u"img_rarrow_chathistory");
+    CSkinCtrl* title = page->FindChild(u"txt_chathistory");
+    ASSERT_TRUE(arrow && title);
+    EXPECT_EQ(arrow->GetRect().width, 16);
+    EXPECT_LE(arrow->GetRect().x + arrow->GetRect().width, title->GetRect().x) << "the arrow ends before the title";
+}
+
 TEST_F(ShippedSkin, ControlBarAndMemberPanelFollowTheirWidth)
 {
     constexpr os::Argb kBand = 0xFFF4F6F8;

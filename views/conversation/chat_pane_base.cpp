@@ -1,7 +1,6 @@
 #include "views/conversation/chat_pane_base.h"
 
 #include "client/client.h"
-#include "os/base/paths.h"
 #include "os/shell/file_dialog.h"
 #include "os/shell/font_dialog.h"
 #include "os/text/ascii.h"
@@ -11,6 +10,7 @@
 #include "os/ui/system.h"
 #include "os/ui/window.h"
 #include "platform/report_uploader.h"
+#include "shell/local_settings.h"
 #include "shell/window_manager.h"
 #include "skin/controls/label_ctrl.h"
 #include "skin/controls/member_panel.h"
@@ -154,6 +154,7 @@ void CRZChatPaneBase::FindControls()
     m_status = FindChild<CSkinTextCtrl>(u"txt_status");
     m_opponent = FindChild<CSkinTextCtrl>(u"txt_opponent");
     m_memberRegion = FindChild(u"rgn_member");
+    m_historyFrame = FindChild(u"rgn_history");
     m_memberPanel = FindChild<CSkinMemberPanelCtrl>(u"member_panel");
 }
 
@@ -205,6 +206,12 @@ void CRZChatPaneBase::SetHistoryTop(int32_t top)
         return;
     m_history->TopAnchor().SetAbsolute(top);
     m_history->Relayout();
+    // Its box goes with it, a pixel around it: the member list shows in the place it left,
+    // not under the box as a blank band.
+    if (m_historyFrame) {
+        m_historyFrame->TopAnchor().SetAbsolute(top - 1);
+        Invalidate();
+    }
 }
 
 void CRZChatPaneBase::SetConnecting(int32_t status)
@@ -464,17 +471,16 @@ void CRZChatPaneBase::SaveChat()
 {
     os::FileDialogRequest request;
     request.kind = os::FileDialogKind::Save;
+    request.title = kSaveDialogTitle;
     request.owner = os::GetActiveWindow();
     request.fileName = TranscriptFileName(GetTranscriptName(), m_lastMessageTime);
     request.defaultExtension = u"txt";
     request.filters = { { u"Text File(*.txt)", u"*.txt" } };
     request.overwritePrompt = true;
     // The folder is made on the first save, so that the chooser opens in it.
-    const std::filesystem::path folder
-        = os::UserFolderPath(os::UserFolder::Documents) / os::Utf16ToUtf8(kTranscriptFolder);
+    request.folder = ProgramDocumentsFolder();
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    request.folder = os::Utf8ToUtf16(folder.string());
+    std::filesystem::create_directories(std::filesystem::path(os::Utf16ToUtf8(request.folder)), error);
     const SkinWeakPtr<CRZChatPaneBase> self(this);
     const std::vector<std::u16string> chosen = os::ShowFileDialog(request);
     if (!self || chosen.empty())
@@ -499,6 +505,8 @@ void CRZChatPaneBase::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value
             os::ShowWindow(frame, os::ShowCommand::Minimize);
     } else if (name == u"btn_sendmsg") {
         OnSendChatMessage();
+        // The press took the focus off the input: the next line is typed there, as after Return.
+        SetFocusToInput();
     } else if (name == u"btn_font") {
         ShowFontDialog();
     } else if (name == u"btn_emoticon") {

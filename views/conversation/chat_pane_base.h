@@ -71,8 +71,8 @@ public:
     static constexpr size_t kMaxSenderUnits = 63;
     static constexpr size_t kMaxTextUnits = 1023;
     static constexpr size_t kMaxFontTagUnits = 255;
-    // Where saved transcripts go: this folder of the user's documents.
-    static constexpr char16_t kTranscriptFolder[] = u"젤보 퀼";
+    // The title of the chooser that saves the chat (the save button's own words).
+    static constexpr char16_t kSaveDialogTitle[] = u"대화 내용 저장";
 
     ~CRZChatPaneBase() override;
 
@@ -189,6 +189,7 @@ protected:
     CSkinTextCtrl* m_status { nullptr };
     CSkinTextCtrl* m_opponent { nullptr };
     CSkinCtrl* m_memberRegion { nullptr };
+    CSkinCtrl* m_historyFrame { nullptr }; // the white box with its border behind the history
     CSkinMemberPanelCtrl* m_memberPanel { nullptr };
 
     CRZChatTranscript m_transcript;

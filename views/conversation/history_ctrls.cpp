@@ -263,6 +263,34 @@ void CRZHtmlViewCtrl::OnMouseWheel(uint32_t, int32_t, int32_t, int32_t delta)
     ScrollTo(m_document->Scroll().scrollTop - delta * kWheelStep / 120);
 }
 
+void CRZHtmlViewCtrl::OnKeyDown(uint32_t virtualKey, uint32_t repeat, uint32_t scanCode, int extended, int previous)
+{
+    if (!m_document) {
+        CSkinCtrl::OnKeyDown(virtualKey, repeat, scanCode, extended, previous);
+        return;
+    }
+    // The keys a reader pages with; a page keeps one line of the last in view.
+    const RZHtmlScroll scroll = m_document->Scroll();
+    const int64_t page = std::max<int64_t>(scroll.clientHeight - kKeyLineStep, kKeyLineStep);
+    switch (virtualKey) {
+    case os::kVkPrior: ScrollTo(scroll.scrollTop - page); return;
+    case os::kVkNext: ScrollTo(scroll.scrollTop + page); return;
+    case os::kVkUp: ScrollTo(scroll.scrollTop - kKeyLineStep); return;
+    case os::kVkDown: ScrollTo(scroll.scrollTop + kKeyLineStep); return;
+    case os::kVkHome: ScrollTo(0); return;
+    case os::kVkEnd: ScrollTo(scroll.scrollHeight); return;
+    case 'A':
+        if (SkinCtrlKeyHeld()) {
+            m_document->SelectRows(0, size_t(-1));
+            Invalidate();
+            return;
+        }
+        break;
+    default: break;
+    }
+    CSkinCtrl::OnKeyDown(virtualKey, repeat, scanCode, extended, previous);
+}
+
 void CRZHtmlViewCtrl::SetFlag(uint32_t mask, SkinFlagState state)
 {
     CSkinCtrl::SetFlag(mask, state);

@@ -38,6 +38,9 @@ public:
     void OnMouseLButtonUp(uint32_t keys, int32_t x, int32_t y) override;
     void OnMouseLButtonDblClick(uint32_t keys, int32_t x, int32_t y) override;
     void OnMouseWheel(uint32_t keys, int32_t x, int32_t y, int32_t delta) override;
+    // Once clicked, the reader's keys: Page Up and Down, Home and End, the arrows a line
+    // each, Ctrl+A selecting all of the text.
+    void OnKeyDown(uint32_t virtualKey, uint32_t repeat, uint32_t scanCode, int extended, int previous) override;
     // Over a selection, the menu of a selection: "복사" copies it.
     void OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y) override;
     static constexpr uint32_t kMenuCopy = 1;
@@ -52,6 +55,8 @@ public:
     void SetFlag(uint32_t mask, SkinFlagState state);
     // How far a wheel notch scrolls.
     static constexpr int32_t kWheelStep = 48;
+    // How far an arrow key scrolls.
+    static constexpr int32_t kKeyLineStep = 16;
 
     // What to do with a link that was clicked: true when it was taken care of here (a
     // portal address, opened in the user's browser through the core, or refused);

@@ -178,10 +178,13 @@ void CRZConfigPane::Load()
             if (auto* edit = dynamic_cast<CSkinEditCtrl*>(control)) {
                 std::u16string text;
                 GetOptionString(text, row->index);
-                // Without a folder of the user's, files go to the default download folder:
-                // the field shows that one rather than nothing.
+                // Without a folder of the user's, the field shows where things go then
+                // rather than nothing: received files to the download folder, chats to
+                // the program's folder among the documents.
                 if (text.empty() && row->index == kOptionReceiveFolder)
                     GetDownloadFolder(text);
+                else if (text.empty() && row->index == kOptionHistoryFolder)
+                    text = ProgramDocumentsFolder();
                 edit->SetText(text);
             }
             break;

@@ -231,11 +231,20 @@ void CRZFriendListPane::ShowTab(bool guildTab, uint32_t gameCode)
     const int32_t adding = !guildTab && HasCharacterFor(gameCode) ? 1 : 0;
     SetButtonState(u"btn_adduser", adding);
     SetButtonState(u"btn_addgroup", adding);
+    ShowFriendsTabControls(!guildTab);
     SetShown(u"content_friend_pane", !guildTab);
     const bool hasGuild = m_currentGuild.m_guildSerial.GetValue() != 0;
     SetShown(u"content_guild_pane", guildTab && hasGuild);
     SetShown(u"content_noguild_pane", guildTab && !hasGuild);
     m_currentTab = guildTab ? 1 : 0;
+}
+
+// The sorting and the add buttons belong to the friends tab: the guild tab shows only its own.
+void CRZFriendListPane::ShowFriendsTabControls(bool shown)
+{
+    for (const char16_t* name :
+        { u"chk_sortstatus", u"txt_sortstatus", u"chk_sortgroup", u"txt_sortgroup", u"btn_adduser", u"btn_addgroup" })
+        SetShown(name, shown);
 }
 
 void CRZFriendListPane::OnSortBox(CSkinCtrl* box, uintptr_t checked)

@@ -124,6 +124,7 @@ private:
     void TakeSnapshot();
     void EndAnimation();
     void SetShown(const char16_t* name, bool shown);
+    void ShowFriendsTabControls(bool shown);
     void SetButtonState(const char16_t* name, int32_t state);
     void SetCheckVisual(const char16_t* name, int32_t visual);
     void RefreshScroll(const char16_t* name);

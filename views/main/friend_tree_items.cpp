@@ -15,6 +15,7 @@
 #include "shell/window_manager.h"
 #include "skin/controls/sprite_icon.h"
 #include "skin/drag_drop.h"
+#include "skin/host_ctrl.h"
 #include "skin/popup_menu.h"
 #include "stream/records/category_records.h"
 #include "stream/records/session_records.h"
@@ -26,6 +27,7 @@
 #include "views/main/main_commands.h"
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -544,6 +546,8 @@ CRZFriendGroupItemCtrl::CRZFriendGroupItemCtrl(RZFriendPtr record, uint32_t cate
     , m_categoryId(categoryId)
 {
     SetFlag(kSkinOverlay, SkinFlagState::Set);
+    // A friend's row is chosen by a click, the one that opens its menu too, and stays lit.
+    SetFlag(kSkinActivatable, SkinFlagState::Set);
     m_icon = AddClassIcon(*this, m_iconX, m_iconWidth, m_iconHeight);
 }
 
@@ -658,9 +662,38 @@ void CRZFriendGroupItemCtrl::SetDropHighlight(bool on)
     Invalidate();
 }
 
+namespace {
+
+// The friend chosen last in the list, by his key: the rows are made again whenever the
+// list is built. The main window's thread alone touches it.
+// The background the list draws under its chosen entry.
+constexpr os::Argb kChosenRowColor = 0xFFE0F1FB;
+
+std::optional<RZPlacedFriendKey>& ChosenFriend()
+{
+    static std::optional<RZPlacedFriendKey> chosen;
+    return chosen;
+}
+
+} // namespace
+
+void CRZFriendGroupItemCtrl::OnActiveChanged(CSkinCtrl* oldCtrl, CSkinCtrl* newCtrl)
+{
+    CSkinGroupItemCtrl::OnActiveChanged(oldCtrl, newCtrl);
+    if (newCtrl == this)
+        ChosenFriend() = PlacedKeyOf(m_record->m_key);
+    else if (oldCtrl == this)
+        ChosenFriend().reset();
+}
+
 void CRZFriendGroupItemCtrl::Draw(
     os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip)
 {
+    // The row chosen before the list was built again, while nothing else has been chosen.
+    if (m_host && !m_host->GetActiveCtrl() && ChosenFriend() == PlacedKeyOf(m_record->m_key)) {
+        const CSkinRect r = GetRect();
+        graphics.FillRectangle(os::Brush(kChosenRowColor), os::RectF(r.x, r.y, r.width, r.height));
+    }
     if (m_dropHighlight) {
         const os::Brush name = std::exchange(m_nameBrush, os::Brush(kDropHighlightColor));
         const os::Brush status = std::exchange(m_statusBrush, os::Brush(kDropHighlightColor));

@@ -224,6 +224,9 @@ public:
     ~CRZFriendGroupItemCtrl() override;
 
     void OnDestroy() override { }
+    // The chosen friend's row stays lit when the list is built again (say, under the menu
+    // its click opened) until another control is chosen.
+    void OnActiveChanged(CSkinCtrl* oldCtrl, CSkinCtrl* newCtrl) override;
     void Draw(os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;
     void DrawOverlay(
         os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip) override;

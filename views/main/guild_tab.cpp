@@ -347,6 +347,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
         SetButtonState(u"btn_tab_guild", 1);
         SetCheckVisual(u"chk_sortstatus", 1);
         SetCheckVisual(u"chk_sortgroup", 1);
+        ShowFriendsTabControls(true);
         m_currentTab = 0;
         SwitchContent();
         Invalidate();

@@ -133,15 +133,22 @@ bool CRZLoginPane::BothFilled() const
 
 void CRZLoginPane::UpdateLoginButton()
 {
-    if (m_loginButton)
-        m_loginButton->SetState(BothFilled() && !m_loggingIn ? 1 : 0, SkinRepaint::Now);
+    SetLoginButton(BothFilled() && !m_loggingIn);
 }
 
 void CRZLoginPane::EnableLogin()
 {
     m_loggingIn = false;
-    if (m_loginButton)
-        m_loginButton->SetState(1, SkinRepaint::Now);
+    SetLoginButton(true);
+}
+
+// Tab passes over the button while it cannot be pressed.
+void CRZLoginPane::SetLoginButton(bool enabled)
+{
+    if (!m_loginButton)
+        return;
+    m_loginButton->SetState(enabled ? 1 : 0, SkinRepaint::Now);
+    m_loginButton->SetFlag(kSkinTabStop, enabled ? SkinFlagState::Set : SkinFlagState::Clear);
 }
 
 void CRZLoginPane::StoreChoices(const std::u16string& id, const std::u16string& password)
@@ -167,8 +174,7 @@ int CRZLoginPane::Login()
     const std::u16string id = m_id->GetText();
     const std::u16string password = m_password->GetText();
     m_loggingIn = true;
-    if (m_loginButton)
-        m_loginButton->SetState(0, SkinRepaint::Now);
+    SetLoginButton(false);
     const uint32_t result = CRZClient::GetInstance().LoginAuth(id.c_str(), password.c_str(), 0, nullptr, 0);
     StoreChoices(id, password);
     CRZCategoryLog& log = CRZCategoryLog::GetInstance();

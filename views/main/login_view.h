@@ -36,6 +36,7 @@ public:
 private:
     bool BothFilled() const;
     void UpdateLoginButton();
+    void SetLoginButton(bool enabled);
     void StoreChoices(const std::u16string& id, const std::u16string& password);
     void FocusAll(CSkinEditCtrl* edit);
 

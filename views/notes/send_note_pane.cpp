@@ -273,7 +273,11 @@ void CRZSendNotePane::PickReceivers()
         return;
     if (auto* to = FindChild<CSkinTextCtrl>(u"txt_toid"))
         to->SetText(EntriesOf(names).c_str(), SkinRepaint::Now);
+    // Back to the text, so that what the user types next is the note's. Our skin's text is
+    // "edit_note"; a skin with an "edit_content" names its own.
     CSkinCtrl* content = FindChild(u"edit_content");
+    if (!content)
+        content = m_edit;
     if (content && (content->GetFlags() & kSkinInitialFocus) && m_host)
         m_host->SetFocusCtrl(content);
 }

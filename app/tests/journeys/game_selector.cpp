@@ -3,7 +3,6 @@
 #include "app/testing/journey_steps.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,16 +21,6 @@ const os::Font kSortFont { u"돋움", 11 };
 Box Band(int top, int bottom = 1 << 16)
 {
     return Box { 0, top, 1 << 16, bottom - top };
-}
-
-// The lines the stand-in core wrote for the game starts it accepted (it starts nothing).
-std::vector<std::string> Lines(const std::filesystem::path& file)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // After the first login the window shows the farm; the keys and the next-game arrow turn
@@ -83,8 +72,8 @@ TEST_F(DemoJourney, TheWindowTurnsToTheLegendAndPlaysIt)
     // The caption stands at (30, 26) in the dialog, the first edition's button at (38, 142),
     // 116 x 32.
     ClickOnScreen(caption->x - 30 + 38 + 58, caption->y - 26 + 142 + 16);
-    EXPECT_TRUE(WaitUntil("the launch log", [&] { return !Lines(launches).empty(); }));
-    EXPECT_EQ(Lines(launches), (std::vector<std::string> { "1200B +server_name 청룡" }))
+    EXPECT_TRUE(WaitUntil("the launch log", [&] { return !FileLines(launches).empty(); }));
+    EXPECT_EQ(FileLines(launches), (std::vector<std::string> { "1200B +server_name 청룡" }))
         << "the legend started on the first edition's server";
 }
 

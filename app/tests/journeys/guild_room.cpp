@@ -19,6 +19,7 @@ const os::Font kRoomTitleFont { u"돋움", 14, os::FontStyleBold };
 const os::Font kHistoryFont { u"돋움", 12 };
 const os::Font kGroupTitleFont { u"돋움", 12, os::FontStyleBold }; // a friend group's title
 const os::Font kFileItemFont { u"돋움", 12 };
+const os::Font kSortFont { u"돋움", 11 }; // the friends tab's sort choices
 
 class GuildRoomJourney : public DemoJourney {
 protected:
@@ -58,7 +59,12 @@ TEST_F(GuildRoomJourney, TheGuildRoomAndAFileFromAChat)
     const std::optional<Box> guildName
         = WaitForText(main, u"새싹 농부회", kGuildNameFont, "the guild's name on its tab");
     ASSERT_TRUE(guildName);
-    Shot(main, "guild-tab");
+    // Only the guild tab's own controls: the friends tab's sorting and add buttons are gone.
+    const zqtest::Picture guildTab = Shot(main, "guild-tab");
+    for (const char16_t* friendsOnly : { u"상태별", u"그룹별" })
+        EXPECT_FALSE(guildTab.Find(friendsOnly, kSortFont)) << "the friends tab's sort choice on the guild tab";
+    const Box addButtons { main.rect.width - 120, guildName->y - 36, 100, 22 }; // +친구, +그룹 above the name
+    EXPECT_LE(guildTab.Ink(addButtons), 0) << "the friends tab's add buttons on the guild tab";
     // The chat button ends the row of the guild's buttons under its name, at the list's right.
     Click(main, main.rect.width - 54, guildName->y + 28);
 
@@ -78,11 +84,11 @@ TEST_F(GuildRoomJourney, TheGuildRoomAndAFileFromAChat)
     // The transcript: the chooser opens in the documents' folder with a name proposed.
     const std::filesystem::path folder = Home() / "Documents" / "젤보 퀼";
     Click(room, 213, room.rect.height - 114); // the room's save button
-    const ShownWindow saver = WaitForPaintedWindow("");
+    const ShownWindow saver = WaitForPaintedWindow("대화 내용 저장"); // titled after what it saves
     ASSERT_TRUE(saver);
     Shot(saver, "save-transcript");
     Key("Return");
-    ASSERT_TRUE(WaitForWindowGone(""));
+    ASSERT_TRUE(WaitForWindowGone("대화 내용 저장"));
     std::filesystem::path saved;
     const auto written = [&] {
         std::error_code error;
@@ -109,6 +115,7 @@ TEST_F(GuildRoomJourney, TheGuildRoomAndAFileFromAChat)
     const std::filesystem::path file = Home() / "수확 사진.txt";
     std::ofstream(file) << "pumpkins\n";
     ASSERT_TRUE(ClickText(main, u"친구", kTabFont, "the friends tab"));
+    EXPECT_TRUE(WaitForText(main, u"상태별", kSortFont, "the friends tab's sort choice, back with its tab"));
     // The guild's members list him too: he is looked for under the friends' group once it shows.
     const std::optional<Box> group = WaitForText(main, u"기본 친구", kGroupTitleFont, "the friends' group");
     ASSERT_TRUE(group);

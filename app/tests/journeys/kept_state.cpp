@@ -3,7 +3,6 @@
 // as the portal's servers keep the account's groups) are both there again after the
 // program is ended and started again in the same home.
 #include "app/testing/journey_steps.h"
-#include "testing/test_support.h"
 
 #include <optional>
 
@@ -19,7 +18,11 @@ const os::Font kGroupTitleFont { u"돋움", 12, os::FontStyleBold };
 // with its label; the OK button.
 constexpr int kSaveTabX = 74, kSaveTabY = 208;
 const Box kChatHistoryBox { 148, 134, 16, 16 };
+// Under it, once ticked: the folder's title and its field.
+const Box kHistoryFolderTitle { 148, 158, 220, 20 };
+const Box kHistoryFolderField { 152, 184, 150, 18 };
 const os::Font kSettingsLabelFont { u"돋움", 12 };
+const os::Font kFolderTitleFont { u"돋움", 11 };
 constexpr int kOkX = 260, kOkY = 399;
 // The rename dialog: its name field and OK button.
 constexpr int kGroupNameX = 160, kGroupNameY = 94;
@@ -32,15 +35,8 @@ bool Ticked(const Picture& settings)
     return settings.Coloured(inside) > inside.width * inside.height / 3;
 }
 
-class KeptStateJourney : public DemoJourney {
+class KeptStateJourney : public KeptWorldJourney {
 protected:
-    void SetUp() override
-    {
-        DemoJourney::SetUp();
-        // The program keeps what the core keeps, as it does outside the tests.
-        m_storage.emplace("ZQ_CORE_STORAGE", std::nullopt);
-    }
-
     // The settings window on its "저장 설정" page.
     ShownWindow OpenSavePage(const ShownWindow& main)
     {
@@ -54,8 +50,6 @@ protected:
         Settled(settings);
         return settings;
     }
-
-    std::optional<zqtest::ScopedEnv> m_storage;
 };
 
 TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
@@ -87,7 +81,10 @@ TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
     EXPECT_FALSE(Ticked(Look(settings))) << "the chat history is not kept by default";
     Click(settings, kChatHistoryBox.x + 8, kChatHistoryBox.y + 8);
     EXPECT_TRUE(WaitFor(settings, "the switch ticked", Ticked));
-    Shot(settings, "chat-history-on");
+    const Picture ticked = Shot(settings, "chat-history-on");
+    EXPECT_TRUE(ticked.Find(u"대화 내용 저장 폴더", kFolderTitleFont, kHistoryFolderTitle))
+        << "the folder's title, drawn once";
+    EXPECT_GT(ticked.Ink(kHistoryFolderField), 0) << "the field shows where chats are kept";
     Click(settings, kOkX, kOkY);
     ASSERT_TRUE(WaitForWindowGone("환경 설정"));
 
@@ -102,7 +99,8 @@ TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
     settings = OpenSavePage(main);
     ASSERT_TRUE(settings);
     EXPECT_TRUE(Ticked(Look(settings))) << "the chat history switch stays on after a restart";
-    Shot(settings, "chat-history-after-restart");
+    const Picture after = Shot(settings, "chat-history-after-restart");
+    EXPECT_GT(after.Ink(kHistoryFolderField), 0) << "the folder field after a restart";
 }
 
 } // namespace
