@@ -249,10 +249,7 @@ void CRZMainAlphaView::ProcessFriendCommand(uint32_t command, os::LParam ticket)
         client.RequestChatSessionEx(key);
         break;
     case RZCMD_FRIEND_SENDFILE: SendFilesTo(key); break;
-    case RZCMD_FRIEND_SENDNOTE:
-        // By the name the list and the receiver picker show, not by the login id.
-        manager.OpenSendNote(friendRecord.m_key.m_gameCode, 1, friendRecord.m_nickname);
-        break;
+    case RZCMD_FRIEND_SENDNOTE: manager.OpenSendNote(friendRecord.m_key.m_gameCode, 1, friendRecord.m_loginId); break;
     case RZCMD_FRIEND_INFO:
         manager.OpenGameProfile(friendRecord.m_key.m_gameCode, friendRecord.m_loginId, friendRecord.m_nickname, 0);
         break;

@@ -51,7 +51,7 @@ TEST_F(DemoJourney, ANoteToFriendsFromTheList)
 
     const ShownWindow compose = WaitForPaintedWindow("쪽지 보내기");
     ASSERT_TRUE(compose);
-    EXPECT_TRUE(WaitForText(compose, u"하늘@젤보", kReceiverFont, "the friend by his name, as the list shows him"));
+    EXPECT_TRUE(WaitForText(compose, u"haneul@젤보", kReceiverFont, "the friend by his id, as the menu addresses him"));
     Shot(compose, "addressed");
 
     // A second receiver from the picker.
