@@ -145,7 +145,9 @@ public:
 class IRZExtraView : public IRZFrameView {
 public:
     static constexpr RZViewKind kKind = RZViewKind::kExtra;
-    virtual void SetRequest(const RZExtraDialogRequest& request) = 0;
+    // Before the window is made, on the frame's thread. The request outlives the window;
+    // the dialog may leave its result in it.
+    virtual void SetRequest(RZExtraDialogRequest& request) = 0;
     virtual uint32_t GetKind() = 0;
 };
 

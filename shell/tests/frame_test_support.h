@@ -264,7 +264,7 @@ private:
 
 class ExtraView final : public StandIn<IRZExtraView> {
 public:
-    void SetRequest(const RZExtraDialogRequest& request) override { m_kind = request.kind; }
+    void SetRequest(RZExtraDialogRequest& request) override { m_kind = request.Kind(); }
     uint32_t GetKind() override { return m_kind; }
 
 private:

@@ -28,7 +28,6 @@ constexpr char16_t kNoFilesInGroups[] = u"3명 이상 대화 시에는 파일을
 // The error code of a chat whose connection was never made.
 constexpr int32_t kReportConnectionFailed = 5002;
 constexpr uint16_t kLogCategory = 1;
-constexpr int32_t kReportChat = 5;
 constexpr size_t kRecentTextBudget = 15000;
 
 std::u16string_view TextOf(const char16_t* text, size_t capacity)
@@ -177,12 +176,11 @@ void CRZChatPane::InviteFriends()
     const CRZChatMemberRecord* own = FindMember(CRZClient::GetInstance().GetMySerial());
     if (!own)
         return;
-    std::vector<CRZFriendInfoRecord> chosen;
-    if (!CRZWindowManager::GetInstance().AskSelectFriend(own->member.m_gameCode, own->member.m_characterKey,
-            reinterpret_cast<uintptr_t>(&chosen), 1, GetFrameWindow()))
-        return;
-    for (const CRZFriendInfoRecord& f : chosen)
-        m_session.InviteUserEx(f.m_key);
+    CRZWindowManager::GetInstance().AskSelectFriend(own->member.m_gameCode, own->member.m_characterKey, true,
+        GetFrameWindow(), [this](const std::vector<CRZFriendInfoRecord>& chosen) {
+            for (const CRZFriendInfoRecord& f : chosen)
+                m_session.InviteUserEx(f.m_key);
+        });
 }
 
 void CRZChatPane::ReportUser()
@@ -204,8 +202,7 @@ void CRZChatPane::ReportUser()
     strings.reportedName = ChatMemberName(partner);
     strings.evidence = recent;
     strings.gameCode = partner.m_gameCode;
-    CRZWindowManager::GetInstance().AskAbuseReport(
-        kReportChat, reinterpret_cast<uintptr_t>(&strings), GetFrameWindow());
+    CRZWindowManager::GetInstance().AskAbuseReport(kRZReportChat, std::move(strings), GetFrameWindow());
 }
 
 CRZUserKey CRZChatPane::PartnerKey(const CRZSessionMemberRecord& partner)

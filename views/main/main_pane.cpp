@@ -836,7 +836,8 @@ void CRZMainPane::Play()
     std::u16string argument;
     if (games.AsksServerBeforeLaunch(code)) {
         int32_t server = -1;
-        const int32_t answer = manager.AskSelectServer(code, mainWindow, &server);
+        const int32_t answer
+            = manager.AskSelectServer(code, mainWindow, [&server](int32_t chosen) { server = chosen; });
         if (answer == -1)
             return;
         if (answer == kServerDialogFixedServer)

@@ -667,14 +667,14 @@ std::vector<CRZFriendInfoRecord> g_offered;
 std::optional<CRZAccuseRequestStrings> g_report;
 class DialogView final : public shelltest::StandIn<IRZExtraView> {
 public:
-    void SetRequest(const RZExtraDialogRequest& request) override
+    void SetRequest(RZExtraDialogRequest& request) override
     {
-        m_kind = request.kind;
+        m_kind = request.Kind();
         std::lock_guard hold(g_dialogLock);
-        if (request.kind == RZEXTRA_ABUSEREPORT && request.trailing[1] == 5 && request.trailing[3])
-            g_report = *reinterpret_cast<const CRZAccuseRequestStrings*>(request.trailing[3]);
-        if (request.kind == RZEXTRA_SELECTFRIEND && request.trailing[0] == 1 && request.trailing[3])
-            *reinterpret_cast<std::vector<CRZFriendInfoRecord>*>(request.trailing[3]) = g_offered;
+        if (const auto* report = request.As<RZAbuseReportRequest>(); report && report->reportKind == kRZReportChat)
+            g_report = report->strings;
+        if (auto* pick = request.As<RZSelectFriendRequest>(); pick && pick->onlineOnly)
+            pick->chosen = g_offered;
     }
     uint32_t GetKind() override { return m_kind; }
 
