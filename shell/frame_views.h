@@ -48,6 +48,14 @@ public:
     virtual void Redraw() = 0;
 };
 
+// What the tray icon blinks for (IRZMainView::StartTrayAnimation), each with an
+// animation of its own.
+enum RZTrayBlink : int {
+    kRZTrayBlinkChat = 0,
+    kRZTrayBlinkGift = 1,
+    kRZTrayBlinkNote = 2,
+};
+
 // The main window's view: it receives WM_RZ_MAINCOMMAND synchronously, WM_COMMAND and
 // "TaskbarCreated" posted on by the frame, and "QuilForward" from a second instance.
 class IRZMainView : public IRZFrameView {

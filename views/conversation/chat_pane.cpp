@@ -76,13 +76,13 @@ void CRZChatPane::CheckAndRefreshChatStatus()
     const size_t count = m_members.size();
     std::u16string text;
     const os::WindowId frame = GetFrameWindow();
-    if (status <= 1) {
+    if (IsSessionConnecting(status)) {
         text = kConnecting;
         SetConnecting(static_cast<int32_t>(status));
-    } else if (status == kStatusWaiting) {
+    } else if (status == kRZSessionWaiting) {
         text = kWaiting;
-        SetConnecting(kStatusWaiting);
-    } else if (status == kStatusNoPartner || (status >= kStatusConnected && status <= 5 && count < 2)) {
+        SetConnecting(kRZSessionWaiting);
+    } else if (status == kRZSessionNoPartner || (IsSessionConnected(status) && count < 2)) {
         text = kNoPartner;
         if (IsConnecting()) {
             // The chat fell from connecting to nobody: the report follows unless the
@@ -91,7 +91,7 @@ void CRZChatPane::CheckAndRefreshChatStatus()
             CRZCategoryLog::GetInstance().Dump(kLogCategory, true);
         }
         SetReportState(CSkinButtonCtrl::kDisabled);
-    } else if (status >= kStatusConnected && status <= 5 && count == 2) {
+    } else if (IsSessionConnected(status) && count == 2) {
         SetConnected();
         CRZSessionMemberRecord partner;
         m_session.GetPartnerInfo(partner);
@@ -99,7 +99,7 @@ void CRZChatPane::CheckAndRefreshChatStatus()
         if (frame)
             os::SetCaption(frame, text + kPairCaptionEnd);
         SetHistoryTop(kHistoryTopPair);
-    } else if (status >= kStatusConnected && status <= 5) {
+    } else if (IsSessionConnected(status)) {
         SetConnected();
         text = os::Format(u"참가자 %d명", static_cast<int32_t>(count));
         if (frame)
@@ -108,7 +108,7 @@ void CRZChatPane::CheckAndRefreshChatStatus()
         SetReportState(CSkinButtonCtrl::kDisabled);
         SetMemberPanelText(JoinedNames());
         SetHistoryTop(kHistoryTopGroup);
-    } else if (status == kStatusUnchanged) {
+    } else if (status == kRZSessionEnded) {
         CRZCategoryLog::GetInstance().Write(kLogCategory, u"%s, uStatus = %d(%s)",
             u"CRZChatPane::CheckAndRefreshChatStatus", static_cast<int32_t>(status), u"");
     }
@@ -279,7 +279,7 @@ CSkinCtrl* CRZChatPane::HitTestDrop(const SkinDataFormat& format, int32_t x, int
 int CRZChatPane::CanAcceptDrop(const SkinDataFormat& format)
 {
     const bool known = format.format == os::kFormatFileList || format.format == FriendItemFormat();
-    return known && m_session.GetCachedInfo().m_status == kStatusConnected ? 1 : 0;
+    return known && m_session.GetCachedInfo().m_status == kRZSessionConnected ? 1 : 0;
 }
 
 int CRZChatPane::OnDragEnter(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t&)

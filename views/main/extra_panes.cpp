@@ -22,8 +22,6 @@
 
 namespace {
 
-// This program's row of the game table: its title is the product's display name.
-constexpr GameCode kProgramGameCode = 0x10002;
 // The games whose operators' ids may not be asked for.
 constexpr GameCode kOperatorGames[] = { 0x17005, 0x1F003 };
 // What an edit without a limit of its own cuts a name or an id to.
@@ -451,7 +449,7 @@ void CRZAboutPane::OnAttach(CSkinElement* element)
     CRZExtraPane::OnAttach(element);
     const uint64_t v = GetModuleVersion64(nullptr);
     SetText(*this, u"txt_version",
-        CRZGameInfoTable::GetInstance().GetTitle(kProgramGameCode)
+        CRZGameInfoTable::GetInstance().GetTitle(kRZProgramGameCode)
             + os::Format(u" Ver. %d.%d.%d.%d", static_cast<int>(v >> 48 & 0xFFFF), static_cast<int>(v >> 32 & 0xFFFF),
                 static_cast<int>(v >> 16 & 0xFFFF), static_cast<int>(v & 0xFFFF)));
 }

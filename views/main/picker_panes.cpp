@@ -1,4 +1,5 @@
 #include "views/main/picker_panes.h"
+#include "protocol/game_catalogue.h"
 
 #include "client/client.h"
 #include "os/base/clock.h"
@@ -824,7 +825,7 @@ CRZSelectServerPane::~CRZSelectServerPane() = default;
 
 const char16_t* CRZSelectServerPane::TemplateOf(uint32_t gameCode)
 {
-    return gameCode == kEditionGame ? kEditionTemplate : nullptr;
+    return gameCode == kRZLegendGameCode ? kEditionTemplate : nullptr;
 }
 
 void CRZSelectServerPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
@@ -835,9 +836,9 @@ void CRZSelectServerPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t v
     const std::u16string& name = sender->GetName();
     if (name == u"btn_close")
         CloseWith(GetFrameWindow(), kPickerCancelled);
-    else if (m_gameCode == kEditionGame && name == u"btn_edition1")
+    else if (m_gameCode == kRZLegendGameCode && name == u"btn_edition1")
         ChooseEdition(0, 2);
-    else if (m_gameCode == kEditionGame && name == u"btn_edition2")
+    else if (m_gameCode == kRZLegendGameCode && name == u"btn_edition2")
         ChooseEdition(1, 1);
 }
 

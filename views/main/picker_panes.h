@@ -213,7 +213,6 @@ private:
 // the edition's server: the game's first and second server.
 class CRZSelectServerPane : public CSkinPane {
 public:
-    static constexpr uint32_t kEditionGame = 0x1200B;
     static constexpr const char16_t* kEditionTemplate = u"selectserver_legend_pane";
 
     CRZSelectServerPane();
