@@ -276,10 +276,9 @@ public:
     uint32_t ProcessNoteDelete(uint32_t noteSerial);
     uint32_t SendAccuseNoteMsg(uint32_t reasonCode, const char16_t* text, uint32_t noteSerial);
 
-    // Peer-to-peer data: the core's reply word, or kP2PNoReply when none was read.
+    // Peer-to-peer data: the core's reply word, or kRZP2PNoReply when none was read.
     // Multi-send keeps at most 32 targets and 4096 bytes and always stores the second
     // reply word (0 without a reply) through `secondWord`.
-    static constexpr uint32_t kP2PNoReply = 0xFFFFFFFF;
     uint32_t P2PLogin(const char16_t* text);
     uint32_t P2PLogout();
     uint32_t P2PSendData(

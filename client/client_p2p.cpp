@@ -1,5 +1,5 @@
 // Raw data exchanged with other clients through the core's peer service. These answer
-// with the core's reply word, or kP2PNoReply when no reply was read.
+// with the core's reply word, or kRZP2PNoReply when no reply was read.
 #include "client/client.h"
 #include "client/request_call.h"
 #include "protocol/p2p.h"
@@ -10,13 +10,13 @@ using rzclient::IdOf;
 uint32_t CRZClient::P2PLogin(const char16_t* text)
 {
     CRZP2PLoginFunc request(text);
-    return Call(request) ? request.m_replyWord : kP2PNoReply;
+    return Call(request) ? request.m_replyWord : kRZP2PNoReply;
 }
 
 uint32_t CRZClient::P2PLogout()
 {
     CRZP2PLogoutFunc request;
-    return Call(request) ? request.m_replyWord : kP2PNoReply;
+    return Call(request) ? request.m_replyWord : kRZP2PNoReply;
 }
 
 uint32_t CRZClient::P2PSendData(
@@ -24,7 +24,7 @@ uint32_t CRZClient::P2PSendData(
 {
     // The record keeps at most 4096 bytes of the block.
     CRZP2PSendDataFunc request(key, CRZRawMessageRecord(IdOf(id1), IdOf(id2), data, length), word);
-    return Call(request) ? request.m_replyWord1 : kP2PNoReply;
+    return Call(request) ? request.m_replyWord1 : kRZP2PNoReply;
 }
 
 uint32_t CRZClient::P2PMultiSendData(const uint64_t* firstId, const uint64_t* targets, uint32_t targetCount,
@@ -35,7 +35,7 @@ uint32_t CRZClient::P2PMultiSendData(const uint64_t* firstId, const uint64_t* ta
     const bool replied = Call(request) != 0;
     if (secondWord)
         *secondWord = replied ? request.m_replyWord2 : 0;
-    return replied ? request.m_replyWord1 : kP2PNoReply;
+    return replied ? request.m_replyWord1 : kRZP2PNoReply;
 }
 
 uint32_t CRZClient::P2PMultiSendDataSingle(const uint64_t* firstId, const uint64_t* target, const void* data,

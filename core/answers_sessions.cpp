@@ -39,11 +39,6 @@ constexpr char16_t kNamelessFile[] = u"받은 파일";
 constexpr size_t kMaxFilesPerSession = 64;
 constexpr size_t kMaxFriendsPerChat = 15;
 
-// The session's status word, the third of the record's four last words.
-constexpr uint32_t kStatusConnected = 3;
-constexpr uint32_t kStatusNoPartner = 6;
-constexpr uint32_t kStatusEnded = 7;
-
 // The transfer state of a file event.
 enum RZFileState : uint32_t {
     kFileOffered = 1, // upload: waiting for the friend
@@ -206,7 +201,7 @@ public:
     {
         std::lock_guard lock(m_core.Lock());
         for (auto& [key, session] : m_sessions) {
-            session.info.m_status = kStatusEnded;
+            session.info.m_status = kRZSessionEnded;
             CRZGSSessionClosedEvent closed(key, session.info);
             m_core.Enqueue(RZScope::Session, key, closed);
             DropAfterQueuedEvents(key);
@@ -261,7 +256,7 @@ public:
         CRZGSMemberLeavedEvent left(key, FriendMember(*f));
         m_core.Enqueue(RZScope::Session, key, left);
         if (session.friends.empty()) {
-            session.info.m_status = kStatusNoPartner;
+            session.info.m_status = kRZSessionNoPartner;
             CRZGSSessionClosedEvent closed(key, session.info);
             m_core.Enqueue(RZScope::Session, key, closed);
         }
@@ -384,7 +379,7 @@ private:
         session.kind = kind;
         session.friends = friends;
         session.info.m_sessionKind = kind;
-        session.info.m_status = kStatusConnected;
+        session.info.m_status = kRZSessionConnected;
         if (kind == RZSessionFileDownload)
             session.downloadFolder = ReceivedFilesFolder();
         UpdatePartnerKey(session);
@@ -434,7 +429,7 @@ private:
     {
         for (const auto& [key, session] : m_sessions)
             if (session.kind == kind && session.friends.size() == 1 && session.friends.front() == friendSerial
-                && session.info.m_status == kStatusConnected)
+                && session.info.m_status == kRZSessionConnected)
                 return key;
         return 0;
     }
@@ -523,7 +518,7 @@ private:
             });
         AddInSession(table, CRZCSSendChatMessageFunc::kCode, { RZSessionChat },
             [this](uint32_t key, OpenSessionState& s, CRZFunc& r) {
-                if (s.info.m_status != kStatusConnected)
+                if (s.info.m_status != kRZSessionConnected)
                     r.m_result = 0;
                 else
                     SendChatMessage(key, s, static_cast<CRZCSSendChatMessageFunc&>(r).m_message);
@@ -533,7 +528,7 @@ private:
         AddInSession(table, CRZWSSendWBMessageFunc::kCode, { RZSessionWhiteboard },
             [this](uint32_t key, OpenSessionState& s, CRZFunc& r) {
                 const auto& data = static_cast<CRZWSSendWBMessageFunc&>(r).m_data;
-                if (s.info.m_status != kStatusConnected) {
+                if (s.info.m_status != kRZSessionConnected) {
                     r.m_result = 0;
                     return true;
                 }
@@ -553,7 +548,7 @@ private:
     void Invite(uint32_t key, OpenSessionState& session, uint64_t serial, CRZFunc& request)
     {
         const RZWorldFriend* f = FindFriend(m_core.World(), serial);
-        if (!f || !IsShownOnlineStatus(f->m_status) || session.info.m_status != kStatusConnected
+        if (!f || !IsShownOnlineStatus(f->m_status) || session.info.m_status != kRZSessionConnected
             || session.friends.size() >= kMaxFriendsPerChat
             || std::find(session.friends.begin(), session.friends.end(), serial) != session.friends.end()) {
             request.m_result = 0;
@@ -614,7 +609,7 @@ private:
         AddInSession(table, CRZFUSSendFileFunc::kCode, { RZSessionFileUpload },
             [this](uint32_t key, OpenSessionState& s, CRZFunc& r) {
                 const auto& send = static_cast<CRZFUSSendFileFunc&>(r);
-                if (s.info.m_status != kStatusConnected
+                if (s.info.m_status != kRZSessionConnected
                     || !AddUpload(key, s, WideText(send.m_path, std::size(send.m_path))))
                     r.m_result = 0;
                 return true;
@@ -719,7 +714,7 @@ private:
         const bool download = session.kind == RZSessionFileDownload;
         switch (control.m_operation) {
         case kRZFileReceive:
-            if (!download || state != kFileAwaiting || session.info.m_status != kStatusConnected)
+            if (!download || state != kFileAwaiting || session.info.m_status != kRZSessionConnected)
                 return false;
             state = kFileReceiving;
             ScheduleFileStep(key, control.m_fileId, kFileStepDelayMs);

@@ -12,15 +12,12 @@ constexpr const char16_t* kDemoPasswordDefault = u"zelvo1234";
 
 // Games of the catalogue that the friends and the account play.
 constexpr uint32_t kRacing = 0x17005;
-constexpr uint32_t kLegend = 0x1200B;
-constexpr uint32_t kFarm = 0x12101;
 constexpr uint32_t kTower = 0x17007;
 constexpr uint32_t kSilver = 0x17010;
 // The one listed game the messenger does not support (no notes or invitations there).
 constexpr uint32_t kUnsupported = 0x17004;
 // Clan guilds carry this launcher code in their serial whatever game they play; a farm
 // guild carries the farm's.
-constexpr uint32_t kClanLauncher = 0x10000003;
 constexpr uint32_t kFarmLauncher = 0x10000001;
 
 // The portal and every listed game of the home region, as the catalogue names them.
@@ -63,23 +60,23 @@ RZWorld MakeDemoRZWorld()
         { u"haneul", 100002, u"하늘", 1, 10, 0 },
         { u"minsu", 100003, u"민수", 1, 12, 0 },
         { u"jiwoo", 100004, u"지우", 2, 10, kRacing },
-        { u"seoyeon", 100005, u"서연", 2, 11, kLegend },
+        { u"seoyeon", 100005, u"서연", 2, 11, kRZLegendGameCode },
         { u"dohyun", 100006, u"도현", 1, 13, 0 },
     };
     // The friends of the account's characters: the farmer's, in no group, and the legend's
     // swordsman's, two of them in a group and two in the game now.
     constexpr uint32_t kLegendGroup = 101;
-    world.m_categories.push_back({ kLegendGroup, u"길드 동료", kLegend, 1 });
+    world.m_categories.push_back({ kLegendGroup, u"길드 동료", kRZLegendGameCode, 1 });
     const auto gameFriend = [&world](const char16_t* loginId, uint64_t serial, const char16_t* name, uint32_t category,
                                 uint32_t status, uint32_t playing, uint32_t game, uint32_t character) {
         world.m_friends.push_back({ loginId, serial, name, category, status, playing, game, 1, character });
     };
-    gameFriend(u"sunny", 100011, u"햇살농부", 0, 10, 0, kFarm, 3);
-    gameFriend(u"harvest", 100012, u"풍년이", 0, 13, 0, kFarm, 1);
-    gameFriend(u"cheolsu", 100013, u"바람검사", kLegendGroup, 10, kLegend, kLegend, 7);
-    gameFriend(u"younghee", 100014, u"달빛도사", kLegendGroup, 13, 0, kLegend, 2);
-    gameFriend(u"gildong", 100015, u"구름전사", 0, 10, kLegend, kLegend, 5);
-    gameFriend(u"mirae", 100016, u"새벽궁수", 0, 12, 0, kLegend, 4);
+    gameFriend(u"sunny", 100011, u"햇살농부", 0, 10, 0, kRZFarmGameCode, 3);
+    gameFriend(u"harvest", 100012, u"풍년이", 0, 13, 0, kRZFarmGameCode, 1);
+    gameFriend(u"cheolsu", 100013, u"바람검사", kLegendGroup, 10, kRZLegendGameCode, kRZLegendGameCode, 7);
+    gameFriend(u"younghee", 100014, u"달빛도사", kLegendGroup, 13, 0, kRZLegendGameCode, 2);
+    gameFriend(u"gildong", 100015, u"구름전사", 0, 10, kRZLegendGameCode, kRZLegendGameCode, 5);
+    gameFriend(u"mirae", 100016, u"새벽궁수", 0, 12, 0, kRZLegendGameCode, 4);
 
     // Sessions: files and chats.
 
@@ -87,7 +84,7 @@ RZWorld MakeDemoRZWorld()
     {
         // Portal guilds carry no launcher code; the clan and the farm guild carry theirs.
         constexpr uint64_t kPortal = uint64_t { kRZNoLauncherCode } << 32;
-        constexpr uint64_t kClan = uint64_t { kClanLauncher } << 32;
+        constexpr uint64_t kClan = uint64_t { kRZClanLauncherCode } << 32;
         constexpr uint64_t kFarmGuild = uint64_t { kFarmLauncher } << 32;
         auto friendMember = [&world](const char16_t* loginId) {
             for (const RZWorldFriend& f : world.m_friends)
@@ -101,11 +98,11 @@ RZWorld MakeDemoRZWorld()
                     { u"byeol", 200001, u"별빛", 10, kRacing }, { u"taeyang", 200002, u"태양", 13, 0 } } },
             { kPortal | 0x1002, kRZHomePortalGameCode, 2, u"weekend", u"주말 낚시회",
                 { friendMember(u"jiwoo"), { u"bada", 200003, u"바다", 10, 0 } } },
-            { kClan | 0x3003, kLegend, 1, u"bluewolf", u"푸른 늑대",
-                { friendMember(u"seoyeon"), { u"nuri", 200004, u"누리", 10, kLegend } } },
+            { kClan | 0x3003, kRZLegendGameCode, 1, u"bluewolf", u"푸른 늑대",
+                { friendMember(u"seoyeon"), { u"nuri", 200004, u"누리", 10, kRZLegendGameCode } } },
             // The guild whose chat room the guild tab opens (the farm has guild chat).
-            { kFarmGuild | 0x4004, kFarm, 3, u"sprout", u"새싹 농부회",
-                { friendMember(u"haneul"), { u"bori", 200005, u"보리", 10, kFarm },
+            { kFarmGuild | 0x4004, kRZFarmGameCode, 3, u"sprout", u"새싹 농부회",
+                { friendMember(u"haneul"), { u"bori", 200005, u"보리", 10, kRZFarmGameCode },
                     { u"kongi", 200006, u"콩이", 13, 0 } } },
         };
     }
@@ -139,10 +136,10 @@ RZWorld MakeDemoRZWorld()
     // The catalogue's games; the account has characters in a few of them.
     world.m_games = CatalogueGames();
     world.m_characters = {
-        { kFarm, 1, 0, u"구름농부" },
+        { kRZFarmGameCode, 1, 0, u"구름농부" },
         { kRacing, 1, 0, u"별빛질주" },
-        { kLegend, 1, 1, u"청룡검객" },
-        { kLegend, 2, 0x0B, u"백호궁수" },
+        { kRZLegendGameCode, 1, 1, u"청룡검객" },
+        { kRZLegendGameCode, 2, 0x0B, u"백호궁수" },
         { kTower, 1, 0, u"탑오르미" },
         { kSilver, 1, 1, u"은빛마법사" },
     };

@@ -3,6 +3,7 @@
 #include "os/text/encoding.h"
 #include "os/text/format.h"
 #include "portal/shared_image.h"
+#include "protocol/game_catalogue.h"
 #include "shell/app_utilities.h"
 #include "stream/records/game_records.h"
 
@@ -234,7 +235,8 @@ constexpr std::array<int32_t, 4> kNoDigits {};
 // In registration order: the portal, then the games of the selector.
 constexpr DescriptorRow kRows[] = {
     { kRZHomePortalGameCode, 0x11, kNoEvents, kNoDigits, 0, nullptr, Decoder::kIdentity, Builder::kPortal },
-    { 0x12101, 0x33, 0x30, kNoDigits, kProfileKey | kInviteKey, u"FarmRoomKey", Decoder::kDefault, Builder::kDefault },
+    { kRZFarmGameCode, 0x33, 0x30, kNoDigits, kProfileKey | kInviteKey, u"FarmRoomKey", Decoder::kDefault,
+        Builder::kDefault },
     { 0x17004, 0x13, 0x10, kNoDigits, kProfileKey, nullptr, Decoder::kDefault, Builder::kDefault },
     { 0x17005, 0x14, 0x300, { 5, 1, 7, 7 }, kLevelDigitKeys | kProfileKey | kFriendInfoKey, nullptr,
         Decoder::kByte2Byte0, Builder::kQualified },
@@ -250,7 +252,7 @@ constexpr DescriptorRow kRows[] = {
     { 0x1200C, 0x04, 0x500, { 3, 1, 6, 7 }, kLevelDigitKeys, nullptr, Decoder::kHigh16MinusOneLow16,
         Builder::kDefault },
     { 0x1700C, 0x04, 0x500, { 3, 1, 7, 7 }, kLevelDigitKeys, nullptr, Decoder::kByte2Low16, Builder::kDefault },
-    { 0x1200B, 0x57, 0x500, { 5, 1, 7, 7 }, kLevelDigitKeys | kProfileKey | kFriendInfoKey, nullptr,
+    { kRZLegendGameCode, 0x57, 0x500, { 5, 1, 7, 7 }, kLevelDigitKeys | kProfileKey | kFriendInfoKey, nullptr,
         Decoder::kHighByteLow24, Builder::kQualifiedEscaped },
 };
 

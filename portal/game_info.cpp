@@ -1,4 +1,5 @@
 #include "portal/game_info.h"
+#include "protocol/game_catalogue.h"
 
 #include <memory>
 
@@ -6,7 +7,6 @@ namespace {
 
 // The game with two editions, each started by a launcher code of its own: which one a
 // server belongs to is the row's own knowledge.
-constexpr GameCode kTwoEditionGame = 0x1200B;
 constexpr LauncherCode kFirstEditionLauncher = 0x1000000F;
 constexpr LauncherCode kSecondEditionLauncher = 0x10000010;
 constexpr uint8_t kFirstEditionServer = 1;
@@ -86,7 +86,7 @@ constexpr RowKind kRowKinds[] = {
     { 0x00017010, &MakeRow<CRZPerServerLauncherGameInfo<CRZLowByteServerGameInfo, 0xD0000>> },
     { 0x0001F001, &MakeRow<CRZPerServerLauncherGameInfo<CRZLowByteServerGameInfo, 0xE0000>> },
     { 0x01017010, &MakeRow<CRZPerServerLauncherGameInfo<CRZLowByteServerGameInfo, 0xF0000>> },
-    { kTwoEditionGame, &MakeRow<CRZTwoEditionGameInfo> },
+    { kRZLegendGameCode, &MakeRow<CRZTwoEditionGameInfo> },
     { 0x0100200B, &MakeRow<CRZPerServerLauncherGameInfo<CRZHighByteServerGameInfo, 0x100000>> },
     { 0x0200200B, &MakeRow<CRZPerServerLauncherGameInfo<CRZHighByteServerGameInfo, 0x100001>> },
     { 0x0001F002, &MakeRow<CRZHighByteServerGameInfo> },
@@ -187,9 +187,9 @@ CRZGameInfoTable::~CRZGameInfoTable()
 void CRZGameInfoTable::AddGame(const CRZGameInfo& row)
 {
     m_games.emplace(row.GetCode(), &row);
-    if (row.GetCode() == kTwoEditionGame) {
-        m_launchers.emplace(kFirstEditionLauncher, kTwoEditionGame);
-        m_launchers.emplace(kSecondEditionLauncher, kTwoEditionGame);
+    if (row.GetCode() == kRZLegendGameCode) {
+        m_launchers.emplace(kFirstEditionLauncher, kRZLegendGameCode);
+        m_launchers.emplace(kSecondEditionLauncher, kRZLegendGameCode);
         return;
     }
     const LauncherCode launcher = row.GetLauncherCode(0);

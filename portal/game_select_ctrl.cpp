@@ -5,6 +5,7 @@
 #include "portal/game_descriptor.h"
 #include "portal/info_panel_ctrl.h"
 #include "portal/shared_image.h"
+#include "protocol/game_catalogue.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
 #include "skin/elements/element.h"
@@ -12,7 +13,6 @@
 namespace {
 
 // The game shown when none was remembered.
-constexpr GameCode kDefaultGame = 0x12101;
 
 // The cell of the current and of the incoming entry at each step of an animation, by
 // direction; -1: that layer is not drawn. Forward, the current game slides out through
@@ -138,7 +138,7 @@ void CRZGameSelectCtrl::Move(bool backward, bool animate)
 void CRZGameSelectCtrl::SelectSavedGame()
 {
     const int32_t saved = GetLocalInt(kLocalIntLastGame);
-    const GameCode code = saved == 0 ? kDefaultGame : static_cast<GameCode>(saved);
+    const GameCode code = saved == 0 ? kRZFarmGameCode : static_cast<GameCode>(saved);
     uint32_t index = 0;
     while (index < m_count && m_entries[index].code != code)
         ++index;

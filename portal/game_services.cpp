@@ -7,9 +7,6 @@
 
 void InstallPortalGameServices()
 {
-    SetGameResourceNameLookup([](uint32_t gameCode, int key) {
-        return CRZGameDescriptorRegistry::GetInstance().GetResourceName(gameCode, key);
-    });
     SetSkinIconSheetLookup(
         [](uint32_t gameCode) { return CRZGameDescriptorRegistry::GetInstance().GetIconSheet(gameCode); });
     RegisterPortalControls();

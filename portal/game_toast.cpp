@@ -9,6 +9,7 @@
 #include "platform/category_log.h"
 #include "platform/helpers.h"
 #include "portal/game_descriptor.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/status.h"
 #include "shell/frame_requests.h"
 #include "shell/options.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int32_t kStatShown = 70;
 constexpr int32_t kStatClicked = 71;
-constexpr int32_t kStatGameCode = 0x10002;
 constexpr os::WParam kMainCommandSettings = 104;
 constexpr os::LParam kNotificationSettingsTab = 5;
 constexpr uint32_t kFriendBlocked = 0x01; // of a friend's first user word
@@ -110,7 +110,7 @@ void CRZGameToastPane::OnAttach(CSkinElement* element)
         if (CSkinCtrl* control = FindChild(button))
             control->SetFlag(kSkinVisible, SkinFlagState::Clear);
 
-    SendStatInfo(kStatShown, kStatGameCode, m_content.kind, 0);
+    SendStatInfo(kStatShown, kRZProgramGameCode, m_content.kind, 0);
     if (m_content.kind == kRZToastFriendOnline || m_content.kind == kRZToastChatMessage) {
         m_underlineOnHover = true;
     } else if (const char16_t* name = EventImageOfKind(m_content.kind)) {
@@ -232,7 +232,7 @@ void CRZGameToastPane::OnMouseLeave()
 
 void CRZGameToastPane::OnMouseLButtonDown(uint32_t, int32_t, int32_t)
 {
-    SendStatInfo(kStatClicked, kStatGameCode, m_content.kind, 0);
+    SendStatInfo(kStatClicked, kRZProgramGameCode, m_content.kind, 0);
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     CRZClient& client = CRZClient::GetInstance();
     const CRZFriendInfoRecord* friendRecord = m_content.data.friendRecord.get();
@@ -282,8 +282,8 @@ void CRZGameToastPane::OnDestroy()
 int ShowGameToast(int32_t kind, const char16_t* name, const char16_t* line1, const char16_t* line2,
     const char16_t* line3, CSkinCtrl* gameImage, CSkinCtrl* eventImage, RZGameToastData data)
 {
-    IRZPortalServices* portal = GetPortalServices();
-    if (IsFullScreenAppActive() || !portal)
+    IRZToastSink* sink = GetToastSink();
+    if (IsFullScreenAppActive() || !sink)
         return 1; // the data goes with it
     auto item = std::make_unique<RZGameToastItem>();
     item->kind = kind;
@@ -294,6 +294,6 @@ int ShowGameToast(int32_t kind, const char16_t* name, const char16_t* line1, con
     item->gameImage = gameImage;
     item->eventImage = eventImage;
     item->data = std::move(data);
-    portal->EnqueueGameToast(std::move(item));
+    sink->EnqueueGameToast(std::move(item));
     return 1;
 }

@@ -9,8 +9,8 @@
 // thread, which owns every toast window.
 
 #include "os/gfx/font.h"
+#include "portal/announcements.h"
 #include "portal/toast_pane.h"
-#include "shell/portal_services.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,7 @@
 #include "portal/portal_services.h"
 
-#include "portal/ad_toast_manager.h"
 #include "portal/game_descriptor.h"
 #include "portal/hot_clip_manager.h"
-#include "portal/process_instance.h"
 #include "portal/toast_show_manager.h"
 
 namespace {
@@ -46,13 +44,7 @@ void CRZPortalServices::EnqueueAdToast(std::unique_ptr<RZAdToastItem> item)
         return;
     auto request = std::make_unique<RZAdToastRequest>();
     request->kind = item->kind;
-    // Only a manager that exists can have made the image.
-    const CRZAdToastManager* ads = RZProcessInstance<CRZAdToastManager>::IfMade();
-    if (item->imageRecord && ads) {
-        std::shared_ptr<const os::Image> image = ads->GetImage();
-        if (reinterpret_cast<uintptr_t>(image.get()) == item->imageRecord)
-            request->image = std::move(image);
-    }
+    request->image = std::move(item->image);
     request->link = std::move(item->link);
     request->closeLogParameter = std::move(item->text);
     Toasts().Enqueue(std::move(request));
@@ -122,6 +114,7 @@ CRZPortalServices& ProcessServices()
 void InstallPortalServices()
 {
     SetPortalServices(&ProcessServices());
+    SetToastSink(&ProcessServices());
 }
 
 void RemovePortalServices()
@@ -130,4 +123,7 @@ void RemovePortalServices()
     IRZPortalServices* previous = SetPortalServices(nullptr);
     if (previous != &ProcessServices())
         SetPortalServices(previous);
+    IRZToastSink* previousSink = SetToastSink(nullptr);
+    if (previousSink != &ProcessServices())
+        SetToastSink(previousSink);
 }

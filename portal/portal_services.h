@@ -1,22 +1,18 @@
 #pragma once
 
+#include "portal/announcements.h"
 #include "shell/portal_services.h"
 
 class CRZHotClipManager;
 class CRZToastShowManager;
 
 // What the window manager's openers need of the portal, answered by the portal's own
-// parts: the toast queue, the hot-clip manager and the game descriptor registry (which
-// answers a game without a descriptor from the game information table).
-//
-// The shell's toast items carry plain words where the portal's requests carry typed
-// objects; the queue gets what can be carried safely:
-// - a game toast keeps its kind, its four texts (the name line and lines 1 to 3), its
-//   two images and what a click acts on (the friend's record or the chat's key).
-// - an advertising toast keeps its kind and link; its text is the close-log parameter.
-//   Its image record is the advertising-toast manager's current image when the word is
-//   that image's address (the toast then shares it), and no image otherwise.
-class CRZPortalServices final : public IRZPortalServices {
+// parts: the hot-clip manager and the game descriptor registry (which answers a game
+// without a descriptor from the game information table); and the toasts' sink, the
+// toast queue: a game toast keeps its kind, its four texts (the name line and lines 1 to
+// 3), its two images and what a click acts on; an advertising toast keeps its kind, its
+// picture and its link, its text being the close-log parameter.
+class CRZPortalServices final : public IRZPortalServices, public IRZToastSink {
 public:
     // The process-wide managers, each looked up when first needed.
     CRZPortalServices() = default;
@@ -48,7 +44,9 @@ private:
     CRZHotClipManager* m_hotClips { nullptr };
 };
 
-// At start-up, with the views: registers the process-wide portal services with the shell.
+// At start-up, with the views: registers the process-wide portal services with the shell,
+// and as the toasts' sink.
 void InstallPortalServices();
-// At shut-down, before the portal's workers stop: the shell has no portal services again.
+// At shut-down, before the portal's workers stop: the shell has no portal services again,
+// and toasts are dropped.
 void RemovePortalServices();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "os/ui/messages.h"
-#include "shell/portal_services.h"
+#include "portal/announcements.h"
 
 #include <atomic>
 #include <cstdint>

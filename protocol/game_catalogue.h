@@ -20,6 +20,19 @@ constexpr uint32_t kRZHomeRegion = 1;
 constexpr uint32_t kRZHomePortalGameCode = 0x10000;
 // The code of a game manager launch that names no game.
 constexpr uint32_t kRZNoLauncherCode = 0x10000000;
+// The codes of the catalogue that the program itself names.
+constexpr uint32_t kRZMessengerGameCode = 0x10001;
+// This program: its title is the product's display name, and its usage statistics count
+// under it.
+constexpr uint32_t kRZProgramGameCode = 0x10002;
+constexpr uint32_t kRZPortalSiteGameCode = 0x11001;
+// The legend: it starts in one of two editions, which the user picks first.
+constexpr uint32_t kRZLegendGameCode = 0x1200B;
+// The farm: the game the selector shows when the user never chose one.
+constexpr uint32_t kRZFarmGameCode = 0x12101;
+// The launcher code of the racing games; clan guilds carry it in their serial's high
+// half (they chat in the clan chat).
+constexpr uint32_t kRZClanLauncherCode = 0x10000003;
 
 constexpr uint32_t GetGameRegion(uint32_t code)
 {

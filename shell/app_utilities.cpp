@@ -10,7 +10,6 @@
 #include "protocol/game_catalogue.h"
 #include "protocol/note_type.h"
 #include "protocol/status.h"
-#include "skin/resource_manager.h"
 #include "stream/records/session_records.h"
 
 #include <algorithm>
@@ -18,7 +17,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
-#include <mutex>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -52,27 +50,6 @@ bool IsGameSupported(uint32_t gameCode)
 std::u16string NameAtGame(const CRZUserRefRecord& user)
 {
     return os::Format(u"%s@%s", user.GetNickname(), GetGameShortName(user.m_serial.GetLow()));
-}
-
-constexpr int kToastImageKey = 31;
-constexpr int kStartImageKey = 32;
-
-std::mutex g_namesLock;
-GameResourceNameLookup g_names;
-
-const char16_t* GameResourceName(uint32_t gameCode, int key)
-{
-    GameResourceNameLookup lookup;
-    {
-        std::lock_guard<std::mutex> hold(g_namesLock);
-        lookup = g_names;
-    }
-    return lookup ? lookup(gameCode, key) : nullptr;
-}
-
-CSkinCtrl* SharedImage(const char16_t* name)
-{
-    return name ? CSkinResourceManager::GetInstance()->FindSharedResource(name) : nullptr;
 }
 
 } // namespace
@@ -293,27 +270,6 @@ bool IsReceiverGameSupported(const CRZNoteInfo2Record& note)
 bool IsSenderGameSupported(const CRZNoteInfo2Record& note)
 {
     return IsGameSupported(note.m_sender.m_serial.GetLow());
-}
-
-void SetGameResourceNameLookup(GameResourceNameLookup lookup)
-{
-    std::lock_guard<std::mutex> hold(g_namesLock);
-    g_names = std::move(lookup);
-}
-
-CSkinCtrl* GetGameToastImage(uint32_t gameCode)
-{
-    const char16_t* name = GameResourceName(gameCode, kToastImageKey);
-    if (!name)
-        name = GameResourceName(kRZHomePortalGameCode, kToastImageKey);
-    return SharedImage(name);
-}
-
-CSkinCtrl* GetGameStartImage(uint32_t gameCode)
-{
-    if (gameCode == kRZHomePortalGameCode)
-        return nullptr;
-    return SharedImage(GameResourceName(gameCode, kStartImageKey));
 }
 
 void SetImeNativeMode(os::WindowId window, bool on)

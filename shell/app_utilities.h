@@ -5,7 +5,6 @@
 #include "stream/records/user_records.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,17 +57,6 @@ int FindFriendByKey(const CRZUserRefRecord& user, uint32_t gameCode, uint32_t ch
 // Whether the game of the note's first receiver (or sender) is one the core supports.
 bool IsReceiverGameSupported(const CRZNoteInfo2Record& note);
 bool IsSenderGameSupported(const CRZNoteInfo2Record& note);
-
-// Game images: shared skin images named by a game's descriptor (key 31 the toast
-// image, key 32 the game-start image). The descriptors belong to the portal layer above,
-// which installs their name lookup at start-up; without it there are no images.
-class CSkinCtrl;
-using GameResourceNameLookup = std::function<const char16_t*(uint32_t gameCode, int resourceKey)>;
-void SetGameResourceNameLookup(GameResourceNameLookup lookup);
-// The game's toast image, the portal's when the game names none; null when none is shared.
-CSkinCtrl* GetGameToastImage(uint32_t gameCode);
-// Null for the portal itself.
-CSkinCtrl* GetGameStartImage(uint32_t gameCode);
 
 // Files to send: nullopt when the path names a file that can be sent, else the text that
 // tells the user why not (no such file, a folder, held by another program, cannot be

@@ -8,12 +8,14 @@
 #include "os/ui/messages.h"
 #include "stream/records/category_records.h"
 #include "stream/records/note_records.h"
+#include "stream/records/user_records.h"
 
 #include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Thread message of the main thread (both parameters 0); frames are asked for by a task
 // posted to it (PostOpenFrame).
@@ -89,18 +91,8 @@ enum RZExtraDialogKind : uint32_t {
     RZEXTRA_SELECTSERVER = 11,
 };
 
-// What an extra dialog is opened with; whatever its opener does not set is 0.
-struct RZExtraDialogRequest {
-    uint32_t kind { 0 };
-    uintptr_t word1 { 0 }; // a record pointer for the add-friend dialog
-    uintptr_t word2 { 0 };
-    CRZNewFriendRequestRecord record;
-    uintptr_t trailing[4] {}; // t1 to t4
-};
-
-// What an abuse report names (AskAbuseReport's data, read while the dialog runs): who
-// reports, whom, the evidence, the reported user's game and the reported item (a note's
-// serial; 0 for a chat).
+// What an abuse report names: who reports, whom, the evidence, the reported user's game
+// and the reported item (a note's serial; 0 for a chat).
 struct CRZAccuseRequestStrings {
     std::u16string reporterId;
     std::u16string reporterName;
@@ -109,6 +101,108 @@ struct CRZAccuseRequestStrings {
     std::u16string evidence;
     uint32_t gameCode { 0 };
     uint32_t serial { 0 };
+};
+
+// What is reported (the report's kind as the core takes it).
+constexpr uint32_t kRZReportNote = 4;
+constexpr uint32_t kRZReportChat = 5;
+
+// What an extra dialog is opened with: one type per kind (below), a value that the
+// dialog's thread takes over. A dialog that answers with more than its number leaves
+// that in its request; the window manager hands the request back to the asking thread
+// once the dialog has answered, and the asker's callback reads it there. Nothing of the
+// asker's is reached from the dialog's thread.
+class RZExtraDialogRequest {
+public:
+    virtual ~RZExtraDialogRequest() = default;
+    RZExtraDialogRequest(const RZExtraDialogRequest&) = delete;
+    RZExtraDialogRequest& operator=(const RZExtraDialogRequest&) = delete;
+
+    RZExtraDialogKind Kind() const { return m_kind; }
+    // The request as the type of its kind; null when it is of another kind.
+    template <class Request> Request* As() { return m_kind == Request::kKind ? static_cast<Request*>(this) : nullptr; }
+    template <class Request> const Request* As() const
+    {
+        return m_kind == Request::kKind ? static_cast<const Request*>(this) : nullptr;
+    }
+
+protected:
+    explicit RZExtraDialogRequest(RZExtraDialogKind kind)
+        : m_kind(kind)
+    {
+    }
+    RZExtraDialogRequest(RZExtraDialogRequest&&) = default;
+    RZExtraDialogRequest& operator=(RZExtraDialogRequest&&) = default;
+
+private:
+    RZExtraDialogKind m_kind;
+};
+
+template <RZExtraDialogKind DialogKind> struct RZExtraDialogOf : RZExtraDialogRequest {
+    static constexpr RZExtraDialogKind kKind = DialogKind;
+    RZExtraDialogOf()
+        : RZExtraDialogRequest(DialogKind)
+    {
+    }
+};
+
+// Asks a user of the game key to become a friend; the id may come preset.
+struct RZAddFriendRequest final : RZExtraDialogOf<RZEXTRA_ADDFRIEND> {
+    uint32_t gameCode { 0 };
+    uint32_t characterKey { 0 };
+    char16_t presetId[32] {}; // as long as a login id
+};
+
+// A friend request that arrived: accept or reject.
+struct RZConfirmFriendRequest final : RZExtraDialogOf<RZEXTRA_FRIENDREQUEST> {
+    CRZNewFriendRequestRecord record;
+};
+
+// The name of a new friend group of the game key.
+struct RZAddGroupRequest final : RZExtraDialogOf<RZEXTRA_ADDGROUP> {
+    uint32_t gameCode { 0 };
+    uint32_t characterKey { 0 };
+};
+
+// The new name of a friend group.
+struct RZRenameGroupRequest final : RZExtraDialogOf<RZEXTRA_RENAMEGROUP> {
+    uint32_t categoryId { 0 };
+};
+
+// Friends of the game key to choose; `chosen` holds them once the user confirmed.
+struct RZSelectFriendRequest final : RZExtraDialogOf<RZEXTRA_SELECTFRIEND> {
+    uint32_t gameCode { 0 };
+    uint32_t characterKey { 0 };
+    bool onlineOnly { false };
+    std::vector<CRZFriendInfoRecord> chosen;
+};
+
+// The report form of a note or a chat (kRZReportNote, kRZReportChat).
+struct RZAbuseReportRequest final : RZExtraDialogOf<RZEXTRA_ABUSEREPORT> {
+    uint32_t reportKind { 0 };
+    CRZAccuseRequestStrings strings;
+};
+
+struct RZAboutRequest final : RZExtraDialogOf<RZEXTRA_ABOUT> { };
+
+// One of the user's own characters; `chosen` follows the user's choice.
+struct RZSelectCharacterRequest final : RZExtraDialogOf<RZEXTRA_SELECTCHARACTER> {
+    CRZUserRefRecord chosen;
+};
+
+// The receivers of a note among the friends and guild members of the game key: the
+// dialog starts from `receivers` and, once the user confirmed, leaves its list there.
+struct RZSelectReceiversRequest final : RZExtraDialogOf<RZEXTRA_SELECTRECEIVERS> {
+    uint32_t gameCode { 0 };
+    uint32_t characterKey { 0 };
+    bool onlineOnly { false };
+    std::vector<std::u16string> receivers;
+};
+
+// The server of a game about to start; `server` is the chosen server's code (-1 none).
+struct RZSelectServerRequest final : RZExtraDialogOf<RZEXTRA_SELECTSERVER> {
+    uint32_t gameCode { 0 };
+    int32_t server { -1 };
 };
 
 // A modal box: a message box (kinds 1 and 2), an extra dialog (100) or the settings
@@ -120,7 +214,9 @@ struct RZModalBoxRequest : RZFrameAnswer {
     int32_t height { -1 };
     os::WindowId parent { 0 }; // disabled while the box runs; owner of message boxes and extra dialogs
     int32_t tab { 0 }; // kind 101
-    std::unique_ptr<RZExtraDialogRequest> extra; // kind 100; the frame thread takes it
+    // Kind 100: the dialog's thread reads and fills it while the dialog runs; the asking
+    // thread takes it back once the box has answered.
+    std::unique_ptr<RZExtraDialogRequest> extra;
 };
 
 // The synchronous HTML popup: the dialog answers it, or its thread answers 0 when the
@@ -196,7 +292,7 @@ public:
 class RZFrameRequest {
 public:
     RZFrameRequest() = default;
-    explicit RZFrameRequest(uintptr_t value)
+    explicit RZFrameRequest(uint32_t value)
         : m_value(value)
     {
     }
@@ -215,7 +311,7 @@ public:
     RZFrameRequest(const RZFrameRequest&) = delete;
     RZFrameRequest& operator=(const RZFrameRequest&) = delete;
 
-    uintptr_t Value() const { return m_value; }
+    uint32_t Value() const { return m_value; }
     // The request, when it is one of this type and not taken yet; null otherwise.
     template <class Request> std::unique_ptr<Request> TakeOwned()
     {
@@ -252,7 +348,7 @@ private:
         std::shared_ptr<Request> request;
     };
 
-    uintptr_t m_value { 0 };
+    uint32_t m_value { 0 };
     std::unique_ptr<Held> m_held;
 };
 

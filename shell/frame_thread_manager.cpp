@@ -222,7 +222,7 @@ int FrameThread::Login()
 {
     std::unique_ptr<IRZLoginView> view = CRZFrameViews::Build<IRZLoginView>();
     if (view)
-        view->SetLoginValue(static_cast<uint32_t>(m_params.request.Value()));
+        view->SetLoginValue(m_params.request.Value());
     CRZLoginFrame frame(std::move(view));
     return ShowAndRun(frame, m_params.show);
 }
@@ -344,10 +344,11 @@ int FrameThread::Modal()
         SetThreadName(
             kCurrentThread, request->kind == RZMODAL_EXTRA ? "NoteBox_ExtraFrame UI" : "MessageBox_ConfigFrame UI");
     if (request->kind == RZMODAL_EXTRA) {
+        // The dialog works in the request until its window has gone (with the frame, at
+        // the end of this block); the asking thread reads it only once answered.
         std::unique_ptr<IRZExtraView> view = CRZFrameViews::Build<IRZExtraView>();
         if (view && request->extra)
             view->SetRequest(*request->extra);
-        request->extra.reset();
         CRZExtraFrame frame(std::move(view));
         if (const os::WindowId window = frame.Create(request->parent)) {
             const CRZFrameRegistration listed = manager.Register(kExtraFrames, frame);
@@ -435,13 +436,13 @@ int FrameThread::File()
 
 int FrameThread::Extra()
 {
+    // Made before the frame, so that it outlives the dialog's window.
     std::unique_ptr<RZExtraDialogRequest> request = m_params.request.TakeOwned<RZExtraDialogRequest>();
     std::unique_ptr<IRZExtraView> view = CRZFrameViews::Build<IRZExtraView>();
     if (!request)
         return 0;
     if (view)
         view->SetRequest(*request);
-    request.reset();
     CRZExtraFrame frame(std::move(view));
     return ShowAndRun(frame, m_params.show, kExtraFrames);
 }

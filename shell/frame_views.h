@@ -48,6 +48,14 @@ public:
     virtual void Redraw() = 0;
 };
 
+// What the tray icon blinks for (IRZMainView::StartTrayAnimation), each with an
+// animation of its own.
+enum RZTrayBlink : int {
+    kRZTrayBlinkChat = 0,
+    kRZTrayBlinkGift = 1,
+    kRZTrayBlinkNote = 2,
+};
+
 // The main window's view: it receives WM_RZ_MAINCOMMAND synchronously, WM_COMMAND and
 // "TaskbarCreated" posted on by the frame, and "QuilForward" from a second instance.
 class IRZMainView : public IRZFrameView {
@@ -145,7 +153,9 @@ public:
 class IRZExtraView : public IRZFrameView {
 public:
     static constexpr RZViewKind kKind = RZViewKind::kExtra;
-    virtual void SetRequest(const RZExtraDialogRequest& request) = 0;
+    // Before the window is made, on the frame's thread. The request outlives the window;
+    // the dialog may leave its result in it.
+    virtual void SetRequest(RZExtraDialogRequest& request) = 0;
     virtual uint32_t GetKind() = 0;
 };
 

@@ -5,6 +5,18 @@
 #include <cstddef>
 #include <string>
 
+// The notification sounds by index.
+enum RZSoundIndex : int {
+    kRZSoundFriendLogin = 0,
+    kRZSoundGameStart = 1,
+    kRZSoundChat = 2,
+    kRZSoundNote = 3,
+    kRZSoundGuild = 4,
+    kRZSoundBirthday = 5,
+    kRZSoundLevelUp = 6,
+    kRZSoundGift = 7,
+};
+
 // The notification sounds: short mp3 files in the "sound" folder beside the program,
 // played as streams of the sound driver (os/audio). Several may sound at once; each stream
 // is closed when it has played to its end. Every failure is silent: no output, a missing

@@ -26,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -158,8 +159,8 @@ public:
     // Settings and questions.
     // Runs a modal box on a thread of its own; the calling thread keeps painting and
     // handling its timers, core events, main commands and tray notices meanwhile.
-    int32_t ShowModalBox(std::u16string_view text, int32_t kind, os::WindowId parent, int32_t width, int32_t height,
-        std::unique_ptr<RZExtraDialogRequest> extra = nullptr, int32_t tab = 0);
+    int32_t ShowModalBox(
+        std::u16string_view text, int32_t kind, os::WindowId parent, int32_t width, int32_t height, int32_t tab = 0);
     int ShowSettings(int32_t tab);
     int ConfirmExit(bool immediate);
     // The exit asked from outside (the desktop's session ends, an interrupt): as the
@@ -169,19 +170,33 @@ public:
     void ConfirmLogout();
     int CloseGuildChatsForGame(uint32_t gameCode);
 
-    // The extra dialogs.
-    int AskAddFriend(uintptr_t record, uintptr_t value, os::WindowId parent, const char16_t* text);
+    // The extra dialogs. The asking ones run as a modal box of kind 100 (see ShowModalBox)
+    // and hand what the user chose to their callback, which runs on the asking thread
+    // before they return, and only when the user confirmed.
+    // Runs the dialog of the request and returns its answer (1 done, -1 cancelled, 0 when
+    // no dialog could be shown). Once the dialog answered, `answered` runs here with the
+    // answer and the request as the dialog left it.
+    using ExtraAnswered = std::function<void(int32_t answer, RZExtraDialogRequest& request)>;
+    int32_t RunExtraDialog(
+        std::unique_ptr<RZExtraDialogRequest> request, os::WindowId parent, const ExtraAnswered& answered = {});
+    int AskAddFriend(uint32_t gameCode, uint32_t characterKey, os::WindowId parent, const char16_t* presetId);
     int ShowFriendRequest(const CRZNewFriendRequestRecord& record);
-    int AskAddGroup(uintptr_t word1, uintptr_t word2, os::WindowId parent);
-    int AskRenameGroup(uintptr_t group, os::WindowId parent);
-    bool AskSelectFriend(uintptr_t word1, uintptr_t word2, uintptr_t data, uintptr_t t1, os::WindowId parent);
-    bool AskAbuseReport(uintptr_t value, uintptr_t data, os::WindowId parent);
+    int AskAddGroup(uint32_t gameCode, uint32_t characterKey, os::WindowId parent);
+    int AskRenameGroup(uint32_t categoryId, os::WindowId parent);
+    bool AskSelectFriend(uint32_t gameCode, uint32_t characterKey, bool onlineOnly, os::WindowId parent,
+        const std::function<void(std::vector<CRZFriendInfoRecord>)>& chosen);
+    // True when the report went out.
+    bool AskAbuseReport(uint32_t reportKind, CRZAccuseRequestStrings strings, os::WindowId parent);
     int ShowAbout();
-    bool AskSelectCharacter(uintptr_t data, os::WindowId parent);
-    bool AskSelectReceivers(uintptr_t word1, uintptr_t word2, uintptr_t data, uintptr_t t1, os::WindowId parent);
-    // The server picker of a game: its answer (-1 cancelled), and in `server` (when given)
-    // the code of the server the user chose.
-    int32_t AskSelectServer(uintptr_t value, os::WindowId parent, int32_t* server = nullptr);
+    bool AskSelectCharacter(os::WindowId parent, const std::function<void(const CRZUserRefRecord&)>& chosen);
+    // The picker starts from `receivers` (the first ten).
+    bool AskSelectReceivers(uint32_t gameCode, uint32_t characterKey, bool onlineOnly,
+        std::vector<std::u16string> receivers, os::WindowId parent,
+        const std::function<void(std::vector<std::u16string>)>& chosen);
+    // The server picker of a game: its answer (-1 cancelled); when the user chose a server,
+    // `chosen` takes its code.
+    int32_t AskSelectServer(
+        uint32_t gameCode, os::WindowId parent, const std::function<void(int32_t server)>& chosen = {});
 
     // News and profiles.
     int OpenNewsPopup(int32_t value1, int32_t value2, const char16_t* url);
@@ -222,6 +237,9 @@ private:
     // Posts WM_CLOSE to a single frame set once the run is ending.
     void CloseIfExiting(const CRZFrame* frame);
     void CloseOwned(RZFrameList list, os::WindowId owner);
+    // Runs the box of the request on a thread of its own and waits for its answer (see
+    // ShowModalBox).
+    int32_t RunModalBox(const std::shared_ptr<RZModalBoxRequest>& request);
     // Posts the task waiting for the login window to go, if there is one.
     void RunAfterLogin();
 

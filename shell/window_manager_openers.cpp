@@ -237,8 +237,8 @@ int32_t CRZWindowManager::ShowHtmlPopupSync(int32_t width, int32_t height)
 
 // --- the modal box ---
 
-int32_t CRZWindowManager::ShowModalBox(std::u16string_view text, int32_t kind, os::WindowId parent, int32_t width,
-    int32_t height, std::unique_ptr<RZExtraDialogRequest> extra, int32_t tab)
+int32_t CRZWindowManager::ShowModalBox(
+    std::u16string_view text, int32_t kind, os::WindowId parent, int32_t width, int32_t height, int32_t tab)
 {
     auto request = std::make_shared<RZModalBoxRequest>();
     request->text = text;
@@ -247,7 +247,12 @@ int32_t CRZWindowManager::ShowModalBox(std::u16string_view text, int32_t kind, o
     request->height = height;
     request->parent = parent;
     request->tab = tab;
-    request->extra = std::move(extra);
+    return RunModalBox(request);
+}
+
+int32_t CRZWindowManager::RunModalBox(const std::shared_ptr<RZModalBoxRequest>& request)
+{
+    const os::WindowId parent = request->parent;
     if (parent)
         os::EnableWindow(parent, false);
     PostOpenFrame(RZFRAME_MODAL, request);
@@ -307,7 +312,7 @@ int CRZWindowManager::ShowSettings(int32_t tab)
         return 1;
     }
     const bool wasTop = GetOptionFlag(kOptionTopWindow);
-    if (ShowModalBox(u"", RZMODAL_CONFIG, mainWindow, -1, -1, nullptr, tab) != 1)
+    if (ShowModalBox(u"", RZMODAL_CONFIG, mainWindow, -1, -1, tab) != 1)
         return 0;
     const bool isTop = GetOptionFlag(kOptionTopWindow);
     if (isTop != wasTop)
@@ -393,70 +398,93 @@ int CRZWindowManager::CloseGuildChatsForGame(uint32_t gameCode)
 
 // --- the extra dialogs ---
 
+int32_t CRZWindowManager::RunExtraDialog(
+    std::unique_ptr<RZExtraDialogRequest> extra, os::WindowId parent, const ExtraAnswered& answered)
+{
+    auto request = std::make_shared<RZModalBoxRequest>();
+    request->kind = RZMODAL_EXTRA;
+    request->parent = parent;
+    request->extra = std::move(extra);
+    const int32_t answer = RunModalBox(request);
+    // Once answered, the dialog's thread has let go of the request.
+    if (answered && request->IsAnswered() && request->extra)
+        answered(answer, *request->extra);
+    return answer;
+}
+
 namespace {
 
-std::unique_ptr<RZExtraDialogRequest> ExtraRequest(RZExtraDialogKind kind)
+// Runs the dialog of the request; once the user confirmed (answer 1), `confirmed` runs
+// here with the request as the dialog left it. True when confirmed.
+template <class Request, class Confirmed>
+bool AskConfirmed(
+    CRZWindowManager& manager, std::unique_ptr<Request> request, os::WindowId parent, const Confirmed& confirmed)
 {
-    auto request = std::make_unique<RZExtraDialogRequest>();
-    request->kind = kind;
-    return request;
+    const auto answered = [&](int32_t answer, RZExtraDialogRequest& back) {
+        if (Request* typed = back.As<Request>(); typed && answer == 1)
+            confirmed(*typed);
+    };
+    return manager.RunExtraDialog(std::move(request), parent, answered) == 1;
 }
 
 } // namespace
 
-int CRZWindowManager::AskAddFriend(uintptr_t record, uintptr_t value, os::WindowId parent, const char16_t* text)
+int CRZWindowManager::AskAddFriend(
+    uint32_t gameCode, uint32_t characterKey, os::WindowId parent, const char16_t* presetId)
 {
-    auto request = ExtraRequest(RZEXTRA_ADDFRIEND);
-    request->word1 = record;
-    request->word2 = value;
-    if (text)
-        RZCopyWide(request->record.m_loginId, text);
-    ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request));
+    auto request = std::make_unique<RZAddFriendRequest>();
+    request->gameCode = gameCode;
+    request->characterKey = characterKey;
+    if (presetId)
+        RZCopyWide(request->presetId, presetId);
+    RunExtraDialog(std::move(request), parent);
     return 1;
 }
 
 int CRZWindowManager::ShowFriendRequest(const CRZNewFriendRequestRecord& record)
 {
-    auto request = ExtraRequest(RZEXTRA_FRIENDREQUEST);
+    auto request = std::make_unique<RZConfirmFriendRequest>();
     request->record = record;
-    PostOpenFrame(RZFRAME_EXTRA, std::move(request));
+    PostOpenFrame(RZFRAME_EXTRA, std::unique_ptr<RZExtraDialogRequest>(std::move(request)));
     return 1;
 }
 
-int CRZWindowManager::AskAddGroup(uintptr_t word1, uintptr_t word2, os::WindowId parent)
+int CRZWindowManager::AskAddGroup(uint32_t gameCode, uint32_t characterKey, os::WindowId parent)
 {
-    auto request = ExtraRequest(RZEXTRA_ADDGROUP);
-    request->word1 = word1;
-    request->word2 = word2;
-    ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request));
+    auto request = std::make_unique<RZAddGroupRequest>();
+    request->gameCode = gameCode;
+    request->characterKey = characterKey;
+    RunExtraDialog(std::move(request), parent);
     return 1;
 }
 
-int CRZWindowManager::AskRenameGroup(uintptr_t group, os::WindowId parent)
+int CRZWindowManager::AskRenameGroup(uint32_t categoryId, os::WindowId parent)
 {
-    auto request = ExtraRequest(RZEXTRA_RENAMEGROUP);
-    request->trailing[1] = group;
-    ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request));
+    auto request = std::make_unique<RZRenameGroupRequest>();
+    request->categoryId = categoryId;
+    RunExtraDialog(std::move(request), parent);
     return 1;
 }
 
-bool CRZWindowManager::AskSelectFriend(
-    uintptr_t word1, uintptr_t word2, uintptr_t data, uintptr_t t1, os::WindowId parent)
+bool CRZWindowManager::AskSelectFriend(uint32_t gameCode, uint32_t characterKey, bool onlineOnly, os::WindowId parent,
+    const std::function<void(std::vector<CRZFriendInfoRecord>)>& chosen)
 {
-    auto request = ExtraRequest(RZEXTRA_SELECTFRIEND);
-    request->word1 = word1;
-    request->word2 = word2;
-    request->trailing[0] = t1;
-    request->trailing[3] = data;
-    return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request)) == 1;
+    auto request = std::make_unique<RZSelectFriendRequest>();
+    request->gameCode = gameCode;
+    request->characterKey = characterKey;
+    request->onlineOnly = onlineOnly;
+    return AskConfirmed(*this, std::move(request), parent, [&](RZSelectFriendRequest& r) {
+        if (chosen)
+            chosen(std::move(r.chosen));
+    });
 }
 
-bool CRZWindowManager::AskAbuseReport(uintptr_t value, uintptr_t data, os::WindowId parent)
+bool CRZWindowManager::AskAbuseReport(uint32_t reportKind, CRZAccuseRequestStrings strings, os::WindowId parent)
 {
-    auto request = ExtraRequest(RZEXTRA_ABUSEREPORT);
-    request->trailing[1] = value;
-    request->trailing[3] = data;
-    return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request)) == 1;
+    auto request = std::make_unique<RZAbuseReportRequest>();
+    request->reportKind = reportKind;
+    request->strings = std::move(strings);
+    return RunExtraDialog(std::move(request), parent) == 1;
 }
 
 int CRZWindowManager::ShowAbout()
@@ -467,34 +495,45 @@ int CRZWindowManager::ShowAbout()
         os::SetForegroundWindow(open);
         return 0;
     }
-    PostOpenFrame(RZFRAME_EXTRA, ExtraRequest(RZEXTRA_ABOUT));
+    PostOpenFrame(RZFRAME_EXTRA, std::unique_ptr<RZExtraDialogRequest>(std::make_unique<RZAboutRequest>()));
     return 1;
 }
 
-bool CRZWindowManager::AskSelectCharacter(uintptr_t data, os::WindowId parent)
+bool CRZWindowManager::AskSelectCharacter(
+    os::WindowId parent, const std::function<void(const CRZUserRefRecord&)>& chosen)
 {
-    auto request = ExtraRequest(RZEXTRA_SELECTCHARACTER);
-    request->trailing[3] = data;
-    return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request)) == 1;
+    return AskConfirmed(*this, std::make_unique<RZSelectCharacterRequest>(), parent, [&](RZSelectCharacterRequest& r) {
+        if (chosen)
+            chosen(r.chosen);
+    });
 }
 
-bool CRZWindowManager::AskSelectReceivers(
-    uintptr_t word1, uintptr_t word2, uintptr_t data, uintptr_t t1, os::WindowId parent)
+bool CRZWindowManager::AskSelectReceivers(uint32_t gameCode, uint32_t characterKey, bool onlineOnly,
+    std::vector<std::u16string> receivers, os::WindowId parent,
+    const std::function<void(std::vector<std::u16string>)>& chosen)
 {
-    auto request = ExtraRequest(RZEXTRA_SELECTRECEIVERS);
-    request->word1 = word1;
-    request->word2 = word2;
-    request->trailing[0] = t1;
-    request->trailing[3] = data;
-    return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request)) == 1;
+    auto request = std::make_unique<RZSelectReceiversRequest>();
+    request->gameCode = gameCode;
+    request->characterKey = characterKey;
+    request->onlineOnly = onlineOnly;
+    request->receivers = std::move(receivers);
+    return AskConfirmed(*this, std::move(request), parent, [&](RZSelectReceiversRequest& r) {
+        if (chosen)
+            chosen(std::move(r.receivers));
+    });
 }
 
-int32_t CRZWindowManager::AskSelectServer(uintptr_t value, os::WindowId parent, int32_t* server)
+int32_t CRZWindowManager::AskSelectServer(
+    uint32_t gameCode, os::WindowId parent, const std::function<void(int32_t server)>& chosen)
 {
-    auto request = ExtraRequest(RZEXTRA_SELECTSERVER);
-    request->trailing[2] = value;
-    request->trailing[3] = reinterpret_cast<uintptr_t>(server);
-    return ShowModalBox(u"", RZMODAL_EXTRA, parent, -1, -1, std::move(request));
+    auto request = std::make_unique<RZSelectServerRequest>();
+    request->gameCode = gameCode;
+    return RunExtraDialog(std::move(request), parent, [&](int32_t answer, RZExtraDialogRequest& answered) {
+        // An edition chosen answers above 0, its server in the request.
+        const auto* typed = answered.As<RZSelectServerRequest>();
+        if (typed && answer > 0 && chosen)
+            chosen(typed->server);
+    });
 }
 
 // --- news and profiles ---

@@ -65,9 +65,7 @@ bool EitherKeyDown(uint32_t generic, uint32_t left, uint32_t right)
 
 bool SkinCtrlKeyHeld()
 {
-    constexpr uint32_t kVkLControl = 0xA2;
-    constexpr uint32_t kVkRControl = 0xA3;
-    return EitherKeyDown(os::kVkControl, kVkLControl, kVkRControl);
+    return EitherKeyDown(os::kVkControl, os::kVkLControl, os::kVkRControl);
 }
 
 bool SkinShiftKeyHeld()

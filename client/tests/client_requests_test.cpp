@@ -766,9 +766,9 @@ TEST_F(ClientRequests, PeerToPeerClampsAndNoReplyValues)
     const std::vector<uint8_t> data(5000, 0xAB);
     uint32_t second = 77;
     Run({
-        { "P2PLogin", [&] { EXPECT_EQ(m_client.P2PLogin(u"ticket"), CRZClient::kP2PNoReply); }, 0x3001, 0,
+        { "P2PLogin", [&] { EXPECT_EQ(m_client.P2PLogin(u"ticket"), kRZP2PNoReply); }, 0x3001, 0,
             [](CRZFunc& r) { EXPECT_EQ(std::u16string(As<CRZP2PLoginFunc>(r).m_text.Get()), u"ticket"); } },
-        { "P2PLogout", [&] { EXPECT_EQ(m_client.P2PLogout(), CRZClient::kP2PNoReply); }, 0x3003, 0,
+        { "P2PLogout", [&] { EXPECT_EQ(m_client.P2PLogout(), kRZP2PNoReply); }, 0x3003, 0,
             [](CRZFunc& r) { As<CRZP2PLogoutFunc>(r); } },
         { "P2PSendData", [&] { m_client.P2PSendData(0x55, &first, &other, data.data(), 5000, 9); }, 0x3002, 0x55,
             [&](CRZFunc& r) {
@@ -782,7 +782,7 @@ TEST_F(ClientRequests, PeerToPeerClampsAndNoReplyValues)
         { "P2PMultiSendData",
             [&] {
                 EXPECT_EQ(m_client.P2PMultiSendData(&first, targets.data(), 40, data.data(), 5000, 9, &second),
-                    CRZClient::kP2PNoReply);
+                    kRZP2PNoReply);
             },
             0x3004, 0,
             [&](CRZFunc& r) {

@@ -35,6 +35,8 @@ constexpr uint32_t kVkInsert = 0x2D;
 constexpr uint32_t kVkDelete = 0x2E;
 constexpr uint32_t kVkF1 = 0x70; // F2 .. F12 follow
 constexpr uint32_t kVkF4 = kVkF1 + 3;
+constexpr uint32_t kVkLControl = 0xA2; // the left and right Ctrl keys
+constexpr uint32_t kVkRControl = 0xA3;
 // Letters and digits are their upper-case ASCII values ('A', '0').
 
 // Two clicks make a double click when the second comes within the double-click time

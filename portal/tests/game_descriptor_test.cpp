@@ -1,5 +1,6 @@
 #include "core/test_controls.h"
 #include "os/text/encoding.h"
+#include "portal/announcements.h"
 #include "portal/game_descriptor.h"
 #include "portal/tests/portal_test_env.h"
 #include "protocol/game_catalogue.h"
@@ -316,17 +317,17 @@ TEST(GameDescriptors, RisenGameEventsRaiseTheirToasts)
             << std::hex << c.code << " " << c.before << " " << c.after;
 }
 
-// The shell's game images come from the names the descriptors give.
-TEST(GameDescriptors, ShellGameImagesFollowTheDescriptors)
+// A game's toast pictures are the shared images of the shipped skin that its descriptor
+// names: its own toast picture, the portal's for a game without one, and the picture of
+// its start, which the portal itself has not.
+TEST(GameDescriptors, ToastPicturesAreTheSharedImagesTheDescriptorsName)
 {
-    // Without a picture of its own a game falls back to the portal's toast image, when
-    // the skin has one; none for the portal's start.
-    EXPECT_EQ(GetGameStartImage(kRZHomePortalGameCode), nullptr);
-    CSkinCtrl* toast = GetGameToastImage(0x19999);
-    EXPECT_EQ(toast, GetGameToastImage(kRZHomePortalGameCode));
-    if (toast) {
-        EXPECT_EQ(U8(toast->GetName()), "img_toast_game_zelvo");
-    }
+    constexpr uint32_t kRacing = 0x17005;
+    const auto nameOf = [](CSkinCtrl* image) { return image ? U8(image->GetName()) : std::string("<none>"); };
+    EXPECT_EQ(nameOf(GetGameToastImage(kRacing)), "img_toast_game_racing");
+    EXPECT_EQ(nameOf(GetGameToastImage(0x19999)), "img_toast_game_zelvo") << "no descriptor: the portal's";
+    EXPECT_EQ(nameOf(GetGameStartImage(kRacing)), "img_toast_start_racing");
+    EXPECT_EQ(nameOf(GetGameStartImage(kRZHomePortalGameCode)), "<none>");
 }
 
 class SelectorGames : public portaltest::DemoAccount {

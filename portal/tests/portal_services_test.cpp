@@ -145,7 +145,6 @@ TEST_F(PortalServices, ToastItemsReachTheQueueAsRequests)
     m_frame.CloseGameToast(); // the ad waits for no game toast
     auto adItem = std::make_unique<RZAdToastItem>();
     adItem->kind = 2;
-    adItem->imageRecord = 0x5678; // not the advertising manager's image
     adItem->link = u"http://web.example/ad";
     adItem->text = u"closed=1";
     m_services.EnqueueAdToast(std::move(adItem));
@@ -153,7 +152,7 @@ TEST_F(PortalServices, ToastItemsReachTheQueueAsRequests)
     EXPECT_EQ(ad.kind, 2);
     EXPECT_EQ(ad.link, u"http://web.example/ad");
     EXPECT_EQ(ad.closeLogParameter, u"closed=1");
-    EXPECT_EQ(ad.image, nullptr);
+    EXPECT_EQ(ad.image, nullptr) << "no picture given, none shown";
 }
 
 } // namespace

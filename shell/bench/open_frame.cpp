@@ -28,7 +28,7 @@ std::atomic<os::WindowId> g_frame { 0 };
 // A dialog built from the message box's template, telling when it first painted.
 class DialogView final : public CRZSkinFrameView<IRZExtraView> {
 public:
-    void SetRequest(const RZExtraDialogRequest&) override { }
+    void SetRequest(RZExtraDialogRequest&) override { }
     uint32_t GetKind() override { return 0; }
 
 protected:
@@ -81,7 +81,7 @@ void OpenFrameToFirstPicture(benchmark::State& state)
     std::vector<double> samples;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        PostOpenFrame(RZFRAME_EXTRA, std::make_unique<RZExtraDialogRequest>());
+        PostOpenFrame(RZFRAME_EXTRA, std::unique_ptr<RZExtraDialogRequest>(std::make_unique<RZAboutRequest>()));
         g_painted.Wait();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());

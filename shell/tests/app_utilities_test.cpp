@@ -9,15 +9,9 @@
 #include "protocol/game_catalogue.h"
 #include "protocol/login_requests.h"
 #include "shell/app_utilities.h"
-#include "skin/ctrl.h"
-#include "skin/elements/element_types.h"
-#include "skin/resource_manager.h"
-#include "skin/resource_package.h"
 #include "testing/test_support.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <map>
 
 namespace {
 
@@ -104,43 +98,6 @@ TEST(AppUtilities, AGameStartShowsTheDesktopWhenAsked)
     EXPECT_EQ(PrepareGameLaunch(false, true), 0);
     ShowDesktop(false);
     EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true, false }));
-}
-
-TEST(AppUtilities, GameImagesAreTheSharedImagesTheDescriptorsName)
-{
-    zqtest::TempHome home;
-    CSkinElement root;
-    root.m_typeId = kSkinTypeCtrl;
-    CSkinElement* shared = root.AddChild(CreateSkinElement(kSkinTypeCtrl));
-    shared->m_name = u"share_resource";
-    for (const char16_t* name : { u"toast_portal", u"toast_racing", u"start_racing" })
-        shared->AddChild(CreateSkinElement(kSkinTypeCtrl))->m_name = name;
-    const std::vector<uint8_t> package = BuildSkinPackage(root, {}, false);
-    const std::filesystem::path file = home.Path() / "data.rsc";
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(package.data()), package.size());
-    ASSERT_EQ(CSkinResourceManager::GetInstance()->Load(os::Utf8ToUtf16(file.string())), 1);
-
-    EXPECT_EQ(GetGameToastImage(0x10002), nullptr) << "no descriptors yet";
-    const std::map<std::pair<uint32_t, int>, const char16_t*> names = {
-        { { kRZHomePortalGameCode, 31 }, u"toast_portal" },
-        { { 0x10002, 31 }, u"TOAST_RACING" },
-        { { 0x10002, 32 }, u"start_racing" },
-        { { kRZHomePortalGameCode, 32 }, u"toast_portal" },
-        { { 0x10003, 32 }, u"not_shared" },
-    };
-    SetGameResourceNameLookup([&](uint32_t gameCode, int key) {
-        const auto it = names.find({ gameCode, key });
-        return it == names.end() ? nullptr : it->second;
-    });
-    const auto nameOf = [](CSkinCtrl* image) { return image ? os::Utf16ToUtf8(image->GetName()) : "<none>"; };
-    EXPECT_EQ(nameOf(GetGameToastImage(0x10002)), "toast_racing");
-    EXPECT_EQ(nameOf(GetGameToastImage(0x10003)), "toast_portal")
-        << "a game without its own falls back to the portal's";
-    EXPECT_EQ(nameOf(GetGameStartImage(0x10002)), "start_racing");
-    EXPECT_EQ(nameOf(GetGameStartImage(kRZHomePortalGameCode)), "<none>") << "none for the portal itself";
-    EXPECT_EQ(nameOf(GetGameStartImage(0x10003)), "<none>");
-    EXPECT_EQ(nameOf(GetGameStartImage(0x12101)), "<none>");
-    SetGameResourceNameLookup(nullptr);
 }
 
 // The demo world's account logged in to the stand-in core.

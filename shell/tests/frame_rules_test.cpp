@@ -35,8 +35,7 @@ protected:
         box->kind = RZMODAL_NOTICE;
         auto dialog = std::make_shared<RZModalBoxRequest>();
         dialog->kind = RZMODAL_EXTRA;
-        dialog->extra = std::make_unique<RZExtraDialogRequest>();
-        dialog->extra->kind = RZEXTRA_ADDGROUP;
+        dialog->extra = std::make_unique<RZAddGroupRequest>();
         PostOpenFrame(RZFRAME_MODAL, box);
         PostOpenFrame(RZFRAME_MODAL, dialog);
         return { box, dialog };

@@ -264,7 +264,7 @@ private:
 
 class ExtraView final : public StandIn<IRZExtraView> {
 public:
-    void SetRequest(const RZExtraDialogRequest& request) override { m_kind = request.kind; }
+    void SetRequest(RZExtraDialogRequest& request) override { m_kind = request.Kind(); }
     uint32_t GetKind() override { return m_kind; }
 
 private:
@@ -331,8 +331,6 @@ private:
 // its profile page is "http://profile.test/<game code>/<id>" titled "profile".
 class StandInPortal final : public IRZPortalServices {
 public:
-    void EnqueueGameToast(std::unique_ptr<RZGameToastItem>) override { }
-    void EnqueueAdToast(std::unique_ptr<RZAdToastItem>) override { }
     bool HasHotClip() override { return !hotClipLink.empty(); }
     std::u16string GetHotClipLinkUrl() override { return hotClipLink; }
     std::u16string GetHotClipImageUrl() override { return hotClipImage; }

@@ -86,8 +86,7 @@ TEST_F(FrameThreads, EveryFrameTypeRunsOnAThreadOfItsOwnIsRegisteredAndIsClosedB
     question->kind = RZMODAL_QUESTION;
     auto dialog = std::make_shared<RZModalBoxRequest>();
     dialog->kind = RZMODAL_EXTRA;
-    dialog->extra = std::make_unique<RZExtraDialogRequest>();
-    dialog->extra->kind = RZEXTRA_ADDGROUP;
+    dialog->extra = std::make_unique<RZAddGroupRequest>();
     auto sync = std::make_shared<RZHtmlPopupSyncRequest>();
     sync->width = 300;
     sync->height = 200;

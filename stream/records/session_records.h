@@ -36,6 +36,25 @@ public:
     uint32_t m_messageWord3 { 0 };
 };
 
+// A session's status word (CRZSessionInfoRecord::m_status): the connection's state.
+enum RZSessionStatus : uint32_t {
+    kRZSessionConnecting = 0, // 0 and 1
+    kRZSessionConnectingLast = 1,
+    kRZSessionWaiting = 2,
+    kRZSessionConnected = 3, // 3 to 5
+    kRZSessionConnectedLast = 5,
+    kRZSessionNoPartner = 6,
+    kRZSessionEnded = 7,
+};
+constexpr bool IsSessionConnecting(uint32_t status)
+{
+    return status <= kRZSessionConnectingLast;
+}
+constexpr bool IsSessionConnected(uint32_t status)
+{
+    return status >= kRZSessionConnected && status <= kRZSessionConnectedLast;
+}
+
 // 'si': one game, chat, file or whiteboard session.
 class CRZSessionInfoRecord : public CRZSerializable {
 public:
@@ -63,7 +82,7 @@ public:
     uint64_t m_sessionKey2 { 0 };
     uint32_t m_partnerGameCode { 0 };
     uint32_t m_partnerCharacterKey { 0 };
-    uint32_t m_status { 0 }; // 3 connected
+    uint32_t m_status { 0 }; // RZSessionStatus
     uint32_t m_sessionWord12 { 0 };
 };
 

@@ -28,7 +28,6 @@ constexpr char16_t kNoFilesInGroups[] = u"3명 이상 대화 시에는 파일을
 // The error code of a chat whose connection was never made.
 constexpr int32_t kReportConnectionFailed = 5002;
 constexpr uint16_t kLogCategory = 1;
-constexpr int32_t kReportChat = 5;
 constexpr size_t kRecentTextBudget = 15000;
 
 std::u16string_view TextOf(const char16_t* text, size_t capacity)
@@ -77,13 +76,13 @@ void CRZChatPane::CheckAndRefreshChatStatus()
     const size_t count = m_members.size();
     std::u16string text;
     const os::WindowId frame = GetFrameWindow();
-    if (status <= 1) {
+    if (IsSessionConnecting(status)) {
         text = kConnecting;
         SetConnecting(static_cast<int32_t>(status));
-    } else if (status == kStatusWaiting) {
+    } else if (status == kRZSessionWaiting) {
         text = kWaiting;
-        SetConnecting(kStatusWaiting);
-    } else if (status == kStatusNoPartner || (status >= kStatusConnected && status <= 5 && count < 2)) {
+        SetConnecting(kRZSessionWaiting);
+    } else if (status == kRZSessionNoPartner || (IsSessionConnected(status) && count < 2)) {
         text = kNoPartner;
         if (IsConnecting()) {
             // The chat fell from connecting to nobody: the report follows unless the
@@ -92,7 +91,7 @@ void CRZChatPane::CheckAndRefreshChatStatus()
             CRZCategoryLog::GetInstance().Dump(kLogCategory, true);
         }
         SetReportState(CSkinButtonCtrl::kDisabled);
-    } else if (status >= kStatusConnected && status <= 5 && count == 2) {
+    } else if (IsSessionConnected(status) && count == 2) {
         SetConnected();
         CRZSessionMemberRecord partner;
         m_session.GetPartnerInfo(partner);
@@ -100,7 +99,7 @@ void CRZChatPane::CheckAndRefreshChatStatus()
         if (frame)
             os::SetCaption(frame, text + kPairCaptionEnd);
         SetHistoryTop(kHistoryTopPair);
-    } else if (status >= kStatusConnected && status <= 5) {
+    } else if (IsSessionConnected(status)) {
         SetConnected();
         text = os::Format(u"참가자 %d명", static_cast<int32_t>(count));
         if (frame)
@@ -109,7 +108,7 @@ void CRZChatPane::CheckAndRefreshChatStatus()
         SetReportState(CSkinButtonCtrl::kDisabled);
         SetMemberPanelText(JoinedNames());
         SetHistoryTop(kHistoryTopGroup);
-    } else if (status == kStatusUnchanged) {
+    } else if (status == kRZSessionEnded) {
         CRZCategoryLog::GetInstance().Write(kLogCategory, u"%s, uStatus = %d(%s)",
             u"CRZChatPane::CheckAndRefreshChatStatus", static_cast<int32_t>(status), u"");
     }
@@ -177,12 +176,11 @@ void CRZChatPane::InviteFriends()
     const CRZChatMemberRecord* own = FindMember(CRZClient::GetInstance().GetMySerial());
     if (!own)
         return;
-    std::vector<CRZFriendInfoRecord> chosen;
-    if (!CRZWindowManager::GetInstance().AskSelectFriend(own->member.m_gameCode, own->member.m_characterKey,
-            reinterpret_cast<uintptr_t>(&chosen), 1, GetFrameWindow()))
-        return;
-    for (const CRZFriendInfoRecord& f : chosen)
-        m_session.InviteUserEx(f.m_key);
+    CRZWindowManager::GetInstance().AskSelectFriend(own->member.m_gameCode, own->member.m_characterKey, true,
+        GetFrameWindow(), [this](const std::vector<CRZFriendInfoRecord>& chosen) {
+            for (const CRZFriendInfoRecord& f : chosen)
+                m_session.InviteUserEx(f.m_key);
+        });
 }
 
 void CRZChatPane::ReportUser()
@@ -204,8 +202,7 @@ void CRZChatPane::ReportUser()
     strings.reportedName = ChatMemberName(partner);
     strings.evidence = recent;
     strings.gameCode = partner.m_gameCode;
-    CRZWindowManager::GetInstance().AskAbuseReport(
-        kReportChat, reinterpret_cast<uintptr_t>(&strings), GetFrameWindow());
+    CRZWindowManager::GetInstance().AskAbuseReport(kRZReportChat, std::move(strings), GetFrameWindow());
 }
 
 CRZUserKey CRZChatPane::PartnerKey(const CRZSessionMemberRecord& partner)
@@ -282,7 +279,7 @@ CSkinCtrl* CRZChatPane::HitTestDrop(const SkinDataFormat& format, int32_t x, int
 int CRZChatPane::CanAcceptDrop(const SkinDataFormat& format)
 {
     const bool known = format.format == os::kFormatFileList || format.format == FriendItemFormat();
-    return known && m_session.GetCachedInfo().m_status == kStatusConnected ? 1 : 0;
+    return known && m_session.GetCachedInfo().m_status == kRZSessionConnected ? 1 : 0;
 }
 
 int CRZChatPane::OnDragEnter(const SkinDataFormat& format, const SkinDataMedium& medium, uint32_t&)

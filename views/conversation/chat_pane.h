@@ -19,14 +19,6 @@ class CSkinButtonCtrl;
 
 class CRZChatPane : public CRZMemberChatPane<CRZSessionMemberRecord> {
 public:
-    // The session's status word (the connection's state).
-    enum RZChatStatus : uint32_t {
-        kStatusConnecting = 0, // 0 and 1
-        kStatusWaiting = 2,
-        kStatusConnected = 3, // 3 to 5
-        kStatusNoPartner = 6,
-        kStatusUnchanged = 7,
-    };
     // The history's top edge with the partner's line, and with the member list too.
     static constexpr int32_t kHistoryTopPair = 75;
     static constexpr int32_t kHistoryTopGroup = 115;

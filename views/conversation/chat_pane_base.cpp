@@ -280,10 +280,8 @@ int CRZChatPaneBase::PreTranslateMessage(const os::Message& message)
     if (message.wParam == os::kVkReturn) {
         // Ctrl+Enter with the left Ctrl key starts a new line; with the right one it
         // sends. A display that does not tell the two apart reports the left one.
-        constexpr uint32_t kVkLControl = 0xA2;
-        constexpr uint32_t kVkRControl = 0xA3;
-        const bool leftControl = os::GetKeyState(kVkLControl) < 0
-            || (os::GetKeyState(os::kVkControl) < 0 && os::GetKeyState(kVkRControl) >= 0);
+        const bool leftControl = os::GetKeyState(os::kVkLControl) < 0
+            || (os::GetKeyState(os::kVkControl) < 0 && os::GetKeyState(os::kVkRControl) >= 0);
         if (!leftControl) {
             OnSendChatMessage();
             return 1;

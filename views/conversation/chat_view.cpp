@@ -1,4 +1,5 @@
 #include "views/conversation/chat_view.h"
+#include "portal/announcements.h"
 
 #include "os/text/ascii.h"
 #include "os/ui/input.h"
@@ -9,7 +10,6 @@
 #include "protocol/game_session.h"
 #include "shell/app_utilities.h"
 #include "shell/options.h"
-#include "shell/portal_services.h"
 #include "shell/sound_manager.h"
 #include "shell/window_manager.h"
 #include "stream/wide_text.h"
@@ -18,8 +18,6 @@
 namespace {
 
 constexpr uint16_t kLogCategory = 1;
-constexpr int kSoundChat = 2;
-constexpr int kTrayBlinkMessage = 0;
 
 std::u16string_view TextOf(const char16_t* text, size_t capacity)
 {
@@ -104,10 +102,10 @@ void CRZChatView::NotifyFirstMessage(const CRZChatMessageRecord& message)
     CRZCategoryLog::GetInstance().Write(
         kLogCategory, u"%s, CRZCSChatMessageReceivedEvent with Toast", u"CRZChatView::OnCSChatMessageReceivedEvent");
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
-    manager.StartMainBlink(kTrayBlinkMessage);
+    manager.StartMainBlink(kRZTrayBlinkChat);
     if (GetOptionFlag(kOptionChatSound)) {
         if (CRZSoundManager* sounds = CRZSoundManager::GetInstance())
-            sounds->PlayByIndex(kSoundChat);
+            sounds->PlayByIndex(kRZSoundChat);
         m_notifyOnFirstMessage = false;
     }
     if (GetOptionFlag(kOptionChatMessage)) {

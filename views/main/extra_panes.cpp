@@ -22,8 +22,6 @@
 
 namespace {
 
-// This program's row of the game table: its title is the product's display name.
-constexpr GameCode kProgramGameCode = 0x10002;
 // The games whose operators' ids may not be asked for.
 constexpr GameCode kOperatorGames[] = { 0x17005, 0x1F003 };
 // What an edit without a limit of its own cuts a name or an id to.
@@ -79,11 +77,6 @@ bool Clicked(uint32_t code, const CSkinCtrl* sender, const char16_t* name)
 
 // --- the base ---
 
-const RZExtraDialogRequest& CRZExtraPane::Request() const
-{
-    return m_view.Request();
-}
-
 void CRZExtraPane::End(int32_t answer) const
 {
     m_view.End(answer);
@@ -115,15 +108,21 @@ bool CRZExtraPane::Tell(const char16_t* text)
 
 std::unique_ptr<CSkinPane> BuildAddFriendPane(CRZExtraView& view)
 {
-    return std::make_unique<CRZAddFriendPane>(view);
+    const auto* request = view.RequestAs<RZAddFriendRequest>();
+    return request ? std::make_unique<CRZAddFriendPane>(view, *request) : nullptr;
+}
+
+CRZAddFriendPane::CRZAddFriendPane(CRZExtraView& view, const RZAddFriendRequest& request)
+    : CRZExtraPane(view)
+    , m_gameCode(request.gameCode)
+    , m_characterKey(request.characterKey)
+    , m_presetId(request.presetId)
+{
 }
 
 void CRZAddFriendPane::OnAttach(CSkinElement* element)
 {
     CRZExtraPane::OnAttach(element);
-    const RZExtraDialogRequest& request = Request();
-    m_gameCode = static_cast<uint32_t>(request.word1);
-    m_characterKey = static_cast<uint32_t>(request.word2);
     m_id = FindChild<CSkinEditCtrl>(u"edit_toid");
     m_message = FindChild<CSkinEditCtrl>(u"edit_msg");
     const CRZGameDescriptorRegistry& games = CRZGameDescriptorRegistry::GetInstance();
@@ -152,9 +151,8 @@ void CRZAddFriendPane::OnAttach(CSkinElement* element)
     }
 
     // A preset id (a guild member, a note's sender) is shown without its server.
-    const std::u16string preset(request.record.m_loginId);
-    if (!preset.empty() && m_id) {
-        m_id->SetText(games.StripServerPrefix(m_gameCode, preset));
+    if (!m_presetId.empty() && m_id) {
+        m_id->SetText(games.StripServerPrefix(m_gameCode, m_presetId));
         Focus(m_message);
     } else {
         Focus(m_id);
@@ -233,20 +231,21 @@ void CRZAddFriendPane::OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_
 
 std::unique_ptr<CSkinPane> BuildConfirmFriendPane(CRZExtraView& view)
 {
-    return std::make_unique<CRZConfirmFriendPane>(view);
+    const auto* request = view.RequestAs<RZConfirmFriendRequest>();
+    return request ? std::make_unique<CRZConfirmFriendPane>(view, request->record) : nullptr;
 }
 
 uint32_t CRZConfirmFriendPane::RequesterGame() const
 {
     // The core names the requester's game in the record's third word.
-    const uint32_t game = Request().record.m_gameCode;
+    const uint32_t game = m_record.m_gameCode;
     return game ? game : kRZHomePortalGameCode;
 }
 
 void CRZConfirmFriendPane::OnAttach(CSkinElement* element)
 {
     CRZExtraPane::OnAttach(element);
-    const CRZNewFriendRequestRecord& record = Request().record;
+    const CRZNewFriendRequestRecord& record = m_record;
     const uint32_t game = RequesterGame();
     SetText(*this, u"txt_fromid", WithGame(record.m_loginId, game));
     SetText(*this, u"txt_msg", record.m_message);
@@ -256,7 +255,7 @@ void CRZConfirmFriendPane::OnAttach(CSkinElement* element)
 
 void CRZConfirmFriendPane::OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t)
 {
-    const CRZNewFriendRequestRecord& record = Request().record;
+    const CRZNewFriendRequestRecord& record = m_record;
     if (Clicked(code, sender, u"btn_accept") || Clicked(code, sender, u"btn_reject")) {
         constexpr uint32_t kAccept = 1;
         constexpr uint32_t kReject = 2;
@@ -274,12 +273,14 @@ void CRZConfirmFriendPane::OnDialogNotify(uint32_t code, CSkinCtrl* sender, uint
 
 std::unique_ptr<CSkinPane> BuildAddGroupPane(CRZExtraView& view)
 {
-    return std::make_unique<CRZGroupNamePane>(view, false);
+    const auto* request = view.RequestAs<RZAddGroupRequest>();
+    return request ? std::make_unique<CRZGroupNamePane>(view, *request) : nullptr;
 }
 
 std::unique_ptr<CSkinPane> BuildEditGroupPane(CRZExtraView& view)
 {
-    return std::make_unique<CRZGroupNamePane>(view, true);
+    const auto* request = view.RequestAs<RZRenameGroupRequest>();
+    return request ? std::make_unique<CRZGroupNamePane>(view, *request) : nullptr;
 }
 
 void CRZGroupNamePane::OnAttach(CSkinElement* element)
@@ -288,7 +289,7 @@ void CRZGroupNamePane::OnAttach(CSkinElement* element)
     m_name = FindChild<CSkinEditCtrl>(u"edit_group");
     if (m_rename && m_name) {
         // The group's current name, from the friend data.
-        const auto category = static_cast<uint32_t>(Request().trailing[1]);
+        const uint32_t category = m_categoryId;
         std::vector<CRZCategoryFriendsRecord> categories;
         std::vector<CRZFriendInfoRecord> friends;
         if (CRZClient::GetInstance().GetFriendList(true, categories, friends)) {
@@ -311,12 +312,10 @@ void CRZGroupNamePane::Submit()
         return;
     }
     CRZClient& client = CRZClient::GetInstance();
-    const RZExtraDialogRequest& request = Request();
     if (m_rename)
-        client.ChangeCategoryName(static_cast<uint32_t>(request.trailing[1]), name.c_str(), 0);
+        client.ChangeCategoryName(m_categoryId, name.c_str(), 0);
     else
-        client.AddCategory(
-            static_cast<uint32_t>(request.word1), static_cast<uint32_t>(request.word2), name.c_str(), 0, 1);
+        client.AddCategory(m_gameCode, m_characterKey, name.c_str(), 0, 1);
     End(kExtraAnswerDone);
 }
 
@@ -348,25 +347,24 @@ constexpr AccuseReason kAccuseReasons[] = {
 
 std::unique_ptr<CSkinPane> BuildAccusePane(CRZExtraView& view)
 {
-    const RZExtraDialogRequest& request = view.Request();
-    const auto reportKind = static_cast<uint32_t>(request.trailing[1]);
-    view.UseTemplate(reportKind == CRZAccusePane::kReportNote ? u"accuse_note_pane" : u"accuse_pane");
-    return std::make_unique<CRZAccusePane>(
-        view, reportKind, reinterpret_cast<const CRZAccuseRequestStrings*>(request.trailing[3]));
+    const auto* request = view.RequestAs<RZAbuseReportRequest>();
+    if (!request)
+        return nullptr;
+    view.UseTemplate(request->reportKind == kRZReportNote ? u"accuse_note_pane" : u"accuse_pane");
+    return std::make_unique<CRZAccusePane>(view, *request);
 }
 
-CRZAccusePane::CRZAccusePane(CRZExtraView& view, uint32_t reportKind, const CRZAccuseRequestStrings* strings)
+CRZAccusePane::CRZAccusePane(CRZExtraView& view, const RZAbuseReportRequest& request)
     : CRZExtraPane(view)
-    , m_reportKind(reportKind)
+    , m_reportKind(request.reportKind)
+    , m_strings(request.strings)
 {
-    if (strings)
-        m_strings = *strings;
 }
 
 void CRZAccusePane::OnAttach(CSkinElement* element)
 {
     CRZExtraPane::OnAttach(element);
-    const bool note = m_reportKind == kReportNote;
+    const bool note = m_reportKind == kRZReportNote;
     SetText(*this, u"txt_help", note ? u"불건전 쪽지를 신고합니다." : u"불건전 대화를 신고합니다.");
     SetText(*this, u"txt_evidence", note ? u"쪽지 내용이 첨부됩니다.." : u"대화 내용이 첨부됩니다..");
     SetText(*this, u"txt_accuser", WithGame(m_strings.reporterId, m_strings.gameCode));
@@ -411,7 +409,7 @@ void CRZAccusePane::Submit()
         return;
     }
     CRZClient& client = CRZClient::GetInstance();
-    if (m_reportKind == kReportNote) {
+    if (m_reportKind == kRZReportNote) {
         client.SendAccuseNoteMsg(reason, other.c_str(), m_strings.serial);
         End(kExtraAnswerDone);
         return;
@@ -451,7 +449,7 @@ void CRZAboutPane::OnAttach(CSkinElement* element)
     CRZExtraPane::OnAttach(element);
     const uint64_t v = GetModuleVersion64(nullptr);
     SetText(*this, u"txt_version",
-        CRZGameInfoTable::GetInstance().GetTitle(kProgramGameCode)
+        CRZGameInfoTable::GetInstance().GetTitle(kRZProgramGameCode)
             + os::Format(u" Ver. %d.%d.%d.%d", static_cast<int>(v >> 48 & 0xFFFF), static_cast<int>(v >> 32 & 0xFFFF),
                 static_cast<int>(v >> 16 & 0xFFFF), static_cast<int>(v & 0xFFFF)));
 }

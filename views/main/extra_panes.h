@@ -17,7 +17,8 @@ class CRZExtraView;
 class CSkinEditCtrl;
 class CSkinRadioGroupCtrl;
 
-// A pane of an extra dialog: it reads the view's request and ends the dialog through it.
+// A pane of an extra dialog: made with what it needs of the view's request, it ends the
+// dialog through the view.
 class CRZExtraPane : public CSkinPane {
 public:
     explicit CRZExtraPane(CRZExtraView& view)
@@ -31,7 +32,6 @@ public:
 
 protected:
     virtual void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) = 0;
-    const RZExtraDialogRequest& Request() const;
     // Ends the dialog (posted; the pane goes with its window).
     void End(int32_t answer) const;
     void Focus(CSkinCtrl* control);
@@ -42,9 +42,9 @@ protected:
     CRZExtraView& m_view;
 };
 
-// Kind 1: asks a user of the game key (request words 1 and 2) to become a friend; the
-// id may come preset (the record's login id), and a game with servers picks the server
-// the id lives on (the user's own character's at first).
+// Kind 1: asks a user of the request's game key to become a friend; the id may come
+// preset, and a game with servers picks the server the id lives on (the user's own
+// character's at first).
 class CRZAddFriendPane : public CRZExtraPane {
 public:
     // The drop-down of the server names.
@@ -52,7 +52,7 @@ public:
     // Ids the operators' games refuse to be asked for.
     static constexpr const char16_t* kOperatorWord = u"운영자";
 
-    using CRZExtraPane::CRZExtraPane;
+    CRZAddFriendPane(CRZExtraView& view, const RZAddFriendRequest& request);
 
     void OnAttach(CSkinElement* element) override;
     void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
@@ -68,6 +68,7 @@ private:
 
     uint32_t m_gameCode { 0 };
     uint32_t m_characterKey { 0 };
+    std::u16string m_presetId;
     bool m_hasServers { false };
     bool m_characterFound { false };
     std::vector<std::u16string> m_serverNames;
@@ -80,22 +81,35 @@ private:
 // Kind 2: a friend request that arrived: accept (1) or reject (2).
 class CRZConfirmFriendPane : public CRZExtraPane {
 public:
-    using CRZExtraPane::CRZExtraPane;
+    CRZConfirmFriendPane(CRZExtraView& view, const CRZNewFriendRequestRecord& record)
+        : CRZExtraPane(view)
+        , m_record(record)
+    {
+    }
 
     void OnAttach(CSkinElement* element) override;
     void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
 private:
     uint32_t RequesterGame() const;
+
+    CRZNewFriendRequestRecord m_record;
 };
 
-// Kinds 3 and 4: the name of a new friend group of the game key (request words 1 and 2),
-// or the new name of a group (request t2, its category id).
+// Kinds 3 and 4: the name of a new friend group of a game key, or the new name of a
+// group.
 class CRZGroupNamePane : public CRZExtraPane {
 public:
-    CRZGroupNamePane(CRZExtraView& view, bool rename)
+    CRZGroupNamePane(CRZExtraView& view, const RZAddGroupRequest& request)
         : CRZExtraPane(view)
-        , m_rename(rename)
+        , m_gameCode(request.gameCode)
+        , m_characterKey(request.characterKey)
+    {
+    }
+    CRZGroupNamePane(CRZExtraView& view, const RZRenameGroupRequest& request)
+        : CRZExtraPane(view)
+        , m_rename(true)
+        , m_categoryId(request.categoryId)
     {
     }
 
@@ -106,20 +120,20 @@ public:
     void Submit();
 
 private:
-    bool m_rename;
+    bool m_rename { false };
+    uint32_t m_gameCode { 0 }; // a new group's
+    uint32_t m_characterKey { 0 };
+    uint32_t m_categoryId { 0 }; // the renamed group's
     CSkinEditCtrl* m_name { nullptr };
 };
 
-// Kind 6: reports a note (request t2 = 4, evidence the note) or a chat (5): the reason,
-// and for "other" a typed text. The report's strings (request t4) are copied when the
-// pane is made, while its caller waits.
+// Kind 6: reports a note (the evidence is the note) or a chat: the reason, and for
+// "other" a typed text.
 class CRZAccusePane : public CRZExtraPane {
 public:
-    static constexpr uint32_t kReportNote = 4;
-    static constexpr uint32_t kReportChat = 5;
     static constexpr uint32_t kReasonOther = 255;
 
-    CRZAccusePane(CRZExtraView& view, uint32_t reportKind, const CRZAccuseRequestStrings* strings);
+    CRZAccusePane(CRZExtraView& view, const RZAbuseReportRequest& request);
 
     void OnAttach(CSkinElement* element) override;
     void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;

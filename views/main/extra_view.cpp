@@ -44,10 +44,10 @@ CRZExtraView::CRZExtraView() = default;
 
 CRZExtraView::~CRZExtraView() = default;
 
-void CRZExtraView::SetRequest(const RZExtraDialogRequest& request)
+void CRZExtraView::SetRequest(RZExtraDialogRequest& request)
 {
-    m_request = request;
-    m_kind = request.kind;
+    m_request = &request;
+    m_kind = request.Kind();
 }
 
 void CRZExtraView::End(int32_t answer) const

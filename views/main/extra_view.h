@@ -1,6 +1,6 @@
 #pragma once
 
-// The small dialogs ("ExtraFrame UI", or a modal box of kind 100): the view keeps the
+// The small dialogs ("ExtraFrame UI", or a modal box of kind 100): the view borrows the
 // request it was opened with, builds one pane by the request's kind from the table in
 // extra_view.cpp, names the frame by it and shows the pane fading in. A pane ends its
 // dialog with End: WM_CLOSE to the frame, whose wParam (1 done, -1 cancelled) the modal
@@ -37,11 +37,12 @@ public:
     CRZExtraView();
     ~CRZExtraView() override;
 
-    // Before the window is made, on the frame's thread.
-    void SetRequest(const RZExtraDialogRequest& request) override;
+    // Before the window is made, on the frame's thread; the request outlives the window.
+    void SetRequest(RZExtraDialogRequest& request) override;
     // Asked from other threads (the window manager looks for an open about box).
     uint32_t GetKind() override { return m_kind.load(); }
-    const RZExtraDialogRequest& Request() const { return m_request; }
+    // The request as the type of its kind, on the frame's thread; null without one.
+    template <class Request> Request* RequestAs() const { return m_request ? m_request->As<Request>() : nullptr; }
     CSkinPane* GetPane() const { return m_pane.Get(); }
 
     // A builder's choice of template when its row names none or the request asks for
@@ -60,7 +61,7 @@ protected:
     os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
 
 private:
-    RZExtraDialogRequest m_request;
+    RZExtraDialogRequest* m_request { nullptr };
     std::atomic<uint32_t> m_kind { 0 };
     std::u16string m_templateName;
     // The host owns the pane.

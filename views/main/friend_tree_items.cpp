@@ -452,7 +452,7 @@ void CRZFriendGroupHeaderCtrl::Draw(
 
 void CRZFriendGroupHeaderCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
 {
-    SendStatInfo(kStatGroupMenu, kStatGameCode, 1, 0);
+    SendStatInfo(kStatGroupMenu, kRZProgramGameCode, 1, 0);
     CRZShellServices::GetInstance().ShowPopupMenu(kFriendGroupMenu, this, 0, 0, false);
     CSkinGroupCtrl::OnMouseRButtonUp(keys, x, y);
 }
@@ -747,7 +747,7 @@ void CRZFriendGroupItemCtrl::OnMouseLButtonDblClick(uint32_t, int32_t, int32_t)
 
 void CRZFriendGroupItemCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
 {
-    SendStatInfo(kStatFriendMenu, kStatGameCode, 1, 0);
+    SendStatInfo(kStatFriendMenu, kRZProgramGameCode, 1, 0);
     CRZShellServices::GetInstance().ShowPopupMenu(kFriendItemMenu, this, 0, 0, false);
     CSkinGroupItemCtrl::OnMouseRButtonUp(keys, x, y);
 }

@@ -307,7 +307,7 @@ void CRZGuildMemberItemCtrl::OnMouseLButtonDblClick(uint32_t, int32_t, int32_t)
 
 void CRZGuildMemberItemCtrl::OnMouseRButtonUp(uint32_t keys, int32_t x, int32_t y)
 {
-    SendStatInfo(kStatMemberMenu, kStatGameCode, 1, 0);
+    SendStatInfo(kStatMemberMenu, kRZProgramGameCode, 1, 0);
     CRZShellServices::GetInstance().ShowPopupMenu(kGuildMemberMenu, this, 0, 0, false);
     CSkinGroupItemCtrl::OnMouseRButtonUp(keys, x, y);
 }
@@ -496,7 +496,7 @@ bool CRZFriendListPane::OnGuildButton(const std::u16string& name)
         SendStatInfo(kStatJoinChat, SelectedGameCode(), 1, 0);
         if (serial == 0)
             return true;
-        if (SerialHigh(serial) == kClanLauncherCode) {
+        if (SerialHigh(serial) == kRZClanLauncherCode) {
             // The clan chat is only for members who are online in it.
             const uint64_t self = client.GetMySerial();
             const auto& members = m_currentGuild.m_members;

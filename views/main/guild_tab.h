@@ -26,8 +26,6 @@ class CSkinSpriteIconCtrl;
 // The menus of the guild tab: the user's guilds of one game, and a member's.
 constexpr uint32_t kGuildMenu = 103;
 constexpr uint32_t kGuildMemberMenu = 203;
-// Clan guilds carry this launcher code in their serial's high half; they chat in the clan chat.
-constexpr uint32_t kClanLauncherCode = 0x10000003;
 
 // Which guild the tab shows for a game key, and the guilds to put under watch because
 // their online members are not known yet.

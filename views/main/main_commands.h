@@ -59,8 +59,6 @@ constexpr uint32_t kTrayMenu = 2;
 constexpr uint32_t kMyStatusMenu = 101;
 constexpr uint32_t kMyCharacterMenu = 102;
 
-// The game code usage statistics of the main window go under.
-constexpr int32_t kStatGameCode = 0x10002;
 // The statistic categories of the main commands.
 enum RZMainStat : int32_t {
     kStatApplication = 80,

@@ -1,4 +1,5 @@
 #include "views/main/main_pane.h"
+#include "portal/announcements.h"
 
 #include "client/client.h"
 #include "os/gfx/graphics.h"
@@ -21,7 +22,6 @@
 #include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
 #include "shell/options.h"
-#include "shell/portal_services.h"
 #include "shell/shell_services.h"
 #include "shell/sound_manager.h"
 #include "shell/url_table.h"
@@ -103,7 +103,7 @@ std::u16string LaunchServerArgument(uint32_t gameCode, int32_t server)
     return name.empty() ? std::u16string() : u"+server_name " + name;
 }
 
-void Stat(int32_t category, int32_t gameCode = kStatGameCode)
+void Stat(int32_t category, int32_t gameCode = kRZProgramGameCode)
 {
     SendStatInfo(category, gameCode, 1, 0);
 }
@@ -696,15 +696,19 @@ struct FriendToast {
     int sound;
 };
 constexpr FriendToast kLoginToast { kRZToastFriendOnline, u"님이", u"로그인 하셨습니다.", kOptionLoginMessage,
-    kOptionLoginSound, 0 };
+    kOptionLoginSound, kRZSoundFriendLogin };
 constexpr FriendToast kGameStartToast { kRZToastGameStart, u"님이 게임을", u"시작하였습니다.", kOptionGameMessage,
-    kOptionGameSound, 1 };
+    kOptionGameSound, kRZSoundGameStart };
 constexpr FriendToast kEventToasts[] = {
-    { kRZToastLevelUp, u"님께서 ", u"레벨업 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, 6 },
-    { kRZToastLicence, u"님이 라이센스를.", u"취득하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, 6 },
-    { kRZToastPvpLevelUp, u"님이 PvP", u"레벨업 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, 6 },
-    { kRZToastDungeonGradeUp, u"님이 던전", u"등급업 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, 6 },
-    { kRZToastJobChange, u"님께서", u"전직을 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, 6 },
+    { kRZToastLevelUp, u"님께서 ", u"레벨업 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound, kRZSoundLevelUp },
+    { kRZToastLicence, u"님이 라이센스를.", u"취득하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound,
+        kRZSoundLevelUp },
+    { kRZToastPvpLevelUp, u"님이 PvP", u"레벨업 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound,
+        kRZSoundLevelUp },
+    { kRZToastDungeonGradeUp, u"님이 던전", u"등급업 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound,
+        kRZSoundLevelUp },
+    { kRZToastJobChange, u"님께서", u"전직을 하셨습니다.", kOptionLevelUpMessage, kOptionLevelUpSound,
+        kRZSoundLevelUp },
 };
 
 } // namespace
@@ -836,7 +840,8 @@ void CRZMainPane::Play()
     std::u16string argument;
     if (games.AsksServerBeforeLaunch(code)) {
         int32_t server = -1;
-        const int32_t answer = manager.AskSelectServer(code, mainWindow, &server);
+        const int32_t answer
+            = manager.AskSelectServer(code, mainWindow, [&server](int32_t chosen) { server = chosen; });
         if (answer == -1)
             return;
         if (answer == kServerDialogFixedServer)

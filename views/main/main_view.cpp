@@ -1,4 +1,5 @@
 #include "views/main/main_view.h"
+#include "portal/announcements.h"
 
 #include "client/client.h"
 #include "os/base/clock.h"
@@ -28,7 +29,6 @@
 #include "shell/frame_requests.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
-#include "shell/portal_services.h"
 #include "shell/process_objects.h"
 #include "shell/shell_services.h"
 #include "shell/sound_manager.h"
@@ -68,7 +68,6 @@ constexpr int kTrayInputWaits = 50;
 // The custom notices shown as toasts: notify kind 7 (a clear) and 6 (an item).
 constexpr uint32_t kNotifyClear = 7;
 constexpr uint32_t kNotifyItem = 6;
-constexpr int kLevelUpSound = 6;
 // A stored advertising date this far ahead is not believed.
 constexpr int64_t kAdDateTrustMs = 8LL * 24 * 60 * 60 * 1000;
 // The usage snapshot's statistics.
@@ -250,7 +249,7 @@ os::LResult CRZMainAlphaView::OnTimer(uint32_t message, os::WParam wParam, os::L
             return 0;
         }
         if (m_trayPressed) {
-            SendStatInfo(kTrayStatClick, kStatGameCode, 1, 0);
+            SendStatInfo(kTrayStatClick, kRZProgramGameCode, 1, 0);
             CRZShellServices::GetInstance().ShowPopupMenu(kTrayMenu, m_pane.Get(), 0, 0, false);
         }
         m_trayPressed = false;
@@ -273,11 +272,11 @@ void CRZMainAlphaView::OnTrayNotify(os::LParam mouseMessage)
     case os::kMsgLButtonDblClk:
         m_trayPressed = false;
         os::KillTimer(m_hWnd, kTrayClickTimer);
-        SendStatInfo(kTrayStatDoubleClick, kStatGameCode, 1, 0);
+        SendStatInfo(kTrayStatDoubleClick, kRZProgramGameCode, 1, 0);
         CRZWindowManager::GetInstance().BringForward();
         break;
     case os::kMsgRButtonUp:
-        SendStatInfo(kTrayStatRightClick, kStatGameCode, 1, 0);
+        SendStatInfo(kTrayStatRightClick, kRZProgramGameCode, 1, 0);
         CRZShellServices::GetInstance().ShowPopupMenu(kTrayMenu, m_pane.Get(), 0, 0, false);
         break;
     default: break;
@@ -652,7 +651,7 @@ void CRZMainAlphaView::OnNotifyEvent(CRZNotifyEvent& event)
         CheckAdToasts();
     } else if (event.m_notifyKind == kNotifyUndoMinimiseAll) {
         const uint32_t game = event.m_notifyCode;
-        if (game != 0x10001 && game != 0x10002 && game != 0x11001)
+        if (game != kRZMessengerGameCode && game != kRZProgramGameCode && game != kRZPortalSiteGameCode)
             ShowDesktop(false);
     }
 }
@@ -665,7 +664,7 @@ void CRZMainAlphaView::OnCustomNotifyEvent(CRZCustomNotifyEvent& event)
         return;
     if (GetOptionFlag(kOptionLevelUpSound))
         if (CRZSoundManager* sounds = CRZSoundManager::GetInstance())
-            sounds->PlayByIndex(kLevelUpSound);
+            sounds->PlayByIndex(kRZSoundLevelUp);
     if (!GetOptionFlag(kOptionLevelUpMessage))
         return;
     // At most three lines; empty pieces (blank lines) are skipped.
@@ -702,7 +701,7 @@ void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
     };
     const RZNoteType type = AsNoteType(note.m_type);
     if (type == RZNoteType::Gift) {
-        manager.StartMainBlink(1);
+        manager.StartMainBlink(kRZTrayBlinkGift);
         openOrBlink(kOptionGiftMessage);
         soundOption = kOptionGiftSound;
     } else if (type == RZNoteType::GameInvitation
@@ -714,13 +713,13 @@ void CRZMainAlphaView::OnNoteInfoEvent(CRZNoteInfoEvent& event)
     } else if (type == RZNoteType::GuildChatInvitation) {
         manager.OpenInviteNote(note);
     } else {
-        manager.StartMainBlink(2);
+        manager.StartMainBlink(kRZTrayBlinkNote);
         openOrBlink(kOptionNoteMessage);
         soundOption = kOptionNoteSound;
     }
     if (soundOption >= 0 && GetOptionFlag(soundOption))
         if (CRZSoundManager* sounds = CRZSoundManager::GetInstance())
-            sounds->PlayByIndex(3);
+            sounds->PlayByIndex(kRZSoundNote);
 }
 
 void CRZMainAlphaView::OnAttendanceEventEvent(CRZAttendanceEventEvent& event)
@@ -734,13 +733,13 @@ void CRZMainAlphaView::SendUsageSnapshot()
     SetStatInfoEnabled(1);
     os::Rect main;
     GetLocalRect(main, kLocalRectMain);
-    SendStatInfo(kStatMainPosition, kStatGameCode, main.left, main.top);
-    SendStatInfo(kStatListHeight, kStatGameCode, GetLocalValue(), 0);
-    SendStatInfo(kStatSortMode, kStatGameCode, GetLocalInt(kLocalIntSortMode), 0);
+    SendStatInfo(kStatMainPosition, kRZProgramGameCode, main.left, main.top);
+    SendStatInfo(kStatListHeight, kRZProgramGameCode, GetLocalValue(), 0);
+    SendStatInfo(kStatSortMode, kRZProgramGameCode, GetLocalInt(kLocalIntSortMode), 0);
     for (int i = 0; i < kOptionFlagCount; ++i)
-        SendStatInfo(kStatOption, kStatGameCode, i, GetOptionFlag(i) ? 1 : 0);
+        SendStatInfo(kStatOption, kRZProgramGameCode, i, GetOptionFlag(i) ? 1 : 0);
     for (int i = 0; i < kOptionIntCount; ++i)
-        SendStatInfo(kStatOption, kStatGameCode, kOptionFlagCount + i, GetOptionInt(i));
+        SendStatInfo(kStatOption, kRZProgramGameCode, kOptionFlagCount + i, GetOptionInt(i));
 }
 
 void CRZMainAlphaView::OpenNewsAfterLogin()

@@ -6,6 +6,7 @@
 #include "platform/helpers.h"
 #include "portal/toast_holder.h"
 #include "portal/toast_requests.h"
+#include "protocol/game_catalogue.h"
 #include "protocol/status.h"
 #include "protocol/utility_requests.h"
 #include "shell/frame_registry.h"
@@ -84,7 +85,7 @@ os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LPa
 {
     const uint32_t command = static_cast<uint32_t>(wParam);
     if (const int32_t category = StatCategoryOf(command))
-        SendStatInfo(category, kStatGameCode, static_cast<int32_t>(command),
+        SendStatInfo(category, kRZProgramGameCode, static_cast<int32_t>(command),
             command == RZCMD_SETTINGS ? static_cast<int32_t>(lParam) : 0);
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     CRZClient& client = CRZClient::GetInstance();

@@ -1,4 +1,5 @@
 #include "views/main/my_status_ctrl.h"
+#include "protocol/game_catalogue.h"
 
 #include "os/gfx/graphics.h"
 #include "os/gfx/image.h"
@@ -136,7 +137,7 @@ void CRZMyStatusCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value
     if (code == kSkinNotifyClicked && sender) {
         CRZShellServices& menus = CRZShellServices::GetInstance();
         if (sender->GetName() == u"btn_status") {
-            SendStatInfo(kStatMyStatusButton, kStatGameCode, 1, 0);
+            SendStatInfo(kStatMyStatusButton, kRZProgramGameCode, 1, 0);
             if (CSkinCtrl* status = FindChild(u"txt_status")) {
                 const CSkinRect at = status->GetRect();
                 menus.ShowPopupMenu(kMyStatusMenu, this, at.x - kStatusMenuLeftOffset, at.y + at.height, false);

@@ -1,4 +1,5 @@
 #include "views/main/picker_panes.h"
+#include "protocol/game_catalogue.h"
 
 #include "client/client.h"
 #include "os/base/clock.h"
@@ -824,7 +825,7 @@ CRZSelectServerPane::~CRZSelectServerPane() = default;
 
 const char16_t* CRZSelectServerPane::TemplateOf(uint32_t gameCode)
 {
-    return gameCode == kEditionGame ? kEditionTemplate : nullptr;
+    return gameCode == kRZLegendGameCode ? kEditionTemplate : nullptr;
 }
 
 void CRZSelectServerPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
@@ -835,9 +836,9 @@ void CRZSelectServerPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t v
     const std::u16string& name = sender->GetName();
     if (name == u"btn_close")
         CloseWith(GetFrameWindow(), kPickerCancelled);
-    else if (m_gameCode == kEditionGame && name == u"btn_edition1")
+    else if (m_gameCode == kRZLegendGameCode && name == u"btn_edition1")
         ChooseEdition(0, 2);
-    else if (m_gameCode == kEditionGame && name == u"btn_edition2")
+    else if (m_gameCode == kRZLegendGameCode && name == u"btn_edition2")
         ChooseEdition(1, 1);
 }
 
@@ -855,18 +856,21 @@ void CRZSelectServerPane::ChooseEdition(size_t serverIndex, int32_t answer)
 
 std::unique_ptr<CSkinPane> BuildSelectFriendPane(CRZExtraView& view)
 {
-    const RZExtraDialogRequest& request = view.Request();
+    auto* request = view.RequestAs<RZSelectFriendRequest>();
+    if (!request)
+        return nullptr;
     auto pane = std::make_unique<CRZSelectFriendPane>();
-    pane->Prepare(static_cast<uint32_t>(request.word1), static_cast<uint32_t>(request.word2), request.trailing[0] != 0,
-        reinterpret_cast<std::vector<CRZFriendInfoRecord>*>(request.trailing[3]));
+    pane->Prepare(request->gameCode, request->characterKey, request->onlineOnly, &request->chosen);
     return pane;
 }
 
 std::unique_ptr<CSkinPane> BuildSelectReceiverPane(CRZExtraView& view)
 {
-    const RZExtraDialogRequest& request = view.Request();
-    const auto gameCode = static_cast<uint32_t>(request.word1);
-    const auto characterKey = static_cast<uint32_t>(request.word2);
+    auto* request = view.RequestAs<RZSelectReceiversRequest>();
+    if (!request)
+        return nullptr;
+    const uint32_t gameCode = request->gameCode;
+    const uint32_t characterKey = request->characterKey;
     auto pane = std::make_unique<CRZSelectReceiverPane>();
     pane->SetGameKey(gameCode, characterKey);
     // The server shown at first: that of the user's character of the game key.
@@ -875,26 +879,29 @@ std::unique_ptr<CSkinPane> BuildSelectReceiverPane(CRZExtraView& view)
         && FindMyCharacter(gameCode, characterKey, character))
         pane->SetServerName(
             CRZGameInfoTable::GetInstance().GetServerName(gameCode, static_cast<int32_t>(character.m_serverCode)));
-    pane->Prepare(request.trailing[0] != 0, reinterpret_cast<std::vector<std::u16string>*>(request.trailing[3]));
+    pane->Prepare(request->onlineOnly, &request->receivers);
     return pane;
 }
 
 std::unique_ptr<CSkinPane> BuildSelectMyCharacterPane(CRZExtraView& view)
 {
+    auto* request = view.RequestAs<RZSelectCharacterRequest>();
+    if (!request)
+        return nullptr;
     auto pane = std::make_unique<CRZSelectMyCharacterPane>();
-    pane->SetResultRecord(reinterpret_cast<CRZUserRefRecord*>(view.Request().trailing[3]));
+    pane->SetResultRecord(&request->chosen);
     return pane;
 }
 
 std::unique_ptr<CSkinPane> BuildSelectServerPane(CRZExtraView& view)
 {
-    const auto gameCode = static_cast<uint32_t>(view.Request().trailing[2]);
-    const char16_t* name = CRZSelectServerPane::TemplateOf(gameCode);
+    auto* request = view.RequestAs<RZSelectServerRequest>();
+    const char16_t* name = request ? CRZSelectServerPane::TemplateOf(request->gameCode) : nullptr;
     if (!name)
         return nullptr;
     view.UseTemplate(name);
     auto pane = std::make_unique<CRZSelectServerPane>();
-    pane->SetGameCode(gameCode);
-    pane->SetResultServer(reinterpret_cast<int32_t*>(view.Request().trailing[3]));
+    pane->SetGameCode(request->gameCode);
+    pane->SetResultServer(&request->server);
     return pane;
 }

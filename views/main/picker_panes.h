@@ -63,8 +63,8 @@ public:
     // Before the template is built: what Setup is to be run with after it.
     void Prepare(uint32_t gameCode, uint32_t characterKey, bool onlineOnly, std::vector<CRZFriendInfoRecord>* result);
 
-    // `result` (the caller's, alive while the dialog runs) receives the checked friends
-    // on OK.
+    // `result` (the dialog's request, alive while the dialog runs) receives the checked
+    // friends on OK.
     void Setup(uint32_t gameCode, uint32_t characterKey, bool onlineOnly, std::vector<CRZFriendInfoRecord>* result);
 
     CSkinStackCtrl* GetStack() const;
@@ -177,8 +177,9 @@ public:
     void OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu) override;
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
-    // The caller's record (alive while the dialog runs), filled as the user chooses.
+    // The request's record (alive while the dialog runs), filled as the user chooses.
     void SetResultRecord(CRZUserRefRecord* record) { m_result = record; }
+    const CRZUserRefRecord* GetResultRecord() const { return m_result; }
 
     // What the user does, as the controls do it.
     void OpenGameMenu();
@@ -212,7 +213,6 @@ private:
 // the edition's server: the game's first and second server.
 class CRZSelectServerPane : public CSkinPane {
 public:
-    static constexpr uint32_t kEditionGame = 0x1200B;
     static constexpr const char16_t* kEditionTemplate = u"selectserver_legend_pane";
 
     CRZSelectServerPane();
@@ -220,7 +220,7 @@ public:
 
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
     void SetGameCode(uint32_t gameCode) { m_gameCode = gameCode; }
-    // Where the chosen server's code goes (the caller's; may be null).
+    // Where the chosen server's code goes (the request's; may be null).
     void SetResultServer(int32_t* server) { m_server = server; }
 
     // The game's server template; null for a game without one.
@@ -235,11 +235,8 @@ private:
 };
 
 // The extra view's builders of the picker kinds (5, 10, 9 and 11): each pane set up from
-// the view's request (game code and character key in words 1 and 2, the online-only flag
-// in t1, the caller's result in t4: a std::vector<CRZFriendInfoRecord>, a
-// std::vector<std::u16string> or a CRZUserRefRecord; the server picker's game code in t3
-// and its chosen server, an int32_t, in t4).
-// The server picker's template is the game's; a game without one gets no pane.
+// the view's request, and answering into it. The server picker's template is the game's;
+// a game without one gets no pane.
 std::unique_ptr<CSkinPane> BuildSelectFriendPane(CRZExtraView& view);
 std::unique_ptr<CSkinPane> BuildSelectReceiverPane(CRZExtraView& view);
 std::unique_ptr<CSkinPane> BuildSelectMyCharacterPane(CRZExtraView& view);

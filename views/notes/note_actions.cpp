@@ -18,8 +18,6 @@ namespace {
 
 constexpr char16_t kFriendServerText[] = u"친구 리스트 서비스 점검중입니다. 잠시 후에 다시 시도해 주십시오.";
 constexpr char16_t kOwnNoteText[] = u"자기 자신은 신고할 수 없습니다.";
-// The report dialog's kind for a note.
-constexpr uintptr_t kReportNote = 4;
 // A service address given whole, completed by the core.
 constexpr int kServiceOwnAddress = 4;
 constexpr size_t kMaxUrlUnits = 1024;
@@ -45,8 +43,8 @@ bool ReportNote(const CRZNoteInfo2Record& note, os::WindowId owner)
         NoteBox(kOwnNoteText, RZMODAL_NOTICE, owner);
         return false;
     }
-    const CRZAccuseRequestStrings strings = NoteReportStrings(note, CRZClient::GetInstance().GetMyLoginId().Get());
-    CRZWindowManager::GetInstance().AskAbuseReport(kReportNote, reinterpret_cast<uintptr_t>(&strings), owner);
+    CRZWindowManager::GetInstance().AskAbuseReport(
+        kRZReportNote, NoteReportStrings(note, CRZClient::GetInstance().GetMyLoginId().Get()), owner);
     return true;
 }
 

@@ -242,7 +242,8 @@ int CRZSendNotePane::Send()
 void CRZSendNotePane::PickSender()
 {
     CRZUserRefRecord chosen;
-    if (!CRZWindowManager::GetInstance().AskSelectCharacter(reinterpret_cast<uintptr_t>(&chosen), GetFrameWindow()))
+    if (!CRZWindowManager::GetInstance().AskSelectCharacter(
+            GetFrameWindow(), [&chosen](const CRZUserRefRecord& character) { chosen = character; }))
         return;
     const uint32_t gameCode = chosen.m_serial.GetLow();
     const uint32_t characterKey = chosen.m_serial.GetHigh();
@@ -266,10 +267,10 @@ void CRZSendNotePane::PickReceivers()
         Box(u"보내는 사람을 선택하세요.");
         return;
     }
-    std::vector<std::u16string> names = ParseReceivers(ReceiversText());
-    const uint32_t gameCode = m_sender.m_serial.GetLow();
-    if (!CRZWindowManager::GetInstance().AskSelectReceivers(
-            gameCode, m_sender.m_serial.GetHigh(), reinterpret_cast<uintptr_t>(&names), 0, GetFrameWindow()))
+    std::vector<std::u16string> names;
+    if (!CRZWindowManager::GetInstance().AskSelectReceivers(m_sender.m_serial.GetLow(), m_sender.m_serial.GetHigh(),
+            false, ParseReceivers(ReceiversText()), GetFrameWindow(),
+            [&names](std::vector<std::u16string> listed) { names = std::move(listed); }))
         return;
     if (auto* to = FindChild<CSkinTextCtrl>(u"txt_toid"))
         to->SetText(EntriesOf(names).c_str(), SkinRepaint::Now);

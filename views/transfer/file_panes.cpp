@@ -37,11 +37,11 @@ constexpr char16_t kNoFolderChange[] = u"파일 전송 중에는 폴더 변경�
 constexpr char16_t kFolderTitle[] = u"다운로드 폴더 선택";
 constexpr char16_t kBadFolder[] = u"저장할 수 없는 경로입니다.";
 // The text of a status above the ones the windows know.
-constexpr uint32_t kLastKnownStatus = kFileSessionEnded;
+constexpr uint32_t kLastKnownStatus = kRZSessionEnded;
 
 bool IsEnded(uint32_t status)
 {
-    return status == kFileSessionNoPartner || status == kFileSessionEnded;
+    return status == kRZSessionNoPartner || status == kRZSessionEnded;
 }
 
 void SetButton(CSkinCtrl* pane, const char16_t* name, bool enabled)
@@ -98,9 +98,9 @@ void CRZFilePane::RefreshStatus()
     AfterStatusRefresh();
     const uint32_t status = GetStatus();
     std::u16string text;
-    if (status <= 1) {
+    if (IsSessionConnecting(status)) {
         text = kConnecting;
-    } else if (status == kFileSessionConnected) {
+    } else if (status == kRZSessionConnected) {
         text = m_session->GetPartnerName(true);
         if (!text.empty() && text != kNoPartner)
             m_partnerName = text;
@@ -474,7 +474,7 @@ int CRZSendFilePane::CheckFile(const std::u16string& path)
 bool CRZSendFilePane::CheckConnected()
 {
     Session().RefreshSessionInfo();
-    if (GetStatus() == kFileSessionConnected)
+    if (GetStatus() == kRZSessionConnected)
         return true;
     ShowNotice(kDisconnected, true);
     return false;
@@ -514,7 +514,7 @@ int CRZSendFilePane::DropFiles(const std::vector<std::u16string>& paths)
         return 1;
     }
     Session().RefreshSessionInfo();
-    if (GetStatus() != kFileSessionConnected) {
+    if (GetStatus() != kRZSessionConnected) {
         if (const os::WindowId frame = GetFrameWindow())
             os::ShowWindow(frame, os::IsMinimized(frame) ? os::ShowCommand::Restore : os::ShowCommand::Show);
         ShowNotice(kDisconnected, true);
@@ -547,7 +547,7 @@ CSkinCtrl* CRZSendFilePane::HitTestDrop(const SkinDataFormat& format, int32_t x,
 
 int CRZSendFilePane::CanAcceptDrop(const SkinDataFormat& format)
 {
-    return format.format == os::kFormatFileList && GetStatus() == kFileSessionConnected ? 1 : 0;
+    return format.format == os::kFormatFileList && GetStatus() == kRZSessionConnected ? 1 : 0;
 }
 
 int CRZSendFilePane::OnDragEnter(const SkinDataFormat& format, const SkinDataMedium&, uint32_t&)

@@ -21,13 +21,6 @@
 class CRZFileItemCtrl;
 class CSkinListCtrl;
 
-// The session's status word, as the file windows read it.
-enum RZFileSessionStatus : uint32_t {
-    kFileSessionConnected = 3,
-    kFileSessionNoPartner = 6,
-    kFileSessionEnded = 7,
-};
-
 // What the twins share; each side names its states and buttons.
 class CRZFilePane : public CSkinPane {
 public:

@@ -11,6 +11,7 @@
 #include "os/ui/drag_drop.h"
 #include "os/ui/input.h"
 #include "os/ui/window.h"
+#include "portal/announcements.h"
 #include "protocol/chat_session.h"
 #include "protocol/game_catalogue.h"
 #include "protocol/game_session.h"
@@ -67,7 +68,7 @@ CRZCSChatMessageReceivedEvent FromHaneul(
 }
 
 // The game toasts the window asks for, with the chat's key a click on them acts on.
-class ToastRecorder final : public IRZPortalServices {
+class ToastRecorder final : public IRZPortalServices, public IRZToastSink {
 public:
     void EnqueueAdToast(std::unique_ptr<RZAdToastItem>) override { }
     bool HasHotClip() override { return false; }
@@ -95,9 +96,15 @@ public:
 class ChatWindowTest : public conversationtest::ConversationTest {
 protected:
     IRZPortalServices& Portal() override { return m_portal; }
+    void SetUp() override
+    {
+        m_previousSink = SetToastSink(&m_portal);
+        ConversationTest::SetUp();
+    }
     void TearDown() override
     {
         ConversationTest::TearDown();
+        SetToastSink(m_previousSink);
         os::SetFontDialogHandler(nullptr);
     }
 
@@ -227,6 +234,7 @@ protected:
     }
 
     ToastRecorder m_portal;
+    IRZToastSink* m_previousSink { nullptr };
 };
 
 // A friend writes first: the window shows the partner, the message and the transcript;
@@ -350,14 +358,12 @@ TEST_F(ChatWindowTest, KeysSendTypingNoticesOnceAndCtrlEnterByItsSide)
     EXPECT_EQ(U8(sent.back().m_chatHeader), "100001,idle");
     OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_EQ(pane.GetOwnState(), 0u); });
 
-    constexpr uint32_t kVkLControl = 0xA2;
-    constexpr uint32_t kVkRControl = 0xA3;
     m_display.Type(u"한 줄");
     // The window reads the Ctrl keys as its key-down is handled: they stay down till then.
-    m_display.KeyDown(kVkLControl);
+    m_display.KeyDown(os::kVkLControl);
     PressEnter();
     Settle();
-    m_display.KeyUp(kVkLControl);
+    m_display.KeyUp(os::kVkLControl);
     m_display.Type(u"두 줄");
     Pump();
     EXPECT_EQ(InputText(), "한 줄\r\n두 줄") << "left Ctrl+Enter starts a new line";
@@ -365,10 +371,10 @@ TEST_F(ChatWindowTest, KeysSendTypingNoticesOnceAndCtrlEnterByItsSide)
     ASSERT_EQ(sent.size(), before + 3) << "and counts as typing";
     EXPECT_EQ(U8(sent.back().m_chatHeader), "100001,typing");
 
-    m_display.KeyDown(kVkRControl);
+    m_display.KeyDown(os::kVkRControl);
     PressEnter();
     Settle();
-    m_display.KeyUp(kVkRControl);
+    m_display.KeyUp(os::kVkRControl);
     Pump();
     sent = Sent();
     ASSERT_GE(sent.size(), before + 4);
@@ -667,14 +673,14 @@ std::vector<CRZFriendInfoRecord> g_offered;
 std::optional<CRZAccuseRequestStrings> g_report;
 class DialogView final : public shelltest::StandIn<IRZExtraView> {
 public:
-    void SetRequest(const RZExtraDialogRequest& request) override
+    void SetRequest(RZExtraDialogRequest& request) override
     {
-        m_kind = request.kind;
+        m_kind = request.Kind();
         std::lock_guard hold(g_dialogLock);
-        if (request.kind == RZEXTRA_ABUSEREPORT && request.trailing[1] == 5 && request.trailing[3])
-            g_report = *reinterpret_cast<const CRZAccuseRequestStrings*>(request.trailing[3]);
-        if (request.kind == RZEXTRA_SELECTFRIEND && request.trailing[0] == 1 && request.trailing[3])
-            *reinterpret_cast<std::vector<CRZFriendInfoRecord>*>(request.trailing[3]) = g_offered;
+        if (const auto* report = request.As<RZAbuseReportRequest>(); report && report->reportKind == kRZReportChat)
+            g_report = report->strings;
+        if (auto* pick = request.As<RZSelectFriendRequest>(); pick && pick->onlineOnly)
+            pick->chosen = g_offered;
     }
     uint32_t GetKind() override { return m_kind; }
 

@@ -232,9 +232,7 @@ protected:
     // The abuse report of that kind, asked from a thread of its own: 1 once sent, -1 not.
     Opener OpenReport(uint32_t kind, const CRZAccuseRequestStrings& strings)
     {
-        return Open([this, kind, &strings] {
-            return Manager().AskAbuseReport(kind, reinterpret_cast<uintptr_t>(&strings), MainWindowId()) ? 1 : -1;
-        });
+        return Open([this, kind, strings] { return Manager().AskAbuseReport(kind, strings, MainWindowId()) ? 1 : -1; });
     }
     // Waits until the opener's dialog is gone and it has returned.
     int32_t Finish(Opener& opener)
@@ -435,7 +433,7 @@ TEST_F(ExtraDialogTest, AbuseReportsNeedATextForAnOtherReason)
     LogIn();
     {
         const CRZAccuseRequestStrings strings = ReportOf(0);
-        Opener opener = OpenReport(CRZAccusePane::kReportChat, strings);
+        Opener opener = OpenReport(kRZReportChat, strings);
         CRZExtraFrame* dialog = Dialog(RZEXTRA_ABUSEREPORT);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(os::Utf16ToUtf8(os::GetCaption(dialog->GetHandle())), "신고 하기");
@@ -471,7 +469,7 @@ TEST_F(ExtraDialogTest, AbuseReportsNeedATextForAnOtherReason)
     {
         constexpr uint32_t kNote = 3;
         const CRZAccuseRequestStrings strings = ReportOf(kNote);
-        Opener opener = OpenReport(CRZAccusePane::kReportNote, strings);
+        Opener opener = OpenReport(kRZReportNote, strings);
         CRZExtraFrame* dialog = Dialog(RZEXTRA_ABUSEREPORT);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(Text(dialog, u"txt_help"), "불건전 쪽지를 신고합니다.");
@@ -489,7 +487,7 @@ TEST_F(ExtraDialogTest, AbuseReportsNeedATextForAnOtherReason)
     {
         // Escape cancels.
         const CRZAccuseRequestStrings strings = ReportOf(0);
-        Opener opener = OpenReport(CRZAccusePane::kReportChat, strings);
+        Opener opener = OpenReport(kRZReportChat, strings);
         ASSERT_NE(Dialog(RZEXTRA_ABUSEREPORT), nullptr);
         Press(os::kVkEscape);
         EXPECT_EQ(Finish(opener), -1);
@@ -503,7 +501,7 @@ TEST_F(ExtraDialogTest, ADialogClosedWhileItsBoxWaitsGoesQuietly)
 {
     LogIn();
     const CRZAccuseRequestStrings strings = ReportOf(0);
-    Opener opener = OpenReport(CRZAccusePane::kReportChat, strings);
+    Opener opener = OpenReport(kRZReportChat, strings);
     CRZExtraFrame* dialog = Dialog(RZEXTRA_ABUSEREPORT);
     ASSERT_NE(dialog, nullptr);
     Click(dialog, u"btn_ok");
@@ -541,9 +539,9 @@ TEST_F(ExtraDialogTest, AKindWithoutADialogEndsAtOnce)
 {
     LogIn();
     Opener opener = Open([&] {
-        auto request = std::make_unique<RZExtraDialogRequest>();
-        request->kind = 8;
-        return Manager().ShowModalBox(u"", RZMODAL_EXTRA, MainWindowId(), -1, -1, std::move(request));
+        // A request of a kind that no dialog answers.
+        struct Unknown : RZExtraDialogOf<static_cast<RZExtraDialogKind>(8)> { };
+        return Manager().RunExtraDialog(std::make_unique<Unknown>(), MainWindowId());
     });
     EXPECT_EQ(Finish(opener), -1);
     EXPECT_FALSE(AnyDialog());

@@ -259,7 +259,7 @@ class GuildTabTest : public shelltest::ShellFixture {
 protected:
     static constexpr uint64_t kExplorers = kPortalHigh | 0x1001; // "젤보 탐험대"
     static constexpr uint64_t kAnglers = kPortalHigh | 0x1002; // "주말 낚시회"
-    static constexpr uint64_t kWolves = uint64_t { kClanLauncherCode } << 32 | 0x3003; // "푸른 늑대", a clan
+    static constexpr uint64_t kWolves = uint64_t { kRZClanLauncherCode } << 32 | 0x3003; // "푸른 늑대", a clan
 
     void SetUp() override
     {
@@ -458,7 +458,7 @@ TEST_F(GuildTabTest, AGuildWhereTheCharacterIsNotOnlineIsNotShownInAGameWithAnId
 TEST_F(GuildTabTest, AClanGuildsChatOpensOnlyForAMemberOnlineInIt)
 {
     // A clan guild of the portal's list (clan guilds carry the clan launcher code).
-    constexpr uint64_t kClan = uint64_t { kClanLauncherCode } << 32 | 0x77;
+    constexpr uint64_t kClan = uint64_t { kRZClanLauncherCode } << 32 | 0x77;
     RZWorld world = zqcore::GetWorld();
     world.m_guilds = { { kClan, kRZHomePortalGameCode, 1, u"clan", u"번개 클랜", {} } };
     zqcore::SetWorld(world);

@@ -269,8 +269,8 @@ TEST_F(PickersTest, FriendPickerHandsTheCheckedFriendsBack)
     LogIn();
     std::vector<CRZFriendInfoRecord> picked(1);
     Open([&] {
-        return Manager().AskSelectFriend(
-            kRZHomePortalGameCode, 1, reinterpret_cast<uintptr_t>(&picked), 1, MainWindow());
+        return Manager().AskSelectFriend(kRZHomePortalGameCode, 1, true, MainWindow(),
+            [&](std::vector<CRZFriendInfoRecord> chosen) { picked = std::move(chosen); });
     });
     OnPane<CRZSelectFriendPane>([&](CRZSelectFriendPane& pane) {
         EXPECT_EQ(TextOf(&pane, u"txt_gamename"), "젤보");
@@ -305,8 +305,8 @@ TEST_F(PickersTest, FriendPickerHandsTheCheckedFriendsBack)
 
     // Cancel leaves the caller's list alone.
     Open([&] {
-        return Manager().AskSelectFriend(
-            kRZHomePortalGameCode, 1, reinterpret_cast<uintptr_t>(&picked), 0, MainWindow());
+        return Manager().AskSelectFriend(kRZHomePortalGameCode, 1, false, MainWindow(),
+            [&](std::vector<CRZFriendInfoRecord> chosen) { picked = std::move(chosen); });
     });
     OnPane<CRZSelectFriendPane>(
         [&](CRZSelectFriendPane& pane) { EXPECT_EQ(TreeOf(pane.GetStack()).size(), 7u) << "every friend, 도현 too"; });
@@ -325,8 +325,8 @@ TEST_F(PickersTest, ReceiverPickerKeepsTenReceiversAtMost)
     for (int i = 12; i >= 1; --i)
         receivers.push_back(os::Format(u"친구%02d", i));
     Open([&] {
-        return Manager().AskSelectReceivers(
-            kRZHomePortalGameCode, 1, reinterpret_cast<uintptr_t>(&receivers), 0, MainWindow());
+        return Manager().AskSelectReceivers(kRZHomePortalGameCode, 1, false, receivers, MainWindow(),
+            [&](std::vector<std::u16string> listed) { receivers = std::move(listed); });
     });
     OnPane<CRZSelectReceiverPane>([&](CRZSelectReceiverPane& pane) {
         const std::vector<std::u16string> listed = pane.GetReceivers();
@@ -404,8 +404,8 @@ TEST_F(PickersTest, ReceiverPickerKeepsTenReceiversAtMost)
     EXPECT_EQ(receivers.front(), u"새친구");
 
     Open([&] {
-        return Manager().AskSelectReceivers(
-            kRZHomePortalGameCode, 1, reinterpret_cast<uintptr_t>(&receivers), 0, MainWindow());
+        return Manager().AskSelectReceivers(kRZHomePortalGameCode, 1, false, receivers, MainWindow(),
+            [&](std::vector<std::u16string> listed) { receivers = std::move(listed); });
     });
     ClickOn(u"btn_delete_all");
     OnPane<CRZSelectReceiverPane>([&](CRZSelectReceiverPane& pane) { EXPECT_TRUE(pane.GetReceivers().empty()); });
@@ -426,7 +426,8 @@ TEST_F(PickersTest, ReceiverPickerGuildTabWaitsForTheGuildsAndNamesCarryTheServe
     });
     std::vector<std::u16string> receivers;
     Open([&] {
-        return Manager().AskSelectReceivers(kRacing, 1, reinterpret_cast<uintptr_t>(&receivers), 0, MainWindow());
+        return Manager().AskSelectReceivers(kRacing, 1, false, receivers, MainWindow(),
+            [&](std::vector<std::u16string> listed) { receivers = std::move(listed); });
     });
     const auto help = [](CRZSelectReceiverPane& pane) {
         std::u16string text;
@@ -492,7 +493,8 @@ TEST_F(PickersTest, ReceiverPickerGivesUpOnSilentGuilds)
     zqcore::Script(CRZMonitorGuildOnlineInfoFunc::kCode, { .fail = true });
     std::vector<std::u16string> receivers;
     Open([&] {
-        return Manager().AskSelectReceivers(kRacing, 1, reinterpret_cast<uintptr_t>(&receivers), 0, MainWindow());
+        return Manager().AskSelectReceivers(kRacing, 1, false, receivers, MainWindow(),
+            [&](std::vector<std::u16string> listed) { receivers = std::move(listed); });
     });
     for (int second = 0; second < 11; ++second) {
         m_display.AdvanceTime(CRZSelectReceiverPane::kGuildRetryMs);
@@ -515,7 +517,10 @@ TEST_F(PickersTest, CharacterPickerTakesAGameAndOneOfItsCharacters)
 {
     LogIn();
     CRZUserRefRecord chosen;
-    Open([&] { return Manager().AskSelectCharacter(reinterpret_cast<uintptr_t>(&chosen), MainWindow()); });
+    Open([&] {
+        return Manager().AskSelectCharacter(
+            MainWindow(), [&](const CRZUserRefRecord& character) { chosen = character; });
+    });
     const auto choose = [&](uint32_t menuId, const std::string& row) {
         ClickOn(menuId == CRZSelectMyCharacterPane::kGameMenu ? u"btn_down_game" : u"btn_down_character");
         CRZPopupMenuFrame* menu = CRZShellServices::GetInstance().GetPopupMenuFrame(1);
@@ -545,6 +550,15 @@ TEST_F(PickersTest, CharacterPickerTakesAGameAndOneOfItsCharacters)
         });
         Settle();
     };
+    // What the dialog holds for its caller so far.
+    const auto held = [&] {
+        std::u16string nickname;
+        OnPane<CRZSelectMyCharacterPane>([&](CRZSelectMyCharacterPane& pane) {
+            if (const CRZUserRefRecord* record = pane.GetResultRecord())
+                nickname = record->m_nickname;
+        });
+        return nickname;
+    };
     const auto look = [&] {
         std::string text;
         int state = -1;
@@ -562,11 +576,12 @@ TEST_F(PickersTest, CharacterPickerTakesAGameAndOneOfItsCharacters)
 
     choose(CRZSelectMyCharacterPane::kGameMenu, "별빛 레이싱");
     EXPECT_EQ(look(), "별빛 레이싱 / 별빛질주 / 0") << "one character: taken";
-    EXPECT_EQ(std::u16string(chosen.m_nickname), u"별빛질주");
+    EXPECT_EQ(held(), u"별빛질주");
+    EXPECT_EQ(chosen.m_nickname[0], 0) << "the caller hears of it once confirmed";
 
     choose(CRZSelectMyCharacterPane::kGameMenu, "꼬마 요리사");
     EXPECT_EQ(look(), "꼬마 요리사 / 게임 아이디가 없습니다. / 0");
-    EXPECT_EQ(chosen.m_nickname[0], 0) << "emptied";
+    EXPECT_EQ(held(), u"") << "emptied";
     ClickOn(u"btn_confirm");
     EXPECT_EQ(AnswerNotice(), "캐릭터를 선택하세요.");
 
@@ -582,9 +597,13 @@ TEST_F(PickersTest, CharacterPickerTakesAGameAndOneOfItsCharacters)
     EXPECT_EQ(chosen.m_serial.GetLow(), kLegend);
     EXPECT_EQ(chosen.m_serial.GetHigh(), 2u);
 
-    Open([&] { return Manager().AskSelectCharacter(reinterpret_cast<uintptr_t>(&chosen), MainWindow()); });
+    Open([&] {
+        return Manager().AskSelectCharacter(
+            MainWindow(), [&](const CRZUserRefRecord& character) { chosen = character; });
+    });
     ClickOn(u"btn_close2");
     EXPECT_EQ(Answer(), 0) << "closed with 0";
+    EXPECT_EQ(std::u16string(chosen.m_nickname), u"백호궁수") << "a close hands nothing back";
 }
 
 // The legend asks for one of its editions: the first answers 2, the second 1, and each
@@ -600,7 +619,8 @@ TEST_F(PickersTest, ServerPickerAnswersTheEditionAndItsServer)
     };
     for (const Edition& edition : { Edition { u"btn_edition1", 2, 1 }, Edition { u"btn_edition2", 1, 0x0B } }) {
         int32_t server = -1;
-        Open([&] { return Manager().AskSelectServer(kLegend, MainWindow(), &server); });
+        Open(
+            [&] { return Manager().AskSelectServer(kLegend, MainWindow(), [&](int32_t chosen) { server = chosen; }); });
         if (edition.answer == 2)
             SaveShot("selectserver_legend_pane.png");
         ClickOn(edition.button);
@@ -608,7 +628,7 @@ TEST_F(PickersTest, ServerPickerAnswersTheEditionAndItsServer)
         EXPECT_EQ(server, edition.server);
     }
     int32_t server = -1;
-    Open([&] { return Manager().AskSelectServer(kLegend, MainWindow(), &server); });
+    Open([&] { return Manager().AskSelectServer(kLegend, MainWindow(), [&](int32_t chosen) { server = chosen; }); });
     ClickOn(u"btn_close");
     EXPECT_EQ(Answer(), -1);
     EXPECT_EQ(server, -1) << "no server chosen";

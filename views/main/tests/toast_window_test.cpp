@@ -85,17 +85,12 @@ protected:
     {
         MainWindowTest::SetUp();
         InstallPortalServices();
-        // The games' pictures, as the program's start-up names them.
-        SetGameResourceNameLookup([](uint32_t gameCode, int key) {
-            return CRZGameDescriptorRegistry::GetInstance().GetResourceName(gameCode, key);
-        });
         m_browser = std::make_unique<BrowserRecorder>();
         std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
-        SetGameResourceNameLookup(nullptr);
         RemovePortalServices();
         m_browser.reset();
     }

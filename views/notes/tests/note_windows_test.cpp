@@ -94,12 +94,12 @@ std::optional<CRZAccuseRequestStrings> g_report;
 std::mutex g_reportLock;
 class ReportView final : public shelltest::StandIn<IRZExtraView> {
 public:
-    void SetRequest(const RZExtraDialogRequest& request) override
+    void SetRequest(RZExtraDialogRequest& request) override
     {
-        m_kind = request.kind;
+        m_kind = request.Kind();
         std::lock_guard hold(g_reportLock);
-        if (request.kind == RZEXTRA_ABUSEREPORT && request.trailing[1] == 4 && request.trailing[3])
-            g_report = *reinterpret_cast<const CRZAccuseRequestStrings*>(request.trailing[3]);
+        if (const auto* report = request.As<RZAbuseReportRequest>(); report && report->reportKind == kRZReportNote)
+            g_report = report->strings;
     }
     uint32_t GetKind() override { return m_kind; }
 
