@@ -8,9 +8,11 @@ std::atomic<uint32_t> g_mainThreadId { 0 };
 
 void RZFrameAnswer::Answer(int32_t result)
 {
-    if (m_answered.exchange(true))
+    if (m_claimed.exchange(true))
         return;
+    // Stored before it is told: whoever sees the answer reads its result.
     m_result.store(result);
+    m_answered.store(true);
     m_done.Set();
 }
 

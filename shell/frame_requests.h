@@ -66,6 +66,7 @@ public:
     os::Event& Done() { return m_done; }
 
 private:
+    std::atomic<bool> m_claimed { false };
     std::atomic<bool> m_answered { false };
     std::atomic<int32_t> m_result { 0 };
     os::Event m_done { false, false };
