@@ -436,6 +436,11 @@ TEST_F(Program, ADesktopThatCannotBeOpenedEndsTheRunBeforeTheFrames)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.9\"/>" });
+    // The run's end is an exit: threads of its HTTP server that served and ended are not
+    // joined then, which the thread checker would report with an exit code of its own.
+    const char* checker = std::getenv("TSAN_OPTIONS");
+    zqtest::ScopedEnv noLeakReport("TSAN_OPTIONS",
+        std::string(checker ? checker : "") + (checker && *checker ? ":" : "") + "report_thread_leaks=0");
     EXPECT_EXIT(
         {
             setenv("ZQ_DISPLAY", "desktop", 1);
