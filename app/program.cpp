@@ -11,6 +11,7 @@
 #include "os/shell/end_request.h"
 #include "os/shell/message_box.h"
 #include "os/sync/single_instance.h"
+#include "os/sync/thread.h"
 #include "os/text/encoding.h"
 #include "platform/category_log.h"
 #include "platform/report_uploader.h"
@@ -65,6 +66,19 @@ void ShowErrorBox(std::u16string_view text, std::u16string_view caption)
 {
     os::ShowSystemMessageBox(
         { 0, std::u16string(text), std::u16string(caption), os::MessageBoxIcon::Error, os::MessageBoxButtons::Ok });
+}
+
+// The skin engine's box while the frames run: a frame meets damage as it builds its
+// window, and the box's wait for the user must hold back neither that frame nor the end
+// of the session, so it waits on a thread of its own (left to go on alone).
+void ShowErrorBoxBeside(std::u16string_view text, std::u16string_view caption)
+{
+    os::Thread box;
+    if (!box.Start([text = std::u16string(text), caption = std::u16string(caption)] {
+            ShowErrorBox(text, caption);
+            return 0;
+        }))
+        ShowErrorBox(text, caption);
 }
 
 constexpr std::string_view kStepNames[] = {
@@ -347,8 +361,10 @@ int CRZProgram::Run()
     // The frames report errors from their first moment.
     uploader.get();
     Step(ProgramStep::RunFrames);
+    SetSkinSystemMessageBox(ShowErrorBoxBeside);
     // The handles held once the main frame's thread started: the forward event and it.
     const int held = manager->Run(m_commandLine, os::ShowCommand::Show);
+    SetSkinSystemMessageBox(ShowErrorBox);
     // Every frame thread has ended, unless a failed wait cut the run short.
     manager->JoinThreads();
     manager.reset();

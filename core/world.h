@@ -214,12 +214,17 @@ RZWorld MakeDemoRZWorld();
 //   connconfig <host 1> <port 1> <host 2> <port 2> <flag> <host 3> <port 3>
 //   gamemanager <0|1>
 //   download <url> <hex bytes>
-// False with a message naming the line when the text is malformed.
+// False with a message naming the line when the text is malformed or passes a limit below.
 bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error);
 
-// The largest world file we read: room for hundreds of thousands of friends.
-constexpr size_t kMaxRZWorldFileBytes = 32 * 1024 * 1024;
+// The most friends, and guild members in all guilds, a world may have: the client lists
+// that many in about a second, and every one more costs it in proportion.
+constexpr size_t kMaxRZWorldFriends = 100'000;
+constexpr size_t kMaxRZWorldGuildMembers = 100'000;
+// The largest world file we read: room for the most friends and guild members, and notes
+// and other lines beside them.
+constexpr size_t kMaxRZWorldFileBytes = 16 * 1024 * 1024;
 // Reads and parses a world file; false with a message naming the file when it is no
 // regular file (a named pipe is refused without waiting), cannot be read, is larger than
-// kMaxRZWorldFileBytes or is malformed.
+// kMaxRZWorldFileBytes, is malformed or has more friends or guild members than the limits.
 bool LoadRZWorldFile(const std::string& path, RZWorld& world, std::string& error);

@@ -107,6 +107,7 @@ struct WorldReader {
     std::unordered_set<uint32_t> noteSerials;
     std::unordered_map<uint64_t, size_t> guildBySerial; // the last guild line of each serial
     std::unordered_map<uint32_t, size_t> gameByCode;
+    size_t guildMembers { 0 }; // in every guild
     std::string error; // a statement's own message, when "expected <form>" would not say it
 };
 
@@ -192,6 +193,10 @@ bool ReadFriend(LineReader& r, WorldReader& reader)
     if (!r.Number(f.m_categoryId) || !r.Word(f.m_loginId) || !r.Number(f.m_serial) || !r.Number(f.m_status)
         || !r.Number(f.m_gameCode) || !r.Rest(f.m_nickname))
         return false;
+    if (reader.world.m_friends.size() >= kMaxRZWorldFriends) {
+        reader.error = "more than " + std::to_string(kMaxRZWorldFriends) + " friends";
+        return false;
+    }
     reader.world.m_friends.push_back(std::move(f));
     return true;
 }
@@ -220,6 +225,11 @@ bool ReadGuildMember(LineReader& r, WorldReader& reader)
         reader.error = "guild " + std::to_string(guildSerial) + " is named before a guild line defines it";
         return false;
     }
+    if (reader.guildMembers >= kMaxRZWorldGuildMembers) {
+        reader.error = "more than " + std::to_string(kMaxRZWorldGuildMembers) + " guild members";
+        return false;
+    }
+    ++reader.guildMembers;
     reader.world.m_guilds[guild->second].m_members.push_back(std::move(m));
     return true;
 }

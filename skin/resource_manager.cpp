@@ -329,10 +329,10 @@ size_t CSkinResourceManager::ReleaseUnusedPictures()
     CSAutoLock hold(&m_picturesLock);
     for (std::unique_ptr<os::Image>& picture : m_pictures) {
         // Copies are made from this one only under the lock, so a picture nobody else
-        // shares now stays unshared.
+        // shares now stays unshared. The frames go with our reference, the last: its
+        // release is an acquiring step on the shared count, after the one each earlier
+        // holder let go with, so their drawing happened before the frames are freed.
         if (picture && !picture->IsShared()) {
-            // The last holder's drawing happened before it let go.
-            std::atomic_thread_fence(std::memory_order_acquire);
             picture.reset();
             ++released;
         }

@@ -68,17 +68,32 @@ std::string ToHex(const uint8_t* data, size_t size)
     return out;
 }
 
+// The process whose temporary home ZQ_HOME names.
+constexpr char kHomeOwnerSetting[] = "ZQ_TEST_HOME_OWNER";
+
 TempHome::TempHome()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zqhome.XXXXXX").string();
+    const std::string self = std::to_string(getpid());
+    std::filesystem::path folder = std::filesystem::temp_directory_path();
+    // A child of a test (a death test's) often ends without running destructors: its
+    // homes go inside the one it inherited, which the test removes after it.
+    const char* inherited = std::getenv("ZQ_HOME");
+    const char* owner = std::getenv(kHomeOwnerSetting);
+    std::error_code ignored;
+    if (inherited && *inherited && owner && self != owner && std::filesystem::is_directory(inherited, ignored))
+        folder = inherited;
+    std::string pattern = (folder / "zqhome.XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
-    if (const char* previous = std::getenv("ZQ_HOME")) {
-        m_previous = previous;
+    if (inherited) {
+        m_previous = inherited;
         m_hadPrevious = true;
     }
+    if (owner)
+        m_previousOwner = owner;
     setenv("ZQ_HOME", m_path.c_str(), 1);
+    setenv(kHomeOwnerSetting, self.c_str(), 1);
 }
 
 TempHome::~TempHome()
@@ -87,6 +102,10 @@ TempHome::~TempHome()
         setenv("ZQ_HOME", m_previous.c_str(), 1);
     else
         unsetenv("ZQ_HOME");
+    if (m_previousOwner)
+        setenv(kHomeOwnerSetting, m_previousOwner->c_str(), 1);
+    else
+        unsetenv(kHomeOwnerSetting);
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }

@@ -27,7 +27,8 @@ inline std::string ToHex(const std::vector<uint8_t>& bytes)
     return ToHex(bytes.data(), bytes.size());
 }
 
-// A fresh folder that ZQ_HOME points at for the life of the object; removed after.
+// A fresh folder that ZQ_HOME points at for the life of the object; removed after. In a
+// child process of a test it is made inside the home the child inherited.
 class TempHome {
 public:
     TempHome();
@@ -41,6 +42,7 @@ private:
     std::filesystem::path m_path;
     std::string m_previous;
     bool m_hadPrevious { false };
+    std::optional<std::string> m_previousOwner;
 };
 
 // For programs that run GTK or the web engine: points ZQ_HOME, HOME and the XDG folders

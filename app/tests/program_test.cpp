@@ -28,12 +28,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 // The program these tests run in is version 1.0.0.9.
 ZQ_FILE_VERSION(1, 0, 0, 9);
@@ -199,6 +202,18 @@ void CloseAll()
     });
 }
 
+// Whether the condition came true before only a broken run would still be waiting.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
 {
     // A friend group closed in an earlier run.
@@ -228,8 +243,9 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     EXPECT_FALSE(LibraryLoaded("libcurl"));
     EXPECT_FALSE(LibraryLoaded("libssl"));
     EXPECT_FALSE(LibraryLoaded("libcrypto"));
-    // The skin engine's own errors go to the system's box.
+    // The skin engine's own errors go to the system's box (which waits beside the frames).
     ReportMissingSkinTemplate(u"nowhere_pane");
+    ASSERT_TRUE(Eventually([&] { return !Boxes().empty(); }));
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, u"Loading Control nowhere_pane failed!");
     EXPECT_EQ(Boxes()[0].caption, u"RSC Error!");
@@ -263,6 +279,46 @@ TEST_F(Program, StartsInOrderServesASecondInstanceAndStopsInReverse)
     EXPECT_EQ(GetGroupExpanded(closedNow, expanded), 1);
     EXPECT_EQ(expanded, 0);
     ClearGroupStates();
+}
+
+// A damaged picture met as a frame builds its window brings the skin engine's box; the
+// user may leave it unanswered. Neither the frame nor the end of the session waits for
+// it: the desktop's end of the session ends the run as a normal one, its settings saved.
+TEST_F(Program, TheEndOfTheSessionDoesNotWaitForTheSkinsBox)
+{
+    TestProgram program;
+    struct Shared {
+        os::Event boxUp { true, false };
+        os::Event answered { true, false }; // by the test, at its end
+    };
+    const auto shared = std::make_shared<Shared>();
+    os::Event up(true, false);
+    program.mainView.onCreate = [](os::WindowId) { ReportDamagedSkinPackage(); };
+    program.mainView.onFirstPicture = [&] { up.Set(); };
+    const os::MessageBoxHandler previousBoxes = os::SetMessageBoxHandler([shared](const os::MessageBoxRequest&) {
+        shared->boxUp.Set();
+        shared->answered.Wait();
+        return os::kMessageBoxOk;
+    });
+    os::Thread mainThread;
+    ASSERT_TRUE(mainThread.Start([&] { return program.Run(); }));
+    const bool boxShown = shared->boxUp.Wait(kWaitMs);
+    const bool frameBuilt = boxShown && up.Wait(kWaitMs);
+    SetLocalString(0, u"player");
+    raise(SIGTERM);
+    const bool ended = mainThread.Handle()->Wait(kWaitMs);
+    shared->answered.Set(); // only now: a run that waited for the box ends with it
+    const int code = mainThread.Join();
+    os::SetMessageBoxHandler(previousBoxes);
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(frameBuilt) << "the main frame was built with the box up";
+    EXPECT_TRUE(ended) << "the run ended with the box still up";
+    EXPECT_EQ(code, kExitNormal);
+    ClearLocalSettings();
+    LoadLocalSettings();
+    std::u16string login;
+    GetLocalString(login, 0);
+    EXPECT_EQ(login, u"player") << "the settings were saved on the way out";
 }
 
 TEST_F(Program, EveryEarlyExitHasACodeOfItsOwn)
@@ -380,6 +436,11 @@ TEST_F(Program, ADesktopThatCannotBeOpenedEndsTheRunBeforeTheFrames)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.9\"/>" });
+    // The run's end is an exit: threads of its HTTP server that served and ended are not
+    // joined then, which the thread checker would report with an exit code of its own.
+    const char* checker = std::getenv("TSAN_OPTIONS");
+    zqtest::ScopedEnv noLeakReport("TSAN_OPTIONS",
+        std::string(checker ? checker : "") + (checker && *checker ? ":" : "") + "report_thread_leaks=0");
     EXPECT_EXIT(
         {
             setenv("ZQ_DISPLAY", "desktop", 1);

@@ -446,6 +446,44 @@ TEST(CoreWorldFile, MalformedTextNamesTheLineAndLeavesTheWorld)
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 
+// The client lists every friend and guild member: a world holds no more than it lists in
+// about a second, and one more is refused as a malformed line is.
+TEST(CoreWorldFile, FriendsAndGuildMembersWithinTheirLimits)
+{
+    const struct {
+        const char* what;
+        const char* head; // lines before the many
+        const char* line; // one of the many, then its number
+        size_t limit;
+        const char* message;
+    } cases[] = {
+        { "friends", "category 1 c\n", "friend 1 f", kMaxRZWorldFriends, "more than 100000 friends" },
+        { "guild members", "guild 5 65536 1 g G\nguild 6 65536 2 h H\n", "guildmember 5 m", kMaxRZWorldGuildMembers,
+            "more than 100000 guild members" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = std::string("account kim 7 K\npassword p\n") + c.head;
+        const size_t firstLine = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+        for (size_t i = 0; i < c.limit; ++i) {
+            std::string line = c.line + std::to_string(i) + " " + std::to_string(100 + i) + " 10 0 N\n";
+            // The guild members spread over both guilds: the limit counts them all.
+            if (i % 2 && line.starts_with("guildmember 5"))
+                line[12] = '6';
+            text += line;
+        }
+        RZWorld world;
+        std::string error;
+        EXPECT_TRUE(ParseRZWorld(text, world, error)) << error;
+        text += std::string(c.line) + "last 99 10 0 N\n";
+        world = RZWorld();
+        world.m_loginId = u"untouched";
+        EXPECT_FALSE(ParseRZWorld(text, world, error));
+        EXPECT_EQ(error, "line " + std::to_string(firstLine + c.limit) + ": " + c.message);
+        EXPECT_EQ(world.m_loginId, u"untouched");
+    }
+}
+
 TEST(CoreWorldFile, OnlyRegularFilesWithinTheLimitAreRead)
 {
     zqtest::TempHome home;

@@ -61,8 +61,9 @@ Bitmap ToBitmap(const GdkPixbuf* pixbuf)
     return bitmap;
 }
 
-// Walks the GIF's blocks; calls onImage(delay, width, height) for each image. Returns
-// false when the bytes are not a GIF.
+// Walks the GIF's blocks as the image library's loader reads them; calls onImage(delay,
+// width, height, whole) for each image whose descriptor is there, whole when its data is
+// too. Returns false when the bytes are not a GIF.
 template <typename OnImage> bool WalkGif(const uint8_t* data, size_t size, OnImage onImage)
 {
     if (size < 13 || data[0] != 'G' || data[1] != 'I' || data[2] != 'F')
@@ -101,13 +102,17 @@ template <typename OnImage> bool WalkGif(const uint8_t* data, size_t size, OnIma
             if (flags & 0x80)
                 pos += 3u << ((flags & 7) + 1);
             pos += 1; // LZW minimum code size
-            if (pos > size || !skipSubBlocks())
+            // The loader takes a frame's size before its data has come: a frame cut short
+            // is seen, though not shown.
+            const bool whole = pos <= size && skipSubBlocks();
+            onImage(pendingDelay, width, height, whole);
+            if (!whole)
                 break;
-            onImage(pendingDelay, width, height);
             pendingDelay = 0;
-        } else {
-            break; // the trailer, or damage
+        } else if (introducer == 0x3B) {
+            break; // the trailer
         }
+        // Any other byte between blocks is skipped, as the loader skips it.
     }
     return true;
 }
@@ -193,8 +198,10 @@ const char* SniffFormat(const uint8_t* data, size_t size)
         // Every frame becomes a picture of the whole screen.
         bool fits = true;
         int64_t frames = 0;
-        WalkGif(data, size, [&](uint16_t, int w, int h) {
-            fits = fits && FitsLimits(w, h); // a frame without rows or columns is damage too
+        WalkGif(data, size, [&](uint16_t, int w, int h, bool) {
+            // A frame without rows or columns is damage too, which the loader must not
+            // meet: it complains of it on the log.
+            fits = fits && FitsLimits(w, h);
             ++frames;
         });
         return fits && frames * width * height <= kMaxAllPixels ? "gif" : nullptr;
@@ -229,7 +236,10 @@ const char* SniffFormat(const uint8_t* data, size_t size)
 std::vector<uint16_t> ReadGifDelays(const uint8_t* data, size_t size)
 {
     std::vector<uint16_t> delays;
-    WalkGif(data, size, [&](uint16_t delay, int, int) { delays.push_back(delay); });
+    WalkGif(data, size, [&](uint16_t delay, int, int, bool whole) {
+        if (whole)
+            delays.push_back(delay);
+    });
     return delays;
 }
 

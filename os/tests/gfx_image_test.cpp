@@ -202,4 +202,55 @@ TEST(Image, AHeaderClaimingMoreThanItsBytesHoldIsRefused)
     EXPECT_FALSE(os::Image::Decode(flat.data(), flat.size()));
 }
 
+// The image library's loader reads a frame's size as soon as its descriptor has come, and
+// skips stray bytes between blocks: a frame without columns or rows found either way is
+// refused before the loader meets it (which would complain of it on the log).
+TEST(Image, AGifFrameWithoutColumnsOrRowsNeverReachesTheLoader)
+{
+    const std::vector<uint8_t> gif = zqtest::FromHex(kThreeFrameGif);
+    const uint8_t descriptor[] = { 0x2c, 0, 0, 0, 0, 1, 0, 1, 0 };
+    std::vector<size_t> frames; // where each frame's descriptor starts
+    for (auto at = gif.begin(); (at = std::search(at, gif.end(), std::begin(descriptor), std::end(descriptor)))
+         != gif.end();
+         ++at)
+        frames.push_back(size_t(at - gif.begin()));
+    ASSERT_EQ(frames.size(), 3u);
+
+    // The frame at `frame` without columns.
+    auto flattened = [&](size_t frame) {
+        std::vector<uint8_t> bytes = gif;
+        bytes[frames[frame] + 5] = 0;
+        return bytes;
+    };
+    std::vector<uint8_t> cutAfterItsSize = flattened(1);
+    cutAfterItsSize.resize(frames[1] + 10 + 1); // the descriptor and the code size, no data
+    std::vector<uint8_t> behindAStrayByte = flattened(2);
+    behindAStrayByte.insert(behindAStrayByte.begin() + ptrdiff_t(frames[2]) - 8, 0x00);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        { "cut short after its size", cutAfterItsSize },
+        { "behind a stray byte", behindAStrayByte },
+    };
+
+    int complaints = 0;
+    const guint handler = g_log_set_handler("GdkPixbuf",
+        GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }, &complaints);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(os::Image::Decode(c.bytes.data(), c.bytes.size()));
+    }
+    // A stray byte alone is no damage: the frames behind it still count.
+    std::vector<uint8_t> stray = gif;
+    stray.insert(stray.begin() + ptrdiff_t(frames[2]) - 8, 0x00);
+    EXPECT_EQ(os::ReadGifDelays(stray.data(), stray.size()), (std::vector<uint16_t> { 10, 20, 0 }));
+    const auto decoded = os::Image::Decode(stray.data(), stray.size());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->FrameCount(), 3u);
+    g_log_remove_handler("GdkPixbuf", handler);
+    EXPECT_EQ(complaints, 0);
+}
+
 } // namespace

@@ -123,8 +123,9 @@ CSkinRect CRZHtmlViewCtrl::GetThumbRect() const
         return {};
     const RZHtmlScroll scroll = m_document->Scroll();
     const int64_t content = std::max<int64_t>(scroll.scrollHeight, 1);
-    const int32_t length
-        = std::clamp<int32_t>(int32_t(int64_t(bar.height) * scroll.clientHeight / content), kMinThumb, bar.height);
+    // A bar shorter than the smallest thumb is all thumb.
+    const int32_t length = int32_t(std::clamp<int64_t>(
+        int64_t(bar.height) * scroll.clientHeight / content, std::min(kMinThumb, bar.height), bar.height));
     const int64_t range = std::max<int64_t>(scroll.scrollHeight - scroll.clientHeight, 1);
     const int32_t y = int32_t(int64_t(bar.height - length) * scroll.scrollTop / range);
     return { bar.x, bar.y + y, bar.width, length };

@@ -296,6 +296,13 @@ TEST_F(History, KeepsTheEndInViewAndClears)
     const RZHtmlScroll narrow = Scroll(*history);
     EXPECT_GT(narrow.scrollHeight, relaid.scrollHeight);
     EXPECT_EQ(narrow.scrollTop, narrow.scrollHeight - 100);
+    // One shorter than the smallest thumb: the thumb fills the bar, and stays inside it.
+    history->Move(0, 0, 200, 10, SkinRepaint::Later);
+    const CSkinRect shortBar = history->GetBarRect();
+    ASSERT_EQ(shortBar.height, 10);
+    const CSkinRect shortThumb = history->GetThumbRect();
+    EXPECT_EQ(shortThumb.y, shortBar.y);
+    EXPECT_EQ(shortThumb.height, shortBar.height);
 
     history->Clear();
     const CRZHtmlDocument::Table* table = DocumentOf(*history).FindTable(u"tbl");

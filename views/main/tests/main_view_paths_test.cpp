@@ -361,19 +361,20 @@ TEST_F(MainViewPaths, ALostConnectionOpensTheLogoutPage)
     zqtest::HttpServer login;
     login.Route("/login/page/logout.aspx", zqtest::HttpReply { 200, {}, "ok" });
     LogIn();
-    {
-        zqtest::ScopedEnv host(kLoginHostSetting, login.Url("/"));
-        Deliver(CRZMsgConnectionClosedEvent(0));
-        ASSERT_TRUE(login.WaitForRequests(1));
-    }
-    const std::vector<zqtest::HttpRecord> requests = login.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].method, "GET");
-    EXPECT_EQ(requests[0].path, "/login/page/logout.aspx");
+    // The environment is changed only while no page is asked for: the request's thread
+    // reads it as it starts its helper.
     {
         zqtest::ScopedEnv noHost(kLoginHostSetting, "");
         Deliver(CRZMsgConnectionClosedEvent(0));
     }
+    EXPECT_TRUE(login.Requests().empty());
+    zqtest::ScopedEnv host(kLoginHostSetting, login.Url("/"));
+    Deliver(CRZMsgConnectionClosedEvent(0));
+    ASSERT_TRUE(login.WaitForRequests(1));
+    const std::vector<zqtest::HttpRecord> requests = login.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, "/login/page/logout.aspx");
     Exit(); // the view waits for its page before it goes
     m_running = false;
     EXPECT_EQ(login.Requests().size(), 1u);

@@ -7,6 +7,7 @@
 #include "protocol/game_catalogue.h"
 #include "protocol/login_requests.h"
 #include "protocol/note_requests.h"
+#include "shell/frame_registry.h"
 #include "shell/frames.h"
 #include "shell/message_box.h"
 #include "skin/controls/label_ctrl.h"
@@ -60,11 +61,13 @@ class NoteComposeTest : public notestest::NotesFixture {
 protected:
     std::vector<CRZNoteView*> ComposeViews()
     {
+        // Asked on each window's thread: a window closing there takes its pane with it.
         std::vector<CRZNoteView*> views;
-        for (CRZFrame* frame : Manager().FramesOf(kNoteFrames))
-            if (auto* view = dynamic_cast<CRZNoteView*>(static_cast<CRZNoteFrame*>(frame)->GetView()))
-                if (view->GetSendPane())
+        for (os::WindowId window : CRZFrameRegistry::GetInstance().WindowsOf(kNoteFrames))
+            CRZFrameRegistry::GetInstance().RunOnFrame<CRZNoteFrame>(kNoteFrames, window, [&](CRZNoteFrame& frame) {
+                if (auto* view = dynamic_cast<CRZNoteView*>(frame.GetView()); view && view->GetSendPane())
                     views.push_back(view);
+            });
         return views;
     }
     CRZNoteView* WaitForCompose()
