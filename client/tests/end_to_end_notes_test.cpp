@@ -142,14 +142,14 @@ TEST_F(EndToEndNotes, NoteBoxSendReceiveAndRejectedUsers)
 
 TEST_F(EndToEndNotes, FriendRequestsBlocksAndUserInformation)
 {
-    // The add-friend dialog asks a user who is no friend; the answer comes later.
+    // The add-friend dialog asks a user who is no friend; he stays asked until he answers.
     EXPECT_EQ(client.RequestNewFriend(u"sora", u"친구 해요", 0, kRZHomePortalGameCode, 1, 0, 0), 1u);
     EXPECT_EQ(client.RequestNewFriend(u"nobody", u"누구?", 0, kRZHomePortalGameCode, 1, 0, 0), 0u);
     EXPECT_EQ(Friend(u"sora").m_stateFlags, 2u) << "waiting for the answer";
     clock.Advance(3000);
     PumpPostedEvents();
-    EXPECT_EQ(Friend(u"sora").m_stateFlags, 0u);
-    EXPECT_EQ(window.refreshKinds, std::vector<uint32_t>({ 1, 1 }));
+    EXPECT_EQ(Friend(u"sora").m_stateFlags, 2u) << "nobody answers for the friend asked";
+    EXPECT_EQ(window.refreshKinds, std::vector<uint32_t>({ 1 }));
 
     // A user asks the account; the confirm dialog answers with the event's request id.
     ASSERT_NE(zqcore::AskFriendship(u"junho", u"같이 게임해요"), 0u);
