@@ -96,7 +96,7 @@ struct DesktopDisplay::Screen {
     bool trayHeld { true };
     guint trayHeldTimer { 0 };
 
-    // desktop_display_gtk.cpp
+    // desktop_mirrors_gtk.cpp and desktop_sync_gtk.cpp
     void SyncDirty();
     void Sync(WindowId window);
     Mirror* MirrorOf(WindowId window, bool make);

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -383,22 +384,47 @@ bool CallOnGtkThread(const std::function<void()>& function)
     struct Done {
         std::mutex lock;
         std::condition_variable changed;
-        bool done { false };
+        bool ran { false };
+        bool over { false }; // ran, or dropped unrun
+    };
+    // Held by the job: the last copy of the job to go tells the caller that it is over,
+    // so that a job dropped unrun (the queue the thread leaves as it stops at exit) is
+    // not waited for.
+    class Ending {
+    public:
+        explicit Ending(std::shared_ptr<Done> done)
+            : m_done(std::move(done))
+        {
+        }
+        ~Ending()
+        {
+            {
+                std::lock_guard lock(m_done->lock);
+                m_done->over = true;
+            }
+            m_done->changed.notify_all();
+        }
+        Ending(const Ending&) = delete;
+        Ending& operator=(const Ending&) = delete;
+
+    private:
+        std::shared_ptr<Done> m_done;
     };
     auto done = std::make_shared<Done>();
-    const bool posted = RunOnGtkThread([&function, done] {
+    const bool posted = RunOnGtkThread([&function, done, ending = std::make_shared<Ending>(done)] {
         function();
         {
             std::lock_guard lock(done->lock);
-            done->done = true;
+            done->ran = true;
+            done->over = true;
         }
         done->changed.notify_all();
     });
     if (!posted)
         return false;
     std::unique_lock lock(done->lock);
-    done->changed.wait(lock, [&] { return done->done; });
-    return true;
+    done->changed.wait(lock, [&] { return done->over; });
+    return done->ran;
 }
 
 } // namespace os::gtk

@@ -51,8 +51,9 @@ bool IsGtkThread();
 // Runs the function on the GTK thread later, in the order posted. False when the
 // thread is not running (the function is dropped).
 bool RunOnGtkThread(std::function<void()> function);
-// Runs it and waits for it to have run (on the GTK thread itself: at once). Never
-// call it while the GTK thread could be waiting for the caller: it never does.
+// Runs it and waits for it to have run (on the GTK thread itself: at once). False when
+// it did not run: the thread is not running, or stopped at exit with it still queued.
+// Never call it while the GTK thread could be waiting for the caller: it never does.
 bool CallOnGtkThread(const std::function<void()>& function);
 
 // On the GTK thread, while the desktop display is open: the GtkWindow that shows a

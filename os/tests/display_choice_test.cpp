@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +104,77 @@ TEST(DisplayChoice, GtkStartsWithoutForkingWhenNoSessionBusIsKnown)
             const bool opened = os::gtk::StartGtkThread();
             const bool switchGone = !std::getenv("NO_AT_BRIDGE");
             std::exit(opened && forks == 0 && switchGone ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A thread waiting for the GTK thread as the program ends hears that its function was
+// dropped with the rest of the queue, and does not wait for ever.
+TEST(GtkThread, ACallDroppedAtExitIsAnswered)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X server";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            os::gtk::DisableGl();
+            if (!os::gtk::StartGtkThread())
+                std::exit(3);
+            // Never destroyed: the threads below may still use it as the process ends.
+            struct Shared {
+                std::mutex lock;
+                std::condition_variable changed;
+                bool busy { false };
+                bool release { false };
+                bool answered { false };
+                bool ran { false };
+                std::atomic<pid_t> caller { 0 };
+            };
+            static Shared* shared = new Shared;
+            // The GTK thread is kept busy, so that the call waits in its queue.
+            os::gtk::RunOnGtkThread([] {
+                std::unique_lock lock(shared->lock);
+                shared->busy = true;
+                shared->changed.notify_all();
+                shared->changed.wait(lock, [] { return shared->release; });
+            });
+            {
+                std::unique_lock lock(shared->lock);
+                if (!shared->changed.wait_for(lock, std::chrono::seconds(30), [] { return shared->busy; }))
+                    std::exit(6);
+            }
+            std::thread([] {
+                shared->caller = gettid();
+                const bool ran = os::gtk::CallOnGtkThread([] {});
+                std::lock_guard lock(shared->lock);
+                shared->ran = ran;
+                shared->answered = true;
+                shared->changed.notify_all();
+            }).detach();
+            // Once the caller sleeps its function is queued.
+            for (int i = 0; i < 3000; ++i) {
+                if (const pid_t caller = shared->caller) {
+                    std::ifstream stat("/proc/self/task/" + std::to_string(caller) + "/stat");
+                    std::string line;
+                    std::getline(stat, line);
+                    const size_t state = line.rfind(')') + 2;
+                    if (state < line.size() && line[state] == 'S')
+                        break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            // The GTK thread may end once the caller has its answer (the function did not
+            // run); a caller left waiting ends the process instead.
+            std::thread([] {
+                std::unique_lock lock(shared->lock);
+                if (!shared->changed.wait_for(lock, std::chrono::seconds(30), [] { return shared->answered; }))
+                    _exit(4);
+                if (shared->ran)
+                    _exit(5);
+                shared->release = true;
+                shared->changed.notify_all();
+            }).detach();
+            std::exit(0); // stops the GTK thread, dropping what is still queued
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the files of the desktop display share among themselves: the open screen, the
+// handlers each file attaches to a new mirror, and the steps of mirroring a window. All
+// of it belongs to the GTK thread.
+
+#include "os/display/desktop_screen_gtk.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace os {
+
+// The screen of the open desktop display; touched on the GTK thread only.
+extern DesktopDisplay::Screen* g_open;
+
+// Runs the function on the thread that owns the mirror's window.
+void ToOwner(const Mirror& mirror, std::function<void()> function);
+
+// What os/ says a top-level window looks like, read under its lock.
+struct WindowView {
+    bool exists { false };
+    Rect rect;
+    bool visible { false };
+    bool minimized { false };
+    bool enabled { true };
+    bool layered { false };
+    ZBand band { ZBand::Normal };
+    WindowId owner { 0 };
+    std::u16string caption;
+    std::shared_ptr<const Bitmap> smallIcon;
+    std::shared_ptr<const Bitmap> bigIcon;
+    bool flashing { false };
+    std::vector<detail::Layer> layers;
+    std::shared_ptr<const std::vector<Rect>> region;
+};
+
+WindowView ReadWindow(WindowId window);
+Mirror* MakeMirror(DesktopDisplay::Screen& screen, WindowId window, bool layered);
+
+// desktop_events_gtk.cpp: the pointer, the focus and the window manager's notices.
+void ConnectWindowEvents(GtkWidget* widget, Mirror* mirror);
+// desktop_keyboard_gtk.cpp: keys, and the input method once the window is realized.
+void ConnectKeys(GtkWidget* widget, Mirror* mirror);
+void MakeInputMethod(DesktopDisplay::Screen& screen, Mirror* mirror);
+// desktop_drop_gtk.cpp: files dragged from other programs.
+void ConnectDropTarget(GtkWidget* widget, Mirror* mirror);
+
+// desktop_paint_gtk.cpp
+// How opaque a pixel of a layered window must be to stay when no compositor blends it.
+constexpr uint32_t kOpaqueEnough = 0x80;
+void ConnectDraw(GtkWidget* widget, Mirror* mirror);
+bool SameLayers(const std::vector<detail::Layer>& a, const std::vector<detail::Layer>& b);
+void DrawNow(Mirror& mirror);
+void ReleaseMemorySoon();
+
+// desktop_shape_gtk.cpp
+void UpdateShape(Mirror& mirror, bool mapped);
+void UpdateRegion(Mirror& mirror, const std::shared_ptr<const std::vector<Rect>>& region, bool mapped);
+
+} // namespace os
