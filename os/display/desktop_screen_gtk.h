@@ -36,6 +36,10 @@ struct Mirror {
     bool shown { false };
     bool drawn { false }; // drawn on the screen at least once
     bool iconified { false }; // as the window manager keeps it
+    // The program's own minimised state as last told to the window manager: told again only
+    // when the program changes it, so that a state the desktop changed (a taskbar click)
+    // and the program has not taken over yet is not undone.
+    bool minimizedTold { false };
     std::vector<detail::Layer> layers;
     std::shared_ptr<Bitmap> shaped; // the picture the input shape was taken from
     cairo_region_t* shape { nullptr }; // its visible pixels

@@ -144,12 +144,15 @@ void DesktopDisplay::Screen::Sync(WindowId window)
         if (focusAsked == window)
             focusAsked = 0;
     }
-    if (show && managed && view.minimized != mirror->iconified) {
-        mirror->iconified = view.minimized;
-        if (view.minimized)
-            gtk_window_iconify(gtkWindow);
-        else
-            gtk_window_deiconify(gtkWindow);
+    if (show && managed && view.minimized != mirror->minimizedTold) {
+        mirror->minimizedTold = view.minimized;
+        if (view.minimized != mirror->iconified) {
+            mirror->iconified = view.minimized;
+            if (view.minimized)
+                gtk_window_iconify(gtkWindow);
+            else
+                gtk_window_deiconify(gtkWindow);
+        }
     }
     UpdateShape(*mirror, mapped);
     UpdateRegion(*mirror, view.region, mapped);
