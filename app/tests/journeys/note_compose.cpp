@@ -65,8 +65,8 @@ TEST_F(DemoJourney, ANoteToFriendsFromTheList)
     Shot(picker, "receivers-picked");
     Click(picker, picker.rect.width / 2 - 25, picker.rect.height - 40); // 확인
     ASSERT_TRUE(WaitForWindowGone("친구 선택 하기"));
-    // In the picker's order, each by his name.
-    EXPECT_TRUE(WaitForText(compose, u"민수@젤보;하늘@젤보;", kReceiverFont, "both receivers, shown alike"));
+    // The friend the menu addressed, then the one the picker added.
+    EXPECT_TRUE(WaitForText(compose, u"haneul@젤보;민수@젤보;", kReceiverFont, "both receivers"));
 
     // Typed at once: the text has the keys again.
     Type("둘 다 안녕");
