@@ -35,6 +35,12 @@ public:
     // My-info cache. GetMyInfo asks the core and caches the reply's record; after a failed
     // call it returns the previous cache (a default record before the first success).
     CRZUserDetailRecord& GetMyInfo(CRZUserDetailRecord& info);
+    // Asks the core again for the cache the getters below read.
+    void ReloadMyInfo()
+    {
+        CRZUserDetailRecord info;
+        GetMyInfo(info);
+    }
     // The cached record without asking the core.
     CRZUserDetailRecord& GetCachedMyInfo(CRZUserDetailRecord& info) const;
     // Fields of the cached record, copied under the lock: the record may be replaced by

@@ -17,9 +17,9 @@
 #include "skin/drag_offset.h"
 #include "skin/elements/element.h"
 #include "skin/guide_ctrl.h"
+#include "skin/pane.h"
 #include "skin/popup_menu.h"
 #include "views/main/guild_tab.h"
-#include "views/main/main_pane.h"
 #include "views/main/my_status_ctrl.h"
 
 #include <algorithm>
@@ -49,8 +49,9 @@ CSkinAnchor* GuideOf(CSkinCtrl* parent, std::u16string_view name)
 
 } // namespace
 
-CRZFriendListPane::CRZFriendListPane(CRZFriendModel* friends)
+CRZFriendListPane::CRZFriendListPane(CRZFriendModel* friends, int32_t paneOverlap)
     : m_listUpward(GetOptionFlag(kOptionListUpward))
+    , m_paneOverlap(paneOverlap)
 {
     if (friends)
         friends->AddObserver(this);
@@ -342,14 +343,14 @@ void CRZFriendListPane::LayoutForDirection(bool show, bool animate)
             bottomOffset->SetRelative(kGripBand, &m_bottom);
         if (paneOffset) {
             if (show || animate)
-                paneOffset->SetRelative(-(CRZMainPane::kListOverlap - 1), &m_bottom);
+                paneOffset->SetRelative(-(m_paneOverlap - 1), &m_bottom);
             else
                 paneOffset->SetAbsolute(0);
         }
     } else {
         // Below the main pane, over the foot of its card.
         const auto* pane = dynamic_cast<const CSkinPane*>(m_parent);
-        m_top.SetAbsolute(pane ? pane->GetWindowHeight() - CRZMainPane::kListOverlap : 0);
+        m_top.SetAbsolute(pane ? pane->GetWindowHeight() - m_paneOverlap : 0);
         if (topOffset)
             topOffset->SetRelative(0, &m_top);
         if (bottomOffset)
@@ -361,8 +362,10 @@ void CRZFriendListPane::LayoutForDirection(bool show, bool animate)
     }
 }
 
-int CRZFriendListPane::ShowList(bool show, bool animate)
+int CRZFriendListPane::ShowList(SkinVisibility visibility, RZListSlide slide)
 {
+    const bool show = visibility == SkinVisibility::Shown;
+    const bool animate = slide == RZListSlide::Animated;
     if (m_animationState != kIdle)
         return 0;
     LayoutForDirection(show, animate);
@@ -500,7 +503,7 @@ void CRZFriendListPane::SetListUpward(bool on)
     if (on == m_listUpward)
         return;
     m_listUpward = on;
-    ShowList(IsListShown(), false);
+    ShowList(IsListShown() ? SkinVisibility::Shown : SkinVisibility::Hidden, RZListSlide::Instant);
     if (m_parent)
         m_parent->Invalidate();
 }

@@ -28,6 +28,9 @@ class CSkinStackCtrl;
 
 // The tree shows the friend model's friends and follows its changes; the list is a child
 // of the main pane, which gives it the model.
+// Whether the list opens or closes with its slide.
+enum class RZListSlide { Instant, Animated };
+
 class CRZFriendListPane : public CSkinCtrl, public CRZFriendModelObserver {
 public:
     // The animation (its state) and the timer's user value.
@@ -47,7 +50,8 @@ public:
     // The tree's sort modes.
     enum SortMode : int { kSortByState = 1, kSortByGroup = 2 };
 
-    explicit CRZFriendListPane(CRZFriendModel* friends = nullptr);
+    // `paneOverlap`: how far the list's card reaches under its pane's card.
+    explicit CRZFriendListPane(CRZFriendModel* friends = nullptr, int32_t paneOverlap = 0);
     ~CRZFriendListPane() override;
 
     // Only a plain control element (type 1).
@@ -73,8 +77,8 @@ public:
     void BuildGuildTab(uint32_t gameCode, uint32_t characterKey, bool force);
     // The own line: status, the game's level icon and the character of the game key.
     void UpdateMyStatus(uint32_t gameCode, uint32_t characterKey);
-    // Opens or closes the panel, with the slide when `animate`; 0 while a slide runs.
-    int ShowList(bool show, bool animate);
+    // Opens or closes the panel, sliding or at once; 0 while a slide runs.
+    int ShowList(SkinVisibility visibility, RZListSlide slide);
     void SetListUpward(bool on);
     void SetScrollToTop(bool on) { m_scrollToTop = on; }
     // Lays the scroll panels out again (to the top while scroll-to-top is set).
@@ -140,6 +144,7 @@ private:
 
     int m_animationState { kIdle };
     bool m_listUpward { false };
+    int32_t m_paneOverlap { 0 };
     bool m_scrollToTop { false };
     int m_animationStep { 0 };
     uint32_t m_animationTimer { 0 };

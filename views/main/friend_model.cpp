@@ -82,6 +82,13 @@ bool CRZFriendModel::IsInGame(const CRZFriendInfoRecord& record)
     return record.m_inGame != 0 && IsOnlineStatus(record.m_status);
 }
 
+template <class Tell> void CRZFriendModel::TellObservers(Tell tell)
+{
+    for (CRZFriendModelObserver* observer : std::vector(m_observers))
+        if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
+            tell(*observer);
+}
+
 void CRZFriendModel::AddObserver(CRZFriendModelObserver* observer)
 {
     if (!observer || observer->m_model == this)
@@ -180,8 +187,7 @@ bool CRZFriendModel::Replace(std::vector<CRZCategoryFriendsRecord> categories, s
     m_ungrouped = std::move(ungrouped);
     m_index = std::move(index);
     Recount();
-    for (CRZFriendModelObserver* observer : std::vector(m_observers))
-        observer->OnFriendsReplaced();
+    TellObservers([](CRZFriendModelObserver& observer) { observer.OnFriendsReplaced(); });
     // Told even when it is the same figure: it is the count of another list.
     TellOnlineCount();
     return true;
@@ -220,8 +226,7 @@ void CRZFriendModel::ApplyFriendChange(const CRZFriendInfoRecord& event)
     uint32_t count = m_onlineCount;
     if (held->counted && change.wasOnline != change.isOnline)
         count = change.isOnline ? count + 1 : count - 1;
-    for (CRZFriendModelObserver* observer : std::vector(m_observers))
-        observer->OnFriendChanged(change);
+    TellObservers([&change](CRZFriendModelObserver& observer) { observer.OnFriendChanged(change); });
     SetOnlineCount(count);
 }
 
@@ -268,6 +273,5 @@ void CRZFriendModel::SetOnlineCount(uint32_t count)
 void CRZFriendModel::TellOnlineCount()
 {
     const uint32_t count = m_onlineCount;
-    for (CRZFriendModelObserver* observer : std::vector(m_observers))
-        observer->OnOnlineCountChanged(count);
+    TellObservers([count](CRZFriendModelObserver& observer) { observer.OnOnlineCountChanged(count); });
 }

@@ -124,6 +124,9 @@ private:
     void Recount();
     void SetOnlineCount(uint32_t count);
     void TellOnlineCount();
+    // Runs `tell` for each observer. Observers may come and go during the round; one that
+    // went (an earlier observer's call destroyed it) is not told.
+    template <class Tell> void TellObservers(Tell tell);
 
     std::vector<CRZFriendModelObserver*> m_observers;
     std::vector<RZFriendCategory> m_categories;

@@ -26,7 +26,6 @@
 #include "views/main/friend_tree_items.h"
 #include "views/main/game_marks.h"
 #include "views/main/main_commands.h"
-#include "views/main/main_pane.h"
 
 #include <algorithm>
 

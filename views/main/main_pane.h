@@ -48,6 +48,11 @@ enum RZMainPaneTimer : uint32_t {
     kTimerCountOnline = 104,
 };
 
+// What a refresh does beside the look of the login state: the friend list built again
+// (and the online count read again), and the pane painted again.
+enum class RZListRebuild { Keep, Rebuild };
+enum class RZPaneRepaint { Skip, Invalidate };
+
 // The pane shows the friend model's online count and announces its friends' changes
 // (sounds and game toasts).
 class CRZMainPane : public CSkinPane, public CRZFriendModelObserver {
@@ -76,8 +81,8 @@ public:
     void OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu) override;
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
 
-    // The look of the current login state; rebuildList refreshes the online count.
-    void Refresh(bool rebuildList, bool repaint);
+    // The look of the current login state.
+    void Refresh(RZListRebuild rebuild, RZPaneRepaint repaint);
     void StartLoginTimers();
     void UpdateNoteButton();
     void ShowServerAddress();
@@ -92,7 +97,7 @@ public:
     // The friend model: a friend's change announces itself, the count shows.
     void OnFriendChanged(const RZFriendChange& change) override;
     void OnOnlineCountChanged(uint32_t count) override;
-    void ShowFriendList(bool show, bool animate);
+    void ShowFriendList(SkinVisibility visibility, RZListSlide slide);
     void RebuildGuildTab(int value);
     void SelectCharacter(uint32_t gameCode, uint32_t characterKey);
     void SelectGuild(uint64_t guildKey);
@@ -148,6 +153,8 @@ private:
     // The notice panel: the status line (empty: none) among the game's notices, the next
     // one sliding in.
     void ShowNotices(uint32_t gameCode, const char16_t* status);
+    // One step of the tray's notice animation; the last one ends it on the own status.
+    void StepTrayAnimation(uint32_t timerId);
     std::shared_ptr<const os::Bitmap> TrayPicture(uint32_t iconId);
     os::WindowId ViewWindow() const;
     void TellDomainFailureThenOpenLogin(uint32_t result);

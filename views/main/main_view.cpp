@@ -409,7 +409,7 @@ void CRZMainAlphaView::OnAuthLoginSucceeded()
         m_friends.MarkStale();
         if (pane) {
             pane->StartLoginTimers();
-            pane->Refresh(true, true);
+            pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
             pane->ClearShowFriendListFlag();
             pane->UpdateNoteButton();
         }
@@ -436,15 +436,15 @@ void CRZMainAlphaView::ResetAfterDisconnect()
     }
     CRZToastShowManager::GetInstance().Stop();
     CRZAdToastManager::GetInstance().Cancel();
-    pane->Refresh(true, true);
-    pane->ShowFriendList(false, false);
+    pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
+    pane->ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
 }
 
 void CRZMainAlphaView::ResetAfterLogout()
 {
     if (CRZMainPane* pane = m_pane.Get()) {
-        pane->Refresh(true, true);
-        pane->ShowFriendList(false, false);
+        pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
+        pane->ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
     }
     m_viewState = StatusWord(RZStatus::LoggedOut);
 }
@@ -569,8 +569,8 @@ void CRZMainAlphaView::OnMsgConnectionClosedEvent(CRZMsgConnectionClosedEvent&)
     CRZClient::GetInstance().GetMyInfo(me);
     if (IsLoggingIn()) {
         if (CRZMainPane* pane = m_pane.Get()) {
-            pane->Refresh(true, true);
-            pane->ShowFriendList(false, false);
+            pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
+            pane->ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
         }
         m_viewState = StatusWord(RZStatus::LoggedOut);
     } else if (IsLoggedOut()) {
@@ -588,12 +588,12 @@ void CRZMainAlphaView::OnRefreshEvent(CRZRefreshEvent& event)
     case kRZRefreshFriends:
         m_friends.MarkStale();
         if (pane)
-            pane->Refresh(false, true);
+            pane->Refresh(RZListRebuild::Keep, RZPaneRepaint::Invalidate);
         break;
     case kRZRefreshFriendsAndRejected:
         m_friends.MarkStale();
         if (pane)
-            pane->Refresh(true, true);
+            pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
         manager.RefreshRejectList();
         break;
     case kRZRefreshGuilds:

@@ -157,7 +157,7 @@ os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LPa
         if (command == RZCMD_REFRESH_FRIENDS)
             m_friends.MarkStale();
         if (pane)
-            pane->Refresh(true, true);
+            pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
         break;
     case RZCMD_FRIEND_CHAT:
     case RZCMD_FRIEND_SENDFILE:
@@ -179,7 +179,7 @@ os::LResult CRZMainAlphaView::OnMainCommand(uint32_t, os::WParam wParam, os::LPa
             break;
         pane->SelectCharacter(gameCode, characterKey);
         pane->RebuildGuildTab(1);
-        pane->Refresh(true, true);
+        pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
         break;
     }
     case RZCMD_SELECT_GUILD: {
@@ -231,7 +231,7 @@ void CRZMainAlphaView::ProcessMyStatusCommand(uint32_t command)
     default: return;
     }
     if (CRZMainPane* pane = m_pane.Get())
-        pane->Refresh(false, true);
+        pane->Refresh(RZListRebuild::Keep, RZPaneRepaint::Invalidate);
 }
 
 void CRZMainAlphaView::ProcessFriendCommand(uint32_t command, os::LParam ticket)

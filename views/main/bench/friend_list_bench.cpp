@@ -58,8 +58,8 @@ public:
         m_pane = CSkinCtrl::CreateFromTemplate(m_view.Host(), std::make_unique<CRZMainPane>(&m_friends), u"main_pane");
         if (!m_pane || !m_pane->GetFriendList())
             return;
-        m_pane->Refresh(true, false);
-        m_pane->ShowFriendList(true, false);
+        m_pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Skip);
+        m_pane->ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
         m_list = m_pane->GetFriendList();
         m_display.Settle();
     }

@@ -166,7 +166,7 @@ TEST_F(FriendListTest, OpensAndClosesWithTheSlideAndTheWindowFollows)
     Settle();
     OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
         EXPECT_EQ(list.GetAnimationState(), CRZFriendListPane::kOpening);
-        EXPECT_EQ(list.ShowList(false, true), 0) << "refused while the slide runs";
+        EXPECT_EQ(list.ShowList(SkinVisibility::Hidden, RZListSlide::Animated), 0) << "refused while the slide runs";
         EXPECT_EQ(pane.GetMyStatus()->GetGameCode(), kRZHomePortalGameCode);
     });
     EXPECT_EQ(RunSlide(), 9 + 10) << "nine opening steps, then the bounce";
@@ -192,7 +192,7 @@ TEST_F(FriendListTest, UpwardTheListOpensAboveWithoutTheBounce)
     const os::Rect before = os::GetWindowRect(MainWindow());
     OnList([&](CRZMainPane& pane, CRZFriendListPane&) {
         pane.SetListUpward(true);
-        pane.ShowFriendList(true, true);
+        pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Animated);
     });
     EXPECT_EQ(RunSlide(), 9 + 1);
     const os::Rect after = os::GetWindowRect(MainWindow());
@@ -236,7 +236,7 @@ TEST_F(FriendListTest, TheListHeightKeepsItsLimits)
         list.OnNotify(kSkinNotifyGripBegin, &bottom, 0);
         bottom.offset = 300 - list.GetListHeight();
         list.OnNotify(kSkinNotifyGripEnd, &bottom, 0);
-        pane.ShowFriendList(true, false);
+        pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
         list.OnNotify(kSkinNotifyGripBegin, &bottom, 0);
         bottom.offset = 40;
         list.OnNotify(kSkinNotifyGripMove, &bottom, 0);
@@ -291,7 +291,7 @@ TEST_F(FriendListTest, TheTabsSwitchTheContent)
     zqcore::SetWorld(world);
     LogIn();
     OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
-        pane.ShowFriendList(true, false);
+        pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
         list.OnNotify(kSkinNotifyClicked, list.FindChild(u"btn_tab_guild"), 0);
         EXPECT_EQ(list.GetCurrentTab(), 1);
         EXPECT_TRUE(Shown(&list, u"content_noguild_pane"));
@@ -316,7 +316,9 @@ TEST_F(FriendListTest, TheDemoFriendsShowInTheirGroups)
     EXPECT_EQ(OnlineCount(), 4u);
     // With offline friends hidden a group counts only those online.
     SetOptionFlag(kOptionShowOffline, 0);
-    OnList([&](CRZMainPane& pane, CRZFriendListPane&) { pane.Refresh(true, true); });
+    OnList([&](CRZMainPane& pane, CRZFriendListPane&) {
+        pane.Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
+    });
     EXPECT_EQ(Tree(),
         (std::vector<std::string> {
             "게임 친구 (2)", "  서연(바쁨)", "  지우", "친구 (2)", "  민수(자리비움)", "  하늘" }));
@@ -328,7 +330,9 @@ TEST_F(FriendListTest, TheDemoFriendsShowInTheirGroups)
 TEST_F(FriendListTest, AFriendDraggedOntoAGroupMovesThereAndDroppedFilesGoToAFriend)
 {
     LogIn();
-    OnList([&](CRZMainPane& pane, CRZFriendListPane&) { pane.ShowFriendList(true, false); });
+    OnList([&](CRZMainPane& pane, CRZFriendListPane&) {
+        pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
+    });
     Settle();
     // The screen point of a friend's line or of a group's title.
     const auto at = [&](const std::u16string& name) {
@@ -532,7 +536,7 @@ TEST_F(FriendListTest, AClosedGroupStaysClosedAcrossARestart)
     LogIn();
     os::Point click {};
     OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
-        pane.ShowFriendList(true, false);
+        pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
         auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(list.GetFriendStack()->GetItem(1));
         ASSERT_NE(header, nullptr);
         const CSkinRect rect = header->GetRect();
@@ -549,7 +553,7 @@ TEST_F(FriendListTest, AClosedGroupStaysClosedAcrossARestart)
     ClearGroupStates();
     LoadGroupStates();
     OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
-        pane.Refresh(true, true);
+        pane.Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
         auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(list.GetFriendStack()->GetItem(1));
         EXPECT_EQ(header->GetTitle(), u"친구");
         EXPECT_FALSE(header->IsExpanded());

@@ -169,4 +169,22 @@ TEST_F(FriendModelTest, ObserversAndTheModelMayGoInEitherOrder)
     EXPECT_EQ(late.GetFriendModel(), nullptr) << "the model let it go";
 }
 
+// An observer whose call destroys another observer still to be told this round.
+class Destroyer : public CRZFriendModelObserver {
+public:
+    void OnFriendsReplaced() override { victim.reset(); }
+    std::unique_ptr<Recorder> victim;
+};
+
+TEST_F(FriendModelTest, AnObserverDestroyedDuringARoundIsNotToldAnyMore)
+{
+    Destroyer destroyer;
+    destroyer.victim = std::make_unique<Recorder>();
+    m_model.AddObserver(&destroyer);
+    m_model.AddObserver(destroyer.victim.get());
+    Load();
+    EXPECT_EQ(destroyer.victim, nullptr);
+    EXPECT_EQ(m_recorder.events, (std::vector<std::string> { "replaced", "count 2" })) << "the others still told";
+}
+
 } // namespace

@@ -556,7 +556,7 @@ TEST_F(GuildTabWindowTest, TheDemoGuildsShowTheirOnlineMembersAsTheCoreReportsTh
     Deliver();
     OnMain([&] {
         CRZMainPane* pane = MainView()->GetPane();
-        pane->ShowFriendList(true, false);
+        pane->ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
         CRZFriendListPane* list = pane->GetFriendList();
         list->OnNotify(kSkinNotifyClicked, list->FindChild(u"btn_tab_guild"), 0);
     });
