@@ -114,7 +114,8 @@ gboolean CheckPointerGone(gpointer data)
     if (mirror->screen->pointerOutside) {
         ZQ_INPUT_TRACE("pointer gone from %u", mirror->window);
         mirror->screen->pointerOutside = false;
-        ToOwner(*mirror, [] { input::MouseGone(); });
+        const WindowId from = mirror->window;
+        ToOwner(*mirror, [from] { input::MouseGone(from); });
     }
     mirror->pendingLeave = 0;
     return G_SOURCE_REMOVE;
@@ -155,6 +156,7 @@ gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, Mirror* mirror)
     if (screen.activeShown != mirror->window) {
         const WindowId window = mirror->window;
         screen.activeShown = window;
+        screen.desktopMovedAt = activations;
         ToOwner(*mirror, [window, activations] { detail::ActivateFromDesktop(window, activations); });
     }
     return FALSE;
@@ -174,6 +176,7 @@ gboolean CheckStillFocused(gpointer data)
     ZQ_INPUT_TRACE("focus left our windows (active was %u)", was);
     screen->activeShown = 0;
     const uint64_t activations = detail::ActivationCount();
+    screen->desktopMovedAt = activations;
     PostToOwnerThread(was, [activations] { detail::ActivateFromDesktop(0, activations); });
     return G_SOURCE_REMOVE;
 }

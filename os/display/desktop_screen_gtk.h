@@ -79,6 +79,10 @@ struct DesktopDisplay::Screen {
     std::vector<GtkWidget*> dialogs; // the system's dialogs open over our windows
     WindowId activeShown { 0 }; // the window the desktop was last told is active
     WindowId focusAsked { 0 }; // asked to take the X focus, not yet confirmed
+    // The program's activation count when the desktop last moved the focus itself: while
+    // it is unchanged, the program has not yet heard of that move, and what it holds as
+    // active is older than what the desktop shows.
+    std::optional<uint64_t> desktopMovedAt;
     bool managedScreen { false }; // a window manager runs, keeping icons and the focus
     bool pointerOutside { false }; // the mouse left a window of ours and entered none yet
     // TickCount minus the X server's time, as small as it has been seen: the lag of the

@@ -217,6 +217,10 @@ void DesktopDisplay::Screen::Restack(bool force)
 
 void DesktopDisplay::Screen::FollowActivation()
 {
+    // Until the program hears of the desktop's own move, asking for its older choice would
+    // undo the move (bring back a window the desktop has just hidden, as "show desktop" does).
+    if (desktopMovedAt == detail::ActivationCount())
+        return;
     const WindowId active = GetActiveWindow();
     if (active == activeShown)
         return;

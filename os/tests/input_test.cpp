@@ -153,6 +153,21 @@ TEST_F(InputTest, CaptureTakesEveryMouseMessageAndHoldsBackLeave)
     EXPECT_EQ(Only(left.Seen(), { os::kMsgMouseLeave }).size(), 1u);
 }
 
+// The desktop says the pointer left one of our windows; the other window's thread may
+// already have taken the move into it: only the window the pointer left is told it went.
+TEST_F(InputTest, ThePointerGoneFromOneWindowIsNotGoneFromTheNext)
+{
+    display.MouseMove({ 150, 20 });
+    ASSERT_TRUE(display.Settle());
+    os::TrackMouseLeave(r);
+    os::input::MouseGone(l);
+    ASSERT_TRUE(display.Settle());
+    EXPECT_TRUE(Only(right.Seen(), { os::kMsgMouseLeave }).empty()) << "a late word from the window left";
+    os::input::MouseGone(r);
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(Only(right.Seen(), { os::kMsgMouseLeave }).size(), 1u);
+}
+
 TEST_F(InputTest, MouseGoesToTheTopmostEnabledWindowUnderThePoint)
 {
     Recorder childHandler;

@@ -462,14 +462,28 @@ void ImeCommit(std::u16string_view text)
         Send(target, kMsgImeEndComposition);
 }
 
-void MouseGone()
+void MouseGone(WindowId from)
 {
+    InputState& state = State();
+    WindowId hover;
+    {
+        std::lock_guard lock(state.lock);
+        hover = state.hover;
+    }
+    // The pointer left `from` straight for another of our windows, whose thread took the
+    // move there first: it is not gone.
+    if (hover && detail::TopLevelOf(hover) != from) {
+        ZQ_INPUT_TRACE("mouse gone from %u, but now in %u", from, hover);
+        return;
+    }
     WindowId left = 0;
     {
-        std::lock_guard lock(State().lock);
-        if (State().trackingLeave.erase(State().hover))
-            left = State().hover;
-        State().hover = 0;
+        std::lock_guard lock(state.lock);
+        if (state.hover != hover)
+            return;
+        if (state.trackingLeave.erase(hover))
+            left = hover;
+        state.hover = 0;
     }
     ZQ_INPUT_TRACE("mouse gone, leave to %u", left);
     if (left)

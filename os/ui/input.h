@@ -90,8 +90,9 @@ namespace input {
 // `shownTop`, when the display knows it, is the top-level window the input arrived in (the
 // one the screen shows at the point): the input goes there, whatever our own order says.
 void MouseMove(Point screen, WindowId shownTop = 0);
-// The mouse left every window of ours: the one under it hears of it when it asked.
-void MouseGone();
+// The mouse left every window of ours, last the top-level `from`: the one under it hears of
+// it when it asked.
+void MouseGone(WindowId from);
 // `when` is the TickCount at which the button moved (0: now). Double clicks are judged by
 // it, so that a window thread that takes the second press late still sees a double click.
 void MouseButtonEvent(MouseButton button, bool down, Point screen, uint32_t when = 0, WindowId shownTop = 0);

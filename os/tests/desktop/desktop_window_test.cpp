@@ -8,6 +8,7 @@
 #include "os/gfx/graphics.h"
 #include "os/shell/file_dialog.h"
 #include "os/shell/message_box.h"
+#include "os/sync/wait.h"
 #include "os/text/encoding.h"
 #include "os/ui/drag_drop.h"
 #include "os/ui/input.h"
@@ -231,6 +232,59 @@ TEST(DesktopWindows, AnotherProgramTakingTheFocusDeactivatesOurs)
     EXPECT_TRUE(window.watcher.WaitFor(
         os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kInactive; }));
     EXPECT_EQ(os::GetActiveWindow(), 0u);
+    XDestroyWindow(display, other);
+    XSync(display, False);
+}
+
+// The desktop moving the focus away (another program, or "show desktop" hiding every
+// window) is news the window's thread hears a little later; a repaint of another window in
+// between must not give the focus back to the window the program still holds as active.
+TEST(DesktopWindows, TheFocusTheDesktopTookIsNotTakenBackBeforeTheProgramHears)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow window({ 100, 100, 300, 300 });
+    Desktop()->Flush();
+    XClient x;
+    x.Click(150, 150);
+    ASSERT_TRUE(
+        window.watcher.WaitFor(os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kActive; }));
+
+    // The window's thread is busy while the focus moves.
+    os::Event busy;
+    os::Event release;
+    std::thread holder([&] { window.thread.Run([&] { busy.Set(); release.Wait(); }); });
+    busy.Wait();
+    ::Display* display = x.X();
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 500, 500, 100, 100, 0, 0, 0);
+    XMapWindow(display, other);
+    XSync(display, False);
+    XSetInputFocus(display, other, RevertToParent, CurrentTime);
+    XSync(display, False);
+    for (int i = 0; i < 20; ++i) {
+        Desktop()->Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    // Another of our windows changes meanwhile, and the focus stays where the desktop put it.
+    Watcher secondWatcher;
+    desktoptest::UiThread second;
+    os::WindowId shown = 0;
+    second.Run([&] {
+        shown = os::CreateWindow(secondWatcher, { .rect = { 600, 100, 700, 200 } });
+        os::ShowWindow(shown, os::ShowCommand::ShowNoActivate);
+    });
+    Desktop()->Flush();
+    release.Set();
+    holder.join();
+    EXPECT_TRUE(window.watcher.WaitFor(
+        os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kInactive; }));
+    Desktop()->Flush();
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focused, &revert);
+    EXPECT_EQ(focused, other);
+    EXPECT_EQ(os::GetActiveWindow(), 0u);
+    second.Run([&] { os::DestroyWindow(shown); });
     XDestroyWindow(display, other);
     XSync(display, False);
 }
