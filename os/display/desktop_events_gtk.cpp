@@ -229,6 +229,19 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, Mirror* mirror)
     }
     if (at == mirror->rect)
         return FALSE;
+    // A run of our own moves that also resize (a list sliding open upward) may be answered
+    // with the place of one and the size of a later one, as the requests reach the manager
+    // one by one: ours as well, and the last one is still on its way.
+    const bool ourPlace = std::any_of(requested.begin(), requested.end(),
+        [&](const Rect& r) { return r.left == at.left && r.top == at.top; });
+    const bool ourSize = std::any_of(requested.begin(), requested.end(),
+        [&](const Rect& r) { return r.Width() == at.Width() && r.Height() == at.Height(); });
+    if (ourPlace && ourSize) {
+        ZQ_INPUT_TRACE("move of %u on its way: %d,%d %dx%d", mirror->window, at.left, at.top, at.Width(), at.Height());
+        return FALSE;
+    }
+    ZQ_INPUT_TRACE("desktop moved %u to %d,%d %dx%d%s", mirror->window, at.left, at.top, at.Width(), at.Height(),
+        event->send_event ? " (synthetic)" : "");
     const Rect seen = mirror->leftBehind.value_or(mirror->rect);
     mirror->leftBehind = seen;
     mirror->rect = at;

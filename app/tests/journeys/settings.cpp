@@ -112,7 +112,9 @@ TEST_F(DemoJourney, TheFriendListOpensUpwardOnceTheSettingsSaySo)
     ASSERT_TRUE(OpenFriendList(main));
     EXPECT_TRUE(WaitFor(
         main, "the list above the card after a restart", [](const Picture& p) { return ListAbove(p) == true; }));
-    Shot(main, "list-above-after-restart");
+    // The window grew upward, on the screen: the card is where it was, under the list.
+    EXPECT_TRUE(Shot(main, "list-above-after-restart").Find(u"젤보 메인페이지", kGameHomeFont))
+        << "the card under the list";
 }
 
 } // namespace
