@@ -7,10 +7,7 @@ namespace {
 
 using zqtest::ShownWindow;
 
-// Off for now: on a loaded machine the main window sometimes stays unseen after the
-// taskbar brings it back from a minimise that followed its fade-out, in about one run of
-// two; the minimise itself is checked by the main window's tests.
-TEST_F(DemoJourney, DISABLED_WithoutATrayTheMainWindowGoesToTheTaskbar)
+TEST_F(DemoJourney, WithoutATrayTheMainWindowGoesToTheTaskbar)
 {
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);
