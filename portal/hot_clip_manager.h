@@ -1,7 +1,7 @@
 #pragma once
 
-#include "os/http/http_client.h"
 #include "os/base/thread_annotations.h"
+#include "os/http/http_client.h"
 #include "portal/portal_download.h"
 #include "portal/promotion_list.h"
 #include "portal/thread_base.h"

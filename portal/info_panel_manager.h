@@ -1,7 +1,7 @@
 #pragma once
 
-#include "os/http/http_client.h"
 #include "os/base/thread_annotations.h"
+#include "os/http/http_client.h"
 #include "portal/thread_base.h"
 #include "protocol/game_catalogue.h"
 

@@ -12,6 +12,7 @@
 #include "shell/frames.h"
 #include "shell/options.h"
 #include "shell/web_launcher.h"
+#include "stream/wide_text.h"
 
 #include <algorithm>
 
@@ -45,11 +46,6 @@ constexpr char16_t kFailurePage[] = u"<!DOCTYPE html><html><head><meta charset=\
                                     u" margin: 24px;\"><p><b>페이지를 열 수 없습니다.</b></p>"
                                     u"<p>인터넷 연결을 확인한 뒤 잠시 후 다시 열어 주세요.</p></body></html>";
 
-std::u16string TextOf(const char16_t* text, size_t capacity)
-{
-    return std::u16string(text, std::find(text, text + capacity, u'\0'));
-}
-
 } // namespace
 
 void CRZHtmlPopupView::Register()
@@ -61,8 +57,8 @@ CRZHtmlPopupView::~CRZHtmlPopupView() = default;
 
 void CRZHtmlPopupView::SetRequest(const RZHtmlPopupRequest& request)
 {
-    m_caption = TextOf(request.title, std::size(request.title));
-    m_url = TextOf(request.url, std::size(request.url));
+    m_caption = RZWideString(request.title);
+    m_url = RZWideString(request.url);
     m_scroll = request.scroll != 0;
     m_openOutside = true;
 }

@@ -92,6 +92,9 @@ public:
     // as blocks of their own.
     void SetFlag(uint8_t flag) { m_flag = flag; }
 
+    // Records that keep their comparison up to date with their fields default theirs.
+    bool operator==(const CRZSerializable&) const = default;
+
 protected:
     // A record level derived from another record raises the version by one.
     void RaiseVersion() { ++m_version; }

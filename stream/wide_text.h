@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 // Small helpers for terminated UTF-16 text held in fixed arrays.
 
@@ -35,7 +36,12 @@ template <size_t N> inline void RZCopyWide(char16_t (&dest)[N], const char16_t* 
 }
 
 // The text of a fixed array, up to its terminator (or the whole array without one).
+template <size_t N> inline std::u16string_view RZWideView(const char16_t (&text)[N])
+{
+    return std::u16string_view(text, RZWideLength(text, N));
+}
+
 template <size_t N> inline std::u16string RZWideString(const char16_t (&text)[N])
 {
-    return std::u16string(text, RZWideLength(text, N));
+    return std::u16string(RZWideView(text));
 }

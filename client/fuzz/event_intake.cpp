@@ -11,15 +11,17 @@
 namespace {
 
 int Freed = 0;
-int NoCall(uint32_t, const void*, void**, uint32_t*) { return 0; }
+int NoCall(uint32_t, const void*, void**, uint32_t*)
+{
+    return 0;
+}
 int CountFree(void*)
 {
     ++Freed;
     return 1;
 }
 
-class Sink final : public CRZEventHandler {
-};
+class Sink final : public CRZEventHandler { };
 
 void Put32(std::vector<uint8_t>& out, uint32_t v)
 {

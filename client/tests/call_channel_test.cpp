@@ -262,9 +262,7 @@ TEST_F(CallChannel, LargeRepliesOneAfterAnotherAreReadWhole)
     const size_t kept = CRZCallChannel::kReplyBytesKept;
     const std::u16string lists[] = {
         std::u16string(kept, u'가'), // 2 bytes a unit: well past what is kept
-        std::u16string(kept * 3, u'b'),
-        u"short",
-        std::u16string(kept / 2 + 7, u'c'), // ends near the kept bytes' end
+        std::u16string(kept * 3, u'b'), u"short", std::u16string(kept / 2 + 7, u'c'), // ends near the kept bytes' end
     };
     uint32_t result = 10;
     for (const std::u16string& list : lists) {

@@ -20,7 +20,8 @@ protected:
         m_core.ReplyWith([=](CRZFunc& reply) {
             reply.m_result = 1;
             if (auto* myInfo = dynamic_cast<CRZGetMyInfoFunc*>(&reply)) {
-                myInfo->m_info.m_serial = CRZSerial64(static_cast<uint32_t>(serial >> 32), static_cast<uint32_t>(serial));
+                myInfo->m_info.m_serial
+                    = CRZSerial64(static_cast<uint32_t>(serial >> 32), static_cast<uint32_t>(serial));
                 myInfo->m_info.m_status = status;
                 myInfo->m_info.m_loginId = u"demo";
             }

@@ -24,13 +24,11 @@ std::unique_ptr<CRZFunc> ReadRequest(uint32_t code, const uint8_t* frame)
     return request->Deserialize(in) ? std::move(request) : nullptr;
 }
 
-
 int FakeCall(uint32_t code, const void* request, void** reply, uint32_t* replyLength)
 {
     const int now = ++g_fake->inside;
     int seen = g_fake->maxInside.load();
-    while (now > seen && !g_fake->maxInside.compare_exchange_weak(seen, now)) {
-    }
+    while (now > seen && !g_fake->maxInside.compare_exchange_weak(seen, now)) { }
     const auto* frame = static_cast<const uint8_t*>(request);
     g_fake->requests.emplace_back(frame, frame + FrameLength(frame));
     g_fake->codes.push_back(code);
@@ -45,8 +43,14 @@ int FakeFree(void* block)
     return 1;
 }
 
-int FakeSetLocale(int) { return g_fake->localeResult; }
-int FakeSetLocaleAndRegion(int, int) { return g_fake->localeResult; }
+int FakeSetLocale(int)
+{
+    return g_fake->localeResult;
+}
+int FakeSetLocaleAndRegion(int, int)
+{
+    return g_fake->localeResult;
+}
 
 } // namespace
 

@@ -42,8 +42,8 @@ void TraceChannel::Write(std::string_view text) const
     char thread[16] = "?";
     pthread_getname_np(pthread_self(), thread, sizeof thread);
     char stamp[64];
-    const int length = std::snprintf(stamp, sizeof stamp, "%lld %s ",
-        static_cast<long long>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1'000, thread);
+    const int length = std::snprintf(
+        stamp, sizeof stamp, "%lld %s ", static_cast<long long>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1'000, thread);
     std::string line(stamp, static_cast<size_t>(length));
     line.append(text);
     line += '\n';

@@ -210,9 +210,8 @@ TEST(Image, AGifFrameWithoutColumnsOrRowsNeverReachesTheLoader)
     const std::vector<uint8_t> gif = zqtest::FromHex(kThreeFrameGif);
     const uint8_t descriptor[] = { 0x2c, 0, 0, 0, 0, 1, 0, 1, 0 };
     std::vector<size_t> frames; // where each frame's descriptor starts
-    for (auto at = gif.begin(); (at = std::search(at, gif.end(), std::begin(descriptor), std::end(descriptor)))
-         != gif.end();
-         ++at)
+    for (auto at = gif.begin();
+         (at = std::search(at, gif.end(), std::begin(descriptor), std::end(descriptor))) != gif.end(); ++at)
         frames.push_back(size_t(at - gif.begin()));
     ASSERT_EQ(frames.size(), 3u);
 
@@ -235,8 +234,8 @@ TEST(Image, AGifFrameWithoutColumnsOrRowsNeverReachesTheLoader)
     };
 
     int complaints = 0;
-    const guint handler = g_log_set_handler("GdkPixbuf",
-        GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+    const guint handler = g_log_set_handler(
+        "GdkPixbuf", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
         [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }, &complaints);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -182,7 +182,8 @@ bool PostToOwnerThread(WindowId window, std::function<void()> function)
 
 bool PostTaskToThread(uint32_t threadId, Task task)
 {
-    auto owned = std::make_unique<std::function<void()>>([held = std::make_shared<Task>(std::move(task))] { held->Run(); });
+    auto owned
+        = std::make_unique<std::function<void()>>([held = std::make_shared<Task>(std::move(task))] { held->Run(); });
     if (!PostToThread(threadId, detail::kMsgRunPosted, 0, reinterpret_cast<LParam>(owned.get())))
         return false;
     owned.release(); // the queue owns it now

@@ -8,8 +8,8 @@
 
 #include "os/base/process.h"
 #include "os/gfx/bitmap.h"
-#include "os/text/encoding.h"
 #include "os/sync/thread.h"
+#include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window.h"
 #include "shell/local_settings.h"
@@ -330,11 +330,10 @@ TEST_F(FrameThreads, AnEndToldWhileTheLoginWindowIsMadeClosesItAndTheRunEnds)
         begun.Set();
     };
     Manager().OpenLogin(0);
-    const auto ceiling = static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(zqtest::kHangCeiling).count());
+    const auto ceiling
+        = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(zqtest::kHangCeiling).count());
     ASSERT_EQ(os::WaitAny({ &begun }, ceiling, false), 0);
-    ASSERT_EQ(os::WaitAny({ ending.Handle() }, ceiling, false), 0)
-        << "the end waited for a login window nobody closed";
+    ASSERT_EQ(os::WaitAny({ ending.Handle() }, ceiling, false), 0) << "the end waited for a login window nobody closed";
     EXPECT_EQ(Exit(), 2);
     EXPECT_EQ(Manager().GetLoginFrame(), nullptr);
 }
@@ -395,8 +394,8 @@ protected:
 
 TEST_F(FrameThreads, ACloseAllAskedAsTheFramesStopIsAnswered)
 {
-    const auto ceiling = static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(zqtest::kHangCeiling).count());
+    const auto ceiling
+        = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(zqtest::kHangCeiling).count());
     WaitHeldThenFailing manager;
     manager.AddWaitHandle(&m_forward);
     os::Thread mainThread;

@@ -175,6 +175,8 @@ public:
     void SortByColumn(uint32_t column, SkinSortOrder order, SkinNotify notify);
     size_t GetItemCount() const;
     CSkinListItemCtrl* GetItem(size_t index) const;
+    // The row as the kind of row it is; null for a row of another kind.
+    template <class T> T* GetItem(size_t index) const { return dynamic_cast<T*>(GetItem(index)); }
     void SetAllActive(SkinSelection selection);
     int HasActiveItem() const;
     // The column's window x and width: from the header, or without one the default

@@ -50,6 +50,8 @@ public:
     {
         return index < m_children.size() ? static_cast<Row*>(m_children[index].get()) : nullptr;
     }
+    // The row as the kind of row it is; null for a row of another kind.
+    template <class T> T* GetItem(size_t index) const { return dynamic_cast<T*>(GetItem(index)); }
 
     // Reorders the rows, stably, so that none comes after a row that `before` puts
     // ahead of it; the caller lays them out again. A merge sort never reads outside the

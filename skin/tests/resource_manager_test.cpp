@@ -465,8 +465,9 @@ protected:
     std::vector<uint8_t> Png(int side)
     {
         const std::filesystem::path path = m_home.Path() / "picture.png";
-        EXPECT_TRUE(skintest::MakePicture(side, side, [](int x, int) { return x % 2 ? 0xFF336699u : 0x80FFFFFFu; })
-                        .SavePng(path));
+        EXPECT_TRUE(skintest::MakePicture(side, side, [](int x, int) {
+            return x % 2 ? 0xFF336699u : 0x80FFFFFFu;
+        }).SavePng(path));
         std::ifstream in(path, std::ios::binary);
         return { std::istreambuf_iterator<char>(in), {} };
     }

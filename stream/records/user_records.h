@@ -22,6 +22,7 @@ public:
     {
     }
     void Transfer(CRZArchive& ar) override;
+    bool operator==(const CRZExtraInfoRecord&) const = default;
 };
 
 // 'ai' version 2: reserved, no members. Body: the base's, byte 0, u16 0, u16 0, 76 x u32 0.
@@ -42,6 +43,7 @@ public:
     void Transfer(CRZArchive& ar) override;
 
     uint64_t GetSerial() const { return m_serial.GetValue(); }
+    bool operator==(const CRZUserInfoRecord&) const = default;
 
     CRZTextField<32> m_loginId;
     CRZSerial64 m_serial;
@@ -59,6 +61,7 @@ class CRZRealFriendInfoRecord : public CRZUserInfoRecord {
 public:
     CRZRealFriendInfoRecord() { RaiseVersion(); }
     void Transfer(CRZArchive& ar) override;
+    bool operator==(const CRZRealFriendInfoRecord&) const = default;
 
     CRZExtraInfoRecord m_extension;
     RZSystemTime m_friendDate; // year, month and day travel
@@ -70,6 +73,8 @@ class CRZFriendInfoRecord : public CRZRealFriendInfoRecord {
 public:
     CRZFriendInfoRecord() { RaiseVersion(); }
     void Transfer(CRZArchive& ar) override;
+    // Every field: a field added later takes part on its own.
+    bool operator==(const CRZFriendInfoRecord&) const = default;
 
     // The user serial and key words 3 and 4 as one sixteen-byte value.
     CRZKey16 GetKey16() const

@@ -30,11 +30,6 @@ constexpr int32_t kReportConnectionFailed = 5002;
 constexpr uint16_t kLogCategory = 1;
 constexpr size_t kRecentTextBudget = 15000;
 
-std::u16string_view TextOf(const char16_t* text, size_t capacity)
-{
-    return { text, RZWideLength(text, capacity) };
-}
-
 } // namespace
 
 CRZChatPane::CRZChatPane()
@@ -198,7 +193,7 @@ void CRZChatPane::ReportUser()
     CRZAccuseRequestStrings strings;
     strings.reporterId = CRZClient::GetInstance().GetMyLoginId().Get();
     strings.reporterName = m_session.GetMyName(false);
-    strings.reportedId = TextOf(partner.m_loginId, std::size(partner.m_loginId));
+    strings.reportedId = RZWideView(partner.m_loginId);
     strings.reportedName = ChatMemberName(partner);
     strings.evidence = recent;
     strings.gameCode = partner.m_gameCode;

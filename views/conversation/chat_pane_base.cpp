@@ -68,11 +68,6 @@ std::u16string SerialHeader(uint64_t serial, const char16_t* state)
     return os::Format(u"%I64d,%s", static_cast<int64_t>(serial), state);
 }
 
-std::u16string_view TextOf(const char16_t* text, size_t capacity)
-{
-    return { text, RZWideLength(text, capacity) };
-}
-
 } // namespace
 
 uint64_t ChatMemberSerial(const CRZSessionMemberRecord& member)
@@ -92,17 +87,17 @@ uint64_t ChatMemberSerial(const CRZGuildMemberRecord& member)
 
 std::u16string_view ChatMemberName(const CRZSessionMemberRecord& member)
 {
-    return TextOf(member.m_displayName, std::size(member.m_displayName));
+    return RZWideView(member.m_displayName);
 }
 
 std::u16string_view ChatMemberName(const CRZChatRoomMemberRecord& member)
 {
-    return TextOf(member.m_name, std::size(member.m_name));
+    return RZWideView(member.m_name);
 }
 
 std::u16string_view ChatMemberName(const CRZGuildMemberRecord& member)
 {
-    return TextOf(member.m_memberName, std::size(member.m_memberName));
+    return RZWideView(member.m_memberName);
 }
 
 bool IsNoticeSender(std::u16string_view sender)
@@ -303,13 +298,12 @@ void CRZChatPaneBase::OnChatMessage(const CRZChatMessageRecord& message, bool or
 {
     if (ordinary && message.m_text[0]) {
         OnPersonMessage();
-        m_transcript.AddLine(TextOf(message.m_senderName, std::size(message.m_senderName)),
-            TextOf(message.m_text, std::size(message.m_text)));
+        m_transcript.AddLine(RZWideView(message.m_senderName), RZWideView(message.m_text));
         m_lastMessageTick = os::TickCount();
         m_lastMessageTime = os::LocalTime();
     }
     if (m_typingNotices == RZTypingNotices::kSent)
-        UpdateTypingState(TextOf(message.m_chatHeader, std::size(message.m_chatHeader)));
+        UpdateTypingState(RZWideView(message.m_chatHeader));
 }
 
 void CRZChatPaneBase::UpdateTypingState(std::u16string_view header)
@@ -373,7 +367,7 @@ void CRZChatPaneBase::ShowLastChatTime()
 std::u16string CRZChatPaneBase::BuildFontTag() const
 {
     char16_t tag[256] {};
-    const std::u16string face(TextOf(m_chatFont.faceName, std::size(m_chatFont.faceName)));
+    const std::u16string face(RZWideView(m_chatFont.faceName));
     os::FormatTo(tag, u"<font face=\"%s\" color=#%02x%02x%02x style=\"font-size:%dpx;%s%s%s\">", face.c_str(),
         m_textColour & 0xFF, (m_textColour >> 8) & 0xFF, (m_textColour >> 16) & 0xFF, std::abs(m_chatFont.height),
         m_chatFont.weight == 700 ? u"font-weight:bold;" : u"", m_chatFont.italic ? u"font-style:italic;" : u"",
@@ -394,7 +388,7 @@ void CRZChatPaneBase::ApplyChatFont()
         if (m_chatFont.strikeOut)
             style |= os::FontStyleStrikeout;
         const float size = static_cast<float>(std::abs(m_chatFont.height));
-        m_input->SetFont(os::Font(TextOf(m_chatFont.faceName, std::size(m_chatFont.faceName)), size, style), 1);
+        m_input->SetFont(os::Font(RZWideView(m_chatFont.faceName), size, style), 1);
         // The input writes in the chosen colour on white.
         m_input->SetBrush(os::Brush(ArgbOf(m_textColour)));
         m_input->SetBackColor(0xFFFFFFFF);
@@ -418,7 +412,7 @@ void CRZChatPaneBase::ShowFontDialog()
     os::FontDialogRequest request;
     request.owner = GetFrameWindow();
     request.title = u"글꼴";
-    request.initial.face.assign(TextOf(m_chatFont.faceName, std::size(m_chatFont.faceName)));
+    request.initial.face.assign(RZWideView(m_chatFont.faceName));
     request.initial.pixelSize = std::abs(m_chatFont.height);
     request.initial.bold = m_chatFont.weight >= 600;
     request.initial.italic = m_chatFont.italic != 0;

@@ -19,11 +19,6 @@ namespace {
 
 constexpr uint16_t kLogCategory = 1;
 
-std::u16string_view TextOf(const char16_t* text, size_t capacity)
-{
-    return { text, RZWideLength(text, capacity) };
-}
-
 } // namespace
 
 CRZChatView::CRZChatView() = default;
@@ -123,7 +118,7 @@ void CRZChatView::NotifyFirstMessage(const CRZChatMessageRecord& message)
 void CRZChatView::OnCSChatMessageReceivedEvent(CRZCSChatMessageReceivedEvent& event)
 {
     const CRZChatMessageRecord& message = event.m_message;
-    const bool notice = IsNoticeSender(TextOf(message.m_senderName, std::size(message.m_senderName)));
+    const bool notice = IsNoticeSender(RZWideView(message.m_senderName));
     const bool hasText = message.m_text[0] != 0;
     const int32_t serialKey = static_cast<int32_t>(event.GetKey());
     CRZCategoryLog& log = CRZCategoryLog::GetInstance();

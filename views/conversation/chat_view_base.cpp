@@ -7,15 +7,6 @@
 
 #include <array>
 
-namespace {
-
-std::u16string_view TextOf(const char16_t* text, size_t capacity)
-{
-    return { text, RZWideLength(text, capacity) };
-}
-
-} // namespace
-
 os::Region ChatWindowRegion(int32_t r, int32_t b)
 {
     os::Region region(0, 0, r + 1, b + 1);
@@ -129,14 +120,13 @@ bool CRZChatViewBase::ProcessWindowMessage(
 void CRZChatViewBase::ShowReceived(const CRZChatMessageRecord& message, bool notice)
 {
     CRZChatPaneBase* pane = m_pane.Get();
-    const std::u16string_view text = TextOf(message.m_text, std::size(message.m_text));
+    const std::u16string_view text = RZWideView(message.m_text);
     if (!notice && !text.empty()) {
         const os::WindowId frame = FrameWindow();
         if (frame && os::GetForegroundWindow() != frame)
             os::FlashWindow(frame);
         if (pane)
-            pane->AddChatMessage(TextOf(message.m_senderName, std::size(message.m_senderName)),
-                TextOf(message.m_fontTag, std::size(message.m_fontTag)), text);
+            pane->AddChatMessage(RZWideView(message.m_senderName), RZWideView(message.m_fontTag), text);
     } else if (notice && !text.empty() && pane) {
         pane->AddNotice(text);
     }

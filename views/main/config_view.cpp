@@ -91,7 +91,7 @@ std::vector<CRZBlockItemCtrl*> Rows(CSkinListCtrl* list)
 {
     std::vector<CRZBlockItemCtrl*> rows;
     for (size_t i = 0; list && i < list->GetItemCount(); ++i)
-        if (auto* row = dynamic_cast<CRZBlockItemCtrl*>(list->GetItem(i)))
+        if (auto* row = list->GetItem<CRZBlockItemCtrl>(i))
             rows.push_back(row);
     return rows;
 }

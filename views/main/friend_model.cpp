@@ -17,17 +17,6 @@ bool SameFriend(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
         && std::u16string_view(a.m_gameText) == std::u16string_view(b.m_gameText);
 }
 
-// Everything a friend's record holds.
-bool SameRecord(const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b)
-{
-    return SameFriend(a, b) && a.m_serial.GetValue() == b.m_serial.GetValue() && a.m_userWord2 == b.m_userWord2
-        && a.m_userWord3 == b.m_userWord3 && a.m_userShort == b.m_userShort && a.m_friendByte == b.m_friendByte
-        && a.m_friendDate == b.m_friendDate && std::u16string_view(a.m_loginId) == std::u16string_view(b.m_loginId)
-        && std::u16string_view(a.m_userText) == std::u16string_view(b.m_userText)
-        && std::u16string_view(a.m_friendText2) == std::u16string_view(b.m_friendText2)
-        && std::u16string_view(a.m_friendText3) == std::u16string_view(b.m_friendText3);
-}
-
 bool SameFriends(const std::vector<RZFriendPtr>& a, const std::vector<RZFriendPtr>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -214,7 +203,7 @@ void CRZFriendModel::ApplyFriendChange(const CRZFriendInfoRecord& event)
     CRZFriendInfoRecord record = event;
     Normalise(record);
     CRZFriendInfoRecord& stored = Mutable(held->record);
-    if (SameRecord(stored, record))
+    if (stored == record)
         return;
     const CRZFriendInfoRecord before = std::move(stored);
     stored = std::move(record);

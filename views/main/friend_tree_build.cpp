@@ -200,7 +200,7 @@ bool CRZFriendListPane::NeedsRebuild(const CRZFriendInfoRecord& record) const
     const uint32_t target = StateGroupOf(record);
     const CSkinStackCtrl* stack = GetFriendStack();
     for (size_t g = 0; stack && g < stack->GetItemCount(); ++g) {
-        auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g));
+        auto* header = stack->GetItem<CRZFriendGroupHeaderCtrl>(g);
         for (size_t i = 0; header && i < header->GetItemCount(); ++i)
             if (header->GetFriendRecord(i)->m_key == record.m_key)
                 return header->GetGroupType() != target;
@@ -228,7 +228,7 @@ uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record)
     const RZPlacedFriendKey key = PlacedKeyOf(record.m_key);
     bool met = false;
     for (size_t g = 0; g < stack->GetItemCount(); ++g) {
-        auto* header = dynamic_cast<CRZFriendGroupHeaderCtrl*>(stack->GetItem(g));
+        auto* header = stack->GetItem<CRZFriendGroupHeaderCtrl>(g);
         if (header && header->UpdateFriend(record)) {
             met = true;
             header->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Tell);

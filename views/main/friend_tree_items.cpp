@@ -89,11 +89,6 @@ void ShowNotice(std::u16string_view text)
     CRZWindowManager::GetInstance().ShowModalBox(text, RZMODAL_NOTICE, MainWindow(), -1, -1);
 }
 
-template <size_t N> std::u16string TextOf(const char16_t (&text)[N])
-{
-    return std::u16string(text, RZWideLength(text, N));
-}
-
 bool SameKey(const CRZFriendInfoRecord& a, const CRZUserKey& key)
 {
     return a.m_key == key;
@@ -807,7 +802,7 @@ void CRZFriendGroupItemCtrl::FillMoveMenu(uint32_t menuId, CSkinPopupMenu* menu)
                 || category.m_ownerCharacterKey != key.m_ownerCharacterKey || (category.m_flags & kCategoryNoTarget)
                 || std::find(holders.begin(), holders.end(), category.m_categoryId) != holders.end())
                 continue;
-            const std::u16string name = TextOf(category.m_name);
+            const std::u16string name = RZWideString(category.m_name);
             AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, command, name.c_str(), nullptr, false,
                 CRZCommandData().Record(record).U32(source).U32(category.m_categoryId).Bytes());
             ++added;

@@ -67,11 +67,6 @@ bool IsPortalGuild(const CRZGuildInfoRecord& guild)
     return CRZGameDescriptorRegistry::IsPortalCode(guild.m_gameCode);
 }
 
-template <size_t N> std::u16string TextOf(const char16_t (&text)[N])
-{
-    return std::u16string(text, RZWideLength(text, N));
-}
-
 CRZGuildListRecord MyGuilds()
 {
     CRZGuildListRecord guilds;
@@ -160,14 +155,15 @@ bool HasSeveralPortalGuilds(const CRZGuildListRecord& guilds)
 bool SameGuildInfo(const CRZGuildOnlineInfoExRecord& a, const CRZGuildOnlineInfoExRecord& b)
 {
     if (a.m_guildSerial.GetValue() != b.m_guildSerial.GetValue() || a.m_guildWordB != b.m_guildWordB
-        || a.m_guildWordC != b.m_guildWordC || TextOf(a.m_guildName) != TextOf(b.m_guildName)
+        || a.m_guildWordC != b.m_guildWordC || RZWideView(a.m_guildName) != RZWideView(b.m_guildName)
         || a.m_guildShort != b.m_guildShort || a.m_members.size() != b.m_members.size())
         return false;
     for (size_t i = 0; i < a.m_members.size(); ++i) {
         const CRZGuildMemberRecord& x = a.m_members[i];
         const CRZGuildMemberRecord& y = b.m_members[i];
-        if (x.m_memberSerial.GetValue() != y.m_memberSerial.GetValue() || TextOf(x.m_loginId) != TextOf(y.m_loginId)
-            || TextOf(x.m_memberName) != TextOf(y.m_memberName) || x.m_inGame != y.m_inGame)
+        if (x.m_memberSerial.GetValue() != y.m_memberSerial.GetValue()
+            || RZWideView(x.m_loginId) != RZWideView(y.m_loginId)
+            || RZWideView(x.m_memberName) != RZWideView(y.m_memberName) || x.m_inGame != y.m_inGame)
             return false;
     }
     return true;
@@ -273,7 +269,7 @@ void CRZGuildMemberItemCtrl::Refresh()
     m_nameBrush = os::Brush(kOnlineTitleColor);
     m_statusBrush = os::Brush(kOnlineTextColor);
     const bool inGame = m_member.m_inGame != 0 && m_gameCode != kRZHomePortalGameCode;
-    SetItemName(TextOf(m_member.m_memberName));
+    SetItemName(RZWideString(m_member.m_memberName));
     SetStatus(inGame ? u"(게임중)" : u"");
     m_badge = inGame ? SharedSkinImage(u"icon_status_game") : nullptr;
 
@@ -423,7 +419,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
         m_currentGuild = CRZGuildOnlineInfoExRecord();
         m_currentGuild.m_guildSerial = choice.guild->m_guildSerial;
         RZCopyWide(m_currentGuild.m_guildName, choice.guild->m_guildName);
-        setName(TextOf(m_currentGuild.m_guildName));
+        setName(RZWideString(m_currentGuild.m_guildName));
         if (helpText)
             helpText->SetFlag(kSkinVisible, SkinFlagState::Set);
         if (stack)
@@ -435,7 +431,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
         if (helpText)
             helpText->SetFlag(kSkinVisible, SkinFlagState::Clear);
         m_currentGuild = info;
-        setName(TextOf(info.m_guildName));
+        setName(RZWideString(info.m_guildName));
         if (stack) {
             stack->DeleteAllItems();
             auto* header = CRZGuildGroupHeaderCtrl::AddToStack(
@@ -466,8 +462,8 @@ void CRZFriendListPane::FillGuildMenu(CSkinPopupMenu* menu)
         const uint64_t serial = guild.m_guildSerial.GetValue();
         if (SerialHigh(serial) != high)
             continue;
-        AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_SELECT_GUILD, TextOf(guild.m_guildName).c_str(), nullptr,
-            false, CRZCommandData().U64(serial).Bytes());
+        AddMenuItem(*menu, CSkinMenuItemCtrl::kCommand, RZCMD_SELECT_GUILD, RZWideString(guild.m_guildName).c_str(),
+            nullptr, false, CRZCommandData().U64(serial).Bytes());
     }
 }
 

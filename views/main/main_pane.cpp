@@ -26,6 +26,7 @@
 #include "skin/controls/image_ctrl.h"
 #include "skin/controls/label_ctrl.h"
 #include "skin/host_ctrl.h"
+#include "stream/wide_text.h"
 #include "views/main/friend_list_pane.h"
 #include "views/main/login_view.h"
 #include "views/main/my_status_ctrl.h"
@@ -54,11 +55,6 @@ constexpr ShownByState kShownByState[] = {
     { u"btn_clan", false, false },
     { u"img_vert_clan", false, false },
 };
-
-std::u16string TextOf(const char16_t* text, size_t capacity)
-{
-    return std::u16string(text, std::find(text, text + capacity, u'\0'));
-}
 
 } // namespace
 
@@ -405,7 +401,7 @@ void CRZMainPane::Refresh(RZListRebuild rebuild, RZPaneRepaint repaint)
             if (current != m_selectedGame || key != m_selectedCharacter || m_characterName.empty()) {
                 m_selectedGame = current;
                 m_selectedCharacter = key;
-                m_characterName = chosen ? TextOf(chosen->m_characterName, std::size(chosen->m_characterName)) : u"";
+                m_characterName = chosen ? RZWideString(chosen->m_characterName) : u"";
                 ShowNotices(current, chosen ? u"" : u"해당 게임에 대한 유저데이터가 존재하지 않습니다.");
                 SetGameHomeText(current);
                 SetShown(u"btn_clan", false);

@@ -223,7 +223,7 @@ void CRZSelectFriendPane::Confirm()
             for (size_t g = 0; g < stack->GetItemCount(); ++g) {
                 CSkinGroupCtrl* group = stack->GetItem(g);
                 for (size_t i = 0; i < group->GetItemCount(); ++i)
-                    if (auto* line = dynamic_cast<CRZPickFriendCtrl*>(group->GetItem(i)); line && line->GetCheck())
+                    if (auto* line = group->GetItem<CRZPickFriendCtrl>(i); line && line->GetCheck())
                         m_result->push_back(line->GetRecord());
             }
     }
@@ -464,7 +464,7 @@ bool CRZSelectReceiverPane::IsListed(const std::u16string& text) const
     if (!m_selected)
         return false;
     for (size_t i = 0; i < m_selected->GetItemCount(); ++i)
-        if (auto* item = dynamic_cast<CRZReceiverItemCtrl*>(m_selected->GetItem(i)); item && item->GetText() == text)
+        if (auto* item = m_selected->GetItem<CRZReceiverItemCtrl>(i); item && item->GetText() == text)
             return true;
     return false;
 }
@@ -584,7 +584,7 @@ void CRZSelectReceiverPane::DeleteChecked()
     if (!m_selected)
         return;
     for (size_t i = m_selected->GetItemCount(); i-- > 0;)
-        if (auto* item = dynamic_cast<CRZReceiverItemCtrl*>(m_selected->GetItem(i)); item && item->GetCheck())
+        if (auto* item = m_selected->GetItem<CRZReceiverItemCtrl>(i); item && item->GetCheck())
             item->Destroy();
     m_selected->UpdateScroll(SkinRelayout::Now);
     m_selected->Invalidate();
@@ -603,7 +603,7 @@ std::vector<std::u16string> CRZSelectReceiverPane::GetReceivers() const
 {
     std::vector<std::u16string> receivers;
     for (size_t i = 0; m_selected && i < m_selected->GetItemCount(); ++i)
-        if (auto* item = dynamic_cast<CRZReceiverItemCtrl*>(m_selected->GetItem(i)))
+        if (auto* item = m_selected->GetItem<CRZReceiverItemCtrl>(i))
             receivers.push_back(item->GetText());
     return receivers;
 }

@@ -119,18 +119,18 @@ CSkinCtrl* CRZNoteBoxPane::Control(std::u16string_view name) const
 
 CSkinListCtrl* CRZNoteBoxPane::NoteList() const
 {
-    return dynamic_cast<CSkinListCtrl*>(Control(u"list_note"));
+    return Control<CSkinListCtrl>(u"list_note");
 }
 
 CSkinListCtrl* CRZNoteBoxPane::RejectList() const
 {
-    return dynamic_cast<CSkinListCtrl*>(Control(u"list_rejected"));
+    return Control<CSkinListCtrl>(u"list_rejected");
 }
 
 CRZNoteItemCtrl* CRZNoteBoxPane::NoteItem(size_t index) const
 {
     CSkinListCtrl* list = NoteList();
-    return list ? dynamic_cast<CRZNoteItemCtrl*>(list->GetItem(index)) : nullptr;
+    return list ? list->GetItem<CRZNoteItemCtrl>(index) : nullptr;
 }
 
 void CRZNoteBoxPane::SetShown(std::u16string_view name, bool shown)
@@ -141,7 +141,7 @@ void CRZNoteBoxPane::SetShown(std::u16string_view name, bool shown)
 
 void CRZNoteBoxPane::SetText(std::u16string_view name, const std::u16string& text)
 {
-    if (auto* label = dynamic_cast<CSkinTextCtrl*>(Control(name)))
+    if (auto* label = Control<CSkinTextCtrl>(name))
         label->SetText(text.c_str(), SkinRepaint::Later);
 }
 
@@ -174,7 +174,7 @@ void CRZNoteBoxPane::OnWindowSized()
     for (CSkinListCtrl* list : { NoteList(), RejectList() })
         if (list)
             list->UpdateScroll(SkinRelayout::Later);
-    if (auto* body = dynamic_cast<CRZNoteWebBrowserCtrl*>(Control(u"note_webbrowser")))
+    if (auto* body = Control<CRZNoteWebBrowserCtrl>(u"note_webbrowser"))
         body->Relayout();
 }
 
@@ -201,13 +201,13 @@ void CRZNoteBoxPane::SelectBox(int box)
             m_notePage->SetFlag(kSkinVisible, refused ? SkinFlagState::Clear : SkinFlagState::Set);
         if (m_configPage)
             m_configPage->SetFlag(kSkinVisible, refused ? SkinFlagState::Set : SkinFlagState::Clear);
-        if (auto* body = dynamic_cast<CRZNoteWebBrowserCtrl*>(Control(u"note_webbrowser")))
+        if (auto* body = Control<CRZNoteWebBrowserCtrl>(u"note_webbrowser"))
             body->SetFlag(1, refused ? SkinFlagState::Clear : SkinFlagState::Set);
         if (box == kReceived || box == kSent) {
             if (box == kSent)
                 ShowBox();
             SetShown(u"btn_save_selected", true);
-            if (auto* save = dynamic_cast<CSkinButtonCtrl*>(Control(u"btn_save_selected")))
+            if (auto* save = Control<CSkinButtonCtrl>(u"btn_save_selected"))
                 save->SetState(CSkinButtonCtrl::kNormal, SkinRepaint::Later);
             ShowNote();
         } else if (box == kSaved) {
@@ -297,8 +297,8 @@ void CRZNoteBoxPane::ShowBox()
         return;
     }
     CSkinListCtrl* list = NoteList();
-    auto* name = dynamic_cast<CSkinTextCtrl*>(Control(u"txt_boxname"));
-    auto* count = dynamic_cast<CSkinTextCtrl*>(Control(u"txt_notecount"));
+    auto* name = Control<CSkinTextCtrl>(u"txt_boxname");
+    auto* count = Control<CSkinTextCtrl>(u"txt_notecount");
     CSkinListHeaderCtrl* header = list ? list->GetHeader() : nullptr;
     auto* nameColumn = header ? dynamic_cast<CSkinTextCtrl*>(header->GetColumn(2)) : nullptr;
     if (!list || !name || !count || !nameColumn)
@@ -355,11 +355,11 @@ void CRZNoteBoxPane::Poll()
 
 void CRZNoteBoxPane::ShowNote()
 {
-    auto* from = dynamic_cast<CSkinTextCtrl*>(Control(u"txt_fromid"));
-    auto* to = dynamic_cast<CSkinTextCtrl*>(Control(u"txt_toid"));
-    auto* time = dynamic_cast<CSkinTextCtrl*>(Control(u"txt_timestamp"));
-    auto* type = dynamic_cast<CSkinTextCtrl*>(Control(u"txt_type"));
-    auto* body = dynamic_cast<CRZNoteWebBrowserCtrl*>(Control(u"note_webbrowser"));
+    auto* from = Control<CSkinTextCtrl>(u"txt_fromid");
+    auto* to = Control<CSkinTextCtrl>(u"txt_toid");
+    auto* time = Control<CSkinTextCtrl>(u"txt_timestamp");
+    auto* type = Control<CSkinTextCtrl>(u"txt_type");
+    auto* body = Control<CRZNoteWebBrowserCtrl>(u"note_webbrowser");
     if (!from || !to || !time || !type || !body)
         return;
     for (const char16_t* button : kNoteButtons)
@@ -426,9 +426,9 @@ void CRZNoteBoxPane::PlaceNoteButtons(std::span<const char16_t* const> buttons, 
 
 void CRZNoteBoxPane::SetFilter(uint32_t gameCode)
 {
-    auto* game = dynamic_cast<CSkinTextCtrl*>(Control(u"txt_selectgame"));
-    auto* id = dynamic_cast<CSkinEditCtrl*>(Control(u"edit_id"));
-    auto* memo = dynamic_cast<CSkinEditCtrl*>(Control(u"edit_memo"));
+    auto* game = Control<CSkinTextCtrl>(u"txt_selectgame");
+    auto* id = Control<CSkinEditCtrl>(u"edit_id");
+    auto* memo = Control<CSkinEditCtrl>(u"edit_memo");
     if (!game || !id || !memo)
         return;
     m_filterGame = gameCode;
@@ -478,8 +478,8 @@ void CRZNoteBoxPane::DeleteSelected()
 
 void CRZNoteBoxPane::AddRejectedUser()
 {
-    auto* id = dynamic_cast<CSkinEditCtrl*>(Control(u"edit_id"));
-    auto* memo = dynamic_cast<CSkinEditCtrl*>(Control(u"edit_memo"));
+    auto* id = Control<CSkinEditCtrl>(u"edit_id");
+    auto* memo = Control<CSkinEditCtrl>(u"edit_memo");
     if (!id || !memo)
         return;
     std::u16string name = TrimBlanks(id->GetText());
@@ -504,7 +504,7 @@ void CRZNoteBoxPane::RemoveRejectedUsers()
         return;
     {
         for (size_t i = 0; i < list->GetItemCount(); ++i)
-            if (auto* item = dynamic_cast<CRZRejectListItem2Ctrl*>(list->GetItem(i)); item && item->GetCheck())
+            if (auto* item = list->GetItem<CRZRejectListItem2Ctrl>(i); item && item->GetCheck())
                 CRZClient::GetInstance().RemoveRejectedUser(item->GetRecord());
     }
     FillRejectList();
@@ -516,9 +516,9 @@ void CRZNoteBoxPane::SelectAll(SkinCheck state)
     if (!list)
         return;
     for (size_t i = 0; i < list->GetItemCount(); ++i) {
-        if (auto* note = dynamic_cast<CRZNoteItemCtrl*>(list->GetItem(i)))
+        if (auto* note = list->GetItem<CRZNoteItemCtrl>(i))
             note->SetChecked(state);
-        else if (auto* user = dynamic_cast<CRZRejectListItem2Ctrl*>(list->GetItem(i)))
+        else if (auto* user = list->GetItem<CRZRejectListItem2Ctrl>(i))
             user->SetChecked(state);
     }
     Invalidate();

@@ -66,6 +66,7 @@ public:
     static const char16_t* IdHint(uint32_t gameCode);
     // A control of the pane or of either page.
     CSkinCtrl* Control(std::u16string_view name) const;
+    template <class T> T* Control(std::u16string_view name) const { return dynamic_cast<T*>(Control(name)); }
 
 private:
     CSkinListCtrl* NoteList() const;

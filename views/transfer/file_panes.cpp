@@ -137,7 +137,7 @@ void CRZFilePane::RefreshList()
     // there); any other list is built afresh.
     bool same = m_list->GetItemCount() == events.size();
     for (size_t i = 0; same && i < events.size(); ++i) {
-        auto* item = dynamic_cast<CRZFileItemCtrl*>(m_list->GetItem(i));
+        auto* item = m_list->GetItem<CRZFileItemCtrl>(i);
         same = item && item->GetEvent().m_fileId == events[i].m_fileId;
     }
     if (!same)
@@ -410,7 +410,7 @@ void CRZRecvFilePane::ChangeFolder()
             m_paths[i] = path;
         else
             m_paths.push_back(path);
-        if (CRZFileItemCtrl* item = GetList() ? dynamic_cast<CRZFileItemCtrl*>(GetList()->GetItem(i)) : nullptr)
+        if (CRZFileItemCtrl* item = GetList() ? GetList()->GetItem<CRZFileItemCtrl>(i) : nullptr)
             item->SetPath(m_paths[i]);
     }
 }

@@ -184,8 +184,8 @@ int main(int argc, char** argv)
                 return received.empty() ? 0 : 2;
             received.append(buffer, static_cast<size_t>(n));
         }
-        const std::optional<os::FetchHop> hop = os::DecodeFetchHop(std::string_view(received).substr(
-            os::kFetchFrameHeaderBytes, *frame - os::kFetchFrameHeaderBytes));
+        const std::optional<os::FetchHop> hop = os::DecodeFetchHop(
+            std::string_view(received).substr(os::kFetchFrameHeaderBytes, *frame - os::kFetchFrameHeaderBytes));
         received.erase(0, *frame);
         if (!hop)
             return 2;

@@ -252,7 +252,12 @@ TEST(DesktopWindows, TheFocusTheDesktopTookIsNotTakenBackBeforeTheProgramHears)
     // The window's thread is busy while the focus moves.
     os::Event busy;
     os::Event release;
-    std::thread holder([&] { window.thread.Run([&] { busy.Set(); release.Wait(); }); });
+    std::thread holder([&] {
+        window.thread.Run([&] {
+            busy.Set();
+            release.Wait();
+        });
+    });
     busy.Wait();
     ::Display* display = x.X();
     const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 500, 500, 100, 100, 0, 0, 0);

@@ -3,8 +3,8 @@
 // open on their own frame threads (the demo world's farm guild and its clan).
 #include "core/test_controls.h"
 #include "os/ui/window.h"
-#include "testing/test_support.h"
 #include "skin/controls/label_ctrl.h"
+#include "testing/test_support.h"
 #include "views/conversation/clan_chat_view.h"
 #include "views/conversation/guild_chat_view.h"
 #include "views/conversation/history_ctrls.h"
@@ -48,7 +48,8 @@ protected:
         const auto shows = [&] {
             std::string name;
             OnMain([&] {
-                name = mainwindowtest::TextOf(MainView()->GetPane()->GetFriendList(), u"content_guild_pane.guildname_text");
+                name = mainwindowtest::TextOf(
+                    MainView()->GetPane()->GetFriendList(), u"content_guild_pane.guildname_text");
             });
             return name == guildName;
         };
