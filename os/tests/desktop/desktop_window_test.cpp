@@ -211,24 +211,36 @@ TEST(DesktopWindows, ABandChangeRestoresOurStacking)
     EXPECT_EQ(x.TopWindowAt(200, 200), XWindowOf(front.id));
 }
 
+// Our window at (100,100)-(300,300), active after a click into it.
+bool ClickedActive(TestWindow& window, XClient& x)
+{
+    Desktop()->Flush();
+    x.Click(150, 150);
+    return window.watcher.WaitFor(
+        os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kActive; });
+}
+
+// Another program's window, mapped and given the X focus.
+Window FocusAnotherProgram(::Display* display)
+{
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 500, 500, 100, 100, 0, 0, 0);
+    XMapWindow(display, other);
+    XSync(display, False);
+    XSetInputFocus(display, other, RevertToParent, CurrentTime);
+    XSync(display, False);
+    return other;
+}
+
 // Another program taking the focus (a click into its window) takes the activation from
 // ours: a popup menu closes on it.
 TEST(DesktopWindows, AnotherProgramTakingTheFocusDeactivatesOurs)
 {
     SKIP_WITHOUT_DESKTOP();
     TestWindow window({ 100, 100, 300, 300 });
-    Desktop()->Flush();
     XClient x;
-    x.Click(150, 150);
-    ASSERT_TRUE(
-        window.watcher.WaitFor(os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kActive; }));
-
+    ASSERT_TRUE(ClickedActive(window, x));
     ::Display* display = x.X();
-    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 500, 500, 100, 100, 0, 0, 0);
-    XMapWindow(display, other);
-    XSync(display, False);
-    XSetInputFocus(display, other, RevertToParent, CurrentTime);
-    XSync(display, False);
+    const Window other = FocusAnotherProgram(display);
     EXPECT_TRUE(window.watcher.WaitFor(
         os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kInactive; }));
     EXPECT_EQ(os::GetActiveWindow(), 0u);
@@ -243,11 +255,8 @@ TEST(DesktopWindows, TheFocusTheDesktopTookIsNotTakenBackBeforeTheProgramHears)
 {
     SKIP_WITHOUT_DESKTOP();
     TestWindow window({ 100, 100, 300, 300 });
-    Desktop()->Flush();
     XClient x;
-    x.Click(150, 150);
-    ASSERT_TRUE(
-        window.watcher.WaitFor(os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kActive; }));
+    ASSERT_TRUE(ClickedActive(window, x));
 
     // The window's thread is busy while the focus moves.
     os::Event busy;
@@ -260,11 +269,7 @@ TEST(DesktopWindows, TheFocusTheDesktopTookIsNotTakenBackBeforeTheProgramHears)
     });
     busy.Wait();
     ::Display* display = x.X();
-    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 500, 500, 100, 100, 0, 0, 0);
-    XMapWindow(display, other);
-    XSync(display, False);
-    XSetInputFocus(display, other, RevertToParent, CurrentTime);
-    XSync(display, False);
+    const Window other = FocusAnotherProgram(display);
     for (int i = 0; i < 20; ++i) {
         Desktop()->Flush();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
