@@ -17,6 +17,13 @@ namespace os {
 
 namespace {
 
+// The keys that edit and move rather than type (Tab, Return, the arrows): the only ones
+// traced, so that what a person types, a password among it, never is.
+bool IsTracedKey(uint32_t key)
+{
+    return key != kVkSpace && key <= kVkDelete;
+}
+
 struct KeyState {
     bool down { false };
     bool toggled { false };
@@ -401,6 +408,8 @@ void Key(uint32_t key, bool down)
     // Repeat count 1; bit 30: the key was down before; bit 31: it is being released.
     const LParam lParam = 1 | (wasDown ? (1 << 30) : 0) | (down ? 0 : static_cast<LParam>(0x8000'0000u));
     const Message message { KeyTarget(), down ? kMsgKeyDown : kMsgKeyUp, key, lParam, 0 };
+    if (IsTracedKey(key))
+        ZQ_INPUT_TRACE("key %u %s -> %u", key, down ? "down" : "up", message.window);
     // A key no window takes counts at once.
     if (!message.window || !Post(message.window, message.message, message.wParam, message.lParam))
         detail::KeyMessageTaken(message);
