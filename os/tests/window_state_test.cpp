@@ -190,6 +190,13 @@ TEST(WindowShow, TheDesktopsActivationGivesWayToANewerOneOfTheProgram)
     EXPECT_EQ(os::GetForegroundWindow(), clicked) << "news with nothing newer";
     os::RunOnOwnerThread(opened, [&] { os::detail::ActivateFromDesktop(opened, now); });
     EXPECT_EQ(os::GetForegroundWindow(), opened) << "news after the desktop's own";
+
+    // The desktop takes the focus away (another program's window) while the program asks
+    // again for the window it holds active (brought back from the tray): the program's.
+    const uint64_t away = os::detail::ActivationCount();
+    ASSERT_TRUE(os::SetForegroundWindow(opened));
+    os::RunOnOwnerThread(opened, [&] { os::detail::ActivateFromDesktop(0, away); });
+    EXPECT_EQ(os::GetForegroundWindow(), opened) << "the program asked again meanwhile";
 }
 
 // The keyboard goes with the activation: a focus asked for in one window while another

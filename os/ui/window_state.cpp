@@ -168,8 +168,11 @@ WindowId Activate(WindowId window)
         std::lock_guard lock(g_state);
         old = g_active;
         if (old == window) {
-            if (window)
+            if (window) {
                 RaiseLocked(window);
+                // Asked again: newer than news of the desktop still on its way.
+                ++g_activations;
+            }
             return old;
         }
         g_active = window;
