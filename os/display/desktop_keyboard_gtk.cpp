@@ -5,9 +5,16 @@
 #include "os/display/gtk_thread.h"
 #include "os/text/encoding.h"
 #include "os/ui/input.h"
+#include "os/ui/input_trace.h"
 #include "os/ui/window_registry.h"
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#undef CursorShape // X's, not ours
+
 #include <algorithm>
+#include <bitset>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -102,12 +109,42 @@ char16_t ControlCharacter(uint32_t code)
     }
 }
 
+// A key's news, told to os/ on the thread of the window it came to, and told all the same
+// when that window goes before its thread takes the news (a box that the press closed,
+// whose release follows): the keys are the desktop's, not the window's, and os/ would
+// otherwise hold the key down and take its next press for a repeat. Told where the news
+// is dropped then (the window's thread, or here), which only takes locks and posts.
+class KeyNews {
+public:
+    KeyNews(uint32_t code, bool down)
+        : m_code(code)
+        , m_down(down)
+    {
+    }
+    ~KeyNews() { Tell(); }
+    KeyNews(const KeyNews&) = delete;
+    KeyNews& operator=(const KeyNews&) = delete;
+
+    void Tell()
+    {
+        if (!std::exchange(m_told, true))
+            input::Key(m_code, m_down);
+    }
+
+private:
+    uint32_t m_code;
+    bool m_down;
+    bool m_told { false };
+};
+
 gboolean OnKey(GtkWidget*, GdkEventKey* event, Mirror* mirror)
 {
     const bool down = event->type == GDK_KEY_PRESS;
     const uint32_t code = KeyCodeOf(event);
+    if (input::IsTracedKey(code))
+        ZQ_INPUT_TRACE("x key %u %s in %u", code, down ? "down" : "up", mirror->window);
     if (code)
-        ToOwner(*mirror, [code, down] { input::Key(code, down); });
+        ToOwner(*mirror, [news = std::make_shared<KeyNews>(code, down)] { news->Tell(); });
     if (gtk_im_context_filter_keypress(mirror->im, event))
         return TRUE;
     if (down && !mirror->composing) {
@@ -158,6 +195,32 @@ void OnImPreeditEnd(GtkIMContext*, Mirror* mirror)
 }
 
 } // namespace
+
+void TellKeysHeld(GtkWidget* widget)
+{
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    if (!GDK_IS_X11_DISPLAY(display))
+        return;
+    char keys[32] = {};
+    XQueryKeymap(GDK_DISPLAY_XDISPLAY(display), keys);
+    GdkKeymap* keymap = gdk_keymap_get_for_display(display);
+    std::bitset<256> held;
+    for (guint hardware = 8; hardware < 256; ++hardware) {
+        if (!(keys[hardware / 8] & (1 << (hardware % 8))))
+            continue;
+        // Whatever the key means in any group or level (Shift_L and Shift_R both hold Shift).
+        guint* values = nullptr;
+        gint count = 0;
+        if (!gdk_keymap_get_entries_for_keycode(keymap, hardware, nullptr, &values, &count))
+            continue;
+        for (gint i = 0; i < count; ++i) {
+            if (const uint32_t code = KeyCodeOf(values[i]))
+                held.set(code);
+        }
+        g_free(values);
+    }
+    input::KeyboardHolds(held);
+}
 
 void ConnectKeys(GtkWidget* widget, Mirror* m)
 {

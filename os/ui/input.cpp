@@ -17,13 +17,6 @@ namespace os {
 
 namespace {
 
-// The keys that edit and move rather than type (Tab, Return, the arrows): the only ones
-// traced, so that what a person types, a password among it, never is.
-bool IsTracedKey(uint32_t key)
-{
-    return key != kVkSpace && key <= kVkDelete;
-}
-
 struct KeyState {
     bool down { false };
     bool toggled { false };
@@ -413,6 +406,24 @@ void Key(uint32_t key, bool down)
     // A key no window takes counts at once.
     if (!message.window || !Post(message.window, message.message, message.wParam, message.lParam))
         detail::KeyMessageTaken(message);
+}
+
+void KeyboardHolds(const std::bitset<256>& held)
+{
+    std::vector<uint32_t> released;
+    {
+        std::lock_guard lock(State().lock);
+        for (uint32_t key = 0; key < State().keys.size(); ++key) {
+            const bool button = key == kVkLButton || key == kVkRButton || key == kVkMButton;
+            if (State().keys[key].down && !held[key] && !button)
+                released.push_back(key);
+        }
+    }
+    for (uint32_t key : released) {
+        if (IsTracedKey(key))
+            ZQ_INPUT_TRACE("key %u let go elsewhere", key);
+        Key(key, false);
+    }
 }
 
 void Text(std::u16string_view text)

@@ -2,6 +2,7 @@
 
 #include "os/ui/window.h"
 
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,11 @@ void MouseGone(WindowId from);
 void MouseButtonEvent(MouseButton button, bool down, Point screen, uint32_t when = 0, WindowId shownTop = 0);
 void Wheel(Point screen, int delta, WindowId shownTop = 0);
 void Key(uint32_t key, bool down);
+// The keys the keyboard holds now (by key code), read as the keys come to one of our
+// windows: a key still down here that the keyboard no longer holds was let go while no
+// window of ours had the keys (its own window went with the press), and is released now.
+// The mouse buttons are not the keyboard's.
+void KeyboardHolds(const std::bitset<256>& held);
 void Text(std::u16string_view text);
 void ImeStart();
 void ImeCompose(std::u16string_view text, bool caretStays);

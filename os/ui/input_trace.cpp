@@ -1,6 +1,7 @@
 #include "os/ui/input_trace.h"
 
 #include "os/base/trace.h"
+#include "os/ui/input.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -30,6 +31,11 @@ void TraceLine(const char* format, ...)
     std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
     Channel().Write(line);
+}
+
+bool IsTracedKey(uint32_t key)
+{
+    return key != kVkSpace && key <= kVkDelete;
 }
 
 } // namespace os::input

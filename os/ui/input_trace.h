@@ -5,6 +5,8 @@
 // ZQ_INPUT_TRACE is set (os/base/trace.h: "1" for the standard error, or a file). Off,
 // each call site costs one test of a flag.
 
+#include <cstdint>
+
 namespace os::input {
 
 constexpr char kInputTraceSetting[] = "ZQ_INPUT_TRACE";
@@ -14,6 +16,10 @@ bool Tracing();
 
 // One line of the trace, printf-style.
 void TraceLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The keys that edit and move rather than type (Tab, Return, Escape, the arrows): the only
+// ones traced, so that what a person types, a password among it, never is.
+bool IsTracedKey(uint32_t key);
 
 } // namespace os::input
 

@@ -342,9 +342,13 @@ void XClient::Click(int x, int y, unsigned button)
 
 void XClient::Key(unsigned long keysym)
 {
-    const KeyCode code = XKeysymToKeycode(m_display, keysym);
-    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    KeyAlone(keysym, true);
+    KeyAlone(keysym, false);
+}
+
+void XClient::KeyAlone(unsigned long keysym, bool down)
+{
+    XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keysym), down ? True : False, CurrentTime);
     XSync(m_display, False);
 }
 

@@ -95,6 +95,7 @@ public:
     void MoveTo(int x, int y);
     void Click(int x, int y, unsigned button = 1);
     void Key(unsigned long keysym); // pressed and released
+    void KeyAlone(unsigned long keysym, bool down); // only pressed, or only released
     // The top-level X window under the point, as the pointer finds it.
     unsigned long TopWindowAt(int x, int y);
     // Top-level X windows from the back to the front.

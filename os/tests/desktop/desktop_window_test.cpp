@@ -14,6 +14,7 @@
 #include "os/ui/input.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/system.h"
+#include "os/ui/window_registry.h"
 #include "testing/test_support.h"
 
 #include <X11/Xatom.h>
@@ -116,6 +117,66 @@ TEST(DesktopWindows, ClickAndKeyArriveOnTheWindowsThread)
     EXPECT_TRUE(keys[3].message == os::kMsgKeyDown && keys[3].wParam == os::kVkReturn);
     for (const auto& key : keys)
         EXPECT_EQ(key.thread, window.thread.Id());
+}
+
+// A window that closes on a key's press (a box answered with Return) may go before the
+// key's release is heard: the release comes to it and its thread never takes the news, or
+// it comes once the window has left the screen, to no window of ours. The key is up all the
+// same, and its next press, in the window that has the keys then, is a new press rather
+// than a repeat of a key still held.
+TEST(DesktopWindows, AKeyReleasedAsItsWindowClosesIsUp)
+{
+    SKIP_WITHOUT_DESKTOP();
+    XClient x;
+    x.MoveTo(1000, 900); // over no window of ours: the keys go to the focus alone
+    enum class Release { ToTheClosingWindow, AfterTheWindowLeftTheScreen };
+    for (const Release release : { Release::ToTheClosingWindow, Release::AfterTheWindowLeftTheScreen }) {
+        SCOPED_TRACE(release == Release::ToTheClosingWindow ? "to the closing window" : "after it left the screen");
+        TestWindow next({ 450, 150, 650, 300 });
+        auto box = std::make_unique<TestWindow>(os::Rect { 200, 150, 400, 300 }); // shown last: with the keys
+        Desktop()->Flush();
+        x.KeyAlone(XK_Return, true);
+        ASSERT_TRUE(box->watcher.WaitFor(os::kMsgChar)); // after the press, all it brought
+        if (release == Release::ToTheClosingWindow) {
+            // The box's thread takes what comes until the release's news is there, and
+            // closes the box with the news still queued.
+            os::Event taking;
+            std::future<void> closed = std::async(std::launch::async, [&] {
+                box->thread.Run([&] {
+                    taking.Set();
+                    const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+                    for (os::Message queued; std::chrono::steady_clock::now() < limit;) {
+                        if (!os::Peek(queued, os::PeekMode::Keep)) {
+                            os::WaitAnyOrMessage({}, 100);
+                            continue;
+                        }
+                        if (queued.message == os::detail::kMsgRunPosted && queued.window == box->id)
+                            break;
+                        if (os::Peek(queued, os::PeekMode::Remove))
+                            os::Dispatch(queued);
+                    }
+                    os::DestroyWindow(box->id);
+                });
+            });
+            ASSERT_TRUE(taking.Wait(os::kInfinite));
+            x.KeyAlone(XK_Return, false);
+            closed.get();
+            EXPECT_FALSE(os::GetAsyncKeyState(os::kVkReturn) & 0x8000) << "up once the box has gone";
+        } else {
+            box.reset();
+            Desktop()->Flush(); // its mirror gone from the server too
+            x.KeyAlone(XK_Return, false);
+        }
+
+        next.thread.Run([&] { os::SetForegroundWindow(next.id); });
+        Desktop()->Flush();
+        x.Key(XK_Return);
+        ASSERT_TRUE(
+            next.watcher.WaitFor(os::kMsgKeyDown, [](const Watcher::Seen& s) { return s.wParam == os::kVkReturn; }));
+        const auto presses = next.watcher.Only({ os::kMsgKeyDown });
+        constexpr os::LParam kWasDown = os::LParam { 1 } << 30;
+        EXPECT_FALSE(presses.back().lParam & kWasDown) << "a new press";
+    }
 }
 
 TEST(DesktopWindows, TransparentPixelsOfALayeredWindowLetTheMouseThrough)
