@@ -81,8 +81,8 @@ void DesktopDisplay::Screen::Sync(WindowId window)
         if (mirror->requested.size() >= kMaxRequestedMoves)
             mirror->requested.erase(mirror->requested.begin());
         mirror->requested.push_back(view.rect);
-        ZQ_INPUT_TRACE("move %u to %d,%d %dx%d", window, view.rect.left, view.rect.top, view.rect.Width(),
-            view.rect.Height());
+        ZQ_INPUT_TRACE(
+            "move %u to %d,%d %dx%d", window, view.rect.left, view.rect.top, view.rect.Width(), view.rect.Height());
         // At once, not on the next frame: what os/ says is where the window is. Then
         // GTK's own idea, which moves a mapped window at once too: after, so that the
         // server never sees the new place with the old size.
