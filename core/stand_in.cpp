@@ -133,6 +133,8 @@ void CRZCoreStandIn::ResetLocked(RZWorld world, const std::string& worldFile)
     m_world = std::move(world);
     m_accountState.Rebase(m_world, worldFile);
     m_loginNotices.clear();
+    m_damagedFiles.clear();
+    m_toldUnsaved = false;
     m_authenticated = false;
     m_messengerOnline = false;
     m_scripts.clear();

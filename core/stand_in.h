@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,8 +102,15 @@ public:
     void SetMessengerOnline(bool on) { m_messengerOnline = on; } // with Lock() held
     // Tells every family that the messenger went offline; call without locks.
     void NotifyMessengerLoggedOut();
-    // A box the user sees once, after the next messenger login; with Lock() held.
+    // A text the user sees once, after the next messenger login; with Lock() held. What
+    // is told at one login shares one box.
     void TellAtNextLogin(std::u16string text);
+    // A kept file found damaged and set aside there (empty: left in place), told at the
+    // next login with the others; with Lock() held.
+    void TellDamagedAtNextLogin(std::filesystem::path aside);
+    // What was changed could not be kept in that file: told once a run, at once while the
+    // messenger is online, else at the next login; call without the world lock.
+    void TellUnsaved(const std::filesystem::path& file);
 
     // Events: queued for the scope's windows and posted from the core's own thread in order;
     // an event for a session or room whose window has not registered yet is held for it.
@@ -191,6 +199,8 @@ private:
     RZAnswerTable m_answers;
     RZAccountStateStore m_accountState; // its world and snapshots under m_lock, its file under m_saveLock
     std::vector<std::u16string> m_loginNotices; // with m_lock held
+    std::vector<std::filesystem::path> m_damagedFiles; // with m_lock held
+    bool m_toldUnsaved { false }; // with m_lock held
     std::mutex m_saveLock; // taken before m_lock
 
     std::mutex m_blockLock;

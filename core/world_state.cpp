@@ -26,6 +26,12 @@ namespace fs = std::filesystem;
 // The server message kind that the main window shows in a box.
 constexpr uint32_t kRZServerMessageBox = 1;
 
+void EnqueueBox(CRZCoreStandIn& core, const std::u16string& text)
+{
+    CRZServerMessageEvent box(CRZServerMessageRecord(kRZServerMessageBox, text.c_str()));
+    core.Enqueue(RZScope::Messenger, 0, box);
+}
+
 // The kept records, each listing its fields once for both directions.
 
 struct RZKeptCategory : CRZSerializable {
@@ -311,12 +317,14 @@ std::vector<uint8_t> RZAccountStateStore::Snapshot(const RZWorld& world) const
     return RZStateFile::Frame(kept);
 }
 
-void RZAccountStateStore::Write(std::vector<uint8_t> frame)
+bool RZAccountStateStore::Write(std::vector<uint8_t> frame)
 {
     if (frame == m_written)
-        return;
-    if (m_file.Write(frame))
-        m_written = std::move(frame);
+        return true;
+    if (!m_file.Write(frame))
+        return false;
+    m_written = std::move(frame);
+    return true;
 }
 
 bool MayChangeKeptState(uint32_t code)
@@ -325,12 +333,25 @@ bool MayChangeKeptState(uint32_t code)
         != std::end(kStateChangingCodes);
 }
 
-std::u16string DamagedStateNotice(const fs::path& aside)
+std::u16string DamagedStateNotice(const std::vector<fs::path>& asides)
 {
     std::u16string text = u"저장해 둔 데모 상태 파일이 손상되어 처음 상태로 시작합니다.";
-    if (!aside.empty())
-        text += u"\n손상된 파일은 다음 위치에 보관했습니다:\n" + os::Utf8ToUtf16(aside.string());
+    bool listed = false;
+    for (const fs::path& aside : asides) {
+        if (aside.empty())
+            continue;
+        if (!listed)
+            text += u"\n손상된 파일은 다음 위치에 보관했습니다:";
+        listed = true;
+        text += u"\n" + os::Utf8ToUtf16(aside.string());
+    }
     return text;
+}
+
+std::u16string UnsavedStateNotice(const fs::path& file)
+{
+    return u"데모 상태를 저장하지 못해 이번에 바꾼 내용이 다음 실행에 남지 않습니다.\n저장하려던 파일:\n"
+        + os::Utf8ToUtf16(file.string());
 }
 
 // The stand-in's side: reading at the start, writing after the requests that change
@@ -343,7 +364,7 @@ void CRZCoreStandIn::LoadKeptState()
         return;
     fs::path aside;
     if (m_accountState.Load(m_world, aside) == RZStateRead::Damaged)
-        m_loginNotices.push_back(DamagedStateNotice(aside));
+        TellDamagedAtNextLogin(aside);
     for (auto& family : m_families)
         family->LoadKept();
 }
@@ -361,7 +382,8 @@ void CRZCoreStandIn::SaveKeptState()
             std::lock_guard lock(m_lock);
             frame = m_accountState.Snapshot(m_world);
         }
-        m_accountState.Write(std::move(frame));
+        if (!m_accountState.Write(std::move(frame)))
+            TellUnsaved(m_accountState.File().Path());
     }
     for (auto& family : m_families)
         family->SaveKept();
@@ -372,24 +394,46 @@ void CRZCoreStandIn::TellAtNextLogin(std::u16string text)
     m_loginNotices.push_back(std::move(text));
 }
 
+void CRZCoreStandIn::TellDamagedAtNextLogin(fs::path aside)
+{
+    m_damagedFiles.push_back(std::move(aside));
+}
+
+void CRZCoreStandIn::TellUnsaved(const fs::path& file)
+{
+    std::u16string text = UnsavedStateNotice(file);
+    std::lock_guard lock(m_lock);
+    if (m_toldUnsaved)
+        return;
+    m_toldUnsaved = true;
+    if (!m_messengerOnline) {
+        m_loginNotices.push_back(std::move(text));
+        return;
+    }
+    EnqueueBox(*this, text);
+}
+
 void CRZCoreStandIn::AfterAnswer(uint32_t code)
 {
     if (MayChangeKeptState(code))
         SaveKeptState();
     if (code != CRZLoginMessengerFunc::kCode)
         return;
-    std::vector<std::u16string> notices;
+    std::u16string text;
     {
         std::lock_guard lock(m_lock);
         if (!m_messengerOnline)
             return;
-        notices.swap(m_loginNotices);
+        if (!m_damagedFiles.empty())
+            text = DamagedStateNotice(m_damagedFiles);
+        for (const std::u16string& notice : m_loginNotices)
+            text += (text.empty() ? u"" : u"\n\n") + notice;
+        m_damagedFiles.clear();
+        m_loginNotices.clear();
     }
-    // After the login's own events: a box for each kept file that could not be read.
-    for (const std::u16string& text : notices) {
-        CRZServerMessageEvent box(CRZServerMessageRecord(kRZServerMessageBox, text.c_str()));
-        Enqueue(RZScope::Messenger, 0, box);
-    }
+    // After the login's own events: one box for whatever the user has to be told.
+    if (!text.empty())
+        EnqueueBox(*this, text);
     for (auto& family : m_families)
         family->MessengerLoggedIn();
 }

@@ -1,9 +1,12 @@
 // What the user changes that the stand-in core keeps: the settings window's "대화 내용
 // 저장" switch (kept in the core's local configuration) and a renamed friend group (kept
 // as the portal's servers keep the account's groups) are both there again after the
-// program is ended and started again in the same home.
+// program is ended and started again in the same home. Where they cannot be kept, the
+// user is told.
 #include "app/testing/journey_steps.h"
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -101,6 +104,37 @@ TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
     EXPECT_TRUE(Ticked(Look(settings))) << "the chat history switch stays on after a restart";
     const Picture after = Shot(settings, "chat-history-after-restart");
     EXPECT_GT(after.Ink(kHistoryFolderField), 0) << "the folder field after a restart";
+}
+
+TEST_F(KeptStateJourney, AChangeThatCannotBeKeptIsTold)
+{
+    // A file stands where the stand-in core keeps its files.
+    std::filesystem::create_directories(Home() / "data" / "zelvoquil");
+    std::ofstream(Home() / "data" / "zelvoquil" / "core") << "not a folder";
+
+    ShownWindow main = StartAndLogIn();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(TurnToPortal(main));
+    ASSERT_TRUE(OpenFriendList(main));
+    const std::optional<Box> group = WaitForText(main, u"게임 친구", kGroupTitleFont, "the group's title");
+    ASSERT_TRUE(group);
+    Click(main, group->x + group->width / 2, group->y + group->height / 2, 3);
+    ASSERT_TRUE(ChooseFromMenu(u"그룹 이름 바꾸기"));
+    const ShownWindow rename = WaitForPaintedWindow("그룹명 변경");
+    ASSERT_TRUE(rename);
+    Click(rename, kGroupNameX, kGroupNameY);
+    ClearField();
+    Type("주말 파티");
+    Click(rename, kRenameOkX, kRenameOkY);
+    ASSERT_TRUE(WaitForWindowGone("그룹명 변경"));
+
+    const ShownWindow box = WaitForPaintedWindow("ZelvoQuil 안내");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(WaitForText(box, u"저장하려던 파일:", kBoxTextFont, "where it was to be kept"));
+    Shot(box, "not-kept");
+    Click(box, box.rect.width / 2, box.rect.height - 41); // its OK
+    ASSERT_TRUE(WaitForWindowGone("ZelvoQuil 안내"));
+    EXPECT_TRUE(WaitForText(main, u"주말 파티", kGroupTitleFont, "the new title, for this run"));
 }
 
 } // namespace
