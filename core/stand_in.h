@@ -219,8 +219,13 @@ std::vector<uint8_t> FrameOf(CRZSerializable& object);
 bool SameSecret(const std::u16string& expected, const char16_t* given);
 std::u16string WideText(const char16_t* text, size_t capacity); // up to the first 0 or the capacity
 CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
-// The local-configuration key under which the client keeps its received-files folder.
+// The local-configuration keys under which the client keeps its received-files folder,
+// its chat-history switch ("1" on) and the chat-history folder.
 constexpr uint32_t kRZLocalConfigReceivedFiles = 1;
+constexpr uint32_t kRZLocalConfigChatHistory = 2;
+constexpr uint32_t kRZLocalConfigHistoryFolder = 3;
+// The server message kind that the main window shows in a box.
+constexpr uint32_t kRZServerMessageBox = 1;
 // The text the client keeps in the core under a local-configuration key, empty when it
 // never set one; with the world lock held.
 std::u16string LocalConfigValue(uint32_t key);

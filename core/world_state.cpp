@@ -2,6 +2,7 @@
 // and writes it.
 #include "core/world_state.h"
 
+#include "core/people.h"
 #include "core/stand_in.h"
 #include "os/base/clock.h"
 #include "os/text/encoding.h"
@@ -22,9 +23,6 @@ namespace zqcore {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The server message kind that the main window shows in a box.
-constexpr uint32_t kRZServerMessageBox = 1;
 
 // The kept records, each listing its fields once for both directions.
 
@@ -185,7 +183,8 @@ RZKeptAccount KeptOf(const RZWorld& world, uint64_t fingerprint)
 }
 
 // The kept changes over the world. Friends keep the status and game the world gives them
-// (offline and in no game when the world does not know them).
+// (offline and in no game when the world does not know them); one who has not confirmed
+// yet shows as not connected, as when he was asked.
 void Apply(const RZKeptAccount& kept, RZWorld& world)
 {
     std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> presence;
@@ -210,8 +209,12 @@ void Apply(const RZKeptAccount& kept, RZWorld& world)
     world.m_friendMemos.clear();
     for (const RZKeptFriend& k : kept.friends) {
         RZWorldFriend f = k.person;
-        if (const auto known = presence.find(f.m_serial); known != presence.end())
+        if (k.flags & kRZFriendUnconfirmed) {
+            f.m_status = StatusWord(RZStatus::NotConnected);
+            f.m_gameCode = 0;
+        } else if (const auto known = presence.find(f.m_serial); known != presence.end()) {
             std::tie(f.m_status, f.m_gameCode) = known->second;
+        }
         if (k.flags)
             world.m_friendFlags[f.m_serial] = k.flags;
         if (!k.memo.empty())
