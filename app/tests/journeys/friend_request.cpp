@@ -39,18 +39,16 @@ protected:
     }
 
     // The user asked, in the list, with the mark of a request waiting for its answer, his
-    // name in the plain grey of a friend who is not on.
+    // name in the plain grey of a friend who is not on; all of it in one picture, since the
+    // list may still be laid out again after a login.
     bool ShowsWaiting(const ShownWindow& main, const std::string& what)
     {
-        const std::optional<Box> asked = WaitForText(main, u"유나", kOfflineFriendFont, what);
-        if (!asked)
-            return false;
-        const Picture shown = Look(main);
-        EXPECT_FALSE(shown.Find(u"유나", kOnlineFriendFont)) << what << ": not drawn as online";
-        EXPECT_EQ(shown.Coloured(*asked), 0) << what << ": grey, not the online blue";
-        return WaitForText(main, u"(등록 대기중)", kOfflineFriendFont, what + ": not yet confirmed",
-            Box { asked->Right(), asked->y - 4, main.rect.width, asked->height + 8 })
-            .has_value();
+        return WaitFor(main, what, [](const Picture& shown) {
+            const std::optional<Box> asked = shown.Find(u"유나", kOfflineFriendFont);
+            return asked && shown.Coloured(*asked) == 0 && !shown.Find(u"유나", kOnlineFriendFont)
+                && shown.Find(u"(등록 대기중)", kOfflineFriendFont,
+                    Box { asked->Right(), asked->y - 4, shown.Width(), asked->height + 8 });
+        });
     }
 };
 
