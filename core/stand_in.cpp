@@ -6,6 +6,7 @@
 #include "os/base/clock.h"
 #include "os/shell/crash_handler.h"
 #include "os/ui/message_queue.h"
+#include "protocol/messenger_events.h"
 #include "stream/stream_buffer.h"
 #include "stream/wide_text.h"
 
@@ -374,6 +375,14 @@ void CRZCoreStandIn::Enqueue(RZScope scope, uint32_t key, CRZEvent& event)
     m_queue.push_back(std::move(pending));
     StartEventThread();
     m_queueChanged.notify_all();
+}
+
+void CRZCoreStandIn::TellNow(const std::u16string& text)
+{
+    // The server message kind that the main window shows in a box.
+    constexpr uint32_t kRZServerMessageBox = 1;
+    CRZServerMessageEvent box(CRZServerMessageRecord(kRZServerMessageBox, text.c_str()));
+    Enqueue(RZScope::Messenger, 0, box);
 }
 
 // Posts the event once the process clock has moved on by the delay.

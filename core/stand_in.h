@@ -111,6 +111,8 @@ public:
     // What was changed could not be kept in that file: told once a run, at once while the
     // messenger is online, else at the next login; call without the world lock.
     void TellUnsaved(const std::filesystem::path& file);
+    // A text the main window shows in a box now (a server message).
+    void TellNow(const std::u16string& text);
 
     // Events: queued for the scope's windows and posted from the core's own thread in order;
     // an event for a session or room whose window has not registered yet is held for it.
@@ -229,8 +231,11 @@ std::vector<uint8_t> FrameOf(CRZSerializable& object);
 bool SameSecret(const std::u16string& expected, const char16_t* given);
 std::u16string WideText(const char16_t* text, size_t capacity); // up to the first 0 or the capacity
 CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
-// The local-configuration key under which the client keeps its received-files folder.
+// The local-configuration keys under which the client keeps its received-files folder,
+// its chat-history switch ("1" on) and the chat-history folder.
 constexpr uint32_t kRZLocalConfigReceivedFiles = 1;
+constexpr uint32_t kRZLocalConfigChatHistory = 2;
+constexpr uint32_t kRZLocalConfigHistoryFolder = 3;
 // The text the client keeps in the core under a local-configuration key, empty when it
 // never set one; with the world lock held.
 std::u16string LocalConfigValue(uint32_t key);

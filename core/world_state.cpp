@@ -2,13 +2,13 @@
 // and writes it.
 #include "core/world_state.h"
 
+#include "core/people.h"
 #include "core/stand_in.h"
 #include "os/base/clock.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
 #include "protocol/friend_requests.h"
 #include "protocol/login_requests.h"
-#include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
 #include "protocol/note_requests.h"
 #include "stream/records/note_records.h"
@@ -22,15 +22,6 @@ namespace zqcore {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The server message kind that the main window shows in a box.
-constexpr uint32_t kRZServerMessageBox = 1;
-
-void EnqueueBox(CRZCoreStandIn& core, const std::u16string& text)
-{
-    CRZServerMessageEvent box(CRZServerMessageRecord(kRZServerMessageBox, text.c_str()));
-    core.Enqueue(RZScope::Messenger, 0, box);
-}
 
 // The kept records, each listing its fields once for both directions.
 
@@ -191,7 +182,8 @@ RZKeptAccount KeptOf(const RZWorld& world, uint64_t fingerprint)
 }
 
 // The kept changes over the world. Friends keep the status and game the world gives them
-// (offline and in no game when the world does not know them).
+// (offline and in no game when the world does not know them); one who has not confirmed
+// yet shows as not connected, as when he was asked.
 void Apply(const RZKeptAccount& kept, RZWorld& world)
 {
     std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> presence;
@@ -216,8 +208,12 @@ void Apply(const RZKeptAccount& kept, RZWorld& world)
     world.m_friendMemos.clear();
     for (const RZKeptFriend& k : kept.friends) {
         RZWorldFriend f = k.person;
-        if (const auto known = presence.find(f.m_serial); known != presence.end())
+        if (k.flags & kRZFriendUnconfirmed) {
+            f.m_status = StatusWord(RZStatus::NotConnected);
+            f.m_gameCode = 0;
+        } else if (const auto known = presence.find(f.m_serial); known != presence.end()) {
             std::tie(f.m_status, f.m_gameCode) = known->second;
+        }
         if (k.flags)
             world.m_friendFlags[f.m_serial] = k.flags;
         if (!k.memo.empty())
@@ -410,7 +406,7 @@ void CRZCoreStandIn::TellUnsaved(const fs::path& file)
         m_loginNotices.push_back(std::move(text));
         return;
     }
-    EnqueueBox(*this, text);
+    TellNow(text);
 }
 
 void CRZCoreStandIn::AfterAnswer(uint32_t code)
@@ -433,7 +429,7 @@ void CRZCoreStandIn::AfterAnswer(uint32_t code)
     }
     // After the login's own events: one box for whatever the user has to be told.
     if (!text.empty())
-        EnqueueBox(*this, text);
+        TellNow(text);
     for (auto& family : m_families)
         family->MessengerLoggedIn();
 }

@@ -183,8 +183,9 @@ public:
     int ShowFriendRequest(const CRZNewFriendRequestRecord& record);
     int AskAddGroup(uint32_t gameCode, uint32_t characterKey, os::WindowId parent);
     int AskRenameGroup(uint32_t categoryId, os::WindowId parent);
+    // The friends whose serials `leaveOut` holds are not offered.
     bool AskSelectFriend(uint32_t gameCode, uint32_t characterKey, bool onlineOnly, os::WindowId parent,
-        const std::function<void(std::vector<CRZFriendInfoRecord>)>& chosen);
+        const std::function<void(std::vector<CRZFriendInfoRecord>)>& chosen, std::vector<uint64_t> leaveOut = {});
     // True when the report went out.
     bool AskAbuseReport(uint32_t reportKind, CRZAccuseRequestStrings strings, os::WindowId parent);
     int ShowAbout();

@@ -9,6 +9,7 @@
 #include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
 #include "protocol/note_requests.h"
+#include "protocol/status.h"
 #include "stream/wide_text.h"
 #include "testing/test_support.h"
 
@@ -223,8 +224,10 @@ TEST_F(KeptStateTest, WhatTheUserChangedIsThereAfterARestart)
                 EXPECT_EQ(Result(request), 1u);
             },
             [](const RZWorld& w) {
+                // Still not connected as far as the account can tell.
                 const RZWorldFriend* yuna = Friend(w, 100007);
-                return yuna && yuna->m_nickname == u"유나" && (Flags(w, 100007) & 2) != 0;
+                return yuna && yuna->m_nickname == u"유나" && (Flags(w, 100007) & 2) != 0
+                    && yuna->m_status == StatusWord(RZStatus::NotConnected);
             } },
         { "a note received and read",
             [&] {

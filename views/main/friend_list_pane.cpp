@@ -240,11 +240,12 @@ void CRZFriendListPane::ShowTab(bool guildTab, uint32_t gameCode)
     m_currentTab = guildTab ? 1 : 0;
 }
 
-// The sorting and the add buttons belong to the friends tab: the guild tab shows only its own.
+// The sorting, the add buttons and the line under them belong to the friends tab: the guild
+// tab shows only its own, in their place.
 void CRZFriendListPane::ShowFriendsTabControls(bool shown)
 {
-    for (const char16_t* name :
-        { u"chk_sortstatus", u"txt_sortstatus", u"chk_sortgroup", u"txt_sortgroup", u"btn_adduser", u"btn_addgroup" })
+    for (const char16_t* name : { u"chk_sortstatus", u"txt_sortstatus", u"chk_sortgroup", u"txt_sortgroup",
+             u"btn_adduser", u"btn_addgroup", u"img_friendlist_line" })
         SetShown(name, shown);
 }
 
