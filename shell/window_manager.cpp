@@ -90,17 +90,6 @@ CRZUserKey SessionUserKey(uint32_t serialKey)
     return user;
 }
 
-// Whether the main window, shown and kept above the window (which is not), would cover
-// part of the rectangle.
-bool UnderMainWindow(os::WindowId window, const os::Rect& rect)
-{
-    const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
-    if (!main || main == window || !os::IsWindowVisible(main) || os::IsMinimized(main)
-        || os::GetZBand(main) != os::ZBand::Topmost || os::GetZBand(window) == os::ZBand::Topmost)
-        return false;
-    return !rect.Intersect(os::GetWindowRect(main)).IsEmpty();
-}
-
 } // namespace
 
 bool ClampToWorkArea(int minWidth, int minHeight, os::Rect& rect, int fit)

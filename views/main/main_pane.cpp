@@ -18,6 +18,7 @@
 #include "protocol/utility_requests.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_registry.h"
+#include "shell/frames.h"
 #include "shell/options.h"
 #include "shell/version_files.h"
 #include "shell/window_manager.h"
@@ -261,10 +262,18 @@ void CRZMainPane::FitToFriendList()
     if (height == rect.Height())
         return;
     // Upward the bottom edge stays, downward the top.
-    if (m_friendList->IsListUpward())
-        os::MoveWindow(frame, { rect.left, rect.bottom - height, rect.right, rect.bottom });
-    else
-        os::MoveWindow(frame, { rect.left, rect.top, rect.right, rect.top + height });
+    os::Rect next = m_friendList->IsListUpward() ? os::Rect { rect.left, rect.bottom - height, rect.right, rect.bottom }
+                                                 : os::Rect { rect.left, rect.top, rect.right, rect.top + height };
+    // But an open list stays on the screen: near the edge it opens towards, the window
+    // moves back from that edge, the control panel with it.
+    if (height > panel) {
+        const os::Rect area = MonitorAreaOf(rect);
+        if (next.bottom > area.bottom)
+            next = next.Offset(0, std::max(area.bottom - next.bottom, area.top - next.top));
+        else if (next.top < area.top)
+            next = next.Offset(0, std::min(area.top - next.top, area.bottom - next.bottom));
+    }
+    os::MoveWindow(frame, next);
 }
 
 int32_t CRZMainPane::GetControlPanelHeight() const

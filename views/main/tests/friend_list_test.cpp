@@ -209,6 +209,41 @@ TEST_F(FriendListTest, UpwardTheListOpensAboveWithoutTheBounce)
     SaveShot("main_window_friend_list_upward.png");
 }
 
+// Opened near the edge it opens towards, the list stays on the screen: the window moves
+// back from that edge, the control panel with it, and the list keeps its height.
+TEST_F(FriendListTest, AListOpenedNearTheScreensEdgeStaysOnTheScreen)
+{
+    const os::Rect work = os::MonitorFromRect({ 0, 0, 1, 1 }).work;
+    LogIn();
+    const struct {
+        const char* what;
+        bool upward;
+        int panelTop;
+    } cases[] = {
+        { "downward, the panel near the bottom", false, work.bottom - 300 },
+        { "upward, the panel near the top", true, work.top + 20 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t height = 0;
+        OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
+            pane.SetListUpward(c.upward);
+            const os::Rect at = os::GetWindowRect(MainWindow());
+            os::MoveWindow(MainWindow(), { at.left, c.panelTop, at.right, c.panelTop + at.Height() });
+            pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
+            height = c.upward ? list.GetListHeight() + pane.GetWindowHeight() - CRZMainPane::kListOverlap
+                              : pane.GetListTop() + list.GetListHeight();
+        });
+        const os::Rect open = os::GetWindowRect(MainWindow());
+        EXPECT_EQ(open.Height(), height);
+        EXPECT_TRUE(open.top >= work.top && open.bottom <= work.bottom)
+            << "the window from " << open.top << " to " << open.bottom;
+        OnList([&](CRZMainPane& pane, CRZFriendListPane&) {
+            pane.ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
+        });
+    }
+}
+
 // The height: a stored one below the minimum is raised to it, one taller than the
 // monitor leaves 50 pixels of it free; the grips never make it lower than 200.
 TEST_F(FriendListTest, TheListHeightKeepsItsLimits)
