@@ -168,7 +168,8 @@ os::LResult CRZMainAlphaView::OnDestroy(uint32_t message, os::WParam wParam, os:
     CRZToastShowManager::GetInstance().Stop();
     if (CRZMainPane* pane = m_pane.Get())
         pane->Destroy();
-    m_logoutPage.Wait();
+    // A logout page still waiting for its host is given up, never waited for.
+    m_logoutPage.Stop();
     return CSkinAlphaView::OnDestroy(message, wParam, lParam, handled);
 }
 
