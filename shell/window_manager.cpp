@@ -394,7 +394,7 @@ void CRZWindowManager::GetSelectedGameKey(uint32_t& word1, uint32_t& word2) cons
 {
     word1 = 0;
     word2 = 0;
-    m_frames.ReadMainView([&](IRZMainView& view) { view.GetSelectedGameKey(word1, word2); });
+    m_frames.ReadMainView([&](const CRZMainViewShared& shared) { shared.GetGameKey(word1, word2); });
 }
 
 os::WindowId CRZWindowManager::FindChatWindow(const CRZUserKey& key)

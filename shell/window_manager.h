@@ -97,6 +97,7 @@ public:
     CRZMainFrame* GetMainFrame() const;
     bool IsExiting() const;
     int IsLoggingIn() const;
+    // The game key the main window shows, from any thread (zeros without a main frame).
     void GetSelectedGameKey(uint32_t& word1, uint32_t& word2) const;
     // The window of the chat whose session's user key is this one; 0 when none.
     os::WindowId FindChatWindow(const CRZUserKey& key);

@@ -20,6 +20,7 @@
 #include "skin/pane.h"
 #include "skin/popup_menu.h"
 #include "views/main/guild_tab.h"
+#include "views/main/main_pane.h"
 #include "views/main/my_status_ctrl.h"
 
 #include <algorithm>
@@ -104,7 +105,10 @@ CSkinStackCtrl* CRZFriendListPane::GetFriendStack() const
 
 void CRZFriendListPane::GetGameKey(uint32_t& gameCode, uint32_t& characterKey) const
 {
-    CRZWindowManager::GetInstance().GetSelectedGameKey(gameCode, characterKey);
+    gameCode = 0;
+    characterKey = 0;
+    if (const auto* pane = dynamic_cast<const CRZMainPane*>(GetParent()))
+        pane->GetSelectedGameKey(gameCode, characterKey);
 }
 
 bool CRZFriendListPane::HasCharacterFor(uint32_t gameCode) const

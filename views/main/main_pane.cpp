@@ -385,8 +385,7 @@ void CRZMainPane::Refresh(RZListRebuild rebuild, RZPaneRepaint repaint)
             home->SetText(u"젤보 메인", SkinRepaint::Later);
         ShowNotices(current, u"로그인을 해 주세요.");
         SetOnlineCount(0);
-        m_selectedGame = current;
-        m_selectedCharacter = 0;
+        SetSelectedGameKey(current, 0);
         m_characterName.clear();
         ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
     } else {
@@ -408,8 +407,7 @@ void CRZMainPane::Refresh(RZListRebuild rebuild, RZPaneRepaint repaint)
                 chosen = &characters.front();
             const uint32_t key = chosen ? chosen->m_characterKey : 0;
             if (current != m_selectedGame || key != m_selectedCharacter || m_characterName.empty()) {
-                m_selectedGame = current;
-                m_selectedCharacter = key;
+                SetSelectedGameKey(current, key);
                 m_characterName = chosen ? RZWideString(chosen->m_characterName) : u"";
                 ShowNotices(current, chosen ? u"" : u"해당 게임에 대한 유저데이터가 존재하지 않습니다.");
                 SetGameHomeText(current);

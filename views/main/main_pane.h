@@ -94,6 +94,8 @@ public:
     // The refresh of a logged-in state saw the core's own status (the main view's state
     // follows it).
     void SetStatusSeenHandler(std::function<void(uint32_t)> handler) { m_statusSeen = std::move(handler); }
+    // Told the game key (game code, character key) each time the pane sets it.
+    void SetGameKeyHandler(std::function<void(uint32_t, uint32_t)> handler) { m_gameKeyChanged = std::move(handler); }
     // The friend model: a friend's change announces itself, the count shows.
     void OnFriendChanged(const RZFriendChange& change) override;
     void OnOnlineCountChanged(uint32_t count) override;
@@ -158,8 +160,10 @@ private:
     std::shared_ptr<const os::Bitmap> TrayPicture(uint32_t iconId);
     os::WindowId ViewWindow() const;
     void TellDomainFailureThenOpenLogin(uint32_t result);
+    void SetSelectedGameKey(uint32_t gameCode, uint32_t characterKey);
 
     std::function<void(uint32_t)> m_statusSeen;
+    std::function<void(uint32_t, uint32_t)> m_gameKeyChanged;
     uint32_t m_selectedGame { 0 };
     uint32_t m_selectedCharacter { 0 };
     uint32_t m_onlineCount { 0 };
