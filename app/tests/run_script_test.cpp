@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -78,6 +81,16 @@ TEST(RunScriptTest, ASecondRunBringsTheRunningProgramForwardAndStartsNothing)
 {
     zqtest::TempHome home; // scripts/run's home, as ZQ_HOME names it
     zqtest::ScopedEnv display("ZQ_DISPLAY", "headless");
+    // A run that misses the door goes on to build: a cmake that fails at once ends it
+    // there, instead of building the checkout's optimised tree.
+    const std::filesystem::path tools = home.Path() / "tools";
+    std::filesystem::create_directories(tools);
+    {
+        std::ofstream cmake(tools / "cmake");
+        cmake << "#!/bin/sh\necho 'cmake: not in this test' >&2\nexit 1\n";
+    }
+    std::filesystem::permissions(tools / "cmake", std::filesystem::perms::owner_all);
+    zqtest::ScopedEnv path("PATH", tools.string() + ":" + std::getenv("PATH"));
     os::SingleInstanceGuard running(CRZProgram::kForwardEventName);
     ASSERT_EQ(running.Claim(), os::SingleInstanceGuard::Role::First);
 
