@@ -53,6 +53,28 @@ protected:
         Settled(settings);
         return settings;
     }
+
+    // The group "게임 친구" renamed "주말 파티" from its menu; the dialog's picture under
+    // that name when one is given.
+    bool RenameTheGameFriends(const ShownWindow& main, const char* shot = nullptr)
+    {
+        const std::optional<Box> group = WaitForText(main, u"게임 친구", kGroupTitleFont, "the group's title");
+        if (!group)
+            return false;
+        Click(main, group->x + group->width / 2, group->y + group->height / 2, 3);
+        if (!ChooseFromMenu(u"그룹 이름 바꾸기"))
+            return false;
+        const ShownWindow rename = WaitForPaintedWindow("그룹명 변경");
+        if (!rename)
+            return false;
+        Click(rename, kGroupNameX, kGroupNameY);
+        ClearField();
+        Type("주말 파티");
+        if (shot)
+            Shot(rename, shot);
+        Click(rename, kRenameOkX, kRenameOkY);
+        return WaitForWindowGone("그룹명 변경");
+    }
 };
 
 TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
@@ -62,19 +84,7 @@ TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
     ASSERT_TRUE(TurnToPortal(main));
     ASSERT_TRUE(OpenFriendList(main));
 
-    // The group "게임 친구" renamed from its menu.
-    const std::optional<Box> group = WaitForText(main, u"게임 친구", kGroupTitleFont, "the group's title");
-    ASSERT_TRUE(group);
-    Click(main, group->x + group->width / 2, group->y + group->height / 2, 3);
-    ASSERT_TRUE(ChooseFromMenu(u"그룹 이름 바꾸기"));
-    const ShownWindow rename = WaitForPaintedWindow("그룹명 변경");
-    ASSERT_TRUE(rename);
-    Click(rename, kGroupNameX, kGroupNameY);
-    ClearField();
-    Type("주말 파티");
-    Shot(rename, "new-name");
-    Click(rename, kRenameOkX, kRenameOkY);
-    ASSERT_TRUE(WaitForWindowGone("그룹명 변경"));
+    ASSERT_TRUE(RenameTheGameFriends(main, "new-name"));
     EXPECT_TRUE(WaitForText(main, u"주말 파티", kGroupTitleFont, "the group's new title"));
     Shot(main, "group-renamed");
 
@@ -116,17 +126,7 @@ TEST_F(KeptStateJourney, AChangeThatCannotBeKeptIsTold)
     ASSERT_TRUE(main);
     ASSERT_TRUE(TurnToPortal(main));
     ASSERT_TRUE(OpenFriendList(main));
-    const std::optional<Box> group = WaitForText(main, u"게임 친구", kGroupTitleFont, "the group's title");
-    ASSERT_TRUE(group);
-    Click(main, group->x + group->width / 2, group->y + group->height / 2, 3);
-    ASSERT_TRUE(ChooseFromMenu(u"그룹 이름 바꾸기"));
-    const ShownWindow rename = WaitForPaintedWindow("그룹명 변경");
-    ASSERT_TRUE(rename);
-    Click(rename, kGroupNameX, kGroupNameY);
-    ClearField();
-    Type("주말 파티");
-    Click(rename, kRenameOkX, kRenameOkY);
-    ASSERT_TRUE(WaitForWindowGone("그룹명 변경"));
+    ASSERT_TRUE(RenameTheGameFriends(main));
 
     const ShownWindow box = WaitForPaintedWindow("ZelvoQuil 안내");
     ASSERT_TRUE(box);
