@@ -89,7 +89,8 @@ private:
     os::VirtualClock m_clock;
     os::HeadlessDisplay m_display { &m_clock };
     CSkinAlphaView m_view;
-    skintest::ViewWindow m_window { m_view, { kLeft, 0, kLeft + kWidth, kHeight }, false };
+    // Layered, as the program's main window is: each repaint is presented.
+    skintest::ViewWindow m_window { m_view, { kLeft, 0, kLeft + kWidth, kHeight }, true };
     CRZMainPane* m_pane { nullptr };
     CRZFriendListPane* m_list { nullptr };
 };
