@@ -32,6 +32,7 @@
 #include "views/main/my_status_ctrl.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <utility>
 
 namespace {
@@ -133,6 +134,12 @@ void CRZMainPane::OnTimer(uint32_t timerId, uint32_t userValue)
         Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
         break;
     case kTimerTrayAnimation: StepTrayAnimation(timerId); break;
+    case kTimerReleaseMemory:
+        // What a large read freed, tens of megabytes of copies, the heap would keep for
+        // reuse until the next one.
+        m_releaseTimer = 0;
+        malloc_trim(0);
+        break;
     case kTimerCountOnline:
         // The first build after start-up.
         if (IsLoggedIn()) {

@@ -86,6 +86,12 @@ void CRZMainPane::OnFriendChanged(const RZFriendChange& change)
     AnnounceFriendChange(change);
 }
 
+void CRZMainPane::OnFriendListRead(size_t records)
+{
+    if (records >= kLargeFriendList && !m_releaseTimer)
+        m_releaseTimer = SetTimer(kTimerReleaseMemory, kReleaseMemoryDelayMs, SkinTimerKind::OneShot);
+}
+
 void CRZMainPane::OnOnlineCountChanged(uint32_t count)
 {
     // The count shows only once logged in; the refresh of the login state sets it then.
