@@ -828,6 +828,9 @@ void CSkinHostCtrl::ActivateAt(int32_t x, int32_t y)
     CSkinCtrl* activatable = ControlAt(x, y, kSkinActivatable);
     if (!activatable || activatable == m_active)
         return;
+    // Both repaint as they are told, and draw by the host's active control: the pictures
+    // wait until it is the new one (painted at once, either would keep its old look).
+    const CSkinRedrawBatch batch(this);
     CSkinCtrl* old = m_active;
     if (old) {
         old->OnActiveChanged(old, activatable);

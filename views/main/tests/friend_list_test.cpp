@@ -522,6 +522,53 @@ TEST_F(FriendListTest, AFriendsChangeRepaintsHisRowsAndTheCountsOnly)
     }
 }
 
+// The row a click chooses lights as the button goes down, the right one as its menu
+// opens, and the row chosen before goes dark at the same time: nothing else needs to be
+// painted for either to show.
+TEST_F(FriendListTest, AClickedRowLightsAsTheButtonGoesDown)
+{
+    constexpr uint32_t kLit = 0xFFE0F1FB;
+    LogIn();
+    OnList([&](CRZMainPane& pane, CRZFriendListPane&) {
+        pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
+    });
+    Settle();
+    // A point in a friend's row, left of what it draws, on the screen.
+    const auto rowPoint = [&](const char16_t* name) {
+        os::Point at;
+        OnList([&](CRZMainPane&, CRZFriendListPane& list) {
+            CSkinStackCtrl* stack = list.GetFriendStack();
+            for (size_t g = 0; g < stack->GetItemCount(); ++g) {
+                auto* header = stack->GetItem<CRZFriendGroupHeaderCtrl>(g);
+                for (size_t i = 0; i < header->GetItemCount(); ++i)
+                    if (header->GetFriendItem(i)->GetItemName() == name) {
+                        const CSkinRect row = header->GetFriendItem(i)->GetRect();
+                        at = { row.x + 8, row.y + row.height / 2 };
+                    }
+            }
+        });
+        const os::Rect window = os::GetWindowRect(MainWindow());
+        return os::Point { window.left + at.x, window.top + at.y };
+    };
+    const auto lit = [&](const char16_t* name) {
+        const os::Point at = rowPoint(name);
+        return m_display.Snapshot().PixelAt(at.x, at.y) == kLit;
+    };
+    ASSERT_FALSE(lit(u"민수"));
+    m_display.Click(rowPoint(u"민수"));
+    Settle();
+    EXPECT_TRUE(lit(u"민수")) << "a left click";
+    m_display.AdvanceTime(1'000); // no double click next
+
+    m_display.MouseDown(rowPoint(u"하늘"), os::MouseButton::Right);
+    Settle();
+    EXPECT_TRUE(lit(u"하늘")) << "as the right button goes down";
+    EXPECT_FALSE(lit(u"민수")) << "the row chosen before";
+    m_display.MouseUp(rowPoint(u"하늘"), os::MouseButton::Right);
+    Settle();
+    EXPECT_TRUE(lit(u"하늘")) << "while its menu is open";
+}
+
 // The copies a read of a large friend list freed are given back to the system a moment
 // after it, once the window is idle.
 TEST_F(FriendListTest, AReadOfALargeListGivesItsMemoryBack)
