@@ -71,9 +71,10 @@ public:
     static constexpr int32_t kOnlineMarkGap = 18;
     static constexpr int32_t kControlBarHeight = 40;
     // A read of the friend list this large leaves that many freed copies behind: the
-    // memory goes back to the system this long after it, once the pane is idle.
+    // memory goes back to the system as soon as the pane is idle after it (its timer
+    // waits until nothing else is queued).
     static constexpr size_t kLargeFriendList = 10'000;
-    static constexpr uint32_t kReleaseMemoryDelayMs = 1'000;
+    static constexpr uint32_t kReleaseMemoryDelayMs = 100;
 
     explicit CRZMainPane(CRZFriendModel* friends = nullptr);
     ~CRZMainPane() override;
