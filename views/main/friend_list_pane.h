@@ -139,7 +139,7 @@ private:
     bool NeedsRebuild(const CRZFriendInfoRecord& record) const;
     uint32_t StateGroupOf(const CRZFriendInfoRecord& record) const;
     uint32_t CountOnline() const;
-    void SetCountText(CRZFriendGroupHeaderCtrl& header) const;
+    void SetCountText(CRZFriendGroupHeaderCtrl& header, SkinRepaint repaint = SkinRepaint::Later) const;
     // The sort option (friend_tree_build.cpp).
     static void SetSortMode(int mode);
 

@@ -33,6 +33,7 @@
 #include "views/main/my_status_ctrl.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <utility>
 
 namespace {
@@ -134,6 +135,12 @@ void CRZMainPane::OnTimer(uint32_t timerId, uint32_t userValue)
         Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
         break;
     case kTimerTrayAnimation: StepTrayAnimation(timerId); break;
+    case kTimerReleaseMemory:
+        // What a large read freed, tens of megabytes of copies, the heap would keep for
+        // reuse until the next one.
+        m_releaseTimer = 0;
+        malloc_trim(0);
+        break;
     case kTimerCountOnline:
         // The first build after start-up.
         if (IsLoggedIn()) {
@@ -286,6 +293,9 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
     // Three digits at least, as many as the count has beyond that (whole up to 99,999);
     // the online mark stands before the first digit shown. Logged out nobody is counted:
     // neither the mark nor any figure shows.
+    // What changed is repainted, as one picture: the digits that changed or came or went,
+    // and the mark where it was and where it is.
+    const CSkinRedrawBatch batch(GetHost());
     m_onlineCount = count;
     const bool counting = !IsLoggedOut();
     const uint32_t shown = std::min(count, kMaxOnlineCount);
@@ -293,6 +303,12 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
     size_t first = kDigits - 3;
     for (uint32_t rest = shown / 1000; rest > 0; rest /= 10)
         --first;
+    const auto show = [](CSkinCtrl& control, bool shown) {
+        if (((control.GetFlags() & kSkinVisible) != 0) == shown)
+            return;
+        control.SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
+        control.Invalidate();
+    };
     uint32_t rest = shown;
     CSkinCtrl* leading = nullptr;
     for (size_t i = kDigits; i-- > 0;) {
@@ -301,7 +317,7 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
         rest /= 10;
         if (!image)
             continue;
-        image->SetFlag(kSkinVisible, counting && i >= first ? SkinFlagState::Set : SkinFlagState::Clear);
+        show(*image, counting && i >= first);
         image->SelectFrame(digit, SkinRepaint::Now);
         if (i >= first)
             leading = image;
@@ -309,9 +325,15 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
     CSkinCtrl* mark = FindChild(u"img_on");
     if (!mark)
         return;
-    mark->SetFlag(kSkinVisible, counting ? SkinFlagState::Set : SkinFlagState::Clear);
-    if (leading)
-        mark->LeftAnchor().SetRelative(-kOnlineMarkGap, &leading->LeftAnchor());
+    show(*mark, counting);
+    if (!leading)
+        return;
+    const bool moves = mark->LeftAnchor().GetValue() != leading->LeftAnchor().GetValue() - kOnlineMarkGap;
+    if (moves)
+        mark->Invalidate();
+    mark->LeftAnchor().SetRelative(-kOnlineMarkGap, &leading->LeftAnchor());
+    if (moves)
+        mark->Invalidate();
 }
 
 void CRZMainPane::UpdateNoteButton()

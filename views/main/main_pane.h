@@ -46,6 +46,7 @@ enum RZMainPaneTimer : uint32_t {
     kTimerRefresh = 102,
     kTimerTrayAnimation = 103,
     kTimerCountOnline = 104,
+    kTimerReleaseMemory = 105,
 };
 
 // What a refresh does beside the look of the login state: the friend list built again
@@ -69,6 +70,11 @@ public:
     static constexpr uint32_t kMaxOnlineCount = 99'999;
     static constexpr int32_t kOnlineMarkGap = 18;
     static constexpr int32_t kControlBarHeight = 40;
+    // A read of the friend list this large leaves that many freed copies behind: the
+    // memory goes back to the system as soon as the pane is idle after it (its timer
+    // waits until nothing else is queued).
+    static constexpr size_t kLargeFriendList = 10'000;
+    static constexpr uint32_t kReleaseMemoryDelayMs = 100;
 
     explicit CRZMainPane(CRZFriendModel* friends = nullptr);
     ~CRZMainPane() override;
@@ -99,6 +105,9 @@ public:
     // The friend model: a friend's change announces itself, the count shows.
     void OnFriendChanged(const RZFriendChange& change) override;
     void OnOnlineCountChanged(uint32_t count) override;
+    void OnFriendListRead(size_t records) override;
+    // Whether memory is to be given back (a large read of the friend list came).
+    bool IsMemoryReleaseDue() const { return m_releaseTimer != 0; }
     void ShowFriendList(SkinVisibility visibility, RZListSlide slide);
     void RebuildGuildTab(int value);
     void SelectCharacter(uint32_t gameCode, uint32_t characterKey);
@@ -180,6 +189,7 @@ private:
     // A child of the pane ("game_select"), null when the template has none.
     CRZGameSelectCtrl* m_selector { nullptr };
     uint32_t m_animTimer { 0 };
+    uint32_t m_releaseTimer { 0 };
     int m_animFrame { 0 };
     int m_animMode { 0 };
     std::map<uint32_t, uint32_t> m_characterPerGame;
