@@ -613,9 +613,10 @@ private:
         std::optional<fs::path> folder = ChatHistoryFolder();
         if (!partner || !folder)
             return;
+        const int64_t saidAtMs = os::UnixMs() + static_cast<int64_t>(delayMs);
         m_core.RunAfter(delayMs, RZScope::Session, key,
-            [this, folder = std::move(*folder), partnerId = partner->m_loginId, sender, text] {
-                m_history.Append(m_core, folder, partnerId, sender, text);
+            [this, folder = std::move(*folder), partnerId = partner->m_loginId, sender, text, saidAtMs] {
+                m_history.Append(m_core, folder, partnerId, saidAtMs, sender, text);
             });
     }
 

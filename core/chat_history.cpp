@@ -89,15 +89,15 @@ std::optional<fs::path> ChatHistoryFolder()
 }
 
 void RZChatHistory::Append(CRZCoreStandIn& core, const fs::path& folder, const std::u16string& partnerId,
-    const std::u16string& sender, const std::u16string& text)
+    int64_t saidAtMs, const std::u16string& sender, const std::u16string& text)
 {
-    const os::CalendarTime now = os::LocalTime();
-    const std::u16string line = os::Format(u"[%04d/%02d/%02d %02d:%02d:%02d] %s : %s\r\n", now.year, now.month, now.day,
-        now.hour, now.minute, now.second, sender, text);
+    const os::CalendarTime said = os::ToCalendar(saidAtMs, os::CurrentClock().LocalOffsetMinutes(saidAtMs));
+    const std::u16string line = os::Format(u"[%04d/%02d/%02d %02d:%02d:%02d] %s : %s\r\n", said.year, said.month,
+        said.day, said.hour, said.minute, said.second, sender, text);
     std::lock_guard lock(m_lock);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const fs::path file = folder / os::Utf16ToUtf8(ChatHistoryFileName(partnerId, now));
+    const fs::path file = folder / os::Utf16ToUtf8(ChatHistoryFileName(partnerId, said));
     if (AppendTo(file, os::Utf16ToUtf8(line))) {
         m_failing.reset();
         return;

@@ -29,11 +29,12 @@ std::optional<std::filesystem::path> ChatHistoryFolder();
 
 class RZChatHistory {
 public:
-    // Appends the line said now to the partner's file of today, creating the folder when
-    // it is missing. Runs without the world lock (on the core's thread). A line that cannot
-    // be written is reported to the user in a box, once until a line is written again.
+    // Appends the line said at saidAtMs (wall time) to the partner's file of that local day,
+    // creating the folder when it is missing. Runs without the world lock (on the core's
+    // thread, maybe a while after the line was said). A line that cannot be written is
+    // reported to the user in a box, once until a line is written again.
     void Append(CRZCoreStandIn& core, const std::filesystem::path& folder, const std::u16string& partnerId,
-        const std::u16string& sender, const std::u16string& text);
+        int64_t saidAtMs, const std::u16string& sender, const std::u16string& text);
     void Reset();
 
 private:
