@@ -70,7 +70,10 @@ class CRZEventHandler {
 public:
     // Turns one WM_RZ_EVENT into a handler call: decodes the event, keeps the client's
     // caches current, dispatches, and gives the buffer back to the core, always, exactly
-    // once. `available` bounds the frame when the caller knows its size.
+    // once. `available` bounds the frame when the caller knows the block's size. The
+    // windows do not: the message carries the buffer alone, so the frame's own header is
+    // its size. Every read stays within the length the header states, and a frame whose
+    // end mark is not where the header puts it is refused.
     void HandleEventMessage(uint32_t code, const void* buffer, size_t available = kUnknownSize);
     static constexpr size_t kUnknownSize = static_cast<size_t>(-1);
 

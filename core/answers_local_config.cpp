@@ -69,7 +69,7 @@ public:
         std::filesystem::path aside;
         switch (m_file.Read(kept, aside)) {
         case RZStateRead::Missing: return;
-        case RZStateRead::Damaged: m_core.TellAtNextLogin(DamagedStateNotice(aside)); return;
+        case RZStateRead::Damaged: m_core.TellDamagedAtNextLogin(aside); return;
         case RZStateRead::Read: break;
         }
         // As the requests would have set them: no more keys and no longer texts.
@@ -89,8 +89,13 @@ public:
             kept.values.assign(m_values.begin(), m_values.end());
         }
         std::vector<uint8_t> frame = RZStateFile::Frame(kept);
-        if (frame != m_written && m_file.Write(frame))
-            m_written = std::move(frame);
+        if (frame == m_written)
+            return;
+        if (!m_file.Write(frame)) {
+            m_core.TellUnsaved(m_file.Path());
+            return;
+        }
+        m_written = std::move(frame);
     }
 
     std::u16string Value(uint32_t key) const

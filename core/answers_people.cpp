@@ -28,6 +28,8 @@ constexpr uint32_t kAccept = 1;
 constexpr uint32_t kReject = 2;
 // Searches whose results are kept for the client to fetch.
 constexpr size_t kKeptSearches = 8;
+// The portal's answer to a friend request for an id it does not know.
+constexpr char16_t kUnknownIdText[] = u"존재하지 않는 아이디입니다.\n아이디를 확인해 주세요.";
 
 bool IsBlank(char16_t c)
 {
@@ -207,13 +209,20 @@ private:
     }
 
     // Asking a user who is no friend yet: the user is listed at once, as unconfirmed, and
-    // stays so while the request waits for the answer.
+    // stays so while the request waits for the answer. Until he answers, nobody is told
+    // whether he is on: he shows as not connected. An id that names nobody is refused with
+    // a box, as the portal answers it.
     bool RequestNewFriend(CRZRequestNewFriendFunc& request, RZWorld& world)
     {
         RZPerson person;
         const std::u16string id = Trimmed(WideText(request.m_record.m_loginId, std::size(request.m_record.m_loginId)));
-        if (!FindPerson(world, true, id, person) || person.m_isFriend || person.m_isSelf || world.m_categories.empty())
+        if (!FindPerson(world, true, id, person)) {
+            m_core.TellNow(kUnknownIdText);
             return false;
+        }
+        if (person.m_isFriend || person.m_isSelf || world.m_categories.empty())
+            return false;
+        person.m_status = StatusWord(RZStatus::NotConnected);
         AddFriend(world, person);
         world.m_friendFlags[person.m_serial] = kRZFriendUnconfirmed;
         FriendsChanged();

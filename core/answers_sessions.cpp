@@ -1,5 +1,6 @@
 // Sessions: one-to-one and group chats with demo friends who answer, file transfers in
 // both directions, whiteboards, and the peer-to-peer service as far as the client uses it.
+#include "core/chat_history.h"
 #include "core/session_controls.h"
 #include "core/stand_in.h"
 #include "os/base/paths.h"
@@ -194,6 +195,7 @@ public:
         m_nextSessionKey = 1;
         m_p2pOnline = false;
         ++m_generation;
+        m_history.Reset();
     }
 
     // Every session ends with the messenger: its windows hear so, then nothing of it stays.
@@ -225,6 +227,7 @@ public:
         RZCopyWide(message.m_text, text.c_str());
         CRZCSChatMessageReceivedEvent event(key, message);
         m_core.Enqueue(RZScope::Session, key, event);
+        KeepInHistory(0, key, m_sessions[key], f->m_nickname, WideText(message.m_text, std::size(message.m_text)));
         return key;
     }
 
@@ -582,6 +585,7 @@ private:
         m_core.Enqueue(RZScope::Session, key, echoEvent);
         if (text.empty())
             return;
+        KeepInHistory(0, key, session, world.m_nickname, text);
         for (uint64_t serial : session.friends) {
             const RZWorldFriend* f = FindFriend(world, serial);
             if (!f || !IsShownOnlineStatus(f->m_status))
@@ -592,7 +596,28 @@ private:
             RZCopyWide(answer.m_text, (u"\"" + text + u"\"" + kFriendAnswerSuffix).c_str());
             CRZCSChatMessageReceivedEvent answerEvent(key, answer);
             m_core.EnqueueAfter(kFriendAnswerDelayMs, RZScope::Session, key, answerEvent);
+            KeepInHistory(
+                kFriendAnswerDelayMs, key, session, f->m_nickname, WideText(answer.m_text, std::size(answer.m_text)));
         }
+    }
+
+    // With the world lock held: a line of a one-to-one chat goes into the history the user
+    // keeps, written on the core's thread when it is said (after the delay). A delayed line
+    // goes with its session's window, as the message does.
+    void KeepInHistory(uint64_t delayMs, uint32_t key, const OpenSessionState& session, const std::u16string& sender,
+        const std::u16string& text)
+    {
+        if (session.kind != RZSessionChat || session.friends.size() != 1)
+            return;
+        const RZWorldFriend* partner = FindFriend(m_core.World(), session.friends.front());
+        std::optional<fs::path> folder = ChatHistoryFolder();
+        if (!partner || !folder)
+            return;
+        const int64_t saidAtMs = os::UnixMs() + static_cast<int64_t>(delayMs);
+        m_core.RunAfter(delayMs, RZScope::Session, key,
+            [this, folder = std::move(*folder), partnerId = partner->m_loginId, sender, text, saidAtMs] {
+                m_history.Append(m_core, folder, partnerId, saidAtMs, sender, text);
+            });
     }
 
     // Files.
@@ -874,6 +899,7 @@ private:
     uint32_t m_nextSessionKey { 1 };
     uint64_t m_generation { 0 }; // timed steps of an earlier world do nothing
     bool m_p2pOnline { false };
+    RZChatHistory m_history;
 };
 
 ZQ_CORE_ANSWER_FAMILY(RZSessionAnswers);

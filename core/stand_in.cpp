@@ -6,6 +6,7 @@
 #include "os/base/clock.h"
 #include "os/shell/crash_handler.h"
 #include "os/ui/message_queue.h"
+#include "protocol/messenger_events.h"
 #include "stream/stream_buffer.h"
 #include "stream/wide_text.h"
 
@@ -133,6 +134,8 @@ void CRZCoreStandIn::ResetLocked(RZWorld world, const std::string& worldFile)
     m_world = std::move(world);
     m_accountState.Rebase(m_world, worldFile);
     m_loginNotices.clear();
+    m_damagedFiles.clear();
+    m_toldUnsaved = false;
     m_authenticated = false;
     m_messengerOnline = false;
     m_scripts.clear();
@@ -372,6 +375,14 @@ void CRZCoreStandIn::Enqueue(RZScope scope, uint32_t key, CRZEvent& event)
     m_queue.push_back(std::move(pending));
     StartEventThread();
     m_queueChanged.notify_all();
+}
+
+void CRZCoreStandIn::TellNow(const std::u16string& text)
+{
+    // The server message kind that the main window shows in a box.
+    constexpr uint32_t kRZServerMessageBox = 1;
+    CRZServerMessageEvent box(CRZServerMessageRecord(kRZServerMessageBox, text.c_str()));
+    Enqueue(RZScope::Messenger, 0, box);
 }
 
 // Posts the event once the process clock has moved on by the delay.

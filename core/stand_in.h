@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,8 +102,17 @@ public:
     void SetMessengerOnline(bool on) { m_messengerOnline = on; } // with Lock() held
     // Tells every family that the messenger went offline; call without locks.
     void NotifyMessengerLoggedOut();
-    // A box the user sees once, after the next messenger login; with Lock() held.
+    // A text the user sees once, after the next messenger login; with Lock() held. What
+    // is told at one login shares one box.
     void TellAtNextLogin(std::u16string text);
+    // A kept file found damaged and set aside there (empty: left in place), told at the
+    // next login with the others; with Lock() held.
+    void TellDamagedAtNextLogin(std::filesystem::path aside);
+    // What was changed could not be kept in that file: told once a run, at once while the
+    // messenger is online, else at the next login; call without the world lock.
+    void TellUnsaved(const std::filesystem::path& file);
+    // A text the main window shows in a box now (a server message).
+    void TellNow(const std::u16string& text);
 
     // Events: queued for the scope's windows and posted from the core's own thread in order;
     // an event for a session or room whose window has not registered yet is held for it.
@@ -191,6 +201,8 @@ private:
     RZAnswerTable m_answers;
     RZAccountStateStore m_accountState; // its world and snapshots under m_lock, its file under m_saveLock
     std::vector<std::u16string> m_loginNotices; // with m_lock held
+    std::vector<std::filesystem::path> m_damagedFiles; // with m_lock held
+    bool m_toldUnsaved { false }; // with m_lock held
     std::mutex m_saveLock; // taken before m_lock
 
     std::mutex m_blockLock;
@@ -219,8 +231,11 @@ std::vector<uint8_t> FrameOf(CRZSerializable& object);
 bool SameSecret(const std::u16string& expected, const char16_t* given);
 std::u16string WideText(const char16_t* text, size_t capacity); // up to the first 0 or the capacity
 CRZFriendInfoRecord FriendRecord(const RZWorldFriend& f);
-// The local-configuration key under which the client keeps its received-files folder.
+// The local-configuration keys under which the client keeps its received-files folder,
+// its chat-history switch ("1" on) and the chat-history folder.
 constexpr uint32_t kRZLocalConfigReceivedFiles = 1;
+constexpr uint32_t kRZLocalConfigChatHistory = 2;
+constexpr uint32_t kRZLocalConfigHistoryFolder = 3;
 // The text the client keeps in the core under a local-configuration key, empty when it
 // never set one; with the world lock held.
 std::u16string LocalConfigValue(uint32_t key);

@@ -54,7 +54,7 @@ public:
     RZStateRead Read(CRZSerializable& object, std::filesystem::path& aside) const;
     // Replaces the file atomically with a frame made by Frame; false, with a line to the
     // standard error, when it is too large or cannot be written.
-    bool Write(const std::vector<uint8_t>& frame) const;
+    [[nodiscard]] bool Write(const std::vector<uint8_t>& frame) const;
 
 private:
     std::string m_name;

@@ -2,13 +2,13 @@
 // and writes it.
 #include "core/world_state.h"
 
+#include "core/people.h"
 #include "core/stand_in.h"
 #include "os/base/clock.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
 #include "protocol/friend_requests.h"
 #include "protocol/login_requests.h"
-#include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
 #include "protocol/note_requests.h"
 #include "stream/records/note_records.h"
@@ -22,9 +22,6 @@ namespace zqcore {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The server message kind that the main window shows in a box.
-constexpr uint32_t kRZServerMessageBox = 1;
 
 // The kept records, each listing its fields once for both directions.
 
@@ -185,7 +182,8 @@ RZKeptAccount KeptOf(const RZWorld& world, uint64_t fingerprint)
 }
 
 // The kept changes over the world. Friends keep the status and game the world gives them
-// (offline and in no game when the world does not know them).
+// (offline and in no game when the world does not know them); one who has not confirmed
+// yet shows as not connected, as when he was asked.
 void Apply(const RZKeptAccount& kept, RZWorld& world)
 {
     std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> presence;
@@ -210,8 +208,12 @@ void Apply(const RZKeptAccount& kept, RZWorld& world)
     world.m_friendMemos.clear();
     for (const RZKeptFriend& k : kept.friends) {
         RZWorldFriend f = k.person;
-        if (const auto known = presence.find(f.m_serial); known != presence.end())
+        if (k.flags & kRZFriendUnconfirmed) {
+            f.m_status = StatusWord(RZStatus::NotConnected);
+            f.m_gameCode = 0;
+        } else if (const auto known = presence.find(f.m_serial); known != presence.end()) {
             std::tie(f.m_status, f.m_gameCode) = known->second;
+        }
         if (k.flags)
             world.m_friendFlags[f.m_serial] = k.flags;
         if (!k.memo.empty())
@@ -311,12 +313,14 @@ std::vector<uint8_t> RZAccountStateStore::Snapshot(const RZWorld& world) const
     return RZStateFile::Frame(kept);
 }
 
-void RZAccountStateStore::Write(std::vector<uint8_t> frame)
+bool RZAccountStateStore::Write(std::vector<uint8_t> frame)
 {
     if (frame == m_written)
-        return;
-    if (m_file.Write(frame))
-        m_written = std::move(frame);
+        return true;
+    if (!m_file.Write(frame))
+        return false;
+    m_written = std::move(frame);
+    return true;
 }
 
 bool MayChangeKeptState(uint32_t code)
@@ -325,12 +329,25 @@ bool MayChangeKeptState(uint32_t code)
         != std::end(kStateChangingCodes);
 }
 
-std::u16string DamagedStateNotice(const fs::path& aside)
+std::u16string DamagedStateNotice(const std::vector<fs::path>& asides)
 {
     std::u16string text = u"저장해 둔 데모 상태 파일이 손상되어 처음 상태로 시작합니다.";
-    if (!aside.empty())
-        text += u"\n손상된 파일은 다음 위치에 보관했습니다:\n" + os::Utf8ToUtf16(aside.string());
+    bool listed = false;
+    for (const fs::path& aside : asides) {
+        if (aside.empty())
+            continue;
+        if (!listed)
+            text += u"\n손상된 파일은 다음 위치에 보관했습니다:";
+        listed = true;
+        text += u"\n" + os::Utf8ToUtf16(aside.string());
+    }
     return text;
+}
+
+std::u16string UnsavedStateNotice(const fs::path& file)
+{
+    return u"데모 상태를 저장하지 못해 이번에 바꾼 내용이 다음 실행에 남지 않습니다.\n저장하려던 파일:\n"
+        + os::Utf8ToUtf16(file.string());
 }
 
 // The stand-in's side: reading at the start, writing after the requests that change
@@ -343,7 +360,7 @@ void CRZCoreStandIn::LoadKeptState()
         return;
     fs::path aside;
     if (m_accountState.Load(m_world, aside) == RZStateRead::Damaged)
-        m_loginNotices.push_back(DamagedStateNotice(aside));
+        TellDamagedAtNextLogin(aside);
     for (auto& family : m_families)
         family->LoadKept();
 }
@@ -361,7 +378,8 @@ void CRZCoreStandIn::SaveKeptState()
             std::lock_guard lock(m_lock);
             frame = m_accountState.Snapshot(m_world);
         }
-        m_accountState.Write(std::move(frame));
+        if (!m_accountState.Write(std::move(frame)))
+            TellUnsaved(m_accountState.File().Path());
     }
     for (auto& family : m_families)
         family->SaveKept();
@@ -372,24 +390,46 @@ void CRZCoreStandIn::TellAtNextLogin(std::u16string text)
     m_loginNotices.push_back(std::move(text));
 }
 
+void CRZCoreStandIn::TellDamagedAtNextLogin(fs::path aside)
+{
+    m_damagedFiles.push_back(std::move(aside));
+}
+
+void CRZCoreStandIn::TellUnsaved(const fs::path& file)
+{
+    std::u16string text = UnsavedStateNotice(file);
+    std::lock_guard lock(m_lock);
+    if (m_toldUnsaved)
+        return;
+    m_toldUnsaved = true;
+    if (!m_messengerOnline) {
+        m_loginNotices.push_back(std::move(text));
+        return;
+    }
+    TellNow(text);
+}
+
 void CRZCoreStandIn::AfterAnswer(uint32_t code)
 {
     if (MayChangeKeptState(code))
         SaveKeptState();
     if (code != CRZLoginMessengerFunc::kCode)
         return;
-    std::vector<std::u16string> notices;
+    std::u16string text;
     {
         std::lock_guard lock(m_lock);
         if (!m_messengerOnline)
             return;
-        notices.swap(m_loginNotices);
+        if (!m_damagedFiles.empty())
+            text = DamagedStateNotice(m_damagedFiles);
+        for (const std::u16string& notice : m_loginNotices)
+            text += (text.empty() ? u"" : u"\n\n") + notice;
+        m_damagedFiles.clear();
+        m_loginNotices.clear();
     }
-    // After the login's own events: a box for each kept file that could not be read.
-    for (const std::u16string& text : notices) {
-        CRZServerMessageEvent box(CRZServerMessageRecord(kRZServerMessageBox, text.c_str()));
-        Enqueue(RZScope::Messenger, 0, box);
-    }
+    // After the login's own events: one box for whatever the user has to be told.
+    if (!text.empty())
+        TellNow(text);
     for (auto& family : m_families)
         family->MessengerLoggedIn();
 }

@@ -32,8 +32,9 @@ public:
     RZStateRead Load(RZWorld& world, std::filesystem::path& aside);
     // The frame to keep for the world as it stands (with the world lock held).
     std::vector<uint8_t> Snapshot(const RZWorld& world) const;
-    // Writes a snapshot unless it is the one written last (serialise callers).
-    void Write(std::vector<uint8_t> frame);
+    // Writes a snapshot unless it is the one written last (serialise callers); false when
+    // the file could not take it.
+    [[nodiscard]] bool Write(std::vector<uint8_t> frame);
 
     const RZStateFile& File() const { return m_file; }
 
@@ -47,7 +48,11 @@ private:
 // a family keeps (RZAnswerFamily::SaveKept).
 bool MayChangeKeptState(uint32_t code);
 
-// The text of the box that tells the user, once, that a kept file was damaged.
-std::u16string DamagedStateNotice(const std::filesystem::path& aside);
+// The text of the box that tells the user, once, that kept files were damaged; each is
+// named where it was set aside (an empty path: it could not be moved).
+std::u16string DamagedStateNotice(const std::vector<std::filesystem::path>& asides);
+// The text of the box that tells the user, once a run, that what he changed could not be
+// kept (the file it was to go to).
+std::u16string UnsavedStateNotice(const std::filesystem::path& file);
 
 } // namespace zqcore

@@ -19,8 +19,6 @@
 
 namespace {
 
-// Texts are measured laid out in a square this large.
-constexpr float kMeasureExtent = 1000;
 // The least distance between the end of a scrolling text and its repetition, and what the
 // panel keeps clear at its right edge.
 constexpr int32_t kMinGap = 16;
@@ -101,8 +99,9 @@ void CRZInfoPanelCtrl::PrepareEntry(const CRZInfoPanelEntry& entry)
     m_shown = entry;
     m_textWidth = 0;
     if (!m_shown.text.empty()) {
-        const os::RectF box = os::MeasureString(
-            m_shown.text, GetFont(), os::RectF(0, 0, kMeasureExtent, kMeasureExtent), GetStringFormat());
+        // In a layout without bounds, so the whole line is measured and scrolls into view,
+        // whatever the text format says about wrapping and trimming.
+        const os::RectF box = os::MeasureString(m_shown.text, GetFont(), os::RectF(), GetStringFormat());
         m_textWidth = static_cast<int32_t>(box.width);
     }
     m_gap = std::max(kMinGap, GetRect().width - m_textWidth - kRightMargin);

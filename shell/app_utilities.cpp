@@ -321,7 +321,10 @@ int PrepareGameLaunch(bool trimMemory, bool minimiseAll)
 
 void ShowDesktop(bool minimise)
 {
-    os::ShowDesktop(minimise);
+    // The desktop's own "show desktop" may hide windows with no entry left in a taskbar:
+    // then only the tray icon brings ours back. Without one, ours are minimised instead,
+    // as the main window's close does.
+    os::ShowDesktop(minimise, os::TrayShowsIcons() ? os::DesktopWindows::Every : os::DesktopWindows::OursMinimised);
 }
 
 std::optional<std::u16string> CheckFileToSend(const std::u16string& path)

@@ -73,5 +73,6 @@ int CountProcessesByName(std::u16string_view executableName);
 // window of the desktop. Always 0.
 int PrepareGameLaunch(bool trimMemory, bool minimiseAll);
 // Minimises every window of the desktop (true) or undoes it (false): the desktop's own
-// "show desktop" (os::ShowDesktop).
+// "show desktop" (os::ShowDesktop); without a tray to bring the main window back from,
+// the program's own windows are minimised instead.
 void ShowDesktop(bool minimise);

@@ -143,14 +143,16 @@ public:
             found.emplace_back(frame->GetHandle(), read(*static_cast<Frame*>(frame)->GetView()));
         return found;
     }
-    // Reads what the main or login view keeps for other threads, under the lock (the
-    // frame cannot go meanwhile); nothing when there is no such frame.
+    // Reads what the main view keeps for other threads, under the lock (the frame cannot
+    // go meanwhile); nothing when there is no main frame. The reader is given that and
+    // nothing else of the view.
     template <class Read> void ReadMainView(Read read) const
     {
         os::MutexLock hold(m_mutex);
         if (m_mainFrame && m_mainFrame->GetView())
-            read(*m_mainFrame->GetView());
+            read(m_mainFrame->GetView()->GetShared());
     }
+    // The same for the login view, whose reader may ask only IsLoggingIn.
     template <class Read> void ReadLoginView(Read read) const
     {
         os::MutexLock hold(m_mutex);

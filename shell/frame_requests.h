@@ -175,6 +175,7 @@ struct RZSelectFriendRequest final : RZExtraDialogOf<RZEXTRA_SELECTFRIEND> {
     uint32_t gameCode { 0 };
     uint32_t characterKey { 0 };
     bool onlineOnly { false };
+    std::vector<uint64_t> leaveOut; // the serials of friends not offered (a chat's members)
     std::vector<CRZFriendInfoRecord> chosen;
 };
 

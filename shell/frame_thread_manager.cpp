@@ -132,6 +132,10 @@ private:
     void ApplyZ(os::WindowId window) { os::SetZBand(window, m_band); }
     static void ShowAndFront(os::WindowId window, os::ShowCommand command)
     {
+        // The main window kept above would cover what opens under it, whatever the window
+        // and wherever it placed itself: it opens beside the main window instead.
+        if (command != os::ShowCommand::Minimize && UnderMainWindow(window, os::GetWindowRect(window)))
+            MoveBesideMainWindow(window);
         os::ShowWindow(window, command);
         // Showing, restoring and maximising activate the window already: a second
         // activation would take it back from a window the user clicked meanwhile.
@@ -305,7 +309,7 @@ int FrameThread::HtmlPopup()
     const int32_t width = shape.width + 2 * kDialogFrameX + (shape.scroll ? kScrollBarWidth : 0);
     const int32_t height = shape.height + 2 * kDialogFrameY + kCaptionHeight + (shape.scroll ? kScrollBarHeight : 0);
     SizeTo(window, { 0, 0, width, height });
-    os::ShowWindow(window, os::ShowCommand::Show);
+    ShowAndFront(window, os::ShowCommand::Show);
     return LoopListed(kHtmlPopupFrames, frame);
 }
 
@@ -320,7 +324,7 @@ int FrameThread::HtmlPopupSync()
         CRZHtmlPopupDlg frame(std::move(view));
         if (const os::WindowId window = frame.Create()) {
             SizeTo(window, { 0, 0, request->width, request->height });
-            os::ShowWindow(window, os::ShowCommand::Show);
+            ShowAndFront(window, os::ShowCommand::Show);
             // Listed with the other popups, so that a close-all closes it too (its caller
             // waits for it, and the close-all for its caller).
             const CRZFrameRegistration listed = CRZWindowManager::GetInstance().Register(kHtmlPopupFrames, frame);
@@ -463,7 +467,13 @@ int FrameThread::News()
         view->SetRequest(request->value1, request->value2, request->url, request->closeLog, request->pauseLog);
     request.reset();
     CRZNewsFrame frame(std::move(view));
-    return ShowAndRun(frame, os::ShowCommand::Show, kNewsFrames);
+    // Centred as it comes, the news would hide the main window the user has just logged
+    // in to: where it would cover part of it, it opens beside it.
+    return ShowAndRun(frame, os::ShowCommand::Show, kNewsFrames, [&frame] {
+        const os::WindowId window = frame.GetHandle();
+        if (OverMainWindow(window, os::GetWindowRect(window)))
+            MoveBesideMainWindow(window);
+    });
 }
 
 int FrameThread::InviteNote()

@@ -16,6 +16,20 @@ size_t Slot(RZViewKind kind)
 
 } // namespace
 
+void CRZMainViewShared::SetGameKey(uint32_t gameCode, uint32_t characterKey)
+{
+    os::MutexLock hold(m_mutex);
+    m_gameCode = gameCode;
+    m_characterKey = characterKey;
+}
+
+void CRZMainViewShared::GetGameKey(uint32_t& gameCode, uint32_t& characterKey) const
+{
+    os::MutexLock hold(m_mutex);
+    gameCode = m_gameCode;
+    characterKey = m_characterKey;
+}
+
 void CRZFrameViews::Set(RZViewKind kind, Builder builder)
 {
     std::lock_guard lock(g_viewsLock);

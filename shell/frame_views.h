@@ -5,6 +5,7 @@
 // whose view is not registered is not created: its thread ends at once (and a waiting
 // caller is answered 0).
 
+#include "os/base/thread_annotations.h"
 #include "os/ui/message_loop.h"
 #include "os/ui/window.h"
 #include "shell/frame_requests.h"
@@ -56,12 +57,28 @@ enum RZTrayBlink : int {
     kRZTrayBlinkNote = 2,
 };
 
+// What other threads may read of the main view: the game key its pane shows (game code,
+// character key; zeros without a pane). The view's own thread writes it whenever the pane
+// changes it; a reader takes it whole, under the copy's own lock.
+class CRZMainViewShared {
+public:
+    void SetGameKey(uint32_t gameCode, uint32_t characterKey);
+    void GetGameKey(uint32_t& gameCode, uint32_t& characterKey) const;
+
+private:
+    mutable os::Mutex m_mutex;
+    uint32_t m_gameCode GUARDED_BY(m_mutex) { 0 };
+    uint32_t m_characterKey GUARDED_BY(m_mutex) { 0 };
+};
+
 // The main window's view: it receives WM_RZ_MAINCOMMAND synchronously, WM_COMMAND and
 // "TaskbarCreated" posted on by the frame, and "QuilForward" from a second instance.
+// Everything but GetShared belongs to the main frame's thread.
 class IRZMainView : public IRZFrameView {
 public:
     static constexpr RZViewKind kKind = RZViewKind::kMain;
-    virtual void GetSelectedGameKey(uint32_t& word1, uint32_t& word2) = 0;
+    // What other threads may read; it lives as long as the view.
+    virtual const CRZMainViewShared& GetShared() const = 0;
     virtual void StartTrayAnimation(int mode) = 0;
     virtual void ShowMainWindow() = 0;
     // Ends with the main frame hidden to the tray.

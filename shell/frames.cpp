@@ -133,6 +133,32 @@ os::Rect BesideMainWindow(int width, int height)
     return { left, top, left + width, top + height };
 }
 
+bool OverMainWindow(os::WindowId window, const os::Rect& rect)
+{
+    const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
+    if (!main || main == window || !os::IsWindowVisible(main) || os::IsMinimized(main))
+        return false;
+    return !rect.Intersect(os::GetWindowRect(main)).IsEmpty();
+}
+
+bool UnderMainWindow(os::WindowId window, const os::Rect& rect)
+{
+    const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
+    return OverMainWindow(window, rect) && os::GetZBand(main) == os::ZBand::Topmost
+        && os::GetZBand(window) != os::ZBand::Topmost;
+}
+
+bool MoveBesideMainWindow(os::WindowId window)
+{
+    const os::Rect rect = os::GetWindowRect(window);
+    os::Rect beside = BesideMainWindow(rect.Width(), rect.Height());
+    beside = AwayFromTwins(window, beside, MonitorAreaOf(beside));
+    if (OverMainWindow(window, beside))
+        return false; // no room on either side
+    os::MoveWindow(window, beside);
+    return true;
+}
+
 os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area, os::WindowId owner)
 {
     const std::vector<os::WindowId> shown = os::TopLevelWindowsInZOrder();

@@ -43,6 +43,16 @@ os::Rect MainMonitorArea();
 // main window's work area, else left of it, level with its top; in the middle of the area
 // when neither side has room or the main window is not shown.
 os::Rect BesideMainWindow(int width, int height);
+// Whether the main window, shown and kept above the window (which is not), would cover
+// part of the rectangle.
+bool UnderMainWindow(os::WindowId window, const os::Rect& rect);
+// Whether the rectangle shares part of the screen with the shown main window (another
+// window than the main window itself).
+bool OverMainWindow(os::WindowId window, const os::Rect& rect);
+// Moves the window beside the main window (BesideMainWindow, a step off any window of ours
+// whose corner is there) when a side of the main window has room for it; false when none
+// has, and the window stays.
+bool MoveBesideMainWindow(os::WindowId window);
 // The rectangle moved on by the cascade step while another shown top-level window of the
 // program has its top-left corner exactly there or lies wholly inside it, so that no window
 // hides another whole (its owner may be covered, as a dialog covers what it belongs to);

@@ -90,17 +90,6 @@ CRZUserKey SessionUserKey(uint32_t serialKey)
     return user;
 }
 
-// Whether the main window, shown and kept above the window (which is not), would cover
-// part of the rectangle.
-bool UnderMainWindow(os::WindowId window, const os::Rect& rect)
-{
-    const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
-    if (!main || main == window || !os::IsWindowVisible(main) || os::IsMinimized(main)
-        || os::GetZBand(main) != os::ZBand::Topmost || os::GetZBand(window) == os::ZBand::Topmost)
-        return false;
-    return !rect.Intersect(os::GetWindowRect(main)).IsEmpty();
-}
-
 } // namespace
 
 bool ClampToWorkArea(int minWidth, int minHeight, os::Rect& rect, int fit)
@@ -405,7 +394,7 @@ void CRZWindowManager::GetSelectedGameKey(uint32_t& word1, uint32_t& word2) cons
 {
     word1 = 0;
     word2 = 0;
-    m_frames.ReadMainView([&](IRZMainView& view) { view.GetSelectedGameKey(word1, word2); });
+    m_frames.ReadMainView([&](const CRZMainViewShared& shared) { shared.GetGameKey(word1, word2); });
 }
 
 os::WindowId CRZWindowManager::FindChatWindow(const CRZUserKey& key)

@@ -97,6 +97,7 @@ public:
     CRZMainFrame* GetMainFrame() const;
     bool IsExiting() const;
     int IsLoggingIn() const;
+    // The game key the main window shows, from any thread (zeros without a main frame).
     void GetSelectedGameKey(uint32_t& word1, uint32_t& word2) const;
     // The window of the chat whose session's user key is this one; 0 when none.
     os::WindowId FindChatWindow(const CRZUserKey& key);
@@ -183,8 +184,9 @@ public:
     int ShowFriendRequest(const CRZNewFriendRequestRecord& record);
     int AskAddGroup(uint32_t gameCode, uint32_t characterKey, os::WindowId parent);
     int AskRenameGroup(uint32_t categoryId, os::WindowId parent);
+    // The friends whose serials `leaveOut` holds are not offered.
     bool AskSelectFriend(uint32_t gameCode, uint32_t characterKey, bool onlineOnly, os::WindowId parent,
-        const std::function<void(std::vector<CRZFriendInfoRecord>)>& chosen);
+        const std::function<void(std::vector<CRZFriendInfoRecord>)>& chosen, std::vector<uint64_t> leaveOut = {});
     // True when the report went out.
     bool AskAbuseReport(uint32_t reportKind, CRZAccuseRequestStrings strings, os::WindowId parent);
     int ShowAbout();

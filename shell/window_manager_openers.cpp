@@ -467,12 +467,13 @@ int CRZWindowManager::AskRenameGroup(uint32_t categoryId, os::WindowId parent)
 }
 
 bool CRZWindowManager::AskSelectFriend(uint32_t gameCode, uint32_t characterKey, bool onlineOnly, os::WindowId parent,
-    const std::function<void(std::vector<CRZFriendInfoRecord>)>& chosen)
+    const std::function<void(std::vector<CRZFriendInfoRecord>)>& chosen, std::vector<uint64_t> leaveOut)
 {
     auto request = std::make_unique<RZSelectFriendRequest>();
     request->gameCode = gameCode;
     request->characterKey = characterKey;
     request->onlineOnly = onlineOnly;
+    request->leaveOut = std::move(leaveOut);
     return AskConfirmed(*this, std::move(request), parent, [&](RZSelectFriendRequest& r) {
         if (chosen)
             chosen(std::move(r.chosen));

@@ -44,6 +44,37 @@ CSkinRect ToSkinRect(const os::Rect& r)
     return { r.left, r.top, r.Width(), r.Height() };
 }
 
+os::Rect ToOsRect(const CSkinRect& r)
+{
+    return { r.x, r.y, r.x + r.width, r.y + r.height };
+}
+
+// The areas of a window waiting to be repainted stay few: an area inside another goes,
+// and past this many they become the one area that holds them all.
+constexpr size_t kMostRepaintAreas = 8;
+
+bool Holds(const CSkinRect& outer, const CSkinRect& inner)
+{
+    return inner.x >= outer.x && inner.y >= outer.y
+        && int64_t { inner.x } + inner.width <= int64_t { outer.x } + outer.width
+        && int64_t { inner.y } + inner.height <= int64_t { outer.y } + outer.height;
+}
+
+void AddRepaintArea(std::vector<CSkinRect>& areas, const CSkinRect& area)
+{
+    if (area.IsEmpty()
+        || std::any_of(areas.begin(), areas.end(), [&](const CSkinRect& held) { return Holds(held, area); }))
+        return;
+    std::erase_if(areas, [&](const CSkinRect& held) { return Holds(area, held); });
+    areas.push_back(area);
+    if (areas.size() <= kMostRepaintAreas)
+        return;
+    os::Rect all;
+    for (const CSkinRect& held : areas)
+        all = all.Union(ToOsRect(held));
+    areas.assign(1, ToSkinRect(all));
+}
+
 // The part of the back buffer in `area` onto the window's surface, at the same place.
 void CopyToWindow(const os::Bitmap& buffer, os::Bitmap& surface, const os::Rect& area)
 {
@@ -180,6 +211,7 @@ void CSkinHostCtrl::Redraw(const os::Rect* screen)
         if (!m_backGraphics)
             return;
         Paint(*m_backGraphics, surface, surface, ToSkinRect(dirty));
+        m_lastRepaint.assign(1, IntersectSkinRect(ToSkinRect(dirty), surface));
         // Only the invalid part reaches the window.
         CopyToWindow(*m_backBuffer, paint.Surface(),
             os::Rect { dirty.left, dirty.top, dirty.left + surface.width, dirty.top + surface.height }.Intersect(
@@ -194,6 +226,7 @@ void CSkinHostCtrl::Redraw(const os::Rect* screen)
         return;
     m_backGraphics->Clear(0);
     Paint(*m_backGraphics, surface, surface, surface);
+    m_lastRepaint.assign(1, surface);
 
     const os::WindowId frame = GetFrameHandle();
     os::Point destination;
@@ -244,11 +277,11 @@ void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
 {
     CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::RepaintCtrl");
     if (m_redrawBatch > 0) {
-        m_redrawPending = true;
+        AddRepaintArea(m_redrawPending, IntersectSkinRect(window, GetRect()));
         return;
     }
     if (m_kind != kSkinWindowOpaque) {
-        Redraw(nullptr);
+        RepaintAreas({ IntersectSkinRect(window, GetRect()) });
         return;
     }
     const os::WindowId view = GetWindowHandle();
@@ -264,6 +297,7 @@ void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
     m_backGraphics->SetClip(os::Region(window.x, window.y, window.width, window.height));
     Paint(*m_backGraphics, GetRect(), GetRect(), window);
     m_backGraphics->SetClip(saved);
+    m_lastRepaint.assign(1, IntersectSkinRect(window, GetRect()));
 
     // Drawing on the window takes what is waiting to be painted; it is asked for again.
     const os::Rect pending = os::GetUpdateRect(view);
@@ -284,30 +318,67 @@ void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
 
 void CSkinHostCtrl::EndRedrawBatch()
 {
-    if (m_redrawBatch <= 0 || --m_redrawBatch > 0 || !m_redrawPending)
+    if (m_redrawBatch <= 0 || --m_redrawBatch > 0 || m_redrawPending.empty())
         return;
-    m_redrawPending = false;
-    if (m_kind != kSkinWindowOpaque) {
-        Redraw(nullptr);
-        return;
-    }
-    InvalidateRect(GetRect());
+    RepaintAreas(std::exchange(m_redrawPending, {}));
 }
 
 void CSkinHostCtrl::InvalidateRect(const CSkinRect& window)
 {
     CheckSkinOwnerThread(GetWindowHandle(), "CSkinHostCtrl::InvalidateRect");
-    if (m_redrawBatch > 0) {
-        m_redrawPending = true;
-        return;
-    }
-    const os::WindowId handle = GetWindowHandle();
     // A control scrolled out of sight (a group far down a long list) repaints nothing:
     // the window would otherwise take an empty update for a whole one.
-    if (!handle || IntersectSkinRect(window, GetRect()).IsEmpty())
+    const CSkinRect area = IntersectSkinRect(window, GetRect());
+    if (m_redrawBatch > 0) {
+        AddRepaintArea(m_redrawPending, area);
         return;
-    os::InvalidateRect(handle, { window.x, window.y, window.x + window.width, window.y + window.height });
-    os::UpdateWindow(handle);
+    }
+    if (!area.IsEmpty())
+        RepaintAreas({ area });
+}
+
+void CSkinHostCtrl::RepaintAreas(std::vector<CSkinRect> areas)
+{
+    const os::WindowId view = GetWindowHandle();
+    std::erase_if(areas, [](const CSkinRect& area) { return area.IsEmpty(); });
+    if (!view || areas.empty())
+        return;
+    if (m_kind == kSkinWindowOpaque) {
+        for (const CSkinRect& area : areas)
+            os::InvalidateRect(view, ToOsRect(area));
+        os::UpdateWindow(view);
+        return;
+    }
+    if (!PresentLayeredAreas(areas))
+        Redraw(nullptr);
+}
+
+bool CSkinHostCtrl::PresentLayeredAreas(const std::vector<CSkinRect>& areas)
+{
+    const CSkinRect whole = GetRect();
+    int64_t covered = 0;
+    for (const CSkinRect& area : areas)
+        covered += int64_t { area.width } * area.height;
+    // Most of the window costs less painted whole than painted over a copy of the old.
+    if (m_animState != kSkinAnimNone || covered * 2 >= int64_t { whole.width } * whole.height)
+        return false;
+    RedrawScope scope;
+    // Each area is painted as a whole redraw paints it: on nothing, the tree clipped to it.
+    std::vector<os::Bitmap> pictures;
+    pictures.reserve(areas.size());
+    std::vector<os::LayeredPart> parts;
+    parts.reserve(areas.size());
+    for (const CSkinRect& area : areas) {
+        os::Bitmap& picture = pictures.emplace_back(area.width, area.height);
+        os::Graphics graphics(picture);
+        graphics.TranslateTransform(static_cast<float>(-area.x), static_cast<float>(-area.y));
+        Paint(graphics, whole, whole, area);
+        parts.push_back({ { area.x, area.y }, &picture });
+    }
+    if (!os::UpdateLayeredWindowParts(GetFrameHandle(), parts))
+        return false;
+    m_lastRepaint = areas;
+    return true;
 }
 
 int CSkinHostCtrl::SetWindowRect(const os::Rect& screen)
@@ -757,6 +828,9 @@ void CSkinHostCtrl::ActivateAt(int32_t x, int32_t y)
     CSkinCtrl* activatable = ControlAt(x, y, kSkinActivatable);
     if (!activatable || activatable == m_active)
         return;
+    // Both repaint as they are told, and draw by the host's active control: the pictures
+    // wait until it is the new one (painted at once, either would keep its old look).
+    const CSkinRedrawBatch batch(this);
     CSkinCtrl* old = m_active;
     if (old) {
         old->OnActiveChanged(old, activatable);

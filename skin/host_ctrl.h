@@ -103,8 +103,9 @@ public:
     // Painting. Redraw paints the whole tree and presents it; the screen rectangle,
     // when given, sizes the buffer and places a layered frame.
     void Redraw(const os::Rect* screen = nullptr);
-    // Redraws one control at once over what the back buffer holds (layered windows
-    // redraw everything).
+    // Redraws the window area of one control at once: an opaque window over what its
+    // back buffer holds, a layered one over the picture it shows (the whole picture
+    // while it shows none of its size, or fades).
     virtual void RepaintCtrl(CSkinCtrl* control, const CSkinRect& window);
     void PrepareBuffers(const os::Rect* rect = nullptr);
     int SetWindowRect(const os::Rect& screen);
@@ -112,14 +113,19 @@ public:
     os::Region CreateAlphaRegion(uint8_t threshold);
     const os::Bitmap* GetBackBuffer() const { return m_backBuffer.get(); }
 
-    // The window area (x, y, width, height) is invalidated and the window updated.
+    // The window area (x, y, width, height) is invalidated and the window updated (a
+    // layered one repaints the area at once, as RepaintCtrl does).
     void InvalidateRect(const CSkinRect& window) override;
     // While a batch is open (batches nest), repaints that controls ask for wait and are
-    // made once, for the whole window, when the last batch closes: a change that touches
-    // a thousand controls costs one picture. CSkinRedrawBatch opens one for a scope.
+    // made once, for the areas they asked for, when the last batch closes: a change that
+    // touches a thousand controls costs one picture. CSkinRedrawBatch opens one for a
+    // scope.
     void BeginRedrawBatch() { ++m_redrawBatch; }
     void EndRedrawBatch();
     int IsRedrawBatched() const { return m_redrawBatch > 0; }
+    // The window areas the last repaint drew (the whole window for a whole redraw), for
+    // tests and benchmarks to see what a change cost.
+    const std::vector<CSkinRect>& GetLastRepaint() const { return m_lastRepaint; }
 
     // Message entry points of the view: 1 when handled, 0 to pass the message on.
     int OnMouseMessage(uint32_t message, os::WParam wParam, os::LParam lParam);
@@ -211,7 +217,9 @@ protected:
 
     int m_kind { kSkinWindowOpaque };
     int m_redrawBatch { 0 };
-    bool m_redrawPending { false };
+    // The window areas asked to be repainted while a batch is open.
+    std::vector<CSkinRect> m_redrawPending;
+    std::vector<CSkinRect> m_lastRepaint;
     const os::WindowId* m_windowHandle { nullptr };
     std::unique_ptr<os::Bitmap> m_backBuffer;
     std::unique_ptr<os::Bitmap> m_animBuffer;
@@ -249,6 +257,12 @@ protected:
     CSkinHostDropTarget m_drop { *this };
 
 private:
+    // Repaints the window areas (within the window) now: an opaque window through its
+    // paint, a layered one over the picture it shows when it can, else all of it.
+    void RepaintAreas(std::vector<CSkinRect> areas);
+    // Paints the areas of a layered window anew over the picture it shows; false when it
+    // shows none of its size, or fades: the whole picture is due then.
+    bool PresentLayeredAreas(const std::vector<CSkinRect>& areas);
     // Either button's press on a layered frame hides the tooltip and drops a pending one.
     void EndTooltipOnPress();
     void ActivateAt(int32_t x, int32_t y);

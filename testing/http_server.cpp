@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <charconv>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace zqtest {
@@ -15,6 +18,9 @@ namespace {
 
 constexpr size_t kMaxRequestBytes = 1 << 20;
 constexpr int kReadTimeoutMs = 10'000;
+// How long the accepting thread rests when it cannot take a connection (out of
+// descriptors, say) and has none to close for room.
+constexpr std::chrono::milliseconds kAcceptRest { 50 };
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
@@ -40,6 +46,7 @@ const char* Reason(int status)
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 304: return "Not Modified";
+    case 400: return "Bad Request";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -71,19 +78,38 @@ bool SendAll(int fd, std::string_view data)
     return true;
 }
 
-bool ParseRequest(std::string& buffer, int fd, HttpRecord& record)
+// The body's length as the Content-Length header gives it: decimal digits alone.
+std::optional<uint64_t> BodyLength(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    uint64_t length = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, length);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return length;
+}
+
+enum class RequestRead {
+    Whole,
+    Bad, // not a request we can read: answered 400
+    Closed, // the peer closed, fell silent or sent too much: no answer
+};
+
+RequestRead ParseRequest(std::string& buffer, int fd, HttpRecord& record)
 {
     size_t headEnd;
     while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos)
         if (!ReadMore(fd, buffer))
-            return false;
+            return RequestRead::Closed;
     std::string_view head(buffer.data(), headEnd);
     size_t lineEnd = head.find("\r\n");
     const std::string_view requestLine = head.substr(0, lineEnd);
     const size_t space1 = requestLine.find(' ');
     const size_t space2 = requestLine.find(' ', space1 + 1);
     if (space1 == std::string_view::npos || space2 == std::string_view::npos)
-        return false;
+        return RequestRead::Bad;
     record.method = std::string(requestLine.substr(0, space1));
     const std::string_view target = requestLine.substr(space1 + 1, space2 - space1 - 1);
     const size_t question = target.find('?');
@@ -114,16 +140,42 @@ bool ParseRequest(std::string& buffer, int fd, HttpRecord& record)
         record.headers.emplace_back(std::move(name), std::move(value));
     }
 
-    const std::string length = record.Header("Content-Length");
-    const size_t bodyBytes = length.empty() ? 0 : std::stoul(length);
-    if (bodyBytes > kMaxRequestBytes)
-        return false;
+    const std::optional<uint64_t> bodyBytes = BodyLength(record.Header("Content-Length"));
+    if (!bodyBytes)
+        return RequestRead::Bad;
+    if (*bodyBytes > kMaxRequestBytes)
+        return RequestRead::Closed;
     const size_t bodyStart = headEnd + 4;
-    while (buffer.size() < bodyStart + bodyBytes)
+    while (buffer.size() < bodyStart + *bodyBytes)
         if (!ReadMore(fd, buffer))
-            return false;
-    record.body = buffer.substr(bodyStart, bodyBytes);
-    return true;
+            return RequestRead::Closed;
+    record.body = buffer.substr(bodyStart, *bodyBytes);
+    return RequestRead::Whole;
+}
+
+std::string Response(const HttpReply& reply, bool withBody)
+{
+    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
+    bool haveLength = false;
+    for (const auto& [name, value] : reply.headers) {
+        out += name + ": " + value + "\r\n";
+        haveLength = haveLength || EqualNoCase(name, "Content-Length");
+    }
+    if (!haveLength)
+        out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    if (withBody)
+        out += reply.body;
+    return out;
+}
+
+// What a kept request costs, near enough.
+size_t RecordBytes(const HttpRecord& record)
+{
+    size_t bytes = sizeof record + record.method.size() + record.path.size() + record.query.size() + record.body.size();
+    for (const auto& [name, value] : record.headers)
+        bytes += name.size() + value.size();
+    return bytes;
 }
 
 } // namespace
@@ -136,7 +188,8 @@ std::string HttpRecord::Header(std::string_view name) const
     return {};
 }
 
-HttpServer::HttpServer()
+HttpServer::HttpServer(HttpRecording recording)
+    : m_recording(recording)
 {
     m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
@@ -156,14 +209,16 @@ HttpServer::~HttpServer()
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_stopping = true;
-        for (int fd : m_open)
-            shutdown(fd, SHUT_RDWR);
+        for (const auto& connection : m_connections)
+            if (!connection->done)
+                shutdown(connection->fd, SHUT_RDWR);
     }
     m_changed.notify_all();
     shutdown(m_listen, SHUT_RDWR);
     m_acceptor.join();
-    for (Connection& connection : m_connections)
-        connection.thread.join();
+    // Only the accepting thread changed the list, and it has ended.
+    for (const auto& connection : m_connections)
+        connection->thread.join();
     close(m_listen);
 }
 
@@ -197,64 +252,130 @@ void HttpServer::RouteOthers(Handler handler)
 std::vector<HttpRecord> HttpServer::Requests() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    return m_requests;
+    return std::vector<HttpRecord>(m_requests.begin(), m_requests.end());
 }
 
 bool HttpServer::WaitForRequests(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> hold(m_lock);
-    return m_changed.wait_for(hold, timeout, [&] { return m_requests.size() >= count; });
+    return m_changed.wait_for(hold, timeout, [&] { return m_requestCount >= count; });
+}
+
+void HttpServer::Keep(HttpRecord record)
+{
+    ++m_requestCount;
+    if (m_recording != HttpRecording::Keep)
+        return;
+    m_keptBytes += RecordBytes(record);
+    m_requests.push_back(std::move(record));
+    while (m_requests.size() > kMaxKeptRequests || (m_requests.size() > 1 && m_keptBytes > kMaxKeptBytes)) {
+        m_keptBytes -= RecordBytes(m_requests.front());
+        m_requests.pop_front();
+    }
+}
+
+size_t HttpServer::OpenConnections() const
+{
+    return static_cast<size_t>(std::count_if(
+        m_connections.begin(), m_connections.end(), [](const auto& connection) { return !connection->done; }));
+}
+
+bool HttpServer::AnyClosing() const
+{
+    return std::any_of(m_connections.begin(), m_connections.end(),
+        [](const auto& connection) { return connection->closing && !connection->done; });
+}
+
+bool HttpServer::MakeRoom()
+{
+    if (AnyClosing())
+        return true;
+    for (const auto& connection : m_connections) {
+        if (connection->reading && !connection->done) {
+            connection->closing = true;
+            shutdown(connection->fd, SHUT_RDWR); // its thread sees the end and closes it
+            return true;
+        }
+    }
+    return false;
+}
+
+void HttpServer::JoinEnded()
+{
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        if ((*it)->done) {
+            (*it)->thread.join(); // it has closed its socket: only its return is left
+            it = m_connections.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void HttpServer::AcceptLoop()
 {
-    for (;;) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    while (!m_stopping) {
+        JoinEnded();
+        if (OpenConnections() >= kMaxConnections) {
+            // Full: the oldest connection still silent goes, or we wait for any to end.
+            MakeRoom();
+            m_changed.wait(hold, [&] { return m_stopping || OpenConnections() < kMaxConnections; });
+            continue;
+        }
+        hold.unlock();
         const int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        std::lock_guard<std::mutex> hold(m_lock);
+        const int error = errno;
+        hold.lock();
         if (m_stopping) {
             if (fd >= 0)
                 close(fd);
             return;
         }
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
+            if (error == EINTR || error == ECONNABORTED)
                 continue;
-            return;
+            // Out of descriptors, or another passing failure: the connection waits in the
+            // queue while a silent one makes room, or while we rest.
+            if (MakeRoom())
+                m_changed.wait(hold, [&] { return m_stopping || !AnyClosing(); });
+            else
+                m_changed.wait_for(hold, kAcceptRest, [&] { return m_stopping; });
+            continue;
         }
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
-            if (*it->done) {
-                it->thread.join(); // it has left Serve: only its return is left
-                it = m_connections.erase(it);
-            } else {
-                ++it;
-            }
+        auto connection = std::make_unique<Connection>();
+        connection->fd = fd;
+        Connection& served = *connection;
+        try {
+            // Listed below, the connection stays where it is: its thread may use it at once.
+            served.thread = std::thread([this, &served] { Serve(served); });
+        } catch (const std::system_error&) {
+            close(fd); // no thread to serve it: the peer sees it closed
+            continue;
         }
-        m_open.push_back(fd);
-        auto done = std::make_shared<bool>(false);
-        m_connections.push_back({ std::thread([this, fd, done] {
-                                     Serve(fd);
-                                     std::lock_guard<std::mutex> hold(m_lock);
-                                     *done = true;
-                                 }),
-            done });
+        m_connections.push_back(std::move(connection));
     }
 }
 
-void HttpServer::Serve(int fd)
+void HttpServer::Serve(Connection& connection)
 {
     std::string buffer;
     HttpRecord record;
-    if (ParseRequest(buffer, fd, record)) {
-        Handler handler;
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_requests.push_back(record);
+    const RequestRead read = ParseRequest(buffer, connection.fd, record);
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        connection.reading = false;
+        if (read == RequestRead::Whole) {
+            Keep(record);
             const auto route = m_routes.find(record.path);
             if (route != m_routes.end())
                 handler = route->second;
             else
                 handler = m_others;
         }
+    }
+    if (read == RequestRead::Whole) {
         m_changed.notify_all();
         HttpReply reply = handler ? handler(record) : HttpReply { 404, {}, "not found" };
 
@@ -262,25 +383,18 @@ void HttpServer::Serve(int fd)
         const bool stopped = reply.neverAnswer ? (m_changed.wait(hold, [&] { return m_stopping; }), true)
                                                : m_changed.wait_for(hold, reply.delay, [&] { return m_stopping; });
         hold.unlock();
-        if (!stopped) {
-            std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
-            bool haveLength = false;
-            for (const auto& [name, value] : reply.headers) {
-                out += name + ": " + value + "\r\n";
-                haveLength = haveLength || EqualNoCase(name, "Content-Length");
-            }
-            if (!haveLength)
-                out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-            out += "Connection: close\r\n\r\n";
-            if (record.method != "HEAD")
-                out += reply.body;
-            SendAll(fd, out);
-        }
+        if (!stopped)
+            SendAll(connection.fd, Response(reply, record.method != "HEAD"));
+    } else if (read == RequestRead::Bad) {
+        SendAll(connection.fd, Response(HttpReply { 400, {}, "bad request" }, true));
     }
-    std::lock_guard<std::mutex> hold(m_lock);
-    std::erase(m_open, fd);
-    shutdown(fd, SHUT_WR);
-    close(fd);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        shutdown(connection.fd, SHUT_WR);
+        close(connection.fd);
+        connection.done = true;
+    }
+    m_changed.notify_all();
 }
 
 } // namespace zqtest

@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -39,15 +42,30 @@ struct HttpRecord {
     std::string Header(std::string_view name) const;
 };
 
+// What a server keeps of the requests it reads.
+enum class HttpRecording {
+    Keep, // the latest ones, for Requests()
+    CountOnly, // only their number, for WaitForRequests (a host that serves for hours)
+};
+
 // A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, for tests of every
 // download. Each connection gets one answer and is closed. Unknown paths answer
-// 404 with the body "not found". Every wait inside is bounded, and the destructor
-// ends every connection, silent ones included.
+// 404 with the body "not found", a request it cannot read 400. Every wait inside is
+// bounded, and the destructor ends every connection, silent ones included.
+//
+// Any local program may connect, so what it holds is bounded: at most kMaxConnections
+// open at once (one more closes the oldest that has not sent its whole request yet, or
+// waits for one to end), and the latest kMaxKeptRequests requests of at most
+// kMaxKeptBytes together. Running out of descriptors only slows it down.
 class HttpServer {
 public:
     using Handler = std::function<HttpReply(const HttpRecord&)>;
 
-    HttpServer();
+    static constexpr size_t kMaxConnections = 256;
+    static constexpr size_t kMaxKeptRequests = 1000;
+    static constexpr size_t kMaxKeptBytes = 16 << 20;
+
+    explicit HttpServer(HttpRecording recording = HttpRecording::Keep);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -62,14 +80,35 @@ public:
     // Answers every path that has no route of its own.
     void RouteOthers(Handler handler);
 
+    // The requests kept, oldest first (none with HttpRecording::CountOnly).
     std::vector<HttpRecord> Requests() const;
-    // Waits until at least that many requests were read; false after the time-out.
+    // Waits until at least that many requests were read, kept or not; false after the
+    // time-out.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout = kHangCeiling) const;
 
 private:
-    void AcceptLoop();
-    void Serve(int fd);
+    // One connection and the thread that serves it; the fields are under m_lock.
+    struct Connection {
+        int fd { -1 };
+        bool reading { true }; // its request not read yet: the first to go when full
+        bool closing { false }; // shut down to make room
+        bool done { false }; // its socket is closed: only the thread's return is left
+        std::thread thread;
+    };
 
+    void AcceptLoop();
+    void Serve(Connection& connection);
+    // With m_lock held.
+    void Keep(HttpRecord record);
+    size_t OpenConnections() const;
+    bool AnyClosing() const;
+    // Shuts down the oldest connection still reading its request, unless one is on its
+    // way out already; false when there is none to close.
+    bool MakeRoom();
+    // Joins the threads of the connections that have ended.
+    void JoinEnded();
+
+    const HttpRecording m_recording;
     int m_listen { -1 };
     uint16_t m_port { 0 };
     mutable std::mutex m_lock;
@@ -77,15 +116,12 @@ private:
     bool m_stopping { false };
     std::map<std::string, Handler> m_routes;
     Handler m_others;
-    std::vector<HttpRecord> m_requests;
-    std::vector<int> m_open; // connection sockets, shut down when stopping
-    // One thread per connection; those that have ended are joined as new ones come, so
-    // that a server that runs for hours (the demo's portal host) does not gather them.
-    struct Connection {
-        std::thread thread;
-        std::shared_ptr<bool> done;
-    };
-    std::vector<Connection> m_connections;
+    size_t m_requestCount { 0 };
+    std::deque<HttpRecord> m_requests;
+    size_t m_keptBytes { 0 };
+    // Oldest first. Only the accepting thread adds and removes them, so that one server
+    // that runs for hours (the demo's portal host) does not gather ended threads.
+    std::list<std::unique_ptr<Connection>> m_connections;
     std::thread m_acceptor;
 };
 

@@ -55,6 +55,7 @@ struct Box {
     int Right() const { return x + width; }
     int Bottom() const { return y + height; }
     bool Contains(int px, int py) const { return px >= x && py >= y && px < Right() && py < Bottom(); }
+    bool Overlaps(const Box& o) const { return x < o.Right() && o.x < Right() && y < o.Bottom() && o.y < Bottom(); }
     bool operator==(const Box&) const = default;
 };
 

@@ -38,7 +38,8 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        zqtest::HttpServer server;
+        // It serves for as long as the program runs: nobody reads what it was asked.
+        zqtest::HttpServer server(zqtest::HttpRecording::CountOnly);
         site.Mount(server);
         for (const auto& [name, value] : zqtest::PortalSettings(server))
             std::printf("%s=%s\n", name.c_str(), value.c_str());

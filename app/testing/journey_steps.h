@@ -146,6 +146,32 @@ protected:
         return at.has_value();
     }
 
+    // Sends the file to the online friend "하늘" from his menu in the open friend list, the
+    // path typed into the location field of the desktop's chooser: true once the chooser
+    // has gone.
+    bool SendFileFromFriendMenu(const zqtest::ShownWindow& main, const std::filesystem::path& file)
+    {
+        // Where the friend's row stands once the list has stopped sliding.
+        const std::optional<zqtest::Box> row = Settled(main).Find(u"하늘", kOnlineFriendFont);
+        if (!row)
+            return false;
+        Click(main, row->x + row->width / 2, row->y + row->height / 2, 3);
+        if (!ChooseFromMenu(u"파일보내기"))
+            return false;
+        const zqtest::ShownWindow chooser = WaitForPaintedWindow("보낼 파일 선택");
+        if (!chooser)
+            return false;
+        const zqtest::Picture before = Settled(chooser);
+        Key("ctrl+l");
+        if (!WaitForChange(chooser, before, before.Whole(), "the chooser's location field"))
+            return false;
+        Settled(chooser);
+        Type(file.string());
+        Settled(chooser);
+        Key("Return");
+        return WaitForWindowGone("보낼 파일 선택");
+    }
+
     // The two file windows of a file sent to a demo friend, who sends back what arrives:
     // the send window, and the receive window of the friend's offer, which opens later, a
     // step right and down from it (in front); both painted, or empty windows.

@@ -267,6 +267,48 @@ public:
     int refreshes { 0 };
 };
 
+// A window's event carries no size besides its frame's: every read stays within the
+// length the header states, and a frame whose end mark is not where its header puts it
+// is refused, its buffer still given back once.
+TEST_F(EventIntake, AWindowRefusesAnEventWhoseFrameDisagreesWithItsHeader)
+{
+    EventWindow handler;
+    const os::WindowId window = os::CreateWindow(handler);
+    ASSERT_NE(window, 0u);
+    CRZRefreshEvent refresh(2);
+    void* whole = EventBuffer(refresh);
+    const uint32_t length = RZLoad32(static_cast<const uint8_t*>(whole) + 4);
+    const size_t size = length + kRZStreamFrameExtra;
+    struct Case {
+        const char* what;
+        int64_t lengthChange; // of the header's payload length
+        int refreshes;
+    } const cases[] = {
+        { "as framed", 0, 1 },
+        // In a block with room after the frame, as a core's blocks may have.
+        { "the header claims more than the frame holds", 16, 0 },
+        { "the header claims less", -4, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* buffer = new uint8_t[size + 64]();
+        std::copy(static_cast<const uint8_t*>(whole), static_cast<const uint8_t*>(whole) + size, buffer);
+        RZStore32(buffer + 4, static_cast<uint32_t>(length + c.lengthChange));
+        handler.refreshes = 0;
+        m_core.freed.clear();
+        ASSERT_TRUE(os::Post(window, WM_RZ_EVENT, refresh.GetCode(), reinterpret_cast<os::LParam>(buffer)));
+        os::Message message;
+        ASSERT_TRUE(os::Peek(message, os::PeekMode::Remove));
+        os::Dispatch(message);
+        EXPECT_EQ(handler.refreshes, c.refreshes);
+        ASSERT_EQ(m_core.freed.size(), 1u);
+        EXPECT_EQ(m_core.freed[0], buffer);
+        delete[] buffer;
+    }
+    delete[] static_cast<uint8_t*>(whole);
+    os::DestroyWindow(window);
+}
+
 TEST_F(EventIntake, QueuedEventsOfADestroyedWindowAreReleased)
 {
     EnsureEventBufferDropHook();

@@ -9,6 +9,7 @@
 #include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
 #include "protocol/note_requests.h"
+#include "protocol/status.h"
 #include "stream/wide_text.h"
 #include "testing/test_support.h"
 
@@ -223,8 +224,10 @@ TEST_F(KeptStateTest, WhatTheUserChangedIsThereAfterARestart)
                 EXPECT_EQ(Result(request), 1u);
             },
             [](const RZWorld& w) {
+                // Still not connected as far as the account can tell.
                 const RZWorldFriend* yuna = Friend(w, 100007);
-                return yuna && yuna->m_nickname == u"유나" && (Flags(w, 100007) & 2) != 0;
+                return yuna && yuna->m_nickname == u"유나" && (Flags(w, 100007) & 2) != 0
+                    && yuna->m_status == StatusWord(RZStatus::NotConnected);
             } },
         { "a note received and read",
             [&] {
@@ -343,6 +346,65 @@ TEST_F(KeptStateTest, ADamagedFileIsSetAsideTheWorldStartsFromItselfAndTheUserIs
         LogInKeepingEvents();
         EXPECT_TRUE(Boxes().empty());
     }
+}
+
+TEST_F(KeptStateTest, TwoDamagedFilesAreToldInOneBox)
+{
+    LogIn();
+    CRZChangeCategoryNameFunc rename(kFriendsGroup, u"오랜 친구들", 0);
+    ASSERT_EQ(Result(rename), 1u);
+    CRZChangeLocalConfigFunc on(kKeepChatHistory, u"1");
+    ASSERT_EQ(Result(on), 1u);
+    for (const char* name : { "demo-world.state", "local-config.state" })
+        std::ofstream(CoreFolder() / name, std::ios::binary | std::ios::trunc) << "damaged";
+
+    zqcore::Restart();
+    LogInKeepingEvents();
+    const std::vector<std::u16string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    size_t named = 0;
+    for (const std::string& name : CoreFiles())
+        if (name.find(".damaged-") != std::string::npos) {
+            EXPECT_NE(boxes[0].find(os::Utf8ToUtf16(name)), std::u16string::npos) << name;
+            ++named;
+        }
+    EXPECT_EQ(named, 2u);
+}
+
+TEST_F(KeptStateTest, AStateThatCannotBeSavedIsToldOnceARun)
+{
+    // A file stands where the core's folder belongs: nothing can be kept.
+    fs::create_directories(CoreFolder().parent_path());
+    std::ofstream(CoreFolder()) << "not a folder";
+    const std::u16string folder = os::Utf8ToUtf16(CoreFolder().string());
+
+    LogIn();
+    CRZChangeLocalConfigFunc on(kKeepChatHistory, u"1");
+    ASSERT_EQ(Result(on), 1u);
+    std::vector<std::u16string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << "told while online, at once";
+    EXPECT_NE(boxes[0].find(folder), std::u16string::npos) << "naming where it was to go";
+    EXPECT_EQ(boxes[0].find(u"손상"), std::u16string::npos) << "not a damaged file";
+
+    // Neither the other file's failure nor later ones, nor the next login, tell it again.
+    CRZChangeCategoryNameFunc rename(kFriendsGroup, u"오랜 친구들", 0);
+    ASSERT_EQ(Result(rename), 1u);
+    CRZChangeLocalConfigFunc where(kHistoryFolder, u"/home/데모");
+    ASSERT_EQ(Result(where), 1u);
+    EXPECT_TRUE(Boxes().empty());
+    LogOut();
+    LogInKeepingEvents();
+    EXPECT_TRUE(Boxes().empty());
+
+    // The next run lost them, and tells its own failure, here made before the login, at
+    // the login.
+    zqcore::Restart();
+    EXPECT_EQ(Category(zqcore::GetWorld(), kFriendsGroup)->m_name, u"친구");
+    ASSERT_EQ(Result(on), 1u);
+    LogInKeepingEvents();
+    boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(folder), std::u16string::npos);
 }
 
 TEST_F(KeptStateTest, AWorldFileKeepsItsOwnStateAndAnEditedOneStartsFromItself)

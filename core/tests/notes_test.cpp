@@ -513,18 +513,30 @@ TEST_F(NotesTest, FriendRequestsGoBothWays)
 {
     LogIn();
     // Asked by the account: listed at once, unconfirmed while the request waits for the
-    // user's answer.
+    // user's answer, and not connected as far as the account can tell (the user asked is
+    // on, but tells only his friends).
     CRZNewFriendRequestRecord ask;
     RZCopyWide(ask.m_loginId, u"yuna");
     RZCopyWide(ask.m_message, u"친구 해요!");
     CRZRequestNewFriendFunc request(ask);
     ASSERT_EQ(Result(request), 1u);
     EXPECT_EQ(ListedFriend(u"yuna").m_stateFlags & 2, 2u);
+    EXPECT_EQ(ListedFriend(u"yuna").m_status, 0u);
+    EXPECT_EQ(ListedFriend(u"yuna").m_inGame, 0u);
     EXPECT_EQ(Result(request), 0u) << "already a friend";
+    Pump();
+    EXPECT_EQ(RefreshKinds(), std::vector<uint32_t>({ 1 }));
+    EXPECT_TRUE(m_recorder.Of<CRZServerMessageEvent>().empty()) << "no box for a request refused quietly";
+    // An id nobody has is refused, and the user is told in a box.
     RZCopyWide(request.m_record.m_loginId, u"nobody");
     EXPECT_EQ(Result(request), 0u);
     Pump();
-    EXPECT_EQ(RefreshKinds(), std::vector<uint32_t>({ 1 }));
+    const auto boxes = m_recorder.Of<CRZServerMessageEvent>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->m_record.m_messageWord, 1u) << "a kind the main window shows in a box";
+    EXPECT_EQ(
+        std::u16string(boxes[0]->m_record.m_messageText), u"존재하지 않는 아이디입니다.\n아이디를 확인해 주세요.");
+    EXPECT_TRUE(RefreshKinds().empty());
     m_clock.Advance(60'000);
     Pump();
     EXPECT_EQ(ListedFriend(u"yuna").m_stateFlags & 2, 2u) << "nobody answers for the user";

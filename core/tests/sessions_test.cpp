@@ -1,5 +1,6 @@
 // Sessions of the stand-in core: chats one-to-one and in groups, chats and files that
 // friends start, file transfers into the download folder, whiteboards and logout.
+#include "core/chat_history.h"
 #include "core/session_controls.h"
 #include "core/stand_in.h"
 #include "core/tests/core_calls.h"
@@ -8,6 +9,7 @@
 #include "protocol/chat_session.h"
 #include "protocol/game_session.h"
 #include "protocol/login_requests.h"
+#include "protocol/messenger_events.h"
 #include "protocol/my_info_requests.h"
 #include "protocol/p2p.h"
 #include "protocol/session_requests.h"
@@ -420,6 +422,133 @@ TEST_F(SessionsTest, ReceivedFilesGoWhereTheClientKeepsItsFolder)
         ASSERT_EQ(Call(folder).answer, 1);
         EXPECT_EQ(fs::path(os::Utf16ToUtf8(folder.m_path)), c.expected);
     }
+}
+
+// The chat history the user keeps: the lines of one-to-one chats, said by either side,
+// appended to a file per partner and local day in the chosen folder; nothing while the
+// switch is off, nothing of group chats.
+TEST_F(SessionsTest, OneToOneChatsGoIntoTheHistoryTheUserKeeps)
+{
+    LogIn();
+    const fs::path folder = m_home.Path() / "대화 기록";
+    const auto setting = [](uint32_t key, const std::u16string& value) {
+        CRZChangeLocalConfigFunc change(key, value.c_str());
+        ASSERT_EQ(Call(change).answer, 1);
+        ASSERT_EQ(change.GetResult(), 1u);
+    };
+    setting(zqcore::kRZLocalConfigHistoryFolder, os::Utf8ToUtf16(folder.string()));
+    const auto chatWith = [this](const RZWorldFriend& f) {
+        CRZRequestChatSessionExFunc open(KeyOf(f));
+        EXPECT_EQ(Call(open).answer, 1);
+        return JoinCreatedSession();
+    };
+    const uint32_t key = chatWith(Friend(u"haneul"));
+    ASSERT_NE(key, 0u);
+    SendText(key, u"", u"기록 안 됨");
+    m_clock.Advance(800);
+    m_recorder.Pump();
+    EXPECT_FALSE(fs::exists(folder)) << "the switch is off";
+
+    setting(zqcore::kRZLocalConfigChatHistory, u"1");
+    SendText(key, u"", u"안녕");
+    m_clock.Advance(800);
+    ASSERT_NE(zqcore::FriendStartsChat(u"haneul", u"또\r\n봐"), 0u);
+    CRZRequestMultiChatSessionFunc group(0, 0, { ShortKeyOf(Friend(u"jiwoo")), ShortKeyOf(Friend(u"minsu")) }, 0);
+    ASSERT_EQ(Call(group).answer, 1);
+    const uint32_t groupKey = JoinCreatedSession();
+    ASSERT_NE(groupKey, 0u);
+    SendText(groupKey, u"", u"다들 안녕");
+    m_clock.Advance(800);
+    m_recorder.Pump();
+    EXPECT_EQ(ReadAll(folder / "haneul_2026-01-01.txt"),
+        "[2026/01/01 09:00:00] 데모 : 안녕\r\n"
+        "[2026/01/01 09:00:01] 하늘 : \"안녕\" 잘 받았어요!\r\n"
+        "[2026/01/01 09:00:01] 하늘 : 또\r\n봐\r\n");
+    EXPECT_EQ(fs::status(folder / "haneul_2026-01-01.txt").permissions() & fs::perms::all,
+        fs::perms::owner_read | fs::perms::owner_write)
+        << "only the user reads his chats";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator {}), 1) << "no group chat";
+
+    // The next local day starts a file of its own; the earlier one is kept as it was.
+    m_clock.Advance(15 * 3'600'000);
+    SendText(key, u"", u"좋은 아침");
+    m_recorder.Pump();
+    EXPECT_EQ(ReadAll(folder / "haneul_2026-01-02.txt"), "[2026/01/02 00:00:02] 데모 : 좋은 아침\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator {}), 2);
+    EXPECT_TRUE(m_recorder.Of<CRZServerMessageEvent>().empty()) << "nothing went wrong";
+}
+
+// A partner's id becomes part of a file name: whatever it holds, the name stays inside the
+// folder.
+TEST_F(SessionsTest, HistoryNamesStayInsideTheFolder)
+{
+    const struct {
+        const char16_t* id;
+        const char16_t* name;
+    } cases[] = {
+        { u"haneul", u"haneul" },
+        { u"../../etc/passwd", u"______etc_passwd" },
+        { u"a\\b/c", u"a_b_c" },
+        { u"a\nb\x7F\x01", u"a_b__" },
+        { u".hidden", u"_hidden" },
+        { u"..", u"__" },
+        { u"a..b", u"a..b" },
+        { u"", u"_" },
+        { u"하늘", u"하늘" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zqcore::HistoryNamePart(c.id), c.name) << os::Utf16ToUtf8(c.id);
+    EXPECT_EQ(zqcore::HistoryNamePart(std::u16string(200, u'x')).size(), 64u) << "a name a folder takes";
+
+    // A friend whose id climbs out of the folder, as a world may name him: his file stays in.
+    RZWorld world = m_world;
+    for (RZWorldFriend& f : world.m_friends)
+        if (f.m_loginId == u"haneul")
+            f.m_loginId = u"../../밖";
+    zqcore::SetWorld(world);
+    LogIn();
+    const fs::path folder = m_home.Path() / "a/b/기록";
+    CRZChangeLocalConfigFunc on(zqcore::kRZLocalConfigChatHistory, u"1");
+    CRZChangeLocalConfigFunc where(zqcore::kRZLocalConfigHistoryFolder, os::Utf8ToUtf16(folder.string()).c_str());
+    ASSERT_EQ(Call(on).answer, 1);
+    ASSERT_EQ(Call(where).answer, 1);
+    ASSERT_NE(zqcore::FriendStartsChat(u"../../밖", u"안녕"), 0u);
+    m_recorder.Pump();
+    EXPECT_EQ(ReadAll(folder / "______밖_2026-01-01.txt"), "[2026/01/01 09:00:00] 하늘 : 안녕\r\n");
+    EXPECT_FALSE(fs::exists(m_home.Path() / "a/밖_2026-01-01.txt"));
+}
+
+// A history that cannot be written is not lost in silence: the user is told in a box, once
+// while it keeps failing, and again after it worked in between.
+TEST_F(SessionsTest, AHistoryThatCannotBeWrittenIsToldOnce)
+{
+    LogIn();
+    const fs::path blocked = WriteFile(m_home.Path() / "not-a-folder", "x");
+    const fs::path good = m_home.Path() / "기록";
+    const auto setting = [](uint32_t key, const std::u16string& value) {
+        CRZChangeLocalConfigFunc change(key, value.c_str());
+        ASSERT_EQ(Call(change).answer, 1);
+    };
+    setting(zqcore::kRZLocalConfigChatHistory, u"1");
+    setting(zqcore::kRZLocalConfigHistoryFolder, os::Utf8ToUtf16(blocked.string()));
+    const auto say = [this](const char16_t* text) {
+        ASSERT_NE(zqcore::FriendStartsChat(u"haneul", text), 0u);
+        m_recorder.Pump();
+    };
+    say(u"하나");
+    say(u"둘");
+    auto boxes = m_recorder.Of<CRZServerMessageEvent>();
+    ASSERT_EQ(boxes.size(), 1u) << "one box, not one per line";
+    EXPECT_EQ(boxes[0]->m_record.m_messageWord, 1u);
+    EXPECT_EQ(std::u16string(boxes[0]->m_record.m_messageText),
+        u"대화 내용을 저장하지 못했습니다.\n저장 폴더를 확인해 주세요:\n" + os::Utf8ToUtf16(blocked.string()));
+
+    setting(zqcore::kRZLocalConfigHistoryFolder, os::Utf8ToUtf16(good.string()));
+    say(u"셋");
+    EXPECT_EQ(ReadAll(good / "haneul_2026-01-01.txt"), "[2026/01/01 09:00:00] 하늘 : 셋\r\n");
+    setting(zqcore::kRZLocalConfigHistoryFolder, os::Utf8ToUtf16(blocked.string()));
+    say(u"넷");
+    EXPECT_EQ(m_recorder.Of<CRZServerMessageEvent>().size(), 2u) << "told again after it worked";
 }
 
 TEST_F(SessionsTest, FileControlsApplyOnlyInTheirStates)

@@ -56,6 +56,49 @@ void PlaceDialog(GtkWidget* dialog, WindowId owner)
     KeepDialogInFront(dialog);
 }
 
+// GTK sizes a file chooser by its font alone, larger than a screen may have room for (over
+// 1000 by 800 pixels with ours), and sizes it so again whenever what it holds changes (the
+// status line under a folder chooser): ours take a usual chooser's size instead, smaller
+// where the work area of the owner's monitor is.
+void SizeChooser(GtkWidget* dialog, WindowId owner)
+{
+    constexpr int kWidth = 800, kHeight = 600;
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    GdkMonitor* monitor = nullptr;
+    if (Mirror* mirror = FindMirror(owner ? detail::TopLevelOf(owner) : 0))
+        monitor = gdk_display_get_monitor_at_window(display, gtk_widget_get_window(mirror->widget));
+    if (!monitor)
+        monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor)
+        monitor = gdk_display_get_monitor(display, 0);
+    int width = kWidth, height = kHeight;
+    if (monitor) {
+        GdkRectangle work {};
+        gdk_monitor_get_workarea(monitor, &work);
+        width = std::min(width, work.width * 9 / 10);
+        height = std::min(height, work.height * 9 / 10);
+    }
+    gtk_window_resize(GTK_WINDOW(dialog), width, height);
+    struct Size {
+        int width, height;
+    };
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_dialog_get_content_area(GTK_DIALOG(dialog))));
+    for (GList* child = children; child; child = child->next) {
+        if (!GTK_IS_FILE_CHOOSER_WIDGET(child->data))
+            continue;
+        // After the dialog's own answer, which resizes it to GTK's size.
+        g_signal_connect_data(
+            child->data, "default-size-changed", G_CALLBACK(+[](GtkWidget* chooser, gpointer data) {
+                const auto* size = static_cast<const Size*>(data);
+                if (GtkWidget* top = gtk_widget_get_toplevel(chooser); GTK_IS_WINDOW(top))
+                    gtk_window_resize(GTK_WINDOW(top), size->width, size->height);
+            }),
+            new Size { width, height }, [](gpointer data, GClosure*) { delete static_cast<Size*>(data); },
+            G_CONNECT_AFTER);
+    }
+    g_list_free(children);
+}
+
 // Answers once, with what the response gives, and closes the dialog.
 template <class T>
 void OnResponse(GtkWidget* dialog, std::function<T(GtkWidget*, gint)> read, std::function<void(T)> reply)
@@ -324,6 +367,7 @@ std::vector<std::u16string> ShowGtkFileDialog(const FileDialogRequest& request)
                 }),
                     nullptr);
             PlaceDialog(dialog, request.owner);
+            SizeChooser(dialog, request.owner);
             OnResponse<Paths>(
                 dialog,
                 [request](GtkWidget* widget, gint response) {

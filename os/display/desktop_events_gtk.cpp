@@ -233,8 +233,8 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, Mirror* mirror)
     // A run of our own moves that also resize (a list sliding open upward) may be answered
     // with the place of one and the size of a later one, as the requests reach the manager
     // one by one: ours as well, and the last one is still on its way.
-    const bool ourPlace = std::any_of(requested.begin(), requested.end(),
-        [&](const Rect& r) { return r.left == at.left && r.top == at.top; });
+    const bool ourPlace = std::any_of(
+        requested.begin(), requested.end(), [&](const Rect& r) { return r.left == at.left && r.top == at.top; });
     const bool ourSize = std::any_of(requested.begin(), requested.end(),
         [&](const Rect& r) { return r.Width() == at.Width() && r.Height() == at.Height(); });
     if (ourPlace && ourSize) {

@@ -28,6 +28,21 @@ std::string Utf8(std::u16string_view text)
 // Moves asked for and not yet seen by the server that we keep to recognise.
 constexpr size_t kMaxRequestedMoves = 32;
 
+// A layered window is as big as the picture it presents, which it cannot draw at another
+// size: the window manager learns that it takes no other, so that a resize of its own, or
+// one another program asks for, is refused instead of leaving the window larger than its
+// picture. Told before the window is given the size, so that the manager allows it.
+void HoldSize(Mirror& mirror, int width, int height)
+{
+    GdkGeometry geometry {};
+    geometry.min_width = geometry.max_width = width;
+    geometry.min_height = geometry.max_height = height;
+    const auto hints = static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE);
+    // GTK's own record too, which it would otherwise tell the server on its next layout.
+    gtk_window_set_geometry_hints(GTK_WINDOW(mirror.widget), nullptr, &geometry, hints);
+    gdk_window_set_geometry_hints(gtk_widget_get_window(mirror.widget), &geometry, hints);
+}
+
 } // namespace
 
 WindowView ReadWindow(WindowId window)
@@ -77,12 +92,15 @@ void DesktopDisplay::Screen::Sync(WindowId window)
     if (mirror->leftBehind && view.rect != *mirror->leftBehind)
         mirror->leftBehind.reset();
     if (view.rect != mirror->rect && !view.rect.IsEmpty() && !mirror->leftBehind) {
+        if (mirror->layered
+            && (view.rect.Width() != mirror->rect.Width() || view.rect.Height() != mirror->rect.Height()))
+            HoldSize(*mirror, view.rect.Width(), view.rect.Height());
         mirror->rect = view.rect;
         if (mirror->requested.size() >= kMaxRequestedMoves)
             mirror->requested.erase(mirror->requested.begin());
         mirror->requested.push_back(view.rect);
-        ZQ_INPUT_TRACE("move %u to %d,%d %dx%d", window, view.rect.left, view.rect.top, view.rect.Width(),
-            view.rect.Height());
+        ZQ_INPUT_TRACE(
+            "move %u to %d,%d %dx%d", window, view.rect.left, view.rect.top, view.rect.Width(), view.rect.Height());
         // At once, not on the next frame: what os/ says is where the window is. Then
         // GTK's own idea, which moves a mapped window at once too: after, so that the
         // server never sees the new place with the old size.

@@ -501,8 +501,9 @@ bool IsOtherContentElement(std::u16string_view name)
 
 // Where the tag whose name begins at html[at] ends: just past its ">", by the tag states
 // of the HTML tokenizer (a ">" in a quoted attribute value does not end it); npos when
-// the markup ends first, and the parser drops the tag.
-size_t TagEnd(std::u16string_view html, size_t at)
+// the markup ends first, and the parser drops the tag. `styled` tells whether the tag
+// has a style attribute.
+size_t TagEnd(std::u16string_view html, size_t at, bool& styled)
 {
     // The states of the attributes that may follow the tag's name.
     enum class State {
@@ -520,12 +521,20 @@ size_t TagEnd(std::u16string_view html, size_t at)
     while (i < html.size() && !IsTagSpace(html[i]) && html[i] != u'/' && html[i] != u'>')
         ++i;
     State state = State::BeforeName;
+    styled = false;
+    size_t nameStart = i;
+    const auto nameEnds
+        = [&](size_t end) { styled |= AsciiLower(html.substr(nameStart, end - nameStart)) == u"style"; };
     for (; i < html.size(); ++i) {
         const char16_t c = html[i];
         const bool quoted = state == State::DoubleQuoted || state == State::SingleQuoted;
-        if (c == u'>' && !quoted)
+        if (c == u'>' && !quoted) {
+            if (state == State::Name)
+                nameEnds(i);
             return i + 1;
+        }
         const bool space = IsTagSpace(c);
+        const State was = state;
         switch (state) {
         case State::BeforeName:
         case State::SelfClosing: // "/" not before ">" is nothing
@@ -555,19 +564,37 @@ size_t TagEnd(std::u16string_view html, size_t at)
                 state = State::BeforeName;
             break;
         }
+        if (was != State::Name && state == State::Name)
+            nameStart = i;
+        else if (was == State::Name && state != State::Name)
+            nameEnds(i);
     }
     return std::u16string_view::npos;
 }
 
+// Elements that may be laid out as parts of a table: the table elements, and any element
+// with a style of its own, which may make it a table, a row or a cell.
+bool MayBeTablePart(std::u16string_view name, bool styled)
+{
+    static constexpr std::u16string_view kTable[]
+        = { u"caption", u"colgroup", u"table", u"tbody", u"td", u"tfoot", u"th", u"thead", u"tr" };
+    return styled || std::find(std::begin(kTable), std::end(kTable), name) != std::end(kTable);
+}
+
 } // namespace
 
-std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth)
+std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth, size_t maxTableDepth)
 {
     std::u16string out;
     out.reserve(html.size());
-    // For each element name, its elements still open, innermost last: whether each was kept.
-    std::unordered_map<std::u16string, std::vector<bool>> open;
+    // For each element name, its elements still open, innermost last.
+    struct Open {
+        bool kept { false };
+        bool tablePart { false };
+    };
+    std::unordered_map<std::u16string, std::vector<Open>> open;
     size_t depth = 0;
+    size_t tableDepth = 0;
     size_t i = 0;
     while (i < html.size()) {
         const size_t lt = html.find(u'<', i);
@@ -584,7 +611,8 @@ std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth)
             i = lt + 1;
             continue;
         }
-        const size_t close = TagEnd(html, nameAt);
+        bool styled = false;
+        const size_t close = TagEnd(html, nameAt, styled);
         if (close == std::u16string_view::npos)
             break;
         size_t nameEnd = nameAt;
@@ -600,10 +628,12 @@ std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth)
                 out.append(tag);
                 continue;
             }
-            const bool keep = depth < maxDepth;
-            open[name].push_back(keep);
+            const bool tablePart = MayBeTablePart(name, styled);
+            const bool keep = depth < maxDepth && (!tablePart || tableDepth < maxTableDepth);
+            open[name].push_back({ keep, keep && tablePart });
             if (keep) {
                 ++depth;
+                tableDepth += tablePart;
                 out.append(tag);
             }
             continue;
@@ -614,10 +644,11 @@ std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth)
             out.append(tag);
             continue;
         }
-        const bool kept = found->second.back();
+        const Open element = found->second.back();
         found->second.pop_back();
-        if (kept) {
+        if (element.kept) {
             --depth;
+            tableDepth -= element.tablePart;
             out.append(tag);
         }
     }

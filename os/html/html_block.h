@@ -82,14 +82,20 @@ extern const char kHtmlStyleSheet[];
 // time and memory grow with the square of the nesting, so that deep markup, from however
 // small a slip, would cost the program all its memory.
 constexpr size_t kMaxHtmlNesting = 32;
+// How many of those may be parts of tables (table elements, and elements with a style
+// attribute, which may make them tables, rows or cells). Each level of table layout lays
+// its content out several times over: time grows exponentially with this nesting.
+constexpr size_t kMaxHtmlTableNesting = 8;
 
 // The markup as a block hands it to the parser, read as the parser's tokenizer reads it:
-// an element that would open below `maxDepth` open elements loses its start and end tags
-// (its text and children stay, one level up), so that no parser nests deeper than a
-// small multiple of it. An element counts as open until its own end tag, however the
-// parser closes it; comments, declarations and processing instructions become text, and
-// the tags of elements whose content the parser would not read as markup (scripts,
-// styles, frames, titles, text areas, SVG and MathML) go, leaving their content.
-std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth = kMaxHtmlNesting);
+// an element that would open below `maxDepth` open elements, or a table part below
+// `maxTableDepth` open table parts, loses its start and end tags (its text and children
+// stay, one level up), so that no parser nests deeper than a small multiple of them. An
+// element counts as open until its own end tag, however the parser closes it; comments,
+// declarations and processing instructions become text, and the tags of elements whose
+// content the parser would not read as markup (scripts, styles, frames, titles, text
+// areas, SVG and MathML) go, leaving their content.
+std::u16string LimitHtmlNesting(
+    std::u16string_view html, size_t maxDepth = kMaxHtmlNesting, size_t maxTableDepth = kMaxHtmlTableNesting);
 
 } // namespace os

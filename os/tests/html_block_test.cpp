@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -243,6 +244,69 @@ TEST(HtmlBlock, MarkupNestedTooDeepIsFlattenedBeforeParsing)
     const std::vector<os::RectF> boxes = indented.RangeBoxes(0, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_LE(boxes[0].x, float(os::kMaxHtmlNesting));
+}
+
+// Each level of table layout lays its content out several times over, so tables nest only
+// a few levels: table elements, and any element with a style of its own (which may make
+// it a table, a row or a cell), count against a budget of their own.
+TEST(HtmlBlock, TablesNestOnlyAFewLevels)
+{
+    struct Case {
+        const char* what;
+        std::u16string_view html;
+        std::u16string_view flat; // at a table budget of two
+    } const cases[] = {
+        { "a second table goes", u"<table><td><table><td>x</td></table></td></table>", u"<table><td>x</td></table>" },
+        { "rows and cells count", u"<table><tr><td>x</td></tr></table>", u"<table><tr>x</tr></table>" },
+        { "upper case", u"<TABLE><TD><TABLE><TD>x</TD></TABLE></TD></TABLE>", u"<TABLE><TD>x</TD></TABLE>" },
+        { "tables side by side do not nest", u"<table><td>1</td></table><table><td>2</td></table>",
+            u"<table><td>1</td></table><table><td>2</td></table>" },
+        { "a styled element may be a table part",
+            u"<div style=\"display:table-cell\"><div STYLE='display:table-cell'><div style>x</div></div></div>",
+            u"<div style=\"display:table-cell\"><div STYLE='display:table-cell'>x</div></div>" },
+        { "a style only in a value or a longer name is none",
+            u"<p title=\"style=x\"><p data-style=1><p styles=\"\"><p x=style>x</p></p></p></p>",
+            u"<p title=\"style=x\"><p data-style=1><p styles=\"\"><p x=style>x</p></p></p></p>" },
+        { "other elements cost no budget", u"<b><i><table><u><td>x</td></u></table></i></b>",
+            u"<b><i><table><u><td>x</td></u></table></i></b>" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(U8(os::LimitHtmlNesting(c.html, os::kMaxHtmlNesting, 2)), U8(c.flat));
+    }
+
+    // Tables, and boxes styled as tables, sixteen levels deep: well inside the nesting
+    // limit, but seconds to days of layout as they stand.
+    const auto count = [](std::u16string_view text, std::u16string_view what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::u16string_view::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const std::u16string_view kinds[][2] = {
+        { u"<table><td>", u"</td></table>" },
+        { u"<div style=\"display:table-cell\">", u"</div>" },
+        { u"<span style=\"display:inline-table\">", u"</span>" },
+    };
+    for (const auto& [open, close] : kinds) {
+        SCOPED_TRACE(U8(open));
+        std::u16string deep;
+        for (int i = 0; i < 16; ++i)
+            deep += open;
+        deep += u"깊다";
+        for (int i = 0; i < 16; ++i)
+            deep += close;
+        ASSERT_EQ(U8(os::LimitHtmlNesting(deep, os::kMaxHtmlNesting, SIZE_MAX)), U8(deep))
+            << "within the nesting limit";
+        const auto parts = [&](std::u16string_view html) {
+            return count(html, u"<table") + count(html, u"<td") + count(html, u"style=");
+        };
+        ASSERT_EQ(parts(os::LimitHtmlNesting(deep)), os::kMaxHtmlTableNesting);
+        os::HtmlBlock block(deep, nullptr);
+        block.Layout(400);
+        EXPECT_EQ(U8(block.Text()), "깊다");
+        EXPECT_GT(block.Height(), 0);
+    }
 }
 
 // A hundred thousand levels, which would take litehtml tens of gigabytes: laid out like

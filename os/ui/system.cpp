@@ -145,10 +145,12 @@ uint32_t DoubleClickTime()
     return CurrentDisplay().DoubleClickTime();
 }
 
-void ShowDesktop(bool minimise)
+void ShowDesktop(bool minimise, DesktopWindows which)
 {
-    if (CurrentDisplay().ShowDesktop(minimise))
+    if (minimise && which == DesktopWindows::Every && CurrentDisplay().ShowDesktop(true))
         return;
+    if (!minimise)
+        CurrentDisplay().ShowDesktop(false);
     // Each window changes on its own thread; we never wait for one.
     std::lock_guard lock(g_desktopLock);
     if (minimise) {

@@ -83,11 +83,21 @@ bool ScreenBlendsWindows();
 // set it (the desktop's setting).
 uint32_t DoubleClickTime();
 
+// What "show desktop" puts away.
+enum class DesktopWindows {
+    // Every window on the screen, by the desktop's own means where it has them (which may
+    // hide windows without leaving them an entry in a taskbar).
+    Every,
+    // Only the program's own windows, minimised: each keeps its entry in a taskbar.
+    OursMinimised,
+};
+
 // "Show desktop": every window on the screen minimised (true), or what that minimised
-// brought back (false), by the desktop's own means; where the desktop has none, the
-// program's own windows that a person knows by name (visible, captioned, owned by no
-// other) are minimised, and those still minimised are restored.
-void ShowDesktop(bool minimise);
+// brought back (false), by the desktop's own means; where the desktop has none, or only
+// ours are asked for, the program's own windows that a person knows by name (visible,
+// captioned, owned by no other) are minimised, and the undo restores those still
+// minimised besides asking the desktop for its own.
+void ShowDesktop(bool minimise, DesktopWindows which = DesktopWindows::Every);
 
 // The input method: native (Hangul) or alphanumeric input.
 void ImeSetNativeMode(bool native);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,17 @@ bool UpdateLayeredWindow(WindowId window, const Bitmap& picture, Point position)
 // The same with a picture the window takes over instead of copying it: nobody draws
 // into it any more, since the display may be showing it meanwhile.
 bool UpdateLayeredWindow(WindowId window, std::unique_ptr<Bitmap> picture, Point position);
+// A piece of a layered window's picture: `picture` with its top-left corner at `at`.
+struct LayeredPart {
+    Point at;
+    const Bitmap* picture { nullptr };
+};
+// Part of what a layered window shows drawn anew, in one step: the picture it shows
+// with the parts put over it (their pixels replace those beneath) becomes the one it
+// shows, a new picture, since the display may be showing the old one. Its place and
+// size stay. False, with nothing changed, while it shows no picture or one of another
+// size than the window's, or when a part does not lie wholly inside it.
+bool UpdateLayeredWindowParts(WindowId window, std::span<const LayeredPart> parts);
 
 // A timer delivers kMsgTimer (wParam: id) each interval while nothing else is
 // queued; a late timer fires once, not once per missed interval. Setting an id

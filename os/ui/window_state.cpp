@@ -806,4 +806,34 @@ bool UpdateLayeredWindow(WindowId window, std::unique_ptr<Bitmap> picture, Point
     });
 }
 
+bool UpdateLayeredWindowParts(WindowId window, std::span<const LayeredPart> parts)
+{
+    return OnOwner(window, [parts](detail::WindowRecord& record) {
+        std::shared_ptr<Bitmap> shown;
+        Rect place;
+        {
+            std::lock_guard lock(g_state);
+            shown = record.surface;
+            place = record.rect;
+        }
+        if (!record.layered || !shown || shown->Width() != place.Width() || shown->Height() != place.Height())
+            return false;
+        for (const LayeredPart& part : parts) {
+            if (!part.picture || part.at.x < 0 || part.at.y < 0 || part.at.x + part.picture->Width() > shown->Width()
+                || part.at.y + part.picture->Height() > shown->Height())
+                return false;
+        }
+        auto next = std::make_shared<Bitmap>(shown->Clone());
+        for (const LayeredPart& part : parts)
+            for (int y = 0; y < part.picture->Height(); ++y)
+                std::copy_n(part.picture->Row(y), part.picture->Width(), next->Row(part.at.y + y) + part.at.x);
+        {
+            std::lock_guard lock(g_state);
+            record.surface = std::move(next);
+        }
+        detail::WindowChanged(record.id);
+        return true;
+    });
+}
+
 } // namespace os

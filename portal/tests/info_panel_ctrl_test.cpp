@@ -198,6 +198,67 @@ TEST_F(InfoPanel, TheScrollPeriodIsTheTextAndAtLeastSixteenPixelsOrThePanelLessE
     EXPECT_GT(w.panel->GetTextWidth(), width) << "the long text is wider than the panel";
 }
 
+TEST_F(InfoPanel, ANoticeWiderThanAThousandPixelsScrollsToItsLastCharacter)
+{
+    // The longest notice the manager keeps, far wider than any layout the panel might pick.
+    std::u16string text;
+    while (text.size() < 254)
+        text += u"주말 이벤트 공지 ";
+    text.resize(254);
+    text += u"끝";
+    const CSkinRect r = w.panel->GetRect();
+    const os::StringFormat skinFormat = w.panel->GetStringFormat();
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        os::StringTrimming trimming;
+    } const cases[] = {
+        { "the template's format", skinFormat.flags, skinFormat.trimming },
+        // A skin's text format may wrap or trim; the notice line is still one whole line.
+        { "a wrapping format", 0, os::StringTrimming::None },
+        { "a trimming format", os::StringFormatFlagsNoWrap, os::StringTrimming::EllipsisCharacter },
+    };
+    int32_t wholeWidth = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        os::StringFormat format = skinFormat;
+        format.flags = c.flags;
+        format.trimming = c.trimming;
+        w.panel->SetStringFormat(format);
+        w.panel->SetEntry(Notice(0, text));
+        w.panel->StartRotation(false);
+        const int32_t textWidth = w.panel->GetTextWidth();
+        if (wholeWidth == 0)
+            wholeWidth = textWidth;
+        EXPECT_EQ(textWidth, wholeWidth);
+        ASSERT_GT(textWidth, 1500);
+        EXPECT_EQ(w.panel->GetGap(), 16);
+
+        // Hovered, the line scrolls until its end stands in the middle of the panel.
+        const int32_t target = textWidth - r.width / 2;
+        w.Hover();
+        for (int tick = 0; tick < 2 * textWidth && w.panel->GetScrollOffset() < target; ++tick)
+            ASSERT_TRUE(w.Advance(CRZInfoPanelCtrl::kScrollIntervalMs));
+        ASSERT_GE(w.panel->GetScrollOffset(), target) << "the scroll wrapped before the end of the text";
+        ASSERT_LT(w.panel->GetScrollOffset(), textWidth);
+
+        // The last character is drawn where the text ends, and nothing after it until the gap.
+        const os::Bitmap shot = w.Paint();
+        const int32_t end = r.x + CRZInfoPanelCtrl::kTextLeft - w.panel->GetScrollOffset() + textWidth;
+        const auto inked = [&](int32_t from, int32_t to) {
+            for (int32_t x = from; x < to; ++x)
+                for (int32_t y = r.y; y < r.y + r.height; ++y)
+                    if (shot.PixelAt(x, y) != 0xFFFFFFFFu)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(end - 8, end)) << "the last character";
+        EXPECT_FALSE(inked(end + 2, end + 14)) << "the gap before the repetition";
+        w.Leave();
+        ASSERT_TRUE(w.Advance(0));
+    }
+}
+
 TEST_F(InfoPanel, AHoveredTextScrollsFasterAndTheRotationWaitsUntilTheMouseLeaves)
 {
     w.Portal({ Notice(0, u"첫째"), Notice(1, u"둘째") });

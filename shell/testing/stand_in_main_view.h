@@ -35,7 +35,7 @@ public:
         CRZFrameViews::Register<IRZMainView>([events] { return std::make_unique<StandInMainView>(events); });
     }
 
-    void GetSelectedGameKey(uint32_t& word1, uint32_t& word2) override { word1 = word2 = 0; }
+    const CRZMainViewShared& GetShared() const override { return m_shared; }
     void StartTrayAnimation(int) override { }
     void ShowMainWindow() override { }
     void StartHideToTray() override { }
@@ -78,6 +78,7 @@ protected:
 
 private:
     MainViewEvents m_events;
+    CRZMainViewShared m_shared;
     bool m_painted { false };
 };
 

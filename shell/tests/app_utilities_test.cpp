@@ -4,7 +4,10 @@
 #include "os/base/paths.h"
 #include "os/base/process.h"
 #include "os/display/headless_display.h"
+#include "os/sync/thread.h"
 #include "os/text/encoding.h"
+#include "os/ui/message_queue.h"
+#include "os/ui/window.h"
 #include "platform/install_locations.h"
 #include "protocol/game_catalogue.h"
 #include "protocol/login_requests.h"
@@ -98,6 +101,45 @@ TEST(AppUtilities, AGameStartShowsTheDesktopWhenAsked)
     EXPECT_EQ(PrepareGameLaunch(false, true), 0);
     ShowDesktop(false);
     EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true, false }));
+}
+
+// Without a tray to bring the main window back from, a game's start minimises the
+// program's own windows, each keeping its taskbar entry, instead of having the desktop
+// hide them; the game's end brings them back either way.
+TEST(AppUtilities, AGameStartWithoutATrayMinimisesOurWindowsInstead)
+{
+    os::HeadlessDisplay display;
+    struct Plain final : os::WindowHandler {
+        os::LResult OnMessage(os::WindowId, uint32_t, os::WParam, os::LParam) override { return 0; }
+    } handler;
+    std::atomic<os::WindowId> main { 0 };
+    os::Event made;
+    os::Thread ui;
+    ui.Start([&] {
+        main = os::CreateWindow(handler, { .visible = true, .caption = u"ZelvoQuil" });
+        made.Set();
+        os::Message message;
+        while (os::Get(message))
+            os::Dispatch(message);
+        os::DestroyWindow(main);
+        return 0;
+    });
+    made.Wait();
+    for (const bool tray : { true, false }) {
+        SCOPED_TRACE(tray ? "with a tray" : "without a tray");
+        display.SetHasTray(tray);
+        EXPECT_EQ(PrepareGameLaunch(false, true), 0);
+        ASSERT_TRUE(display.Settle());
+        EXPECT_EQ(os::IsMinimized(main), !tray);
+        EXPECT_TRUE(os::IsWindowVisible(main));
+        ShowDesktop(false);
+        ASSERT_TRUE(display.Settle());
+        EXPECT_FALSE(os::IsMinimized(main));
+    }
+    EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true, false, false }))
+        << "the desktop is asked to show itself only where a tray shows our icon";
+    os::PostToThread(ui.Id(), os::kMsgQuit);
+    ui.Join();
 }
 
 // The demo world's account logged in to the stand-in core.

@@ -242,6 +242,52 @@ TEST_F(FrameRules, AlwaysOnTopRaisesEveryFrameButChatAndFileWindows)
     EXPECT_EQ(Windows(kExtraFrames).size(), 2u);
 }
 
+// The main window stands where a person left it, and nothing the program opens hides it or
+// hides under it: kept above, it would cover a window that is not (a file window) wherever
+// that window centred itself, which opens beside it instead; the news, centred where the
+// main window stands after the login, opens beside it whether kept above or not.
+TEST_F(FrameRules, FileWindowsAndTheNewsOpenBesideTheMainWindow)
+{
+    constexpr os::Rect kMain { 500, 377, 780, 647 }; // in the middle of the screen, as at the first start
+    // The stand-ins' windows take the size of the real ones before they centre.
+    for (const RZViewKind kind : { IRZFileTransferView::kKind, IRZNewsView::kKind })
+        shelltest::Hooks()[kind].onCreate = [](os::WindowId view) {
+            os::MoveWindow(os::GetParent(view), { 0, 0, 488, 264 });
+        };
+    const auto overlap = [](const os::Rect& a, const os::Rect& b) { return !a.Intersect(b).IsEmpty(); };
+    const auto describe = [](const os::Rect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.Width()) + "x"
+            + std::to_string(r.Height());
+    };
+    os::SetCursorPos({ 640, 512 });
+    Start();
+    const os::WindowId main = MainWindow();
+    os::RunOnOwnerThread(main, [&] { os::MoveWindow(main, kMain); });
+    for (const bool onTop : { true, false }) {
+        SCOPED_TRACE(onTop ? "kept above" : "not kept above");
+        os::RunOnOwnerThread(main, [&] { Manager().ApplyTopMost(onTop); });
+        Manager().OpenRecvFile(std::make_unique<RZFileTransferRequest>());
+        Manager().OpenSendFile(std::make_unique<RZFileTransferRequest>());
+        PostOpenFrame(RZFRAME_NEWS, std::make_unique<RZNewsPopupRequest>());
+        Settle();
+        ASSERT_EQ(os::GetWindowRect(main), kMain);
+        const std::vector<os::WindowId> files = Windows(kFileFrames);
+        ASSERT_EQ(files.size(), 2u);
+        for (const os::WindowId window : files) {
+            const os::Rect at = os::GetWindowRect(window);
+            EXPECT_EQ(overlap(at, kMain), !onTop) << "a file window at " << describe(at);
+        }
+        EXPECT_NE(os::GetWindowRect(files[0]), os::GetWindowRect(files[1])) << "the second a step aside";
+        ASSERT_EQ(Windows(kNewsFrames).size(), 1u);
+        const os::Rect news = os::GetWindowRect(Windows(kNewsFrames)[0]);
+        EXPECT_FALSE(overlap(news, kMain)) << "the news at " << describe(news);
+        for (const RZFrameList list : { kFileFrames, kNewsFrames })
+            for (const os::WindowId window : Windows(list))
+                os::Post(window, os::kMsgClose);
+        Settle();
+    }
+}
+
 // While a full-screen program is in front, a received note or file opens minimised, out of
 // its way; a box or a dialog still shows (it waits for an answer); the rest opens as always.
 TEST_F(FrameRules, AFullScreenProgramGetsReceivedNotesAndFilesMinimised)

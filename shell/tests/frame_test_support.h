@@ -134,11 +134,8 @@ protected:
 
 class MainView final : public StandIn<IRZMainView> {
 public:
-    void GetSelectedGameKey(uint32_t& word1, uint32_t& word2) override
-    {
-        word1 = 7;
-        word2 = 8;
-    }
+    MainView() { m_shared.SetGameKey(7, 8); }
+    const CRZMainViewShared& GetShared() const override { return m_shared; }
     void StartTrayAnimation(int mode) override { Note("tray " + std::to_string(mode)); }
     void ShowMainWindow() override { Note("show main"); }
     void StartHideToTray() override { CRZWindowManager::GetInstance().HideMainFrame(true); }
@@ -167,6 +164,9 @@ protected:
         }
         return StandIn::ProcessWindowMessage(window, message, wParam, lParam, result, mapId);
     }
+
+private:
+    CRZMainViewShared m_shared;
 };
 
 class LoginView final : public StandIn<IRZLoginView> {

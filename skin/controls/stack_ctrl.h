@@ -153,6 +153,8 @@ public:
     int32_t GetArrowStep() const { return m_step; }
     int32_t GetHeight() const;
     int32_t GetItemsHeight() const { return m_itemsHeight; }
+    // The band of the title and the arrow above the entries.
+    int32_t GetHeaderHeight() const { return m_headerHeight; }
     void SetCheck(SkinCheck check);
     int GetCheck() const { return m_checked; }
     void SetCheckVisual(int32_t visual);

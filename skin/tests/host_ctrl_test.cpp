@@ -67,7 +67,7 @@ TEST(SkinHost, OpaqueViewShowsTheTreeAndRepaintsOneControlWithoutLosingPendingPa
 }
 
 // Repaints asked for inside a batch wait for its end (nested batches for the last end),
-// then the whole window is drawn once, opaque or layered.
+// then the window is drawn once, opaque or layered.
 TEST(SkinHost, RepaintsInsideABatchComeOnceWhenItEnds)
 {
     for (const int kind : { kSkinWindowOpaque, kSkinWindowLayered }) {
@@ -99,6 +99,54 @@ TEST(SkinHost, RepaintsInsideABatchComeOnceWhenItEnds)
         EXPECT_EQ(shot.PixelAt(115, 115), 0xFF0000FFu);
         EXPECT_EQ(shot.PixelAt(155, 115), 0xFF0000FFu);
     }
+}
+
+// A layered window repaints the areas asked for over the picture it shows, and nothing
+// else: a control that changed without asking keeps its old look until the whole picture
+// is painted, which happens while the window shows no picture of its size.
+TEST(SkinHost, ALayeredWindowRepaintsOnlyTheAreasAskedFor)
+{
+    constexpr uint32_t kOld = 0xFFFF0000, kNew = 0xFF0000FF;
+    Screen screen;
+    CSkinAlphaView view;
+    ViewWindow window(view, { 100, 100, 300, 200 }, true);
+    CSkinHostCtrl& host = view.Host();
+    // Through the host's repaint, through the window's invalidation, and one that never asks.
+    Swatch* left = screen.Add(&host, "left", { 10, 10, 20, 20 }, kSkinVisible, kOld);
+    Swatch* right = screen.Add(&host, "right", { 50, 10, 20, 20 }, kSkinVisible | kSkinRepaintWindow, kOld);
+    Swatch* quiet = screen.Add(&host, "quiet", { 90, 10, 20, 20 }, kSkinVisible, kOld);
+    host.Redraw();
+    ASSERT_TRUE(screen.display.Settle());
+    const auto at = [&](int x) { return screen.display.Snapshot().PixelAt(100 + x + 5, 115); };
+
+    left->color = right->color = quiet->color = kNew;
+    left->Invalidate();
+    EXPECT_EQ(host.GetLastRepaint(), (std::vector<CSkinRect> { { 10, 10, 20, 20 } }));
+    right->Invalidate();
+    EXPECT_EQ(host.GetLastRepaint(), (std::vector<CSkinRect> { { 50, 10, 20, 20 } }));
+    EXPECT_EQ(at(10), kNew);
+    EXPECT_EQ(at(50), kNew);
+    EXPECT_EQ(at(90), kOld) << "not asked for";
+
+    // A batch paints what was asked for in it, once, when it ends.
+    left->color = right->color = kOld;
+    {
+        const CSkinRedrawBatch batch(&host);
+        left->Invalidate();
+        right->Invalidate();
+        left->Invalidate();
+    }
+    EXPECT_EQ(host.GetLastRepaint(), (std::vector<CSkinRect> { { 10, 10, 20, 20 }, { 50, 10, 20, 20 } }));
+    EXPECT_EQ(at(10), kOld);
+    EXPECT_EQ(at(50), kOld);
+    EXPECT_EQ(at(90), kOld) << "still not asked for";
+
+    // A window grown shows a picture of its old size: the next repaint paints it whole.
+    os::MoveWindow(window.frame, { 100, 100, 320, 200 });
+    os::MoveWindow(window.view, { 0, 0, 220, 100 });
+    left->Invalidate();
+    EXPECT_EQ(host.GetLastRepaint(), (std::vector<CSkinRect> { { 0, 0, 220, 100 } }));
+    EXPECT_EQ(at(90), kNew);
 }
 
 TEST(SkinHost, LayeredFadeAndZoomPresentTheBufferThroughTheFrame)

@@ -171,11 +171,17 @@ void CRZChatPane::InviteFriends()
     const CRZChatMemberRecord* own = FindMember(CRZClient::GetInstance().GetMySerial());
     if (!own)
         return;
-    CRZWindowManager::GetInstance().AskSelectFriend(own->member.m_gameCode, own->member.m_characterKey, true,
-        GetFrameWindow(), [this](const std::vector<CRZFriendInfoRecord>& chosen) {
+    // Those in the chat already are not offered.
+    std::vector<uint64_t> members;
+    for (const CRZChatMemberRecord& m : GetMembers())
+        members.push_back(m.member.m_memberSerial);
+    CRZWindowManager::GetInstance().AskSelectFriend(
+        own->member.m_gameCode, own->member.m_characterKey, true, GetFrameWindow(),
+        [this](const std::vector<CRZFriendInfoRecord>& chosen) {
             for (const CRZFriendInfoRecord& f : chosen)
                 m_session.InviteUserEx(f.m_key);
-        });
+        },
+        std::move(members));
 }
 
 void CRZChatPane::ReportUser()

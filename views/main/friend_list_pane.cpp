@@ -20,6 +20,7 @@
 #include "skin/pane.h"
 #include "skin/popup_menu.h"
 #include "views/main/guild_tab.h"
+#include "views/main/main_pane.h"
 #include "views/main/my_status_ctrl.h"
 
 #include <algorithm>
@@ -104,7 +105,10 @@ CSkinStackCtrl* CRZFriendListPane::GetFriendStack() const
 
 void CRZFriendListPane::GetGameKey(uint32_t& gameCode, uint32_t& characterKey) const
 {
-    CRZWindowManager::GetInstance().GetSelectedGameKey(gameCode, characterKey);
+    gameCode = 0;
+    characterKey = 0;
+    if (const auto* pane = dynamic_cast<const CRZMainPane*>(GetParent()))
+        pane->GetSelectedGameKey(gameCode, characterKey);
 }
 
 bool CRZFriendListPane::HasCharacterFor(uint32_t gameCode) const
@@ -240,11 +244,12 @@ void CRZFriendListPane::ShowTab(bool guildTab, uint32_t gameCode)
     m_currentTab = guildTab ? 1 : 0;
 }
 
-// The sorting and the add buttons belong to the friends tab: the guild tab shows only its own.
+// The sorting, the add buttons and the line under them belong to the friends tab: the guild
+// tab shows only its own, in their place.
 void CRZFriendListPane::ShowFriendsTabControls(bool shown)
 {
-    for (const char16_t* name :
-        { u"chk_sortstatus", u"txt_sortstatus", u"chk_sortgroup", u"txt_sortgroup", u"btn_adduser", u"btn_addgroup" })
+    for (const char16_t* name : { u"chk_sortstatus", u"txt_sortstatus", u"chk_sortgroup", u"txt_sortgroup",
+             u"btn_adduser", u"btn_addgroup", u"img_friendlist_line" })
         SetShown(name, shown);
 }
 

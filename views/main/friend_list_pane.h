@@ -114,7 +114,8 @@ public:
     uint32_t GetBuildCount() const { return m_buildCount; }
 
 protected:
-    // The game key the tree shows: the main pane's selected one.
+    // The game key the tree shows: the selected one of the main pane that holds the list
+    // (zeros in another parent).
     void GetGameKey(uint32_t& gameCode, uint32_t& characterKey) const;
 
 private:
@@ -138,7 +139,7 @@ private:
     bool NeedsRebuild(const CRZFriendInfoRecord& record) const;
     uint32_t StateGroupOf(const CRZFriendInfoRecord& record) const;
     uint32_t CountOnline() const;
-    void SetCountText(CRZFriendGroupHeaderCtrl& header) const;
+    void SetCountText(CRZFriendGroupHeaderCtrl& header, SkinRepaint repaint = SkinRepaint::Later) const;
     // The sort option (friend_tree_build.cpp).
     static void SetSortMode(int mode);
 

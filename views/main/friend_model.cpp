@@ -4,6 +4,7 @@
 #include "protocol/status.h"
 
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -23,14 +24,25 @@ bool SameFriends(const std::vector<RZFriendPtr>& a, const std::vector<RZFriendPt
         [](const RZFriendPtr& x, const RZFriendPtr& y) { return x == y || SameFriend(*x, *y); });
 }
 
+// What the tree shows of a category.
+bool SameCategory(const CRZCategoryInfoRecord& a, const CRZCategoryInfoRecord& b)
+{
+    return a.m_categoryId == b.m_categoryId && a.m_ownerGameCode == b.m_ownerGameCode
+        && a.m_ownerCharacterKey == b.m_ownerCharacterKey && a.m_flags == b.m_flags
+        && std::u16string_view(a.m_name) == std::u16string_view(b.m_name);
+}
+
 bool SameCategories(const std::vector<RZFriendCategory>& a, const std::vector<RZFriendCategory>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x.info.m_categoryId == y.info.m_categoryId && x.info.m_ownerGameCode == y.info.m_ownerGameCode
-            && x.info.m_ownerCharacterKey == y.info.m_ownerCharacterKey && x.info.m_flags == y.info.m_flags
-            && std::u16string_view(x.info.m_name) == std::u16string_view(y.info.m_name)
-            && SameFriends(x.friends, y.friends);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const auto& x, const auto& y) { return SameCategory(x.info, y.info) && SameFriends(x.friends, y.friends); });
+}
+
+// The records held against those of a read, place by place.
+bool SameAsRead(const std::vector<RZFriendPtr>& held, const std::vector<CRZFriendInfoRecord>& read)
+{
+    return std::equal(held.begin(), held.end(), read.begin(), read.end(),
+        [](const RZFriendPtr& x, const CRZFriendInfoRecord& y) { return SameFriend(*x, y); });
 }
 
 // The model made every record it holds itself, not const: it alone changes them.
@@ -104,17 +116,60 @@ bool CRZFriendModel::LoadIfStale()
     std::vector<CRZCategoryFriendsRecord> categories;
     std::vector<CRZFriendInfoRecord> friends;
     CRZClient::GetInstance().GetFriendListByKey(0, 0, categories, friends);
-    return Replace(std::move(categories), std::move(friends));
+    size_t records = friends.size();
+    for (const CRZCategoryFriendsRecord& category : categories)
+        records += category.m_friends.size();
+    const bool replaced = Replace(std::move(categories), std::move(friends));
+    TellObservers([records](CRZFriendModelObserver& observer) { observer.OnFriendListRead(records); });
+    return replaced;
+}
+
+bool CRZFriendModel::KeepIfShownAlike(
+    std::vector<CRZCategoryFriendsRecord>& categories, std::vector<CRZFriendInfoRecord>& friends)
+{
+    if (categories.size() != m_categories.size() || !SameAsRead(m_ungrouped, friends))
+        return false;
+    for (size_t c = 0; c < categories.size(); ++c)
+        if (!SameCategory(m_categories[c].info, categories[c])
+            || !SameAsRead(m_categories[c].friends, categories[c].m_friends))
+            return false;
+    // A friend held for several places takes the first record read for him, as a
+    // replacing read holds him; a record equal to the one held is left as it is.
+    size_t places = m_ungrouped.size();
+    for (const RZFriendCategory& category : m_categories)
+        places += category.friends.size();
+    const bool shared = m_index.size() < places;
+    std::set<const CRZFriendInfoRecord*> taken;
+    const auto take = [&](const RZFriendPtr& held, CRZFriendInfoRecord& read) {
+        if (shared && !taken.insert(held.get()).second)
+            return;
+        if (!(*held == read))
+            Mutable(held) = std::move(read);
+    };
+    for (size_t i = 0; i < friends.size(); ++i)
+        take(m_ungrouped[i], friends[i]);
+    for (size_t c = 0; c < categories.size(); ++c)
+        for (size_t i = 0; i < categories[c].m_friends.size(); ++i)
+            take(m_categories[c].friends[i], categories[c].m_friends[i]);
+    return true;
 }
 
 bool CRZFriendModel::Replace(std::vector<CRZCategoryFriendsRecord> categories, std::vector<CRZFriendInfoRecord> friends)
 {
     m_stale = false;
+    for (CRZFriendInfoRecord& record : friends)
+        Normalise(record);
+    for (CRZCategoryFriendsRecord& category : categories)
+        for (CRZFriendInfoRecord& record : category.m_friends)
+            Normalise(record);
+    // The same list read again (the pane reads it a while after the login, and at every
+    // refresh the core asks for) costs no copy of it.
+    if (KeepIfShownAlike(categories, friends))
+        return false;
     // Each friend once: the first record met under his key stands for every place he has.
     std::vector<Held> index;
     index.reserve(friends.size());
     const auto hold = [&](CRZFriendInfoRecord& record) {
-        Normalise(record);
         auto made = std::make_shared<CRZFriendInfoRecord>(std::move(record));
         index.push_back({ PlacedKeyOf(made->m_key), made, false });
         return RZFriendPtr(std::move(made));

@@ -59,6 +59,9 @@ public:
     virtual void OnFriendsReplaced() { }
     // One friend's record changed (a change that changes nothing is not told).
     virtual void OnFriendChanged(const RZFriendChange& /*change*/) { }
+    // The core's list was read, whatever it held: that many records (a friend in several
+    // places counts once for each).
+    virtual void OnFriendListRead(size_t /*records*/) { }
     // The number of online friends of the model's game key changed.
     virtual void OnOnlineCountChanged(uint32_t /*count*/) { }
 
@@ -121,6 +124,9 @@ private:
         bool counted { false };
     };
     Held* FindHeld(const RZPlacedFriendKey& key);
+    // A read that shows what is held (place by place) leaves the records held, each of
+    // them taking the values read that the list does not show; false for any other.
+    bool KeepIfShownAlike(std::vector<CRZCategoryFriendsRecord>& categories, std::vector<CRZFriendInfoRecord>& friends);
     void Recount();
     void SetOnlineCount(uint32_t count);
     void TellOnlineCount();

@@ -156,17 +156,17 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
 
 // By state a group counts its friends, by group its friends online and, while offline
 // friends are shown, all of them.
-void CRZFriendListPane::SetCountText(CRZFriendGroupHeaderCtrl& header) const
+void CRZFriendListPane::SetCountText(CRZFriendGroupHeaderCtrl& header, SkinRepaint repaint) const
 {
     const auto online = static_cast<int32_t>(header.GetOnlineItemCount());
     const auto total = static_cast<int32_t>(header.GetItemCount());
     const uint32_t type = header.GetGroupType();
     if (type == kGroupInGame || type == kGroupOnline || type == kGroupOffline)
-        header.SetCountText(os::Format(u"(%d)", total));
+        header.SetCountText(os::Format(u"(%d)", total), repaint);
     else if (m_showOffline)
-        header.SetCountText(os::Format(u"(%d/%d)", online, total));
+        header.SetCountText(os::Format(u"(%d/%d)", online, total), repaint);
     else
-        header.SetCountText(os::Format(u"(%d)", online));
+        header.SetCountText(os::Format(u"(%d)", online), repaint);
 }
 
 uint32_t CRZFriendListPane::CountOnline() const
@@ -227,12 +227,13 @@ uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record)
     const CSkinRedrawBatch batch(GetHost());
     const RZPlacedFriendKey key = PlacedKeyOf(record.m_key);
     bool met = false;
+    // What changed is repainted, no more: his rows (and those he passed to his new
+    // place) and the counts in the titles of his groups.
     for (size_t g = 0; g < stack->GetItemCount(); ++g) {
         auto* header = stack->GetItem<CRZFriendGroupHeaderCtrl>(g);
         if (header && header->UpdateFriend(record)) {
             met = true;
-            header->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Tell);
-            SetCountText(*header);
+            SetCountText(*header, SkinRepaint::Now);
         }
     }
     if (met) {

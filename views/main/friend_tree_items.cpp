@@ -205,9 +205,13 @@ void CRZFriendGroupHeaderCtrl::SetTitle(CSkinCtrl* stack, std::u16string title)
     RelayoutItems(SkinNotify::Quiet);
 }
 
-void CRZFriendGroupHeaderCtrl::SetCountText(std::u16string text)
+void CRZFriendGroupHeaderCtrl::SetCountText(std::u16string text, SkinRepaint repaint)
 {
+    if (text == m_countText)
+        return;
     m_countText = std::move(text);
+    if (repaint == SkinRepaint::Now)
+        InvalidateRect({ 0, 0, GetRect().width, m_headerHeight });
 }
 
 CRZGroupStateKey CRZFriendGroupHeaderCtrl::GetStateKey() const
@@ -323,21 +327,41 @@ CRZFriendGroupItemCtrl* CRZFriendGroupHeaderCtrl::MakeItem(size_t index)
 
 bool CRZFriendGroupHeaderCtrl::UpdateFriend(const CRZFriendInfoRecord& record)
 {
-    bool met = false;
-    for (Row& row : m_rows) {
+    // The rows from the first place he had to the last he has now: his own and those he
+    // passed on his way.
+    size_t first = m_rows.size();
+    size_t last = 0;
+    const auto span = [&] {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].record->m_key == record.m_key) {
+                first = std::min(first, i);
+                last = std::max(last, i);
+            }
+    };
+    span();
+    if (first == m_rows.size())
+        return false;
+    for (size_t i = first; i <= last; ++i) {
+        Row& row = m_rows[i];
         if (!(row.record->m_key == record.m_key))
             continue;
-        met = true;
         if (row.record.get() != &record)
             row.record = OwnCopy(record);
         row.nameKeyMade = false;
         row.statusKeyMade = false;
         if (CRZFriendGroupItemCtrl* line = row.item) {
             line->m_record = row.record;
-            line->Refresh();
+            line->Fill();
         }
     }
-    return met;
+    Sort(EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
+    span();
+    if (IsExpanded()) {
+        constexpr int64_t height = CSkinGroupItemCtrl::kDefaultHeight;
+        InvalidateRect({ 0, SkinWrap32(m_firstRowTop + static_cast<int64_t>(first) * height), GetRect().width,
+            SkinWrap32(static_cast<int64_t>(last - first + 1) * height) });
+    }
+    return true;
 }
 
 bool CRZFriendGroupHeaderCtrl::RowBefore(const Row& a, const Row& b)

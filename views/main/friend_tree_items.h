@@ -125,7 +125,9 @@ public:
     // the group after filling it).
     void AddFriend(RZFriendPtr record, uint32_t categoryId);
     // The rows of that friend take his new record (the model's, or a copy of their own
-    // when it is another) and their lines show it; false when he has none here.
+    // when it is another) and their lines show it; the group is sorted again, and his
+    // rows and those he passed on the way to his new place are repainted. False when he
+    // has none here.
     bool UpdateFriend(const CRZFriendInfoRecord& record);
     // The friends held, whether their lines are made or not (hides the base's count of
     // made lines).
@@ -146,7 +148,8 @@ public:
     // Anchored to the stack's edges, titled, expanded, with the group icon. The stack
     // owns its groups, so joining it is AddToStack's (or CSkinStackCtrl::AddItem's).
     void SetTitle(CSkinCtrl* stack, std::u16string title);
-    void SetCountText(std::u16string text);
+    // Now: a new text repaints the title.
+    void SetCountText(std::u16string text, SkinRepaint repaint = SkinRepaint::Later);
     // Expanded as stored for this group; an unknown group is stored as expanded.
     void LoadExpandedState();
 

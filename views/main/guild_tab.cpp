@@ -84,14 +84,6 @@ void Watch(uint64_t serial)
     CRZClient::GetInstance().MonitorGuildOnlineInfoEx(SerialLow(serial), SerialHigh(serial), 1);
 }
 
-int32_t SelectedGameCode()
-{
-    uint32_t gameCode = 0;
-    uint32_t characterKey = 0;
-    CRZWindowManager::GetInstance().GetSelectedGameKey(gameCode, characterKey);
-    return static_cast<int32_t>(gameCode);
-}
-
 void OpenPage(const char16_t* url)
 {
     if (url && *url)
@@ -471,8 +463,12 @@ bool CRZFriendListPane::OnGuildButton(const std::u16string& name)
 {
     CRZClient& client = CRZClient::GetInstance();
     const uint64_t serial = m_currentGuild.m_guildSerial.GetValue();
+    uint32_t gameCode = 0;
+    uint32_t characterKey = 0;
+    GetGameKey(gameCode, characterKey);
+    const auto statGame = static_cast<int32_t>(gameCode);
     if (name == u"btn_guildhome") {
-        SendStatInfo(kStatGuildHome, SelectedGameCode(), 1, 0);
+        SendStatInfo(kStatGuildHome, statGame, 1, 0);
         char16_t url[1024] {};
         if (serial != 0
             && client.GetUrlExBySerial(SerialLow(serial), SerialHigh(serial), 1, 0, 0, kRZUrlCompletionPortal, url))
@@ -480,7 +476,7 @@ bool CRZFriendListPane::OnGuildButton(const std::u16string& name)
         return true;
     }
     if (name == u"btn_guildmain") {
-        SendStatInfo(kStatGuildMain, SelectedGameCode(), 1, 0);
+        SendStatInfo(kStatGuildMain, statGame, 1, 0);
         auto entry = CRZUrlTable::GetInstance().GetUrlInfo(u"guild_home");
         char16_t url[1024] {};
         if (entry && !entry->url.empty() && client.GetUrlExByUrl(entry->url.c_str(), 0, 0, kRZUrlCompletionPortal, url))
@@ -488,7 +484,7 @@ bool CRZFriendListPane::OnGuildButton(const std::u16string& name)
         return true;
     }
     if (name == u"btn_joinchat") {
-        SendStatInfo(kStatJoinChat, SelectedGameCode(), 1, 0);
+        SendStatInfo(kStatJoinChat, statGame, 1, 0);
         if (serial == 0)
             return true;
         if (SerialHigh(serial) == kRZClanLauncherCode) {
@@ -500,9 +496,6 @@ bool CRZFriendListPane::OnGuildButton(const std::u16string& name)
                 CRZWindowManager::GetInstance().OpenClanChat(SerialLow(serial), SerialHigh(serial));
             return true;
         }
-        uint32_t gameCode = 0;
-        uint32_t characterKey = 0;
-        CRZWindowManager::GetInstance().GetSelectedGameKey(gameCode, characterKey);
         client.JoinToChatRoomEx(SerialLow(serial), SerialHigh(serial), m_currentGuild.m_guildWordB, u"",
             m_currentGuild.m_guildName, m_currentGuild.m_guildShort, 0, characterKey);
         return true;

@@ -4,12 +4,12 @@
 #include "os/sync/thread.h"
 
 #include <cstdlib>
+#include <utility>
 
-namespace {
-
-constexpr uint32_t kLogoutPageTimeoutMs = 5000;
-
-} // namespace
+struct CRZLogoutPage::Worker {
+    os::HttpTransfer transfer;
+    os::Thread thread;
+};
 
 std::string LogoutPageUrl(const std::string& host)
 {
@@ -22,7 +22,7 @@ CRZLogoutPage::CRZLogoutPage() = default;
 
 CRZLogoutPage::~CRZLogoutPage()
 {
-    Wait();
+    Stop();
 }
 
 bool CRZLogoutPage::Request()
@@ -31,24 +31,28 @@ bool CRZLogoutPage::Request()
     const std::string url = LogoutPageUrl(host ? host : "");
     if (url.empty())
         return false;
-    Wait();
-    m_worker = std::make_unique<os::Thread>();
-    return m_worker->Start([url] {
+    // Workers that have ended are let go; those still waiting for the host go on.
+    std::erase_if(m_workers, [](const std::unique_ptr<Worker>& worker) { return worker->thread.IsFinished(); });
+    auto worker = std::make_unique<Worker>();
+    os::HttpTransfer& transfer = worker->transfer;
+    const bool started = worker->thread.Start([&transfer, url] {
         os::HttpRequest request;
         request.url = url;
-        request.connectTimeoutMs = kLogoutPageTimeoutMs;
-        request.totalTimeoutMs = kLogoutPageTimeoutMs;
+        request.connectTimeoutMs = kTimeoutMs;
+        request.totalTimeoutMs = kTimeoutMs;
         request.maxBodyBytes = 64u << 10;
-        const os::HttpResponse response = os::HttpGet(request);
-        return response.Ok() ? 1 : 0;
+        return transfer.Get(request).Ok() ? 1 : 0;
     });
+    if (started)
+        m_workers.push_back(std::move(worker));
+    return started;
 }
 
-int CRZLogoutPage::Wait()
+void CRZLogoutPage::Stop()
 {
-    if (!m_worker)
-        return -1;
-    const int result = m_worker->Join();
-    m_worker.reset();
-    return result;
+    for (const std::unique_ptr<Worker>& worker : m_workers)
+        worker->transfer.Abort();
+    for (const std::unique_ptr<Worker>& worker : m_workers)
+        worker->thread.Join();
+    m_workers.clear();
 }

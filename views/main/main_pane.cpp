@@ -18,6 +18,7 @@
 #include "protocol/utility_requests.h"
 #include "shell/app_utilities.h"
 #include "shell/frame_registry.h"
+#include "shell/frames.h"
 #include "shell/options.h"
 #include "shell/version_files.h"
 #include "shell/window_manager.h"
@@ -32,6 +33,7 @@
 #include "views/main/my_status_ctrl.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <utility>
 
 namespace {
@@ -133,6 +135,12 @@ void CRZMainPane::OnTimer(uint32_t timerId, uint32_t userValue)
         Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
         break;
     case kTimerTrayAnimation: StepTrayAnimation(timerId); break;
+    case kTimerReleaseMemory:
+        // What a large read freed, tens of megabytes of copies, the heap would keep for
+        // reuse until the next one.
+        m_releaseTimer = 0;
+        malloc_trim(0);
+        break;
     case kTimerCountOnline:
         // The first build after start-up.
         if (IsLoggedIn()) {
@@ -261,10 +269,18 @@ void CRZMainPane::FitToFriendList()
     if (height == rect.Height())
         return;
     // Upward the bottom edge stays, downward the top.
-    if (m_friendList->IsListUpward())
-        os::MoveWindow(frame, { rect.left, rect.bottom - height, rect.right, rect.bottom });
-    else
-        os::MoveWindow(frame, { rect.left, rect.top, rect.right, rect.top + height });
+    os::Rect next = m_friendList->IsListUpward() ? os::Rect { rect.left, rect.bottom - height, rect.right, rect.bottom }
+                                                 : os::Rect { rect.left, rect.top, rect.right, rect.top + height };
+    // But an open list stays on the screen: near the edge it opens towards, the window
+    // moves back from that edge, the control panel with it.
+    if (height > panel) {
+        const os::Rect area = MonitorAreaOf(rect);
+        if (next.bottom > area.bottom)
+            next = next.Offset(0, std::max(area.bottom - next.bottom, area.top - next.top));
+        else if (next.top < area.top)
+            next = next.Offset(0, std::min(area.top - next.top, area.bottom - next.bottom));
+    }
+    os::MoveWindow(frame, next);
 }
 
 int32_t CRZMainPane::GetControlPanelHeight() const
@@ -277,6 +293,9 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
     // Three digits at least, as many as the count has beyond that (whole up to 99,999);
     // the online mark stands before the first digit shown. Logged out nobody is counted:
     // neither the mark nor any figure shows.
+    // What changed is repainted, as one picture: the digits that changed or came or went,
+    // and the mark where it was and where it is.
+    const CSkinRedrawBatch batch(GetHost());
     m_onlineCount = count;
     const bool counting = !IsLoggedOut();
     const uint32_t shown = std::min(count, kMaxOnlineCount);
@@ -284,6 +303,12 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
     size_t first = kDigits - 3;
     for (uint32_t rest = shown / 1000; rest > 0; rest /= 10)
         --first;
+    const auto show = [](CSkinCtrl& control, bool shown) {
+        if (((control.GetFlags() & kSkinVisible) != 0) == shown)
+            return;
+        control.SetFlag(kSkinVisible, shown ? SkinFlagState::Set : SkinFlagState::Clear);
+        control.Invalidate();
+    };
     uint32_t rest = shown;
     CSkinCtrl* leading = nullptr;
     for (size_t i = kDigits; i-- > 0;) {
@@ -292,7 +317,7 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
         rest /= 10;
         if (!image)
             continue;
-        image->SetFlag(kSkinVisible, counting && i >= first ? SkinFlagState::Set : SkinFlagState::Clear);
+        show(*image, counting && i >= first);
         image->SelectFrame(digit, SkinRepaint::Now);
         if (i >= first)
             leading = image;
@@ -300,9 +325,15 @@ void CRZMainPane::SetOnlineCount(uint32_t count)
     CSkinCtrl* mark = FindChild(u"img_on");
     if (!mark)
         return;
-    mark->SetFlag(kSkinVisible, counting ? SkinFlagState::Set : SkinFlagState::Clear);
-    if (leading)
-        mark->LeftAnchor().SetRelative(-kOnlineMarkGap, &leading->LeftAnchor());
+    show(*mark, counting);
+    if (!leading)
+        return;
+    const bool moves = mark->LeftAnchor().GetValue() != leading->LeftAnchor().GetValue() - kOnlineMarkGap;
+    if (moves)
+        mark->Invalidate();
+    mark->LeftAnchor().SetRelative(-kOnlineMarkGap, &leading->LeftAnchor());
+    if (moves)
+        mark->Invalidate();
 }
 
 void CRZMainPane::UpdateNoteButton()
@@ -376,8 +407,7 @@ void CRZMainPane::Refresh(RZListRebuild rebuild, RZPaneRepaint repaint)
             home->SetText(u"젤보 메인", SkinRepaint::Later);
         ShowNotices(current, u"로그인을 해 주세요.");
         SetOnlineCount(0);
-        m_selectedGame = current;
-        m_selectedCharacter = 0;
+        SetSelectedGameKey(current, 0);
         m_characterName.clear();
         ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
     } else {
@@ -399,8 +429,7 @@ void CRZMainPane::Refresh(RZListRebuild rebuild, RZPaneRepaint repaint)
                 chosen = &characters.front();
             const uint32_t key = chosen ? chosen->m_characterKey : 0;
             if (current != m_selectedGame || key != m_selectedCharacter || m_characterName.empty()) {
-                m_selectedGame = current;
-                m_selectedCharacter = key;
+                SetSelectedGameKey(current, key);
                 m_characterName = chosen ? RZWideString(chosen->m_characterName) : u"";
                 ShowNotices(current, chosen ? u"" : u"해당 게임에 대한 유저데이터가 존재하지 않습니다.");
                 SetGameHomeText(current);

@@ -46,6 +46,7 @@ enum RZMainPaneTimer : uint32_t {
     kTimerRefresh = 102,
     kTimerTrayAnimation = 103,
     kTimerCountOnline = 104,
+    kTimerReleaseMemory = 105,
 };
 
 // What a refresh does beside the look of the login state: the friend list built again
@@ -69,6 +70,11 @@ public:
     static constexpr uint32_t kMaxOnlineCount = 99'999;
     static constexpr int32_t kOnlineMarkGap = 18;
     static constexpr int32_t kControlBarHeight = 40;
+    // A read of the friend list this large leaves that many freed copies behind: the
+    // memory goes back to the system as soon as the pane is idle after it (its timer
+    // waits until nothing else is queued).
+    static constexpr size_t kLargeFriendList = 10'000;
+    static constexpr uint32_t kReleaseMemoryDelayMs = 100;
 
     explicit CRZMainPane(CRZFriendModel* friends = nullptr);
     ~CRZMainPane() override;
@@ -94,9 +100,14 @@ public:
     // The refresh of a logged-in state saw the core's own status (the main view's state
     // follows it).
     void SetStatusSeenHandler(std::function<void(uint32_t)> handler) { m_statusSeen = std::move(handler); }
+    // Told the game key (game code, character key) each time the pane sets it.
+    void SetGameKeyHandler(std::function<void(uint32_t, uint32_t)> handler) { m_gameKeyChanged = std::move(handler); }
     // The friend model: a friend's change announces itself, the count shows.
     void OnFriendChanged(const RZFriendChange& change) override;
     void OnOnlineCountChanged(uint32_t count) override;
+    void OnFriendListRead(size_t records) override;
+    // Whether memory is to be given back (a large read of the friend list came).
+    bool IsMemoryReleaseDue() const { return m_releaseTimer != 0; }
     void ShowFriendList(SkinVisibility visibility, RZListSlide slide);
     void RebuildGuildTab(int value);
     void SelectCharacter(uint32_t gameCode, uint32_t characterKey);
@@ -158,8 +169,10 @@ private:
     std::shared_ptr<const os::Bitmap> TrayPicture(uint32_t iconId);
     os::WindowId ViewWindow() const;
     void TellDomainFailureThenOpenLogin(uint32_t result);
+    void SetSelectedGameKey(uint32_t gameCode, uint32_t characterKey);
 
     std::function<void(uint32_t)> m_statusSeen;
+    std::function<void(uint32_t, uint32_t)> m_gameKeyChanged;
     uint32_t m_selectedGame { 0 };
     uint32_t m_selectedCharacter { 0 };
     uint32_t m_onlineCount { 0 };
@@ -176,6 +189,7 @@ private:
     // A child of the pane ("game_select"), null when the template has none.
     CRZGameSelectCtrl* m_selector { nullptr };
     uint32_t m_animTimer { 0 };
+    uint32_t m_releaseTimer { 0 };
     int m_animFrame { 0 };
     int m_animMode { 0 };
     std::map<uint32_t, uint32_t> m_characterPerGame;

@@ -79,10 +79,17 @@ void CRZMainPane::AnnounceFriendChange(const RZFriendChange& change)
         announce(kGameStartToast, GetGameStartImage(game));
 }
 
+// The friend list repaints his rows and the online count its digits: nothing else of the
+// pane shows him.
 void CRZMainPane::OnFriendChanged(const RZFriendChange& change)
 {
     AnnounceFriendChange(change);
-    Invalidate();
+}
+
+void CRZMainPane::OnFriendListRead(size_t records)
+{
+    if (records >= kLargeFriendList && !m_releaseTimer)
+        m_releaseTimer = SetTimer(kTimerReleaseMemory, kReleaseMemoryDelayMs, SkinTimerKind::OneShot);
 }
 
 void CRZMainPane::OnOnlineCountChanged(uint32_t count)

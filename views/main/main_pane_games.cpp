@@ -43,6 +43,14 @@ void CRZMainPane::GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey)
     characterKey = m_selectedCharacter;
 }
 
+void CRZMainPane::SetSelectedGameKey(uint32_t gameCode, uint32_t characterKey)
+{
+    m_selectedGame = gameCode;
+    m_selectedCharacter = characterKey;
+    if (m_gameKeyChanged)
+        m_gameKeyChanged(gameCode, characterKey);
+}
+
 void CRZMainPane::ResetGameSelector(bool toPortal)
 {
     if (m_selector) {

@@ -36,6 +36,7 @@
 #include "shell/window_manager.h"
 #include "skin/controls/button_ctrl.h"
 #include "skin/host_ctrl.h"
+#include "skin/owner_thread.h"
 #include "stream/wide_text.h"
 #include "views/main/friend_list_pane.h"
 #include "views/main/friend_tree_items.h"
@@ -142,6 +143,8 @@ os::LResult CRZMainAlphaView::OnCreate(uint32_t message, os::WParam wParam, os::
     m_host.GetDropTarget().AddFormat(FriendItemFormat());
     auto pane = std::make_unique<CRZMainPane>(&m_friends);
     pane->SetStatusSeenHandler([this](uint32_t status) { OnPaneStatusSeen(status); });
+    pane->SetGameKeyHandler(
+        [this](uint32_t gameCode, uint32_t characterKey) { m_shared.SetGameKey(gameCode, characterKey); });
     const std::optional<uint32_t> domainSignOn = pane->LoginWithDomainArgument(GetProcessCommandLine());
     // A sign-on made before the pane (the command line's) is taken over here; one made in
     // the login window that the pane opens comes through OnAuthLoginSucceeded by itself.
@@ -168,7 +171,9 @@ os::LResult CRZMainAlphaView::OnDestroy(uint32_t message, os::WParam wParam, os:
     CRZToastShowManager::GetInstance().Stop();
     if (CRZMainPane* pane = m_pane.Get())
         pane->Destroy();
-    m_logoutPage.Wait();
+    m_shared.SetGameKey(0, 0);
+    // A logout page still waiting for its host is given up, never waited for.
+    m_logoutPage.Stop();
     return CSkinAlphaView::OnDestroy(message, wParam, lParam, handled);
 }
 
@@ -301,6 +306,7 @@ void CRZMainAlphaView::OnQuilForward()
 
 void CRZMainAlphaView::GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey)
 {
+    CheckSkinOwnerThread(m_hWnd, "CRZMainAlphaView::GetSelectedGameKey");
     gameCode = 0;
     characterKey = 0;
     if (CRZMainPane* pane = m_pane.Get())

@@ -41,7 +41,7 @@ public:
     void OnAuthLoginSucceeded();
 
     // IRZMainView.
-    void GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey) override;
+    const CRZMainViewShared& GetShared() const override { return m_shared; }
     void StartTrayAnimation(int mode) override;
     void ShowMainWindow() override;
     void StartHideToTray() override;
@@ -52,6 +52,9 @@ public:
     void ResetAfterLogout() override;
     void ResetAfterDisconnect() override;
 
+    // The pane's game key, on the main frame's thread only (Debug builds check it); other
+    // threads read the shared copy.
+    void GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey);
     uint32_t GetCurrentGameCode();
     uint32_t GetLoginKey() const { return m_loginKey.load(); }
     uint32_t GetViewState() const { return m_viewState; }
@@ -123,6 +126,8 @@ private:
 
     // The friends of the login; the pane and its friend list observe them.
     CRZFriendModel m_friends;
+    // Follows the pane's game key.
+    CRZMainViewShared m_shared;
     // The host owns the pane.
     SkinWeakPtr<CRZMainPane> m_pane;
     bool m_trayPressed { false };

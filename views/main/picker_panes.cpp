@@ -137,6 +137,9 @@ void FillPickFriendTree(CSkinStackCtrl& stack, uint32_t gameCode, uint32_t chara
     stack.DeleteAllItems();
     const auto blocked = [](const CRZFriendInfoRecord& f) { return (f.m_stateFlags & kFriendBlocked) != 0; };
     const auto online = [](const CRZFriendInfoRecord& f) { return IsOnlineStatus(f.m_status); };
+    const auto leftOut = [&filter](const CRZFriendInfoRecord& f) {
+        return std::find(filter.leaveOut.begin(), filter.leaveOut.end(), f.GetSerial()) != filter.leaveOut.end();
+    };
 
     CRZPickHeaderCtrl* defaultGroup = nullptr;
     for (const CRZFriendInfoRecord& f : friends) {
@@ -145,7 +148,7 @@ void FillPickFriendTree(CSkinStackCtrl& stack, uint32_t gameCode, uint32_t chara
         if (!defaultGroup)
             defaultGroup = CRZPickHeaderCtrl::AddToStack(
                 stack, std::make_unique<CRZPickGroupCtrl>(CRZPickGroupCtrl::kDefaultGroup, 0), kDefaultGroupTitle);
-        if (!defaultGroup || (filter.dropBlocked && blocked(f)) || (filter.onlineOnly && !online(f)))
+        if (!defaultGroup || (filter.dropBlocked && blocked(f)) || (filter.onlineOnly && !online(f)) || leftOut(f))
             continue;
         CRZPickLineCtrl::AddToGroup(*defaultGroup, std::make_unique<CRZPickFriendCtrl>(f));
     }
@@ -158,7 +161,7 @@ void FillPickFriendTree(CSkinStackCtrl& stack, uint32_t gameCode, uint32_t chara
         if (!group)
             continue;
         for (const CRZFriendInfoRecord& f : category.m_friends) {
-            if (filter.onlineOnly && (!online(f) || (filter.dropBlocked && blocked(f))))
+            if ((filter.onlineOnly && (!online(f) || (filter.dropBlocked && blocked(f)))) || leftOut(f))
                 continue;
             CRZPickLineCtrl::AddToGroup(*group, std::make_unique<CRZPickFriendCtrl>(f));
         }
@@ -206,7 +209,8 @@ void CRZSelectFriendPane::Setup(
     m_result = result;
     FitText(Find<CSkinTextCtrl>(this, u"txt_gamename"), GetGameFullName(gameCode), 2);
     if (CSkinStackCtrl* stack = GetStack())
-        FillPickFriendTree(*stack, gameCode, characterKey, { .onlineOnly = onlineOnly, .dropBlocked = true });
+        FillPickFriendTree(
+            *stack, gameCode, characterKey, { .onlineOnly = onlineOnly, .dropBlocked = true, .leaveOut = m_leaveOut });
     RefreshScroll(*this, u"content_friend_pane");
 }
 
@@ -861,6 +865,7 @@ std::unique_ptr<CSkinPane> BuildSelectFriendPane(CRZExtraView& view)
         return nullptr;
     auto pane = std::make_unique<CRZSelectFriendPane>();
     pane->Prepare(request->gameCode, request->characterKey, request->onlineOnly, &request->chosen);
+    pane->SetLeaveOut(request->leaveOut);
     return pane;
 }
 

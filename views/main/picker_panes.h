@@ -40,6 +40,8 @@ struct RZPickFriendFilter {
     // The friend picker: no blocked friend in the default group (and, online-only, none
     // anywhere). The receiver picker shows blocked friends too.
     bool dropBlocked { true };
+    // Friends not offered at all, by serial: the members of the chat they would join.
+    std::vector<uint64_t> leaveOut;
 };
 
 // Fills the stack with a checkable copy of the friend list of the game key: "기본 친구"
@@ -62,6 +64,8 @@ public:
 
     // Before the template is built: what Setup is to be run with after it.
     void Prepare(uint32_t gameCode, uint32_t characterKey, bool onlineOnly, std::vector<CRZFriendInfoRecord>* result);
+    // Before Setup: the friends, by serial, that the picker does not offer.
+    void SetLeaveOut(std::vector<uint64_t> serials) { m_leaveOut = std::move(serials); }
 
     // `result` (the dialog's request, alive while the dialog runs) receives the checked
     // friends on OK.
@@ -76,6 +80,7 @@ private:
     uint32_t m_characterKey { 0 };
     bool m_onlineOnly { false };
     bool m_prepared { false };
+    std::vector<uint64_t> m_leaveOut;
     std::vector<CRZFriendInfoRecord>* m_result { nullptr };
 };
 

@@ -132,6 +132,7 @@ TEST_F(ChatKeysJourney, AGroupChatsFirstLineStandsAtTheTopOfItsHistory)
     ASSERT_TRUE(picker);
     const std::optional<Box> minsu = WaitForText(picker, u"민수", kPickFont, "the friend to invite");
     ASSERT_TRUE(minsu);
+    EXPECT_FALSE(Settled(picker).Find(u"하늘", kPickFont)) << "the friend in the chat already is not offered";
     Click(picker, minsu->x + minsu->width / 2, minsu->y + minsu->height / 2);
     Shot(picker, "friend-ticked");
     Click(picker, picker.rect.width / 2 - 25, picker.rect.height - 40); // 확인

@@ -1,8 +1,8 @@
 // The demo's local portal host, as scripts/run starts it beside the program: its pages
 // show in the login window's web dialog ("아이디 찾기") and in the news popup after the
-// login, its notices in the main window's notice panel, and the stand-in core's demo
-// session brings a friend's game toast, a notice toast and then an advertising toast with
-// the host's picture.
+// login (beside the main window, which it leaves in sight), its notices in the main
+// window's notice panel, and the stand-in core's demo session brings a friend's game
+// toast, a notice toast and then an advertising toast with the host's picture.
 #include "app/testing/journey_steps.h"
 #include "testing/http_server.h"
 #include "testing/portal_host.h"
@@ -116,6 +116,13 @@ TEST_F(DemoPortalJourney, NoticesNewsToastsAndWebDialogsShowThePortalsContent)
     ASSERT_TRUE(WaitFor(news, "the hot clip's banner",
         [](const Picture& p) { return p.Count(p.Whole(), IsLegendBanner) > p.Width() * p.Height() / 3; }));
     Shot(news, "news-popup");
+    // Beside the main window the user has just logged in to, not over it.
+    const Box newsAt = WhereIs(news).value_or(news.rect);
+    const Box mainAt = WhereIs(main).value_or(main.rect);
+    EXPECT_FALSE(newsAt.Overlaps(mainAt))
+        << "the news at " << newsAt.x << "," << newsAt.y << " " << newsAt.width << "x" << newsAt.height
+        << ", the main window at " << mainAt.x << "," << mainAt.y << " " << mainAt.width << "x" << mainAt.height;
+    SaveScreen("news-beside-the-main-window");
     Click(news, news.rect.width - kNewsCloseFromRight, kNewsCloseY);
     ASSERT_TRUE(WaitForWindowGone("젤보퀼 소식"));
 

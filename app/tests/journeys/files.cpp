@@ -82,23 +82,8 @@ TEST_F(FilesJourney, SentFromTheFriendMenuAndReceivedBack)
     ASSERT_TRUE(main);
     ASSERT_TRUE(TurnToPortal(main));
     ASSERT_TRUE(OpenFriendList(main));
-    // Where the friend's row stands once the list has stopped sliding.
-    const std::optional<Box> row = Settled(main).Find(u"하늘", kOnlineFriendFont);
-    ASSERT_TRUE(row);
-    Click(main, row->x + row->width / 2, row->y + row->height / 2, 3);
-    ASSERT_TRUE(ChooseFromMenu(u"파일보내기"));
-
-    // The desktop's file chooser: the path typed into its location field, once it shows.
-    const ShownWindow chooser = WaitForPaintedWindow("보낼 파일 선택");
-    ASSERT_TRUE(chooser);
-    const Picture before = Settled(chooser);
-    Key("ctrl+l");
-    ASSERT_TRUE(WaitForChange(chooser, before, before.Whole(), "the chooser's location field"));
-    Settled(chooser);
-    Type((outbox / kLauncherName).string());
-    Settled(chooser);
-    Key("Return");
-    ASSERT_TRUE(WaitForWindowGone("보낼 파일 선택"));
+    // Sent from the friend's menu, through the desktop's file chooser.
+    ASSERT_TRUE(SendFileFromFriendMenu(main, outbox / kLauncherName));
 
     // The send window carries the file over; once it arrived the friend sends it back: a
     // receive window offers it, a step aside in front of the send window.

@@ -1,6 +1,7 @@
-// A friend asked with "+친구": once the dialog is confirmed the user asked shows in the
-// friend list at once, marked as waiting for his answer, and still waits after the program
-// is ended and started again (nobody answers for him).
+// A friend asked with "+친구": an id nobody has is refused in a box and listed nowhere; the
+// user asked shows in the friend list at once, marked as waiting for his answer and drawn as
+// a friend who is not on (he tells only his friends), and still waits after the program is
+// ended and started again (nobody answers for him).
 #include "app/testing/journey_steps.h"
 
 #include <optional>
@@ -8,6 +9,7 @@
 namespace {
 
 using zqtest::Box;
+using zqtest::Picture;
 using zqtest::ShownWindow;
 
 // The list's sort choice "그룹별", on the row of the add buttons; "+친구" stands this far
@@ -19,13 +21,34 @@ constexpr int kIdFieldX = 180, kIdFieldY = 98;
 
 class FriendRequestJourney : public KeptWorldJourney {
 protected:
-    // The user asked, in the list, with the mark of a request waiting for its answer.
+    // Asks for the id with "+친구" and the dialog's Return: true once the dialog is gone.
+    bool Ask(const ShownWindow& main, const std::string& id)
+    {
+        const std::optional<Box> sortRow = WaitForText(main, u"그룹별", kSortFont, "the row of the add buttons");
+        if (!sortRow)
+            return false;
+        Click(main, main.rect.width - kAddFriendFromRight, sortRow->y + sortRow->height / 2);
+        const ShownWindow dialog = WaitForPaintedWindow("친구 추가 요청");
+        if (!dialog)
+            return false;
+        Click(dialog, kIdFieldX, kIdFieldY);
+        Type(id);
+        Shot(dialog, "asked-" + id);
+        Key("Return");
+        return WaitForWindowGone("친구 추가 요청");
+    }
+
+    // The user asked, in the list, with the mark of a request waiting for its answer, his
+    // name in the plain grey of a friend who is not on; all of it in one picture, since the
+    // list may still be laid out again after a login.
     bool ShowsWaiting(const ShownWindow& main, const std::string& what)
     {
-        const std::optional<Box> asked = WaitForText(main, u"유나", kOnlineFriendFont, what);
-        return asked
-            && WaitForText(main, u"(등록 대기중)", kOfflineFriendFont, what + ": not yet confirmed",
-                Box { asked->Right(), asked->y - 4, main.rect.width, asked->height + 8 });
+        return WaitFor(main, what, [](const Picture& shown) {
+            const std::optional<Box> asked = shown.Find(u"유나", kOfflineFriendFont);
+            return asked && shown.Coloured(*asked) == 0 && !shown.Find(u"유나", kOnlineFriendFont)
+                && shown.Find(u"(등록 대기중)", kOfflineFriendFont,
+                    Box { asked->Right(), asked->y - 4, shown.Width(), asked->height + 8 });
+        });
     }
 };
 
@@ -35,17 +58,18 @@ TEST_F(FriendRequestJourney, AFriendAskedShowsAsWaitingForHisAnswer)
     ASSERT_TRUE(main);
     ASSERT_TRUE(TurnToPortal(main));
     ASSERT_TRUE(OpenFriendList(main));
-    const std::optional<Box> sortRow = WaitForText(main, u"그룹별", kSortFont, "the row of the add buttons");
-    ASSERT_TRUE(sortRow);
-    Click(main, main.rect.width - kAddFriendFromRight, sortRow->y + sortRow->height / 2);
 
-    const ShownWindow dialog = WaitForPaintedWindow("친구 추가 요청");
-    ASSERT_TRUE(dialog);
-    Click(dialog, kIdFieldX, kIdFieldY);
-    Type("yuna");
-    Shot(dialog, "asked");
-    Key("Return");
-    ASSERT_TRUE(WaitForWindowGone("친구 추가 요청"));
+    // Nobody has the id: a box says so, and nobody new is listed.
+    ASSERT_TRUE(Ask(main, "newpal"));
+    const ShownWindow box = WaitForPaintedWindow("ZelvoQuil 안내");
+    ASSERT_TRUE(box) << "the answer to an unknown id";
+    EXPECT_TRUE(WaitForText(box, u"존재하지 않는 아이디입니다.", kBoxTextFont, "the box's reason"));
+    Shot(box, "unknown-id");
+    Click(box, box.rect.width / 2, box.rect.height - 41); // its OK
+    ASSERT_TRUE(WaitForWindowGone("ZelvoQuil 안내"));
+    EXPECT_FALSE(Look(main).Find(u"newpal", kOfflineFriendFont)) << "the unknown id is listed nowhere";
+
+    ASSERT_TRUE(Ask(main, "yuna"));
     EXPECT_TRUE(ShowsWaiting(main, "the user asked, in the list"));
     Shot(main, "waiting-for-the-answer");
 

@@ -55,15 +55,19 @@ TEST_F(GuildRoomJourney, TheGuildRoomAndAFileFromAChat)
     // The first login shows the farm, whose guild has a chat room.
     ASSERT_TRUE(OpenFriendList(main, u"햇살농부"));
     Shot(main, "friend-list"); // once the list stopped sliding
-    ASSERT_TRUE(ClickText(main, u"길드", kTabFont, "the guild tab"));
+    const std::optional<Box> tab = WaitForText(main, u"길드", kTabFont, "the guild tab");
+    ASSERT_TRUE(tab);
+    Click(main, tab->x + tab->width / 2, tab->y + tab->height / 2);
     const std::optional<Box> guildName
         = WaitForText(main, u"새싹 농부회", kGuildNameFont, "the guild's name on its tab");
     ASSERT_TRUE(guildName);
-    // Only the guild tab's own controls: the friends tab's sorting and add buttons are gone.
+    // Only the guild tab's own controls, from right under the tabs: the friends tab's sorting
+    // and add buttons are gone, and leave no empty band behind.
     const zqtest::Picture guildTab = Shot(main, "guild-tab");
     for (const char16_t* friendsOnly : { u"상태별", u"그룹별" })
         EXPECT_FALSE(guildTab.Find(friendsOnly, kSortFont)) << "the friends tab's sort choice on the guild tab";
-    const Box addButtons { main.rect.width - 120, guildName->y - 36, 100, 22 }; // +친구, +그룹 above the name
+    EXPECT_LT(guildName->y - tab->Bottom(), 32) << "the guild's name right under the tabs";
+    const Box addButtons { main.rect.width - 120, guildName->y - 4, 100, 22 }; // +친구, +그룹 stood there
     EXPECT_LE(guildTab.Ink(addButtons), 0) << "the friends tab's add buttons on the guild tab";
     // The chat button ends the row of the guild's buttons under its name, at the list's right.
     Click(main, main.rect.width - 54, guildName->y + 28);

@@ -1,10 +1,11 @@
 // Keep on top ("항상 위에 표시"), ticked in the settings: the main window stays above
 // other windows when it comes back from the tray, and the program's own windows that the
-// main window would cover (a dialog of a chat, a chat at its saved place) show beside or
-// above it.
+// main window would cover (a dialog of a chat, a chat at its saved place, the file
+// windows) show beside or above it.
 #include "app/testing/journey_steps.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -21,11 +22,6 @@ constexpr char kAbove[] = "_NET_WM_STATE_ABOVE";
 constexpr int kFileButtonX = 159, kFileButtonBottomGap = 114;
 constexpr int kChatHeaderX = 200, kChatHeaderY = 48;
 constexpr char kChatTitle[] = "하늘@젤보님과의 대화창";
-
-bool Overlap(const Box& a, const Box& b)
-{
-    return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
-}
 
 bool Ticked(const Picture& settings)
 {
@@ -145,17 +141,44 @@ TEST_F(KeepOnTopJourney, TheMainWindowCoversNoneOfTheProgramsOwnWindows)
     const int pull = chat.rect.x - (mainAt.x + mainAt.width / 2);
     Drag(chat, kChatHeaderX, kChatHeaderY, kChatHeaderX - pull, kChatHeaderY);
     ASSERT_TRUE(WaitUntil("the chat partly under the main window",
-        [&] { return Overlap(WhereIs(chat).value_or(Box {}), WhereIs(main).value_or(mainAt)); }));
+        [&] { return WhereIs(chat).value_or(Box {}).Overlaps(WhereIs(main).value_or(mainAt)); }));
     Shot(Screen(), "chat-left-under-the-main-window");
     Key("Escape");
     ASSERT_TRUE(WaitForWindowGone(kChatTitle));
     chat = OpenChat(main);
     ASSERT_TRUE(chat);
     const Box chatAt = WhereIs(chat).value_or(chat.rect);
-    EXPECT_FALSE(Overlap(chatAt, WhereIs(main).value_or(mainAt)))
+    EXPECT_FALSE(chatAt.Overlaps(WhereIs(main).value_or(mainAt)))
         << "the chat at " << chatAt.x << "," << chatAt.y << " " << chatAt.width << "x" << chatAt.height
         << ", the main window at " << mainAt.x << "," << mainAt.y << " " << mainAt.width << "x" << mainAt.height;
     Shot(Screen(), "chat-opened-beside");
+}
+
+// The file windows, which are never kept above, open beside the main window kept above
+// rather than under it, where it would cover their buttons: the send window and the receive
+// window of the friend's offer.
+TEST_F(KeepOnTopJourney, TheFileWindowsOpenBesideTheMainWindow)
+{
+    const std::filesystem::path file = Home() / "outbox" / "map.txt";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "the way to the farm\n";
+
+    const ShownWindow main = StartAndLogIn();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(TurnToPortal(main));
+    ASSERT_TRUE(TurnKeepOnTopOn(main));
+    ASSERT_TRUE(OpenFriendList(main));
+    ASSERT_TRUE(SendFileFromFriendMenu(main, file));
+    const FileWindows files = WaitForSendAndOffer();
+    ASSERT_TRUE(files.sending && files.receiving);
+    const Box mainAt = WhereIs(main).value_or(main.rect);
+    for (const ShownWindow& window : { files.sending, files.receiving }) {
+        const Box at = WhereIs(window).value_or(window.rect);
+        EXPECT_FALSE(at.Overlaps(mainAt))
+            << "a file window at " << at.x << "," << at.y << " " << at.width << "x" << at.height
+            << ", the main window at " << mainAt.x << "," << mainAt.y << " " << mainAt.width << "x" << mainAt.height;
+    }
+    SaveScreen("file-windows-beside-the-main-window");
 }
 
 } // namespace

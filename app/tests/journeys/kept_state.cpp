@@ -1,9 +1,12 @@
 // What the user changes that the stand-in core keeps: the settings window's "대화 내용
 // 저장" switch (kept in the core's local configuration) and a renamed friend group (kept
 // as the portal's servers keep the account's groups) are both there again after the
-// program is ended and started again in the same home.
+// program is ended and started again in the same home. Where they cannot be kept, the
+// user is told.
 #include "app/testing/journey_steps.h"
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -50,6 +53,28 @@ protected:
         Settled(settings);
         return settings;
     }
+
+    // The group "게임 친구" renamed "주말 파티" from its menu; the dialog's picture under
+    // that name when one is given.
+    bool RenameTheGameFriends(const ShownWindow& main, const char* shot = nullptr)
+    {
+        const std::optional<Box> group = WaitForText(main, u"게임 친구", kGroupTitleFont, "the group's title");
+        if (!group)
+            return false;
+        Click(main, group->x + group->width / 2, group->y + group->height / 2, 3);
+        if (!ChooseFromMenu(u"그룹 이름 바꾸기"))
+            return false;
+        const ShownWindow rename = WaitForPaintedWindow("그룹명 변경");
+        if (!rename)
+            return false;
+        Click(rename, kGroupNameX, kGroupNameY);
+        ClearField();
+        Type("주말 파티");
+        if (shot)
+            Shot(rename, shot);
+        Click(rename, kRenameOkX, kRenameOkY);
+        return WaitForWindowGone("그룹명 변경");
+    }
 };
 
 TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
@@ -59,19 +84,7 @@ TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
     ASSERT_TRUE(TurnToPortal(main));
     ASSERT_TRUE(OpenFriendList(main));
 
-    // The group "게임 친구" renamed from its menu.
-    const std::optional<Box> group = WaitForText(main, u"게임 친구", kGroupTitleFont, "the group's title");
-    ASSERT_TRUE(group);
-    Click(main, group->x + group->width / 2, group->y + group->height / 2, 3);
-    ASSERT_TRUE(ChooseFromMenu(u"그룹 이름 바꾸기"));
-    const ShownWindow rename = WaitForPaintedWindow("그룹명 변경");
-    ASSERT_TRUE(rename);
-    Click(rename, kGroupNameX, kGroupNameY);
-    ClearField();
-    Type("주말 파티");
-    Shot(rename, "new-name");
-    Click(rename, kRenameOkX, kRenameOkY);
-    ASSERT_TRUE(WaitForWindowGone("그룹명 변경"));
+    ASSERT_TRUE(RenameTheGameFriends(main, "new-name"));
     EXPECT_TRUE(WaitForText(main, u"주말 파티", kGroupTitleFont, "the group's new title"));
     Shot(main, "group-renamed");
 
@@ -101,6 +114,27 @@ TEST_F(KeptStateJourney, TheChatHistorySwitchAndARenamedGroupHoldAcrossARestart)
     EXPECT_TRUE(Ticked(Look(settings))) << "the chat history switch stays on after a restart";
     const Picture after = Shot(settings, "chat-history-after-restart");
     EXPECT_GT(after.Ink(kHistoryFolderField), 0) << "the folder field after a restart";
+}
+
+TEST_F(KeptStateJourney, AChangeThatCannotBeKeptIsTold)
+{
+    // A file stands where the stand-in core keeps its files.
+    std::filesystem::create_directories(Home() / "data" / "zelvoquil");
+    std::ofstream(Home() / "data" / "zelvoquil" / "core") << "not a folder";
+
+    ShownWindow main = StartAndLogIn();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(TurnToPortal(main));
+    ASSERT_TRUE(OpenFriendList(main));
+    ASSERT_TRUE(RenameTheGameFriends(main));
+
+    const ShownWindow box = WaitForPaintedWindow("ZelvoQuil 안내");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(WaitForText(box, u"저장하려던 파일:", kBoxTextFont, "where it was to be kept"));
+    Shot(box, "not-kept");
+    Click(box, box.rect.width / 2, box.rect.height - 41); // its OK
+    ASSERT_TRUE(WaitForWindowGone("ZelvoQuil 안내"));
+    EXPECT_TRUE(WaitForText(main, u"주말 파티", kGroupTitleFont, "the new title, for this run"));
 }
 
 } // namespace

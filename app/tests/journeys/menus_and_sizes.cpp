@@ -2,7 +2,7 @@
 // (not where the pointer last was in a window of ours), the status menu just below the
 // status line, the chat's emoticon picker at the click on its button, and a chat window
 // resized from outside the program, which lays itself out at the new size, draws all of
-// it and shows the mark of its corner grip.
+// it and shows the mark of its corner grip, while the main window keeps its own size.
 #include "app/testing/journey_steps.h"
 
 #include <algorithm>
@@ -104,15 +104,23 @@ TEST_F(PlacementJourney, MenusOpenInTheirPlacesAndAResizedChatFillsItsNewSize)
     ASSERT_TRUE(WaitForWindowGone("zelvoquil"));
 
     // Resized from outside, the chat lays itself out at the new size: the send button at
-    // the new corner, every pixel drawn, and the grip's mark there.
+    // the new corner, every pixel drawn, and the grip's mark there. The main window, whose
+    // picture has a size of its own, refuses a size from outside (asked first: the window
+    // manager has answered it once the chat has its size).
     Shot(chat, "chat-before");
     constexpr int kWider = 140, kTaller = 90;
+    const Box mainBefore = WhereIs(main).value_or(main.rect);
+    Resize(main, mainBefore.width + kWider, mainBefore.height + kTaller);
     Resize(chat, kChatWidth + kWider, kChatHeight + kTaller);
     ShownWindow bigger = chat;
     ASSERT_TRUE(WaitUntil("the chat window at its new size", [&] {
         bigger.rect = WhereIs(chat).value_or(chat.rect);
         return bigger.rect.width == kChatWidth + kWider && bigger.rect.height == kChatHeight + kTaller;
     }));
+    const Box mainAfter = WhereIs(main).value_or(main.rect);
+    EXPECT_TRUE(mainAfter.width == mainBefore.width && mainAfter.height == mainBefore.height)
+        << "the main window at " << mainAfter.width << "x" << mainAfter.height << ", its picture " << mainBefore.width
+        << "x" << mainBefore.height;
     // The send button (in the accent colour) fills its place at the new corner.
     const Box send { bigger.rect.width - kSendFromRight + 8, bigger.rect.height - kSendBottomGap + 8,
         kSendFromRight - 24, kSendBottomGap - 24 };

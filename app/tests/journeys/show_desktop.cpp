@@ -1,13 +1,22 @@
-// A game played from the main window: the desktop's own "show desktop" minimises every
-// window while the game starts, and the messenger brings them back when the game ends (the
-// demo's game ends a few seconds later).
+// A game played from the main window, on a desktop with a tray: the desktop's own "show
+// desktop" minimises every window while the game starts, and the messenger brings them
+// back when the game ends (the demo's game ends a few seconds later). Without a tray see
+// without_a_tray.cpp.
 #include "app/testing/journey_steps.h"
 
 namespace {
 
 using zqtest::ShownWindow;
 
-TEST_F(DemoJourney, PlayingMinimisesEveryWindowUntilTheGameEnds)
+class ShowDesktopJourney : public DemoJourney {
+protected:
+    ShowDesktopJourney()
+        : DemoJourney(zqtest::JourneyDesktop::Options { .tray = true })
+    {
+    }
+};
+
+TEST_F(ShowDesktopJourney, PlayingMinimisesEveryWindowUntilTheGameEnds)
 {
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);

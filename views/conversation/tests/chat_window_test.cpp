@@ -670,6 +670,7 @@ TEST_F(ChatWindowTest, AMinimisedChatShowsAToastOfTheFirstMessage)
 // the report form reads what it was given and is cancelled.
 std::mutex g_dialogLock;
 std::vector<CRZFriendInfoRecord> g_offered;
+std::optional<std::vector<uint64_t>> g_leftOut; // the serials the friend choice does not offer
 std::optional<CRZAccuseRequestStrings> g_report;
 class DialogView final : public shelltest::StandIn<IRZExtraView> {
 public:
@@ -679,8 +680,10 @@ public:
         std::lock_guard hold(g_dialogLock);
         if (const auto* report = request.As<RZAbuseReportRequest>(); report && report->reportKind == kRZReportChat)
             g_report = report->strings;
-        if (auto* pick = request.As<RZSelectFriendRequest>(); pick && pick->onlineOnly)
+        if (auto* pick = request.As<RZSelectFriendRequest>(); pick && pick->onlineOnly) {
             pick->chosen = g_offered;
+            g_leftOut = pick->leaveOut;
+        }
     }
     uint32_t GetKind() override { return m_kind; }
 
@@ -707,12 +710,14 @@ protected:
         {
             std::lock_guard hold(g_dialogLock);
             g_offered.clear();
+            g_leftOut.reset();
             g_report.reset();
         }
     }
 };
 
-// The invitation offers the user's friends; each one chosen joins the chat.
+// The invitation offers the user's friends but those in the chat; each one chosen joins
+// the chat.
 TEST_F(ChatActionsTest, InvitedFriendsJoinTheChat)
 {
     FriendOpensChat(u"haneul", u"하이");
@@ -736,6 +741,10 @@ TEST_F(ChatActionsTest, InvitedFriendsJoinTheChat)
     EXPECT_EQ(CountRequests(CRZGSInviteUserExFunc::kCode), 1u);
     EXPECT_EQ(Opponent(), "참가자 3명");
     OnChat([](CRZChatView&, CRZChatPane& pane) { EXPECT_EQ(pane.GetMembers().size(), 3u); });
+    std::lock_guard hold(g_dialogLock);
+    ASSERT_TRUE(g_leftOut.has_value());
+    std::sort(g_leftOut->begin(), g_leftOut->end());
+    EXPECT_EQ(*g_leftOut, (std::vector<uint64_t> { 100001, 100002 })) << "the user and 하늘, in the chat already";
 }
 
 // The report carries both sides and the recent conversation; without members it is

@@ -1,8 +1,9 @@
 // The friend list of 1,000 friends in 20 groups (a quarter of them online), as the main
 // pane holds it after a login to the stand-in core, on the headless display with the
 // shipped skin. Measured: building the tree (target under 50 ms, also with 10,000 and
-// 100,000 friends), one friend's status change (under 1 ms) and one wheel step through
-// the open list, repainted (under 2 ms).
+// 100,000 friends), one friend's status change, repainted (under 0.3 ms), reading the
+// same list again (also with 100,000 friends) and one wheel step through the open list,
+// repainted (under 2 ms).
 #include "client/client.h"
 #include "client/core_api.h"
 #include "core/bench/large_world.h"
@@ -89,7 +90,8 @@ private:
     os::VirtualClock m_clock;
     os::HeadlessDisplay m_display { &m_clock };
     CSkinAlphaView m_view;
-    skintest::ViewWindow m_window { m_view, { kLeft, 0, kLeft + kWidth, kHeight }, false };
+    // Layered, as the program's main window is: each repaint is presented.
+    skintest::ViewWindow m_window { m_view, { kLeft, 0, kLeft + kWidth, kHeight }, true };
     CRZMainPane* m_pane { nullptr };
     CRZFriendListPane* m_list { nullptr };
 };
@@ -130,6 +132,28 @@ void BM_OneFriendStatusChange(benchmark::State& state)
         state.SkipWithError("the tree was rebuilt");
 }
 BENCHMARK(BM_OneFriendStatusChange)->Unit(benchmark::kMicrosecond);
+
+// The whole list read again from the core and found the same, as the pane reads it a few
+// seconds after the login (and at each refresh the core asks for).
+void BM_ReadTheSameList(benchmark::State& state)
+{
+    const auto friends = static_cast<size_t>(state.range(0));
+    FriendListScene scene(friends);
+    if (!scene.List()) {
+        state.SkipWithError("no friend list");
+        return;
+    }
+    const uint32_t builds = scene.List()->GetBuildCount();
+    for (auto _ : state) {
+        scene.Friends().MarkStale();
+        if (scene.Friends().LoadIfStale())
+            state.SkipWithError("the list read was another");
+    }
+    if (scene.List()->GetBuildCount() != builds)
+        state.SkipWithError("the tree was rebuilt");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * friends));
+}
+BENCHMARK(BM_ReadTheSameList)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // One wheel notch per iteration through the whole open list, top to bottom and again.
 void BM_WheelStep(benchmark::State& state)

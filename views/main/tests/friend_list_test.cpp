@@ -1,6 +1,8 @@
 // The friend list of the main window end to end: the panel's slide, its height, its
 // tabs and the online count, on the headless display against the demo world.
+#include "core/bench/large_world.h"
 #include "core/test_controls.h"
+#include "core/world.h"
 #include "protocol/friend_requests.h"
 #include "protocol/game_catalogue.h"
 #include "protocol/session_requests.h"
@@ -10,6 +12,7 @@
 #include "skin/controls/button_ctrl.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/drag_offset.h"
+#include "skin/host_ctrl.h"
 #include "skin/popup_menu.h"
 #include "stream/stream_writer.h"
 #include "testing/test_support.h"
@@ -19,9 +22,11 @@
 #include "views/main/my_status_ctrl.h"
 #include "views/main/tests/main_window_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -207,6 +212,41 @@ TEST_F(FriendListTest, UpwardTheListOpensAboveWithoutTheBounce)
         EXPECT_FALSE(list.FindChild(u"grip_vert_bottom")->GetFlags() & kSkinVisible);
     });
     SaveShot("main_window_friend_list_upward.png");
+}
+
+// Opened near the edge it opens towards, the list stays on the screen: the window moves
+// back from that edge, the control panel with it, and the list keeps its height.
+TEST_F(FriendListTest, AListOpenedNearTheScreensEdgeStaysOnTheScreen)
+{
+    const os::Rect work = os::MonitorFromRect({ 0, 0, 1, 1 }).work;
+    LogIn();
+    const struct {
+        const char* what;
+        bool upward;
+        int panelTop;
+    } cases[] = {
+        { "downward, the panel near the bottom", false, work.bottom - 300 },
+        { "upward, the panel near the top", true, work.top + 20 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t height = 0;
+        OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
+            pane.SetListUpward(c.upward);
+            const os::Rect at = os::GetWindowRect(MainWindow());
+            os::MoveWindow(MainWindow(), { at.left, c.panelTop, at.right, c.panelTop + at.Height() });
+            pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
+            height = c.upward ? list.GetListHeight() + pane.GetWindowHeight() - CRZMainPane::kListOverlap
+                              : pane.GetListTop() + list.GetListHeight();
+        });
+        const os::Rect open = os::GetWindowRect(MainWindow());
+        EXPECT_EQ(open.Height(), height);
+        EXPECT_TRUE(open.top >= work.top && open.bottom <= work.bottom)
+            << "the window from " << open.top << " to " << open.bottom;
+        OnList([&](CRZMainPane& pane, CRZFriendListPane&) {
+            pane.ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
+        });
+    }
 }
 
 // The height: a stored one below the minimum is raised to it, one taller than the
@@ -443,6 +483,146 @@ TEST_F(FriendListTest, FriendChangesUpdateTheTreeInPlace)
     EXPECT_EQ(Tree()[2], "  지우");
     EXPECT_EQ(OnlineCount(), 4u);
     EXPECT_EQ(Builds(), builds) << "every change was made in place";
+}
+
+// A friend's change repaints what shows him, no more: his row, or the rows between his
+// old place and his new one; his group's title when its count changed; the digits of the
+// online count that changed. What the window then shows is what a whole redraw paints.
+TEST_F(FriendListTest, AFriendsChangeRepaintsHisRowsAndTheCountsOnly)
+{
+    LogIn();
+    OnList([&](CRZMainPane& pane, CRZFriendListPane&) {
+        pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
+    });
+    Settle();
+    const auto order = [](const CSkinRect& a, const CSkinRect& b) {
+        return std::tie(a.y, a.x, a.height, a.width) < std::tie(b.y, b.x, b.height, b.width);
+    };
+    // The main window's part of the screen.
+    const auto window = [&] {
+        const os::Rect place = os::GetWindowRect(MainWindow());
+        const os::Bitmap screen = m_display.Snapshot();
+        std::vector<uint32_t> pixels;
+        for (int y = place.top; y < place.bottom; ++y)
+            for (int x = place.left; x < place.right; ++x)
+                pixels.push_back(screen.PixelAt(x, y));
+        return pixels;
+    };
+    struct Case {
+        const char16_t* id;
+        uint32_t status;
+        const char16_t* group;
+        // His rows repainted, first to last, in the group as it is after the change.
+        size_t firstRow, lastRow;
+        bool countChanges;
+        const char16_t* digit; // the online count's digit that changes, or none
+    };
+    const Case cases[] = {
+        { u"haneul", 12, u"친구", 1, 1, false, nullptr }, // away: his line alone
+        { u"dohyun", 10, u"친구", 0, 2, true, u"img_num3" }, // online: before the two others
+        { u"jiwoo", 13, u"게임 친구", 1, 1, true, u"img_num3" }, // offline, last already
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(os::Utf16ToUtf8(c.id));
+        const std::vector<uint32_t> before = window();
+        ASSERT_TRUE(zqcore::SetFriendStatus(c.id, c.status));
+        Deliver();
+        std::vector<CSkinRect> repainted;
+        std::vector<CSkinRect> expected;
+        OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
+            repainted = pane.GetHost()->GetLastRepaint();
+            CSkinStackCtrl* stack = list.GetFriendStack();
+            for (size_t g = 0; g < stack->GetItemCount(); ++g) {
+                auto* header = stack->GetItem<CRZFriendGroupHeaderCtrl>(g);
+                if (header->GetTitle() != c.group)
+                    continue;
+                const CSkinRect group = header->GetRect();
+                const int32_t top = header->GetFriendItem(c.firstRow)->GetRect().y;
+                const CSkinRect last = header->GetFriendItem(c.lastRow)->GetRect();
+                expected.push_back({ group.x, top, group.width, last.y + last.height - top });
+                if (c.countChanges)
+                    expected.push_back({ group.x, group.y, group.width, header->GetHeaderHeight() });
+            }
+            if (c.digit)
+                expected.push_back(pane.FindChild(c.digit)->GetRect());
+        });
+        std::sort(repainted.begin(), repainted.end(), order);
+        std::sort(expected.begin(), expected.end(), order);
+        EXPECT_EQ(repainted, expected);
+        const std::vector<uint32_t> shown = window();
+        EXPECT_NE(shown, before) << "the change shows";
+        OnMain([&] { MainView()->GetPane()->GetHost()->Redraw(); });
+        Settle();
+        EXPECT_TRUE(shown == window()) << "a whole redraw paints another picture";
+    }
+}
+
+// The row a click chooses lights as the button goes down, the right one as its menu
+// opens, and the row chosen before goes dark at the same time: nothing else needs to be
+// painted for either to show.
+TEST_F(FriendListTest, AClickedRowLightsAsTheButtonGoesDown)
+{
+    constexpr uint32_t kLit = 0xFFE0F1FB;
+    LogIn();
+    OnList([&](CRZMainPane& pane, CRZFriendListPane&) {
+        pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
+    });
+    Settle();
+    // A point in a friend's row, left of what it draws, on the screen.
+    const auto rowPoint = [&](const char16_t* name) {
+        os::Point at;
+        OnList([&](CRZMainPane&, CRZFriendListPane& list) {
+            CSkinStackCtrl* stack = list.GetFriendStack();
+            for (size_t g = 0; g < stack->GetItemCount(); ++g) {
+                auto* header = stack->GetItem<CRZFriendGroupHeaderCtrl>(g);
+                for (size_t i = 0; i < header->GetItemCount(); ++i)
+                    if (header->GetFriendItem(i)->GetItemName() == name) {
+                        const CSkinRect row = header->GetFriendItem(i)->GetRect();
+                        at = { row.x + 8, row.y + row.height / 2 };
+                    }
+            }
+        });
+        const os::Rect window = os::GetWindowRect(MainWindow());
+        return os::Point { window.left + at.x, window.top + at.y };
+    };
+    const auto lit = [&](const char16_t* name) {
+        const os::Point at = rowPoint(name);
+        return m_display.Snapshot().PixelAt(at.x, at.y) == kLit;
+    };
+    ASSERT_FALSE(lit(u"민수"));
+    m_display.Click(rowPoint(u"민수"));
+    Settle();
+    EXPECT_TRUE(lit(u"민수")) << "a left click";
+    m_display.AdvanceTime(1'000); // no double click next
+
+    m_display.MouseDown(rowPoint(u"하늘"), os::MouseButton::Right);
+    Settle();
+    EXPECT_TRUE(lit(u"하늘")) << "as the right button goes down";
+    EXPECT_FALSE(lit(u"민수")) << "the row chosen before";
+    m_display.MouseUp(rowPoint(u"하늘"), os::MouseButton::Right);
+    Settle();
+    EXPECT_TRUE(lit(u"하늘")) << "while its menu is open";
+}
+
+// The copies a read of a large friend list freed are given back to the system a moment
+// after it, once the window is idle.
+TEST_F(FriendListTest, AReadOfALargeListGivesItsMemoryBack)
+{
+    RZWorld world;
+    std::string error;
+    ASSERT_TRUE(ParseRZWorld(LargeRZWorldText(CRZMainPane::kLargeFriendList, 20), world, error)) << error;
+    zqcore::SetWorld(world);
+    Start();
+    SubmitLogin(u"bench", u"bench");
+    const auto due = [&] {
+        bool release = false;
+        OnList([&](CRZMainPane& pane, CRZFriendListPane&) { release = pane.IsMemoryReleaseDue(); });
+        return release;
+    };
+    EXPECT_TRUE(due());
+    m_display.AdvanceTime(CRZMainPane::kReleaseMemoryDelayMs);
+    Settle();
+    EXPECT_FALSE(due()) << "given back";
 }
 
 // By state the friends stand in the online and offline groups (no in-game group for the

@@ -98,12 +98,18 @@ TEST_F(FriendModelTest, ARefreshShowingTheSameKeepsTheRecordsAndOnlyAChangeRepla
     ASSERT_NE(held, nullptr);
     m_recorder.events.clear();
 
-    // A field the list does not show changes: same records, new value, nobody told.
+    // A field the list does not show changes: same records, new value, nobody told. The
+    // records that did not change are not even copied (a list of a hundred thousand is
+    // read again a while after the login).
+    const RZFriendPtr unchanged = m_model.Find(Friend(3, 13).m_key);
+    const char16_t* name = unchanged->m_nickname.Get();
     CRZFriendInfoRecord renamed = Friend(1, 10);
     RZCopyWide(renamed.m_loginId, u"sky");
     EXPECT_FALSE(m_model.Replace({ Category(5, { Friend(2, 10), Friend(3, 13) }) }, { renamed, Friend(2, 10) }));
     EXPECT_EQ(m_model.Find(Friend(1, 10).m_key), held);
     EXPECT_EQ(std::u16string_view(held->m_loginId), u"sky");
+    EXPECT_EQ(m_model.Find(Friend(3, 13).m_key), unchanged);
+    EXPECT_EQ(unchanged->m_nickname.Get(), name) << "the same text, not a copy";
     EXPECT_TRUE(m_recorder.events.empty());
 
     // A status changes: everything is replaced and told, the count with it.

@@ -19,8 +19,13 @@
 #include "views/main/group_state_store.h"
 #include "views/main/tests/main_window_fixture.h"
 
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <optional>
+#include <set>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -293,6 +298,60 @@ TEST_F(GameSelectorTest, TheWindowFollowsTheGameChosenWithTheArrowsAndKeys)
     EXPECT_EQ(Current(), kLegend);
     std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
     EXPECT_TRUE(m_display.SaveSnapshot(zqtest::BuildDir() / "skin_snapshots" / "main_window_game_select.png"));
+}
+
+// Other threads (the note box's) read the game key the window shows while the window's
+// own thread turns it: each read is a key the window showed, game and character together,
+// and the last one the key it shows now.
+TEST_F(GameSelectorTest, OtherThreadsReadTheGameKeyTheWindowShows)
+{
+    LogIn();
+    std::atomic<bool> reading { true };
+    std::set<std::pair<uint32_t, uint32_t>> read;
+    std::thread reader([&] {
+        while (reading) {
+            uint32_t game = 0;
+            uint32_t character = 0;
+            Manager().GetSelectedGameKey(game, character);
+            read.emplace(game, character);
+            std::this_thread::yield();
+        }
+    });
+    const auto shownKey = [&] {
+        std::pair<uint32_t, uint32_t> key;
+        OnPane([&](CRZMainPane& pane) { pane.GetSelectedGameKey(key.first, key.second); });
+        return key;
+    };
+    std::map<uint32_t, uint32_t> shown { { shownKey().first, shownKey().second } };
+    // The puzzle has no character, the legend two.
+    for (const uint32_t code : { kPuzzle, kFarm, kRZHomePortalGameCode, kLegend }) {
+        ChooseGame(code);
+        const auto [game, character] = shownKey();
+        EXPECT_EQ(game, code);
+        shown[game] = character;
+    }
+    reading = false;
+    reader.join();
+    EXPECT_NE(shown[kLegend], 0u);
+    for (const auto& [game, character] : read) {
+        ASSERT_TRUE(shown.contains(game)) << game;
+        EXPECT_EQ(character, shown[game]) << game;
+    }
+    uint32_t game = 0;
+    uint32_t character = 0;
+    Manager().GetSelectedGameKey(game, character);
+    EXPECT_EQ(std::pair(game, character), shownKey());
+
+    // The friend list asks the pane that holds it: its guild tab's statistic (41) names the
+    // legend.
+    OnPane([&](CRZMainPane& pane) {
+        CRZFriendListPane* list = pane.GetFriendList();
+        list->OnNotify(kSkinNotifyClicked, list->FindChild(u"btn_tab_guild"), 0);
+    });
+    zqcore::WaitIdle();
+    const std::vector<zqcore::RZStatistic> statistics = zqcore::Statistics();
+    ASSERT_FALSE(statistics.empty());
+    EXPECT_EQ(statistics.back(), (zqcore::RZStatistic { 41, kLegend, 1, 0 }));
 }
 
 // What the play button does for a game: a user younger than the game's age limit gets

@@ -561,6 +561,16 @@ TEST_F(GuildTabWindowTest, TheDemoGuildsShowTheirOnlineMembersAsTheCoreReportsTh
         list->OnNotify(kSkinNotifyClicked, list->FindChild(u"btn_tab_guild"), 0);
     });
     Settle();
+    // The guild's tab starts under the tab buttons, where the friends tab's sorting stands:
+    // no empty band is left of that row.
+    OnMain([&] {
+        CRZFriendListPane* list = MainView()->GetPane()->GetFriendList();
+        const CSkinRect tab = list->FindChild(u"btn_tab_guild")->GetRect();
+        const CSkinRect guild = list->FindChild(u"content_guild_pane")->GetRect();
+        EXPECT_GE(guild.y, tab.y + tab.height);
+        EXPECT_LE(guild.y, tab.y + tab.height + 8) << "the guild pane right under the tabs";
+        EXPECT_FALSE(mainwindowtest::Shown(list, u"img_friendlist_line")) << "the friends tab's line";
+    });
 
     // The first of the two portal guilds, its members as the core reported them on watch.
     Look look = GuildLook();

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -375,9 +376,32 @@ TEST_F(MainViewPaths, ALostConnectionOpensTheLogoutPage)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].path, "/login/page/logout.aspx");
-    Exit(); // the view waits for its page before it goes
+    Exit();
     m_running = false;
-    EXPECT_EQ(login.Requests().size(), 1u);
+    EXPECT_EQ(login.Requests().size(), 1u) << "the exit asks for no page";
+}
+
+// A login host that never answers holds neither the window nor its exit: each lost
+// connection asks for the page beside the requests still waiting, and the exit gives them
+// up. A window that waited for the request before would wait out its time-out each time:
+// the bound is that many time-outs together and nothing tighter, since a loaded machine
+// may be slow at anything.
+TEST_F(MainViewPaths, ASilentLoginHostHoldsNeitherTheWindowNorItsExit)
+{
+    zqtest::HttpServer login;
+    login.Route("/login/page/logout.aspx", zqtest::HttpReply { .neverAnswer = true });
+    // Set before the login starts the workers that read the environment.
+    zqtest::ScopedEnv host(kLoginHostSetting, login.Url("/"));
+    LogIn();
+    constexpr size_t kCloses = 7;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 1; i <= kCloses; ++i) {
+        Deliver(CRZMsgConnectionClosedEvent(0));
+        ASSERT_TRUE(login.WaitForRequests(i));
+    }
+    EXPECT_EQ(Exit(), 2);
+    EXPECT_LT(
+        std::chrono::steady_clock::now() - start, (kCloses - 1) * std::chrono::milliseconds(CRZLogoutPage::kTimeoutMs));
 }
 
 // A single click on the tray icon waits for the double-click time the person set before

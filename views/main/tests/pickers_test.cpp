@@ -248,6 +248,11 @@ TEST_F(PickersTest, FriendTreesFollowTheFiltersOfTheirPicker)
         { "receiver picker, online only", { .onlineOnly = true, .dropBlocked = false },
             { "기본 친구 (2)", "  가람", "  다솜(차단됨)", "가족 (2)", "  라온(바쁨)",
                 "  바다(자리비움)(등록 대기중)(차단됨)" } },
+        { "friend picker, the chat's members left out",
+            { .onlineOnly = false,
+                .dropBlocked = true,
+                .leaveOut = { reply->m_friends[0].GetSerial(), reply->m_categories[0].m_friends[0].GetSerial() } },
+            { "기본 친구 (1)", "  나래", "가족 (2)", "  바다(자리비움)(등록 대기중)(차단됨)", "  마루(차단됨)" } },
     };
     OnMain([&] {
         CSkinStackCtrl stack;
@@ -313,6 +318,22 @@ TEST_F(PickersTest, FriendPickerHandsTheCheckedFriendsBack)
     ClickOn(u"btn_cancel");
     EXPECT_EQ(Answer(), 0) << "the window manager reads -1 as not confirmed";
     EXPECT_EQ(picked.size(), 2u);
+
+    // Asked for a chat with 하늘, the picker does not offer her.
+    const RZWorld world = zqcore::GetWorld();
+    const auto haneul = std::find_if(world.m_friends.begin(), world.m_friends.end(),
+        [](const RZWorldFriend& f) { return f.m_loginId == u"haneul"; });
+    ASSERT_NE(haneul, world.m_friends.end());
+    Open([&] {
+        return Manager().AskSelectFriend(
+            kRZHomePortalGameCode, 1, true, MainWindow(), {}, { world.m_serial, haneul->m_serial });
+    });
+    OnPane<CRZSelectFriendPane>([&](CRZSelectFriendPane& pane) {
+        EXPECT_EQ(TreeOf(pane.GetStack()),
+            (std::vector<std::string> { "게임 친구 (2)", "  서연(바쁨)", "  지우", "친구 (1)", "  민수(자리비움)" }));
+    });
+    ClickOn(u"btn_cancel");
+    EXPECT_EQ(Answer(), 0);
 }
 
 // The receiver picker's list: the caller's first ten texts, sorted; at most ten; a text
