@@ -10,11 +10,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 
 namespace {
 
 using namespace uitest;
+
+// A program that has had no input yet counts its idle time from its own start: a user
+// who is logged in automatically is not idle for as long as the machine has been up.
+TEST(LastInput, BeforeAnyInputIsTheProgramsStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, without the input of other tests
+    EXPECT_EXIT(
+        {
+            constexpr uint32_t kStartedWithin = 60'000;
+            std::exit(os::TickCount() - os::LastInputTick() < kStartedWithin ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 constexpr std::initializer_list<uint32_t> kMouse = { os::kMsgMouseMove, os::kMsgLButtonDown, os::kMsgLButtonUp,
     os::kMsgLButtonDblClk, os::kMsgMouseLeave, os::kMsgCaptureChanged, os::kMsgMouseWheel };

@@ -43,7 +43,9 @@ struct InputState {
     std::set<WindowId> trackingLeave;
     LastClick lastClick;
     Point cursor;
-    uint32_t lastInput { 0 };
+    // Before any input, the program has been idle since it started (not since the tick
+    // count's origin, the machine's start).
+    uint32_t lastInput { TickCount() };
     std::u16string composition;
     std::u16string result;
 };
