@@ -208,6 +208,11 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, Mirror* mirror)
     // GDK gives a top-level window's place in root coordinates.
     Rect at { event->x, event->y, event->x + event->width, event->y + event->height };
     auto& requested = mirror->requested;
+    const std::optional<Rect>& confirmed = mirror->confirmed;
+    // Whether one of our rectangles passes the test: asked for, or the last one confirmed.
+    const auto anyOfOurs = [&](const auto& test) {
+        return std::any_of(requested.begin(), requested.end(), test) || (confirmed && test(*confirmed));
+    };
     if (!event->send_event && mirror->screen->managedScreen) {
         // Under a window manager our window sits in its frame: the server's own notices
         // give its place in the frame, and only the manager's (synthetic) ones where on
@@ -216,7 +221,7 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, Mirror* mirror)
         // notice alone: a size we did not ask for is the manager's, taken with the
         // window's place on the screen.
         const auto sameSize = [&](const Rect& r) { return r.Width() == at.Width() && r.Height() == at.Height(); };
-        if (mirror->layered || sameSize(mirror->rect) || std::any_of(requested.begin(), requested.end(), sameSize))
+        if (mirror->layered || sameSize(mirror->rect) || anyOfOurs(sameSize))
             return FALSE;
         int x = 0, y = 0;
         gdk_window_get_origin(gtk_widget_get_window(mirror->widget), &x, &y);
@@ -225,24 +230,29 @@ gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, Mirror* mirror)
     if (mirror->layered) // its size is that of the picture it presents
         at = { at.left, at.top, at.left + mirror->rect.Width(), at.top + mirror->rect.Height() };
     if (auto echo = std::find(requested.begin(), requested.end(), at); echo != requested.end()) {
+        mirror->confirmed = *echo;
         requested.erase(requested.begin(), echo + 1);
         return FALSE;
     }
     if (at == mirror->rect)
         return FALSE;
+    if (at == confirmed) {
+        ZQ_INPUT_TRACE(
+            "late notice of a move of %u: %d,%d %dx%d", mirror->window, at.left, at.top, at.Width(), at.Height());
+        return FALSE;
+    }
     // A run of our own moves that also resize (a list sliding open upward) may be answered
     // with the place of one and the size of a later one, as the requests reach the manager
     // one by one: ours as well, and the last one is still on its way.
-    const bool ourPlace = std::any_of(
-        requested.begin(), requested.end(), [&](const Rect& r) { return r.left == at.left && r.top == at.top; });
-    const bool ourSize = std::any_of(requested.begin(), requested.end(),
-        [&](const Rect& r) { return r.Width() == at.Width() && r.Height() == at.Height(); });
+    const bool ourPlace = anyOfOurs([&](const Rect& r) { return r.left == at.left && r.top == at.top; });
+    const bool ourSize = anyOfOurs([&](const Rect& r) { return r.Width() == at.Width() && r.Height() == at.Height(); });
     if (ourPlace && ourSize) {
         ZQ_INPUT_TRACE("move of %u on its way: %d,%d %dx%d", mirror->window, at.left, at.top, at.Width(), at.Height());
         return FALSE;
     }
     ZQ_INPUT_TRACE("desktop moved %u to %d,%d %dx%d%s", mirror->window, at.left, at.top, at.Width(), at.Height(),
         event->send_event ? " (synthetic)" : "");
+    mirror->confirmed.reset();
     const Rect seen = mirror->leftBehind.value_or(mirror->rect);
     mirror->leftBehind = seen;
     mirror->rect = at;

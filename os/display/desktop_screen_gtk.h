@@ -30,6 +30,11 @@ struct Mirror {
     // Rectangles we asked the server for that it has not confirmed yet: their configure
     // notices are our own moves coming back, not moves from outside.
     std::vector<Rect> requested;
+    // The last of them the server confirmed, until the desktop moves the window itself. A
+    // window manager tells of one move more than once (a notice for each request of it
+    // that reached the manager: ours, and GTK's own of the same place), the later notices
+    // after we may have asked for the next move: they are still ours, not moves back.
+    std::optional<Rect> confirmed;
     // Where os/ still had the window when the desktop moved it, until os/ takes the move
     // over: not a move of our own to send back.
     std::optional<Rect> leftBehind;

@@ -550,6 +550,127 @@ TEST(DesktopWindows, AMoveFromOutsideBecomesTheWindowsPlace)
     EXPECT_EQ(os::GetWindowRect(window.id), (os::Rect { 50, 60, 250, 200 }));
 }
 
+// A window manager of the test's own on a server that has none, busy as a loaded one is:
+// it takes the requests to place top-level windows, and answers the first that asks a
+// window for a new place only after telling the window once more where it was, as a
+// manager does when a second request for the earlier place (GTK's own) reaches it late.
+class LateWindowManager {
+public:
+    LateWindowManager()
+    {
+        XSelectInput(m_x.X(), DefaultRootWindow(m_x.X()), SubstructureRedirectMask);
+        XSync(m_x.X(), False);
+    }
+    // Requests made before go on to the server.
+    ~LateWindowManager()
+    {
+        XSelectInput(m_x.X(), DefaultRootWindow(m_x.X()), NoEventMask);
+        XSync(m_x.X(), False);
+        while (XPending(m_x.X()))
+            Serve();
+    }
+
+    // Serves requests until one asks the window for the place of `to`: then tells the
+    // window it is at `was`, and grants that request. False when none came.
+    bool AnswerLate(Window window, const os::Rect& was, const os::Rect& to)
+    {
+        for (const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+             std::chrono::steady_clock::now() < limit;) {
+            while (XPending(m_x.X())) {
+                XEvent event;
+                XPeekEvent(m_x.X(), &event);
+                const XConfigureRequestEvent& request = event.xconfigurerequest;
+                if (event.type == ConfigureRequest && request.window == window && (request.value_mask & CWX)
+                    && (request.value_mask & CWY) && request.x == to.left && request.y == to.top) {
+                    XEvent notice {};
+                    notice.xconfigure = { ConfigureNotify, 0, True, m_x.X(), window, window, was.left, was.top,
+                        was.Width(), was.Height(), 0, None, False };
+                    XSendEvent(m_x.X(), window, False, StructureNotifyMask, &notice);
+                    Serve();
+                    XSync(m_x.X(), False);
+                    return true;
+                }
+                Serve();
+            }
+            pollfd wait { ConnectionNumber(m_x.X()), POLLIN, 0 };
+            poll(&wait, 1, 100);
+        }
+        return false;
+    }
+
+private:
+    // Grants the next request as asked (stacking aside: this manager keeps none).
+    void Serve()
+    {
+        XEvent event;
+        XNextEvent(m_x.X(), &event);
+        if (event.type == MapRequest) {
+            XMapWindow(m_x.X(), event.xmaprequest.window);
+        } else if (event.type == ConfigureRequest) {
+            const XConfigureRequestEvent& request = event.xconfigurerequest;
+            XWindowChanges changes {};
+            changes.x = request.x;
+            changes.y = request.y;
+            changes.width = request.width;
+            changes.height = request.height;
+            changes.border_width = request.border_width;
+            XConfigureWindow(m_x.X(), request.window,
+                static_cast<unsigned>(request.value_mask & (CWX | CWY | CWWidth | CWHeight | CWBorderWidth)), &changes);
+        }
+    }
+
+    XClient m_x;
+};
+
+// The desktop may tell of one move of ours more than once, the late notice arriving after
+// we have asked for the next move (a list sliding open grows its window upward in steps):
+// that is no move of the desktop's, and the window is not put back where it was.
+TEST(DesktopWindows, ALateNoticeOfAnEarlierPlaceIsNoMoveBack)
+{
+    SKIP_WITHOUT_DESKTOP();
+    if (!desktoptest::OwnServer())
+        GTEST_SKIP() << "manages the windows only on a server of our own";
+    struct Step {
+        const char* what;
+        bool layered;
+        os::Rect to;
+    };
+    constexpr os::Rect kWas { 300, 400, 500, 500 };
+    for (const auto& [what, layered, to] : { Step { "a window moved", false, { 340, 420, 540, 520 } },
+             Step { "a layered window grown upward", true, { 300, 300, 500, 500 } } }) {
+        SCOPED_TRACE(what);
+        TestWindow window(kWas, layered);
+        if (layered)
+            window.thread.Run([&] {
+                os::UpdateLayeredWindow(
+                    window.id, Filled(kWas.Width(), kWas.Height(), 0xFF33'66CC), { kWas.left, kWas.top });
+            });
+        ASSERT_TRUE(Eventually([&] { return ServerRect(window.id) == kWas; }));
+        const Window shown = XWindowOf(window.id);
+        {
+            LateWindowManager manager;
+            window.watcher.Clear();
+            window.thread.Run([&] {
+                if (layered)
+                    os::UpdateLayeredWindow(
+                        window.id, Filled(to.Width(), to.Height(), 0xFF33'66CC), { to.left, to.top });
+                else
+                    os::MoveWindow(window.id, to);
+            });
+            ASSERT_TRUE(manager.AnswerLate(shown, kWas, to));
+        }
+        // A move from outside after it all: once os/ has followed it, it has read every
+        // notice before.
+        const os::Rect outside = to.Offset(60, 0);
+        XClient x;
+        XMoveWindow(x.X(), shown, outside.left, outside.top);
+        XSync(x.X(), False);
+        ASSERT_TRUE(Eventually([&] { return os::GetWindowRect(window.id) == outside; }));
+        for (const Watcher::Seen& move : window.watcher.Only({ os::kMsgMove }))
+            EXPECT_NE(move.lParam, os::PackPoint(kWas.left, kWas.top)) << "moved back by the late notice";
+    }
+}
+
 // A picture painted after the window shows, on a timer or on another thread's word,
 // reaches the screen with nothing else happening, and a native child (a web view) in
 // the window stays drawn over each new picture.
