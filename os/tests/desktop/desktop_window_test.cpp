@@ -168,8 +168,14 @@ TEST(DesktopWindows, AKeyReleasedAsItsWindowClosesIsUp)
             x.KeyAlone(XK_Return, false);
         }
 
+        // The window that takes the focus hears that the key is up; the next press comes
+        // after that, as a person's does.
         next.thread.Run([&] { os::SetForegroundWindow(next.id); });
         Desktop()->Flush();
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+        while ((os::GetAsyncKeyState(os::kVkReturn) & 0x8000) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(os::GetAsyncKeyState(os::kVkReturn) & 0x8000) << "up once another window has the keys";
         x.Key(XK_Return);
         ASSERT_TRUE(
             next.watcher.WaitFor(os::kMsgKeyDown, [](const Watcher::Seen& s) { return s.wParam == os::kVkReturn; }));
