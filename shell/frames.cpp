@@ -159,24 +159,51 @@ bool MoveBesideMainWindow(os::WindowId window)
     return true;
 }
 
+namespace {
+
+// The places given to windows not shown yet: windows opened at once place themselves on
+// their own threads before either is shown, and each must see where the other goes.
+struct RZPlacesGiven {
+    std::mutex lock;
+    std::map<os::WindowId, os::Rect> places;
+};
+
+RZPlacesGiven& PlacesGiven()
+{
+    static RZPlacesGiven given;
+    return given;
+}
+
+} // namespace
+
 os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area, os::WindowId owner)
 {
-    const std::vector<os::WindowId> shown = os::TopLevelWindowsInZOrder();
+    RZPlacesGiven& given = PlacesGiven();
+    std::lock_guard hold(given.lock);
+    // Once shown (or gone), a window's own place counts.
+    std::erase_if(
+        given.places, [](const auto& entry) { return !os::IsWindow(entry.first) || os::IsWindowVisible(entry.first); });
+    std::vector<std::pair<os::WindowId, os::Rect>> others;
+    for (const os::WindowId shown : os::TopLevelWindowsInZOrder())
+        others.emplace_back(shown, os::GetWindowRect(shown));
+    others.insert(others.end(), given.places.begin(), given.places.end());
     const auto taken = [&](const os::Rect& place) {
-        return std::any_of(shown.begin(), shown.end(), [&](os::WindowId other) {
-            const os::Rect at = os::GetWindowRect(other);
+        return std::any_of(others.begin(), others.end(), [&](const auto& other) {
+            const auto& [id, at] = other;
             const bool sameCorner = at.left == place.left && at.top == place.top;
             const bool covered = !at.IsEmpty() && place.Intersect(at) == at;
             // Its owner aside: a dialog stands over what it belongs to.
-            return other != window && (sameCorner || (covered && other != owner));
+            return id != window && (sameCorner || (covered && id != owner));
         });
     };
     // As many steps as there are windows find a free corner, or there is none to find.
-    for (size_t step = 0; step <= shown.size() && taken(rect); ++step) {
+    for (size_t step = 0; step <= others.size() && taken(rect); ++step) {
         rect = rect.Offset(kCascadeStep, kCascadeStep);
         if (rect.right > area.right || rect.bottom > area.bottom)
             rect = rect.Offset(area.left - rect.left, area.top - rect.top);
     }
+    if (!os::IsWindowVisible(window))
+        given.places[window] = rect;
     return rect;
 }
 

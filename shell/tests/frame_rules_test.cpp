@@ -185,6 +185,25 @@ TEST_F(FrameRules, WindowsCentreOnTheirOwnerOrTheirMonitor)
         os::DestroyWindow(w);
 }
 
+// Windows opened at once centre themselves before either is shown: the second steps aside
+// from where the first was placed, not only from windows already on the screen.
+TEST_F(FrameRules, WindowsPlacedBeforeEitherShowsTakeDifferentPlaces)
+{
+    struct Plain final : os::WindowHandler {
+        os::LResult OnMessage(os::WindowId, uint32_t, os::WParam, os::LParam) override { return 0; }
+    } handler;
+    os::CreateParams params;
+    params.rect = { 0, 0, 200, 100 };
+    const os::WindowId first = os::CreateWindow(handler, params);
+    const os::WindowId second = os::CreateWindow(handler, params);
+    for (const os::WindowId window : { first, second })
+        CenterOnOwnerOrMonitor(window, 0, RZCentring::kStandard);
+    EXPECT_NE(os::GetWindowRect(first), os::GetWindowRect(second));
+    EXPECT_EQ(os::GetWindowRect(second).left - os::GetWindowRect(first).left, kCascadeStep);
+    for (const os::WindowId window : { first, second })
+        os::DestroyWindow(window);
+}
+
 // With "always on top" on, every frame opens topmost but chat and file windows.
 TEST_F(FrameRules, AlwaysOnTopRaisesEveryFrameButChatAndFileWindows)
 {
