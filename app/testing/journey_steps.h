@@ -7,6 +7,7 @@
 #include "testing/journey.h"
 #include "testing/test_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -26,6 +27,7 @@ inline const os::Font kOnlineFriendFont { u"돋움", 11, os::FontStyleBold }; //
 inline const os::Font kOfflineFriendFont { u"돋움", 11 };
 inline const os::Font kMenuFont { u"돋움", 11 }; // a popup menu's items
 inline const os::Font kFileTitleFont { u"돋움", 12, os::FontStyleBold }; // the file windows' titles on their cards
+inline const os::Font kListLabelFont { u"돋움", 11 }; // the friend list's sort labels
 
 // The file windows' card inside their shadow: a point this far in from the window's left or
 // right edge is on the card.
@@ -46,12 +48,28 @@ inline constexpr int kMainFriendListButtonX = 138, kMainFriendListButtonY = 234;
 inline constexpr int kMainPlayX = 140, kMainPlayY = 182;
 inline constexpr int kMainBlankX = 250, kMainBlankY = 100;
 inline constexpr int kMainCardHeight = 270; // the window grows below it while the list is open
+// Where the open friend list's sort label "그룹별" stands in the main window (its top): the
+// list hanging below the card, or above it.
+inline constexpr int kSortLabelBelowY = 358, kSortLabelAboveY = 132;
 // The main window's close button, from the card's right edge; its note button.
 inline constexpr int kMainCloseFromRight = 36, kMainCloseY = 34;
 inline constexpr int kMainNoteButtonX = 144, kMainNoteButtonY = 119;
 // The main window's link to the chosen game's home page ("젤보 메인페이지", "바람 홈페이지"),
 // which tells the game the window shows.
 inline const os::Font kGameHomeFont { u"돋움", 12 };
+
+// Whether the main window shows its friend list standing open. The list slides open (and,
+// hanging below the card, overshoots and springs back) showing a picture of itself drawn
+// higher than its rows stand, while its rows stand where they stand open all along: a
+// click lands on the row there, not on the one the picture shows. A place read from a
+// picture counts once that picture shows the sort label at its place in the open list.
+inline bool ListStandsOpen(const zqtest::Picture& main)
+{
+    constexpr int kSlack = 2; // a font drawn a pixel apart; the list springs back 5 or more
+    const std::optional<zqtest::Box> label = main.Find(u"그룹별", kListLabelFont);
+    return label
+        && (std::abs(label->y - kSortLabelBelowY) <= kSlack || std::abs(label->y - kSortLabelAboveY) <= kSlack);
+}
 
 class DemoJourney : public zqtest::Journey {
 protected:
@@ -151,8 +169,7 @@ protected:
     // has gone.
     bool SendFileFromFriendMenu(const zqtest::ShownWindow& main, const std::filesystem::path& file)
     {
-        // Where the friend's row stands once the list has stopped sliding.
-        const std::optional<zqtest::Box> row = Settled(main).Find(u"하늘", kOnlineFriendFont);
+        const std::optional<zqtest::Box> row = WaitForFriendInList(main, u"하늘", "the friend in the open list");
         if (!row)
             return false;
         Click(main, row->x + row->width / 2, row->y + row->height / 2, 3);
@@ -223,18 +240,30 @@ protected:
         return WaitForText(main, u"젤보 메인페이지", kGameHomeFont, "the portal's home link").has_value();
     }
 
-    // Opens the main window's friend list, unless it is open, and waits until it shows
-    // the friend online and has stopped sliding open: a row clicked while it slides is
-    // not where it was seen.
+    // Opens the main window's friend list, unless it is open, and waits until it stands
+    // open showing the friend online.
     bool OpenFriendList(const zqtest::ShownWindow& main, std::u16string_view onlineFriend = u"하늘")
     {
         const std::optional<zqtest::Box> at = WhereIs(main);
         if (at && at->height <= kMainCardHeight)
             Click(main, kMainFriendListButtonX, kMainFriendListButtonY);
-        if (!WaitForText(main, onlineFriend, kOnlineFriendFont, "an online friend in the list"))
+        if (!WaitForFriendInList(main, onlineFriend, "an online friend in the open list"))
             return false;
         Settled(main);
         return true;
+    }
+
+    // Where the friend's name shows in the friend list, read from a picture of the list
+    // standing open (ListStandsOpen): where a click on him lands.
+    std::optional<zqtest::Box> WaitForFriendInList(const zqtest::ShownWindow& main, std::u16string_view name,
+        const std::string& what, const os::Font& font = kOnlineFriendFont)
+    {
+        std::optional<zqtest::Box> found;
+        WaitFor(main, what, [&](const zqtest::Picture& picture) {
+            found = ListStandsOpen(picture) ? picture.Find(name, font) : std::nullopt;
+            return found.has_value();
+        });
+        return found;
     }
 };
 

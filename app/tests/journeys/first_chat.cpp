@@ -16,7 +16,7 @@ TEST_F(DemoJourney, TheFirstChatWindowOpensBesideTheMainWindow)
     ASSERT_TRUE(main);
     ASSERT_TRUE(TurnToPortal(main)); // the first login shows the farm
     ASSERT_TRUE(OpenFriendList(main));
-    const std::optional<zqtest::Box> friendAt = WaitForText(main, u"지우", kOnlineFriendFont, "the friend in the list");
+    const std::optional<zqtest::Box> friendAt = WaitForFriendInList(main, u"지우", "the friend in the open list");
     ASSERT_TRUE(friendAt);
     DoubleClick(main, friendAt->x + friendAt->width / 2, friendAt->y + friendAt->height / 2);
     const ShownWindow chat = WaitForPaintedWindow("지우@젤보님과의 대화창");
