@@ -362,8 +362,10 @@ TEST_F(MainViewPaths, ALostConnectionOpensTheLogoutPage)
     zqtest::HttpServer login;
     login.Route("/login/page/logout.aspx", zqtest::HttpReply { 200, {}, "ok" });
     LogIn();
-    // The environment is changed only while no page is asked for: the request's thread
-    // reads it as it starts its helper.
+    // The environment is changed only while no thread may read it: the login's workers
+    // (the portal's lists) end first, and no page is asked for meanwhile; the request's
+    // thread reads it as it starts its helper.
+    StopPortalWorkers();
     {
         zqtest::ScopedEnv noHost(kLoginHostSetting, "");
         Deliver(CRZMsgConnectionClosedEvent(0));
