@@ -108,7 +108,7 @@ public:
     bool IsListShown() const { return (GetFlags() & kSkinVisible) != 0; }
     uint32_t GetOnlineCount() const { return m_onlineCount; }
     // The friends the last build placed (each once).
-    size_t GetPlacedCount() const { return m_placed.size(); }
+    size_t GetPlacedCount() const { return m_placedCount; }
     CSkinStackCtrl* GetFriendStack() const;
     // How many times the tree was built (the in-place updates do not count).
     uint32_t GetBuildCount() const { return m_buildCount; }
@@ -138,7 +138,8 @@ private:
     // Whether a full build would now show another tree than the one updated in place.
     bool NeedsRebuild(const CRZFriendInfoRecord& record) const;
     uint32_t StateGroupOf(const CRZFriendInfoRecord& record) const;
-    uint32_t CountOnline() const;
+    // The group of the tree that holds him (the first, by group), null when none does.
+    CRZFriendGroupHeaderCtrl* FindPlaced(const CRZUserKey& key) const;
     void SetCountText(CRZFriendGroupHeaderCtrl& header, SkinRepaint repaint = SkinRepaint::Later) const;
     // The sort option (friend_tree_build.cpp).
     static void SetSortMode(int mode);
@@ -157,11 +158,11 @@ private:
     CRZGuildOnlineInfoExRecord m_currentGuild;
     int m_currentTab { 0 };
 
-    // The tree of the last build: its game key, each friend placed with his online
-    // state, the count shown.
+    // The tree of the last build: its game key, how many friends it placed (each once),
+    // and how many of them are online (kept as they change).
     uint32_t m_treeGameCode { 0 };
     uint32_t m_treeCharacterKey { 0 };
-    std::map<RZPlacedFriendKey, bool> m_placed;
+    size_t m_placedCount { 0 };
     uint32_t m_onlineCount { 0 };
     uint32_t m_buildCount { 0 };
 };

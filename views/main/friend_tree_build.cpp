@@ -12,6 +12,8 @@
 #include "views/main/group_state_store.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,8 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
     auto* byGroup = FindChild<CSkinCheckCtrl>(u"chk_sortgroup");
     if (stack && byState && byGroup) {
         stack->DeleteAllItems();
-        m_placed.clear();
+        // Each friend placed, once per place: counted once each at the end.
+        std::vector<const CRZFriendInfoRecord*> placed;
         const CRZFriendModel* friends = GetFriendModel();
         const std::vector<RZFriendPtr>& ungrouped = friends ? friends->GetUngrouped() : kNoFriends;
         const std::vector<RZFriendCategory>& categories = friends ? friends->GetCategories() : kNoCategories;
@@ -68,7 +71,7 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             if (!header)
                 return;
             header->AddFriend(f, category);
-            m_placed.emplace(PlacedKeyOf(f->m_key), IsOnlineStatus(f->m_status));
+            placed.push_back(f.get());
         };
 
         if (CRZFriendSortOption::GetInstance().Get() == CRZFriendSortOption::kByState) {
@@ -88,12 +91,18 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             for (const RZFriendPtr& f : ungrouped)
                 if (belongs(f->m_key) && shown(*f))
                     placeByState(f, 0);
+            const auto isPlaced = [&](const CRZUserKey& key) {
+                for (const CRZFriendGroupHeaderCtrl* header : { inGame, online, offline })
+                    if (header && header->HoldsFriend(key))
+                        return true;
+                return false;
+            };
             for (const RZFriendCategory& group : categories) {
                 const CRZCategoryInfoRecord& c = group.info;
                 if (c.m_ownerGameCode != gameCode || c.m_ownerCharacterKey != characterKey)
                     continue;
                 for (const RZFriendPtr& f : group.friends)
-                    if (shown(*f) && !m_placed.contains(PlacedKeyOf(f->m_key)))
+                    if (shown(*f) && !isPlaced(f->m_key))
                         placeByState(f, c.m_categoryId);
             }
             for (CRZFriendGroupHeaderCtrl* header : { inGame, online, offline }) {
@@ -125,6 +134,8 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
                     continue;
                 CRZFriendGroupHeaderCtrl* group = newHeader(kKindCategory, kGroupCategory, c.m_categoryId, c.m_flags,
                     std::u16string(c.m_name, std::find(c.m_name, c.m_name + std::size(c.m_name), u'\0')));
+                if (group)
+                    group->ReserveFriends(members.friends.size());
                 for (const RZFriendPtr& f : members.friends)
                     if (shown(*f))
                         place(group, f, c.m_categoryId);
@@ -139,7 +150,12 @@ uint32_t CRZFriendListPane::BuildFriendTree(uint32_t gameCode, uint32_t characte
             }
         }
         stack->Sort(SkinSortOrder::Ascending, SkinNotify::Tell);
-        m_onlineCount = CountOnline();
+        // The model holds each friend once: the same record wherever he is placed.
+        std::sort(placed.begin(), placed.end());
+        placed.erase(std::unique(placed.begin(), placed.end()), placed.end());
+        m_placedCount = placed.size();
+        m_onlineCount = static_cast<uint32_t>(std::count_if(
+            placed.begin(), placed.end(), [](const CRZFriendInfoRecord* f) { return IsOnlineStatus(f->m_status); }));
     }
 
     BuildGuildTab(gameCode, characterKey, false);
@@ -169,10 +185,15 @@ void CRZFriendListPane::SetCountText(CRZFriendGroupHeaderCtrl& header, SkinRepai
         header.SetCountText(os::Format(u"(%d)", online), repaint);
 }
 
-uint32_t CRZFriendListPane::CountOnline() const
+CRZFriendGroupHeaderCtrl* CRZFriendListPane::FindPlaced(const CRZUserKey& key) const
 {
-    return static_cast<uint32_t>(
-        std::count_if(m_placed.begin(), m_placed.end(), [](const auto& placed) { return placed.second; }));
+    const CSkinStackCtrl* stack = GetFriendStack();
+    for (size_t g = 0; stack && g < stack->GetItemCount(); ++g) {
+        auto* header = stack->GetItem<CRZFriendGroupHeaderCtrl>(g);
+        if (header && header->HoldsFriend(key))
+            return header;
+    }
+    return nullptr;
 }
 
 // The group a by-state build puts a shown friend in.
@@ -189,23 +210,15 @@ bool CRZFriendListPane::NeedsRebuild(const CRZFriendInfoRecord& record) const
         return false; // a friend of another list
     const bool online = IsOnlineStatus(record.m_status);
     const bool shown = m_showOffline || online;
-    const auto placed = m_placed.find(PlacedKeyOf(record.m_key));
-    if ((placed != m_placed.end()) != shown)
+    const CRZFriendGroupHeaderCtrl* placed = FindPlaced(record.m_key);
+    if ((placed != nullptr) != shown)
         return true; // he appears or goes
-    if (placed == m_placed.end())
+    if (!placed)
         return false;
     if (CRZFriendSortOption::GetInstance().Get() != CRZFriendSortOption::kByState)
         return false;
     // By state: whether he stays in the group he is in.
-    const uint32_t target = StateGroupOf(record);
-    const CSkinStackCtrl* stack = GetFriendStack();
-    for (size_t g = 0; stack && g < stack->GetItemCount(); ++g) {
-        auto* header = stack->GetItem<CRZFriendGroupHeaderCtrl>(g);
-        for (size_t i = 0; header && i < header->GetItemCount(); ++i)
-            if (header->GetFriendRecord(i)->m_key == record.m_key)
-                return header->GetGroupType() != target;
-    }
-    return true;
+    return placed->GetGroupType() != StateGroupOf(record);
 }
 
 // Rebuilds exactly when a full build would show another tree than the one updated in
@@ -225,20 +238,21 @@ uint32_t CRZFriendListPane::RefreshFriend(const CRZFriendInfoRecord& record)
     if (!stack)
         return m_onlineCount;
     const CSkinRedrawBatch batch(GetHost());
-    const RZPlacedFriendKey key = PlacedKeyOf(record.m_key);
-    bool met = false;
+    std::optional<bool> wasOnline;
     // What changed is repainted, no more: his rows (and those he passed to his new
     // place) and the counts in the titles of his groups.
     for (size_t g = 0; g < stack->GetItemCount(); ++g) {
         auto* header = stack->GetItem<CRZFriendGroupHeaderCtrl>(g);
-        if (header && header->UpdateFriend(record)) {
-            met = true;
+        if (!header)
+            continue;
+        const std::optional<bool> was = header->WasFriendOnline(record.m_key);
+        if (header->UpdateFriend(record)) {
+            wasOnline = wasOnline ? wasOnline : was;
             SetCountText(*header, SkinRepaint::Now);
         }
     }
-    if (met) {
-        m_placed[key] = IsOnlineStatus(record.m_status);
-        m_onlineCount = CountOnline();
-    }
+    // He counts once however many groups hold him.
+    if (wasOnline && *wasOnline != IsOnlineStatus(record.m_status))
+        m_onlineCount = *wasOnline ? m_onlineCount - 1 : m_onlineCount + 1;
     return m_onlineCount;
 }

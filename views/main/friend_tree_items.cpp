@@ -103,6 +103,69 @@ RZFriendPtr OwnCopy(const CRZFriendInfoRecord& record)
     return copy;
 }
 
+// A friend's status text is one of a few (FriendStatusText): what it starts with (his
+// game or his status, or nothing) and the marks that follow. Its kind names it:
+// bits 0-1 the start, bit 2 unconfirmed, bit 3 blocked.
+enum : uint8_t {
+    kTextPlaying = 1,
+    kTextBusy = 2,
+    kTextAway = 3,
+    kTextUnconfirmed = 4,
+    kTextBlocked = 8,
+    kTextKinds = 16,
+};
+
+uint8_t StatusTextKind(const CRZFriendInfoRecord& record)
+{
+    // An offline friend plays nothing, whatever his record says.
+    uint8_t kind = 0;
+    const RZStatus status = AsStatus(record.m_status);
+    if (IsOnlineStatus(record.m_status) && record.m_inGame && record.m_key.m_gameCode != kRZHomePortalGameCode)
+        kind = kTextPlaying;
+    else if (status == RZStatus::Busy)
+        kind = kTextBusy;
+    else if (status == RZStatus::Away)
+        kind = kTextAway;
+    if (record.m_stateFlags & kFriendUnconfirmed)
+        kind |= kTextUnconfirmed;
+    if (record.m_stateFlags & kFriendBlocked)
+        kind |= kTextBlocked;
+    return kind;
+}
+
+std::u16string StatusTextOfKind(uint8_t kind)
+{
+    std::u16string text;
+    switch (kind & 3) {
+    case kTextPlaying: text = u"(게임중)"; break;
+    case kTextBusy: text = u"(" + GetStatusName(StatusWord(RZStatus::Busy)) + u")"; break;
+    case kTextAway: text = u"(" + GetStatusName(StatusWord(RZStatus::Away)) + u")"; break;
+    default: break;
+    }
+    if (kind & kTextUnconfirmed)
+        text += u"(등록 대기중)";
+    if (kind & kTextBlocked)
+        text += u"(차단됨)";
+    return text;
+}
+
+// Where a friend's status text sorts among all of them: the order of their collation
+// keys, equal keys equal ranks. The user's collation is set for the process.
+uint8_t StatusTextRank(const CRZFriendInfoRecord& record)
+{
+    static const std::array<uint8_t, kTextKinds> ranks = [] {
+        std::array<std::string, kTextKinds> keys;
+        for (uint8_t kind = 0; kind < kTextKinds; ++kind)
+            keys[kind] = os::CollationKey(StatusTextOfKind(kind));
+        std::array<uint8_t, kTextKinds> rank {};
+        for (uint8_t kind = 0; kind < kTextKinds; ++kind)
+            rank[kind] = static_cast<uint8_t>(
+                std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return key < keys[kind]; }));
+        return rank;
+    }();
+    return ranks[StatusTextKind(record)];
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -243,9 +306,9 @@ void CRZFriendGroupHeaderCtrl::OnNotify(uint32_t code, CSkinCtrl* sender, uintpt
 
 CRZFriendGroupItemCtrl* CRZFriendGroupHeaderCtrl::GetFriendItem(size_t index) const
 {
-    if (index >= m_rows.size())
+    if (index >= m_order.size())
         return nullptr;
-    if (CRZFriendGroupItemCtrl* made = m_rows[index].item)
+    if (CRZFriendGroupItemCtrl* made = RowAt(index).item)
         return made;
     // Making a line changes what the group holds, not what it shows.
     return const_cast<CRZFriendGroupHeaderCtrl*>(this)->MakeItem(index);
@@ -253,22 +316,29 @@ CRZFriendGroupItemCtrl* CRZFriendGroupHeaderCtrl::GetFriendItem(size_t index) co
 
 const CRZFriendInfoRecord* CRZFriendGroupHeaderCtrl::GetFriendRecord(size_t index) const
 {
-    return index < m_rows.size() ? m_rows[index].record.get() : nullptr;
+    return index < m_order.size() ? RowAt(index).record.get() : nullptr;
 }
 
-size_t CRZFriendGroupHeaderCtrl::GetOnlineItemCount() const
+void CRZFriendGroupHeaderCtrl::ReserveFriends(size_t count)
 {
-    return static_cast<size_t>(std::count_if(
-        m_rows.begin(), m_rows.end(), [](const Row& row) { return IsOnlineStatus(row.record->m_status); }));
+    m_rows.reserve(count);
+    m_order.reserve(count);
 }
 
 void CRZFriendGroupHeaderCtrl::AddFriend(RZFriendPtr record, uint32_t categoryId)
 {
     if (!record)
         return;
+    const auto slot = static_cast<uint32_t>(m_rows.size());
     Row& row = m_rows.emplace_back();
     row.record = std::move(record);
     row.categoryId = categoryId;
+    row.place = static_cast<uint32_t>(m_order.size());
+    row.online = IsOnlineStatus(row.record->m_status);
+    m_onlineRows += row.online;
+    m_order.push_back(slot);
+    m_sortedAscending = false;
+    IndexRow(slot);
 }
 
 CSkinGroupItemCtrl* CRZFriendGroupHeaderCtrl::AddItem(std::unique_ptr<CSkinGroupItemCtrl> item, SkinRelayout relayout)
@@ -276,15 +346,15 @@ CSkinGroupItemCtrl* CRZFriendGroupHeaderCtrl::AddItem(std::unique_ptr<CSkinGroup
     auto* line = dynamic_cast<CRZFriendGroupItemCtrl*>(item.get());
     if (!line)
         return nullptr; // a friend group holds friends only
-    Row& row = m_rows.emplace_back();
-    row.record = line->m_record;
-    row.categoryId = line->m_categoryId;
-    row.item = line;
     line->SetDropHighlight(m_dropHighlight);
+    RZFriendPtr record = line->m_record;
+    const uint32_t categoryId = line->m_categoryId;
     CSkinGroupItemCtrl* added = CSkinGroupCtrl::AddItem(std::move(item), SkinRelayout::Later);
     if (!added)
-        m_rows.pop_back();
-    else if (relayout == SkinRelayout::Now)
+        return nullptr;
+    AddFriend(std::move(record), categoryId);
+    m_rows.back().item = line;
+    if (relayout == SkinRelayout::Now)
         RelayoutItems(SkinNotify::Tell);
     return added;
 }
@@ -292,21 +362,38 @@ CSkinGroupItemCtrl* CRZFriendGroupHeaderCtrl::AddItem(std::unique_ptr<CSkinGroup
 std::unique_ptr<CSkinCtrl> CRZFriendGroupHeaderCtrl::RemoveChild(CSkinCtrl* child)
 {
     std::unique_ptr<CSkinCtrl> removed = CSkinGroupCtrl::RemoveChild(child);
-    if (removed)
-        std::erase_if(m_rows, [&](const Row& row) { return row.item.Get() == child; });
+    if (!removed)
+        return removed;
+    const auto gone
+        = std::find_if(m_rows.begin(), m_rows.end(), [&](const Row& row) { return row.item.Get() == child; });
+    if (gone == m_rows.end())
+        return removed;
+    // Rare (a line taken out on its own): the rows are numbered again.
+    const auto slot = static_cast<uint32_t>(gone - m_rows.begin());
+    m_onlineRows -= gone->online;
+    m_order.erase(m_order.begin() + gone->place);
+    m_rows.erase(gone);
+    for (uint32_t& at : m_order)
+        at -= at > slot ? 1 : 0;
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_rows[m_order[i]].place = static_cast<uint32_t>(i);
+    Reindex();
     return removed;
 }
 
 void CRZFriendGroupHeaderCtrl::OnDestroy()
 {
     // The lines leave one by one next; the rows need not follow them.
-    m_rows.clear();
+    m_rows = {};
+    m_order = {};
+    m_index = {};
+    m_onlineRows = 0;
     CSkinGroupCtrl::OnDestroy();
 }
 
 CRZFriendGroupItemCtrl* CRZFriendGroupHeaderCtrl::MakeItem(size_t index)
 {
-    Row& row = m_rows[index];
+    Row& row = m_rows[m_order[index]];
     auto made = std::make_unique<CRZFriendGroupItemCtrl>(row.record, row.categoryId);
     CRZFriendGroupItemCtrl* line = made.get();
     if (!CSkinGroupCtrl::AddItem(std::move(made), SkinRelayout::Later))
@@ -325,37 +412,241 @@ CRZFriendGroupItemCtrl* CRZFriendGroupHeaderCtrl::MakeItem(size_t index)
     return line;
 }
 
+// --- the rows by key ---
+
+namespace {
+
+size_t HashOfKey(const CRZUserKey& key)
+{
+    // The words mixed as one 64-bit value (splitmix's finaliser).
+    uint64_t h = key.m_serial.GetValue();
+    for (const uint32_t word : { key.m_ownerGameCode, key.m_ownerCharacterKey, key.m_gameCode, key.m_characterKey })
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    return static_cast<size_t>(h);
+}
+
+} // namespace
+
+void CRZFriendGroupHeaderCtrl::IndexRow(uint32_t slot)
+{
+    if (m_rows.size() * 2 > m_index.size()) {
+        Reindex();
+        return;
+    }
+    const size_t mask = m_index.size() - 1;
+    for (size_t at = HashOfKey(m_rows[slot].record->m_key) & mask;; at = (at + 1) & mask)
+        if (m_index[at] == kNoRow) {
+            m_index[at] = slot;
+            return;
+        }
+}
+
+void CRZFriendGroupHeaderCtrl::Reindex()
+{
+    size_t cells = 16;
+    while (cells < m_rows.size() * 2)
+        cells *= 2;
+    m_index.assign(cells, kNoRow);
+    const size_t mask = cells - 1;
+    for (uint32_t slot = 0; slot < m_rows.size(); ++slot) {
+        size_t at = HashOfKey(m_rows[slot].record->m_key) & mask;
+        while (m_index[at] != kNoRow)
+            at = (at + 1) & mask;
+        m_index[at] = slot;
+    }
+}
+
+template <class Visit> void CRZFriendGroupHeaderCtrl::ForEachRowOf(const CRZUserKey& key, Visit visit) const
+{
+    if (m_index.empty())
+        return;
+    const size_t mask = m_index.size() - 1;
+    for (size_t at = HashOfKey(key) & mask; m_index[at] != kNoRow; at = (at + 1) & mask)
+        if (m_rows[m_index[at]].record->m_key == key && !visit(m_index[at]))
+            return;
+}
+
+std::vector<uint32_t> CRZFriendGroupHeaderCtrl::RowsOf(const CRZUserKey& key) const
+{
+    std::vector<uint32_t> rows;
+    ForEachRowOf(key, [&](uint32_t slot) {
+        rows.push_back(slot);
+        return true;
+    });
+    return rows;
+}
+
+bool CRZFriendGroupHeaderCtrl::HoldsFriend(const CRZUserKey& key) const
+{
+    return WasFriendOnline(key).has_value();
+}
+
+std::optional<bool> CRZFriendGroupHeaderCtrl::WasFriendOnline(const CRZUserKey& key) const
+{
+    std::optional<bool> online;
+    ForEachRowOf(key, [&](uint32_t slot) {
+        online = m_rows[slot].online != 0;
+        return false;
+    });
+    return online;
+}
+
+// --- the order ---
+
+CRZFriendGroupHeaderCtrl::SortKey CRZFriendGroupHeaderCtrl::SortKeyOf(const CRZFriendInfoRecord& record)
+{
+    return { IsOnlineStatus(record.m_status), os::CollationKey(record.m_nickname.String()), StatusTextRank(record) };
+}
+
+bool CRZFriendGroupHeaderCtrl::KeyBefore(const SortKey& a, const SortKey& b)
+{
+    // As the lines order themselves: online first, then by name, then by status text.
+    if (a.online != b.online)
+        return a.online;
+    if (a.name != b.name)
+        return a.name < b.name;
+    return a.statusRank < b.statusRank;
+}
+
+void CRZFriendGroupHeaderCtrl::SortEntries(SkinSortOrder order)
+{
+    SortAll(order);
+}
+
+void CRZFriendGroupHeaderCtrl::SortAll(SkinSortOrder order)
+{
+    // The keys live only as long as the sort: a status change moves one row by a binary
+    // search that keys the few rows it meets.
+    std::vector<SortKey> keys;
+    keys.reserve(m_rows.size());
+    for (const Row& row : m_rows)
+        keys.push_back(SortKeyOf(*row.record));
+    if (order == SkinSortOrder::Ascending)
+        std::stable_sort(
+            m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) { return KeyBefore(keys[a], keys[b]); });
+    else
+        std::stable_sort(
+            m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) { return KeyBefore(keys[b], keys[a]); });
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_rows[m_order[i]].place = static_cast<uint32_t>(i);
+    m_sortedAscending = order == SkinSortOrder::Ascending;
+    // A group filled row by row may hold room for twice its rows.
+    if (m_rows.capacity() > m_rows.size() + m_rows.size() / 4) {
+        m_rows.shrink_to_fit();
+        m_order.shrink_to_fit();
+    }
+}
+
+size_t CRZFriendGroupHeaderCtrl::MoveToPlace(size_t from)
+{
+    const size_t others = m_order.size() - 1;
+    const SortKey moved = SortKeyOf(*RowAt(from).record);
+    // The other rows, in order, as if the moved one were out.
+    const auto other = [&](size_t i) -> const CRZFriendInfoRecord& { return *RowAt(i < from ? i : i + 1).record; };
+    // Most changes leave the row between its neighbours (none sorts after it before it,
+    // nor before it after it): it stays.
+    if ((from == 0 || !KeyBefore(moved, SortKeyOf(other(from - 1))))
+        && (from == others || !KeyBefore(SortKeyOf(other(from)), moved)))
+        return from;
+    // A stable sort keeps the row among those equal to it where it stood: after the equal
+    // ones before it, before the equal ones after it.
+    size_t low = 0;
+    size_t high = others;
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (KeyBefore(SortKeyOf(other(mid)), moved))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    size_t to = low;
+    if (from > low) {
+        // Equal rows are rare: walk them.
+        size_t equalEnd = low;
+        while (equalEnd < others && equalEnd < from && !KeyBefore(moved, SortKeyOf(other(equalEnd))))
+            ++equalEnd;
+        to = equalEnd;
+    }
+    if (to < from)
+        std::rotate(m_order.begin() + to, m_order.begin() + from, m_order.begin() + from + 1);
+    else if (to > from)
+        std::rotate(m_order.begin() + from, m_order.begin() + from + 1, m_order.begin() + to + 1);
+    for (size_t i = std::min(from, to); i <= std::max(from, to); ++i)
+        m_rows[m_order[i]].place = static_cast<uint32_t>(i);
+    return to;
+}
+
+void CRZFriendGroupHeaderCtrl::ReplaceMadeItems(size_t first, size_t last, size_t moved, size_t to)
+{
+    if (m_children.empty() || first == last)
+        return;
+    constexpr int64_t height = CSkinGroupItemCtrl::kDefaultHeight;
+    // The moved row's line among the made lines, found by its old place.
+    auto line = m_children.end();
+    if (CRZFriendGroupItemCtrl* made = RowAt(to).item) {
+        const int32_t top = made->TopAnchor().GetRawValue();
+        line = std::lower_bound(m_children.begin(), m_children.end(), top,
+            [](const auto& other, int32_t at) { return other->TopAnchor().GetRawValue() < at; });
+        if (line == m_children.end() || line->get() != made)
+            line = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == made; });
+    }
+    for (size_t i = first; i <= last; ++i)
+        if (CRZFriendGroupItemCtrl* made = RowAt(i).item)
+            made->TopAnchor().SetRelative(SkinWrap32(m_firstRowTop + static_cast<int64_t>(i) * height), &m_top);
+    if (line == m_children.end())
+        return; // the other lines kept their order among themselves
+    // Painting and hit testing look the made lines up by their places.
+    const int32_t top = (*line)->TopAnchor().GetRawValue();
+    if (to > moved) {
+        const auto end = std::partition_point(
+            std::next(line), m_children.end(), [top](const auto& c) { return c->TopAnchor().GetRawValue() < top; });
+        std::rotate(line, std::next(line), end);
+    } else {
+        const auto begin = std::partition_point(
+            m_children.begin(), line, [top](const auto& c) { return c->TopAnchor().GetRawValue() < top; });
+        std::rotate(begin, line, std::next(line));
+    }
+}
+
 bool CRZFriendGroupHeaderCtrl::UpdateFriend(const CRZFriendInfoRecord& record)
 {
+    const std::vector<uint32_t> slots = RowsOf(record.m_key);
+    if (slots.empty())
+        return false;
     // The rows from the first place he had to the last he has now: his own and those he
     // passed on his way.
-    size_t first = m_rows.size();
+    size_t first = m_order.size();
     size_t last = 0;
-    const auto span = [&] {
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i].record->m_key == record.m_key) {
-                first = std::min(first, i);
-                last = std::max(last, i);
-            }
-    };
-    span();
-    if (first == m_rows.size())
-        return false;
-    for (size_t i = first; i <= last; ++i) {
-        Row& row = m_rows[i];
-        if (!(row.record->m_key == record.m_key))
-            continue;
+    for (const uint32_t slot : slots) {
+        Row& row = m_rows[slot];
+        first = std::min<size_t>(first, row.place);
+        last = std::max<size_t>(last, row.place);
         if (row.record.get() != &record)
             row.record = OwnCopy(record);
-        row.nameKeyMade = false;
-        row.statusKeyMade = false;
+        const bool online = IsOnlineStatus(row.record->m_status);
+        m_onlineRows = m_onlineRows - row.online + online;
+        row.online = online;
         if (CRZFriendGroupItemCtrl* line = row.item) {
             line->m_record = row.record;
             line->Fill();
         }
     }
-    Sort(EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
-    span();
+    if (slots.size() == 1 && m_sortedAscending) {
+        const size_t from = m_rows[slots.front()].place;
+        const size_t to = MoveToPlace(from);
+        ReplaceMadeItems(std::min(from, to), std::max(from, to), from, to);
+        first = std::min(first, to);
+        last = std::max(last, to);
+    } else {
+        Sort(EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
+        for (const uint32_t slot : slots) {
+            first = std::min<size_t>(first, m_rows[slot].place);
+            last = std::max<size_t>(last, m_rows[slot].place);
+        }
+    }
     if (IsExpanded()) {
         constexpr int64_t height = CSkinGroupItemCtrl::kDefaultHeight;
         InvalidateRect({ 0, SkinWrap32(m_firstRowTop + static_cast<int64_t>(first) * height), GetRect().width,
@@ -364,50 +655,19 @@ bool CRZFriendGroupHeaderCtrl::UpdateFriend(const CRZFriendInfoRecord& record)
     return true;
 }
 
-bool CRZFriendGroupHeaderCtrl::RowBefore(const Row& a, const Row& b)
-{
-    // As the lines order themselves: b sorts after a.
-    const bool aOnline = IsOnlineStatus(a.record->m_status);
-    const bool bOnline = IsOnlineStatus(b.record->m_status);
-    if (aOnline != bOnline)
-        return aOnline;
-    for (const Row* row : { &a, &b })
-        if (!row->nameKeyMade) {
-            row->nameKey = os::CollationKey(row->record->m_nickname.String());
-            row->nameKeyMade = true;
-        }
-    if (a.nameKey != b.nameKey)
-        return b.nameKey > a.nameKey;
-    // Equal names are rare: their status texts are keyed only then.
-    for (const Row* row : { &a, &b })
-        if (!row->statusKeyMade) {
-            row->statusKey = os::CollationKey(FriendStatusText(*row->record));
-            row->statusKeyMade = true;
-        }
-    return b.statusKey > a.statusKey;
-}
-
-void CRZFriendGroupHeaderCtrl::SortEntries(SkinSortOrder order)
-{
-    if (order == SkinSortOrder::Ascending)
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return RowBefore(a, b); });
-    else
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row& a, const Row& b) { return RowBefore(b, a); });
-}
-
 int64_t CRZFriendGroupHeaderCtrl::LayOutEntries(int64_t first)
 {
     m_firstRowTop = first;
     PlaceMadeItems();
-    return static_cast<int64_t>(m_rows.size()) * CSkinGroupItemCtrl::kDefaultHeight;
+    return static_cast<int64_t>(m_order.size()) * CSkinGroupItemCtrl::kDefaultHeight;
 }
 
 void CRZFriendGroupHeaderCtrl::PlaceMadeItems()
 {
     if (m_children.empty())
         return;
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (CRZFriendGroupItemCtrl* line = m_rows[i].item)
+    for (size_t i = 0; i < m_order.size(); ++i)
+        if (CRZFriendGroupItemCtrl* line = RowAt(i).item)
             line->TopAnchor().SetRelative(
                 SkinWrap32(m_firstRowTop + static_cast<int64_t>(i) * CSkinGroupItemCtrl::kDefaultHeight), &m_top);
     // Painting and hit testing look the made lines up by their places.
@@ -418,7 +678,7 @@ void CRZFriendGroupHeaderCtrl::PlaceMadeItems()
 void CRZFriendGroupHeaderCtrl::GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const
 {
     first = end = 0;
-    if (!IsExpanded() || m_rows.empty() || bottom < top)
+    if (!IsExpanded() || m_order.empty() || bottom < top)
         return;
     constexpr int64_t height = CSkinGroupItemCtrl::kDefaultHeight;
     const int64_t rowsTop = int64_t { m_top.GetValue() } + m_firstRowTop;
@@ -426,12 +686,12 @@ void CRZFriendGroupHeaderCtrl::GetChildRows(int32_t top, int32_t bottom, size_t&
         const int64_t below = y - rowsTop;
         return below >= 0 ? below / height : -1;
     };
-    const auto count = static_cast<int64_t>(m_rows.size());
+    const auto count = static_cast<int64_t>(m_order.size());
     const int64_t from = std::clamp<int64_t>(rowAt(top), 0, count);
     const int64_t to = std::clamp<int64_t>(rowAt(bottom) + 1, 0, count);
     auto* self = const_cast<CRZFriendGroupHeaderCtrl*>(this);
     for (auto i = static_cast<size_t>(from); i < static_cast<size_t>(to); ++i)
-        if (!m_rows[i].item)
+        if (!RowAt(i).item)
             self->MakeItem(i);
     SkinRowsInBand(m_children, top, bottom, first, end);
 }
@@ -500,8 +760,7 @@ bool CRZFriendGroupHeaderCtrl::AcceptsFriend(const RZFriendItemPayload& payload)
 {
     if (payload.key.m_serial.GetValue() == 0 || m_categoryId == 0 || payload.categoryId == m_categoryId)
         return false;
-    return std::none_of(
-        m_rows.begin(), m_rows.end(), [&](const Row& row) { return SameKey(*row.record, payload.key); });
+    return !HoldsFriend(payload.key);
 }
 
 void CRZFriendGroupHeaderCtrl::SetDropHighlight(bool on)
@@ -612,14 +871,7 @@ bool CRZFriendGroupItemCtrl::IsTitleBold() const
 
 std::u16string FriendStatusText(const CRZFriendInfoRecord& record)
 {
-    // An offline friend plays nothing, whatever his record says.
-    std::u16string text;
-    const RZStatus status = AsStatus(record.m_status);
-    if (IsOnlineStatus(record.m_status) && record.m_inGame && record.m_key.m_gameCode != kRZHomePortalGameCode)
-        text = u"(게임중)";
-    else if (status == RZStatus::Busy || status == RZStatus::Away)
-        text = u"(" + GetStatusName(record.m_status) + u")";
-    return text + FriendStateMarks(record);
+    return StatusTextOfKind(StatusTextKind(record));
 }
 
 std::u16string FriendStateMarks(const CRZFriendInfoRecord& record)

@@ -124,16 +124,24 @@ public:
     // The friend as the last row, his line not made yet (no relayout: the builder sorts
     // the group after filling it).
     void AddFriend(RZFriendPtr record, uint32_t categoryId);
+    // Room for that many rows in all, so that a group filled to a known size holds no more.
+    void ReserveFriends(size_t count);
     // The rows of that friend take his new record (the model's, or a copy of their own
     // when it is another) and their lines show it; the group is sorted again, and his
     // rows and those he passed on the way to his new place are repainted. False when he
-    // has none here.
+    // has none here. His row is found by his key and moved to its new place by a binary
+    // search: the order is the one a full stable sort of the group would give.
     bool UpdateFriend(const CRZFriendInfoRecord& record);
+    // Whether he has a row here.
+    bool HoldsFriend(const CRZUserKey& key) const;
+    // Whether his row here showed him online when it last took his record; nothing when
+    // he has none.
+    std::optional<bool> WasFriendOnline(const CRZUserKey& key) const;
     // The friends held, whether their lines are made or not (hides the base's count of
     // made lines).
-    size_t GetItemCount() const { return m_rows.size(); }
-    // How many friends are online.
-    size_t GetOnlineItemCount() const;
+    size_t GetItemCount() const { return m_order.size(); }
+    // How many friends are online (kept as the rows change, not counted again).
+    size_t GetOnlineItemCount() const { return m_onlineRows; }
     // How many lines are made.
     size_t GetMadeItemCount() const { return m_children.size(); }
     // The friend of that row.
@@ -174,7 +182,7 @@ public:
     bool AcceptsFriend(const RZFriendItemPayload& payload) const;
 
 protected:
-    bool HasEntries() const override { return !m_rows.empty(); }
+    bool HasEntries() const override { return !m_order.empty(); }
     int64_t LayOutEntries(int64_t first) override;
     // Online before offline; then by name, then by status text (the lines' order).
     void SortEntries(SkinSortOrder order) override;
@@ -182,18 +190,42 @@ protected:
     void GetChildRows(int32_t top, int32_t bottom, size_t& first, size_t& end) const override;
 
 private:
+    // A friend held: the rows stay where they were added (a row's number is its slot);
+    // m_order lists them in the group's order, and each knows its place there.
     struct Row {
         RZFriendPtr record;
-        uint32_t categoryId { 0 };
         // Its line once made; it clears itself when the line goes.
         SkinWeakPtr<CRZFriendGroupItemCtrl> item;
-        // The name's and status text's collation keys, made when first sorted.
-        mutable std::string nameKey;
-        mutable std::string statusKey;
-        mutable bool nameKeyMade { false };
-        mutable bool statusKeyMade { false };
+        uint32_t categoryId { 0 };
+        // Its place in m_order.
+        uint32_t place : 31 { 0 };
+        // Online when it last took his record (the model changes its records in place).
+        uint32_t online : 1 { 0 };
     };
-    static bool RowBefore(const Row& a, const Row& b);
+    // What orders a row: online first, then the name's collation key, then the status
+    // text's rank among the few texts there are.
+    struct SortKey {
+        bool online { false };
+        std::string name;
+        uint8_t statusRank { 0 };
+    };
+    static SortKey SortKeyOf(const CRZFriendInfoRecord& record);
+    static bool KeyBefore(const SortKey& a, const SortKey& b);
+    const Row& RowAt(size_t place) const { return m_rows[m_order[place]]; }
+    // Sorts the whole group by the rows' records, stable.
+    void SortAll(SkinSortOrder order);
+    // Moves the row at `from` to where the group's order puts it now that its record
+    // changed, the others sorted already; its new place.
+    size_t MoveToPlace(size_t from);
+    // The places in [first, last] took other rows: their made lines follow, and those
+    // lines keep the order of their places.
+    void ReplaceMadeItems(size_t first, size_t last, size_t moved, size_t to);
+    // The rows of that friend (the same friend twice in a group is rare); `visit` says
+    // whether to go on.
+    template <class Visit> void ForEachRowOf(const CRZUserKey& key, Visit visit) const;
+    std::vector<uint32_t> RowsOf(const CRZUserKey& key) const;
+    void IndexRow(uint32_t slot);
+    void Reindex();
     CRZFriendGroupItemCtrl* MakeItem(size_t index);
     // The made lines placed by their rows, in the rows' order.
     void PlaceMadeItems();
@@ -202,6 +234,14 @@ private:
     void CutTitleOnce();
 
     std::vector<Row> m_rows;
+    std::vector<uint32_t> m_order;
+    // The rows by their friend's key: open addressing over row slots, kNoRow for a free
+    // cell; at most half full.
+    static constexpr uint32_t kNoRow = UINT32_MAX;
+    std::vector<uint32_t> m_index;
+    size_t m_onlineRows { 0 };
+    // The rows are in ascending order (the last sort was ascending and no row came since).
+    bool m_sortedAscending { false };
     // Where the first row's line goes below the top (the last layout's).
     int64_t m_firstRowTop { 0 };
 

@@ -1,9 +1,9 @@
 // The friend list of 1,000 friends in 20 groups (a quarter of them online), as the main
 // pane holds it after a login to the stand-in core, on the headless display with the
 // shipped skin. Measured: building the tree (target under 50 ms, also with 10,000 and
-// 100,000 friends), one friend's status change, repainted (under 0.3 ms), reading the
-// same list again (also with 100,000 friends) and one wheel step through the open list,
-// repainted (under 2 ms).
+// 100,000 friends), one friend's status change, repainted (under 0.3 ms, also with 100,000
+// friends), reading the same list again (also with 100,000 friends) and one wheel step
+// through the open list, repainted (under 2 ms).
 #include "client/client.h"
 #include "client/core_api.h"
 #include "core/bench/large_world.h"
@@ -112,10 +112,11 @@ void BM_BuildFriendTree(benchmark::State& state)
 }
 BENCHMARK(BM_BuildFriendTree)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
-// A friend online goes away and comes back, by turns: the change the tree shows in place.
+// A friend online goes away and comes back, by turns: the change the tree shows in place
+// (under 0.3 ms also with 100,000 friends).
 void BM_OneFriendStatusChange(benchmark::State& state)
 {
-    FriendListScene scene;
+    FriendListScene scene(static_cast<size_t>(state.range(0)));
     if (!scene.List()) {
         state.SkipWithError("no friend list");
         return;
@@ -131,7 +132,7 @@ void BM_OneFriendStatusChange(benchmark::State& state)
     if (scene.List()->GetBuildCount() != builds)
         state.SkipWithError("the tree was rebuilt");
 }
-BENCHMARK(BM_OneFriendStatusChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneFriendStatusChange)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 // The whole list read again from the core and found the same, as the pane reads it a few
 // seconds after the login (and at each refresh the core asks for).

@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -623,6 +625,74 @@ TEST_F(FriendListTest, AReadOfALargeListGivesItsMemoryBack)
     m_display.AdvanceTime(CRZMainPane::kReleaseMemoryDelayMs);
     Settle();
     EXPECT_FALSE(due()) << "given back";
+}
+
+// A run of friends' changes, applied in place, leaves the counts a count of the tree
+// finds: each group's online friends and the list's online friends, a friend in two
+// groups once. By state, a friend who changes groups brings a build.
+TEST_F(FriendListTest, TheCountsKeptThroughFriendsChangesAreThoseOfACount)
+{
+    constexpr size_t kFriends = 60;
+    std::string text = "account bench 1 벤치\npassword bench\ncategory 0 영\ncategory 1 하나\ncategory 2 둘\n";
+    const char* const names[] = { "가람", "나래", "다온", "하늘" };
+    for (size_t i = 0; i < kFriends; ++i) {
+        const std::string rest = " friend" + std::to_string(i) + " " + std::to_string(1'000 + i) + " "
+            + (i % 3 ? "13" : "10") + " 0 " + names[i % std::size(names)] + "\n";
+        text += "friend " + std::to_string(i % 3) + rest;
+        if (i % 5 == 0)
+            text += "friend " + std::to_string(1 + i % 2) + rest; // in a second group too
+    }
+    RZWorld world;
+    std::string error;
+    ASSERT_TRUE(ParseRZWorld(text, world, error)) << error;
+    zqcore::SetWorld(world);
+    Start();
+    SubmitLogin(u"bench", u"bench");
+    ASSERT_EQ(LoginView(), nullptr);
+    m_display.AdvanceTime(600); // the first build
+    Settle();
+
+    constexpr uint32_t statuses[] = { 10, 11, 12, 13 };
+    std::mt19937 random(7);
+    for (const int mode : { CRZFriendSortOption::kByGroup, CRZFriendSortOption::kByState }) {
+        CRZFriendSortOption::GetInstance().Set(mode);
+        OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
+            const CRZFriendModel* model = pane.GetFriendModel();
+            ASSERT_NE(model, nullptr);
+            list.BuildFriendTree(model->GetGameCode(), model->GetCharacterKey());
+        });
+        for (int change = 0; change < 120; ++change) {
+            OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
+                CRZFriendModel* model = pane.GetFriendModel();
+                ASSERT_FALSE(model->GetCategories().empty());
+                ASSERT_FALSE(model->GetCategories().front().friends.empty());
+                // Any friend of the list, by his serial.
+                CRZUserKey key = model->GetCategories().front().friends.front()->m_key;
+                key.m_serial = CRZSerial64::FromValue(1'000 + random() % kFriends);
+                const RZFriendPtr found = model->Find(key);
+                ASSERT_NE(found, nullptr);
+                CRZFriendInfoRecord record = *found;
+                record.m_status = statuses[random() % std::size(statuses)];
+                model->ApplyFriendChange(record);
+
+                std::set<uint64_t> online;
+                CSkinStackCtrl* stack = list.GetFriendStack();
+                for (size_t g = 0; g < stack->GetItemCount(); ++g) {
+                    auto* header = stack->GetItem<CRZFriendGroupHeaderCtrl>(g);
+                    size_t rows = 0;
+                    for (size_t i = 0; i < header->GetItemCount(); ++i)
+                        if (IsOnlineStatus(header->GetFriendRecord(i)->m_status)) {
+                            ++rows;
+                            online.insert(header->GetFriendRecord(i)->m_key.m_serial.GetValue());
+                        }
+                    ASSERT_EQ(header->GetOnlineItemCount(), rows) << "mode " << mode << ", change " << change;
+                }
+                ASSERT_EQ(list.GetOnlineCount(), online.size()) << "mode " << mode << ", change " << change;
+            });
+            if (HasFatalFailure())
+                return;
+        }
+    }
 }
 
 // By state the friends stand in the online and offline groups (no in-game group for the

@@ -7,6 +7,7 @@
 #include "os/display/headless_display.h"
 #include "os/gfx/bitmap.h"
 #include "os/gfx/graphics.h"
+#include "os/text/collate.h"
 #include "os/text/encoding.h"
 #include "portal/game_descriptor.h"
 #include "protocol/friend_requests.h"
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -394,6 +396,104 @@ TEST_F(FriendTreeItemsTest, ALongGroupMakesOnlyTheLinesInView)
     group->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
     EXPECT_EQ(group->GetOnlineItemCount(), online.size() + 1);
     EXPECT_EQ(group->GetMadeItemCount(), before);
+}
+
+// A friend's change moves his row where a full stable sort of the group puts it. Names
+// and status texts are drawn from a few so that rows tie often: among equal rows the
+// changed one keeps the place it had. Lines made before the changes follow their rows,
+// and the group's online count stays that of its rows.
+TEST_F(FriendTreeItemsTest, AChangedFriendTakesThePlaceAFullSortGivesHim)
+{
+    constexpr size_t kFriends = 400;
+    constexpr int32_t kRow = CSkinGroupItemCtrl::kDefaultHeight;
+    const char16_t* const names[] = { u"가람", u"나래", u"다온", u"ㄱ", u"A", u"a", u"가람 ", u"하늘" };
+    constexpr uint32_t statuses[] = { 10, 11, 12, 13, 14, 15 };
+    std::mt19937 random(20'251'217);
+    const auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+    const auto draw = [&](CRZFriendInfoRecord& record) {
+        RZCopyWide(record.m_nickname, names[pick(std::size(names))]);
+        record.m_status = statuses[pick(std::size(statuses))];
+        record.m_stateFlags = static_cast<uint32_t>(pick(4)) & (kFriendBlocked | kFriendUnconfirmed);
+        record.m_inGame = pick(3) == 0 ? 1 : 0;
+        record.m_key.m_gameCode = pick(2) ? kRacing : kRZHomePortalGameCode;
+    };
+
+    CRZFriendGroupHeaderCtrl* group = Header(u"가", 2, kGroupCategory, 3);
+    // The records as the model holds them: changed in place, shared with the rows.
+    std::vector<std::shared_ptr<CRZFriendInfoRecord>> records;
+    for (size_t i = 0; i < kFriends; ++i) {
+        auto record = std::make_shared<CRZFriendInfoRecord>(Friend(u"", 10, i + 1));
+        draw(*record);
+        records.push_back(record);
+        group->AddFriend(record, 3);
+    }
+    group->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
+    m_stack.Relayout(SkinNotify::Quiet);
+    const int32_t firstRow = group->GetFriendItem(0)->GetRect().y;
+    for (size_t i = 0; i < kFriends; i += 7)
+        group->GetFriendItem(i); // some lines made, spread over the list
+
+    // The group's order by a full stable sort, from the order it had: online first, then
+    // the names' and status texts' collation keys.
+    const auto before = [](const CRZFriendInfoRecord& a, const CRZFriendInfoRecord& b) {
+        if (IsOnlineStatus(a.m_status) != IsOnlineStatus(b.m_status))
+            return IsOnlineStatus(a.m_status);
+        const std::string nameA = os::CollationKey(a.m_nickname.String());
+        const std::string nameB = os::CollationKey(b.m_nickname.String());
+        if (nameA != nameB)
+            return nameA < nameB;
+        return os::CollationKey(FriendStatusText(a)) < os::CollationKey(FriendStatusText(b));
+    };
+    // The friends' serials in the group's order, and by what the records say.
+    const auto shown = [&] {
+        std::vector<uint64_t> serials;
+        for (size_t i = 0; i < group->GetItemCount(); ++i)
+            serials.push_back(group->GetFriendRecord(i)->m_key.m_serial.GetValue());
+        return serials;
+    };
+    const auto bySerial = [&](uint64_t serial) -> const CRZFriendInfoRecord& {
+        for (size_t i = 0; i < group->GetItemCount(); ++i)
+            if (group->GetFriendRecord(i)->m_key.m_serial.GetValue() == serial)
+                return *group->GetFriendRecord(i);
+        ADD_FAILURE() << "no friend " << serial;
+        return *records.front();
+    };
+    std::vector<uint64_t> expected = shown();
+    ASSERT_TRUE(std::is_sorted(
+        expected.begin(), expected.end(), [&](uint64_t a, uint64_t b) { return before(bySerial(a), bySerial(b)); }));
+
+    for (int change = 0; change < 300; ++change) {
+        const size_t who = pick(kFriends);
+        if (change % 3 == 0) {
+            // A record of the caller's own: the row takes a copy.
+            CRZFriendInfoRecord copy = bySerial(who + 1);
+            draw(copy);
+            copy.m_key.m_gameCode = records[who]->m_key.m_gameCode; // the key stays his
+            ASSERT_TRUE(group->UpdateFriend(copy)) << change;
+        } else {
+            const uint32_t game = records[who]->m_key.m_gameCode;
+            draw(*records[who]);
+            records[who]->m_key.m_gameCode = game;
+            ASSERT_TRUE(group->UpdateFriend(*records[who])) << change;
+        }
+        std::stable_sort(
+            expected.begin(), expected.end(), [&](uint64_t a, uint64_t b) { return before(bySerial(a), bySerial(b)); });
+        ASSERT_EQ(shown(), expected) << "after change " << change;
+        size_t online = 0;
+        for (size_t i = 0; i < group->GetItemCount(); ++i)
+            online += IsOnlineStatus(group->GetFriendRecord(i)->m_status) ? 1 : 0;
+        ASSERT_EQ(group->GetOnlineItemCount(), online) << "after change " << change;
+    }
+
+    // Every line, made before or now, stands in its row's place and a click there finds it.
+    for (size_t row = 0; row < kFriends; row += 3) {
+        const int32_t y = firstRow + static_cast<int32_t>(row) * kRow;
+        auto* hit = dynamic_cast<CRZFriendGroupItemCtrl*>(m_stack.HitTest(100, y + kRow / 2, 0));
+        ASSERT_NE(hit, nullptr) << row;
+        EXPECT_EQ(hit->GetRecord().m_key, group->GetFriendRecord(row)->m_key) << row;
+        EXPECT_EQ(hit->GetRect().y, y) << row;
+        EXPECT_EQ(hit->GetItemName(), group->GetFriendRecord(row)->m_nickname.String()) << row;
+    }
 }
 
 TEST_F(FriendTreeItemsTest, AHeaderKeepsItsExpandedStateInTheStore)
