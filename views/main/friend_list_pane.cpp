@@ -242,6 +242,8 @@ void CRZFriendListPane::ShowTab(bool guildTab, uint32_t gameCode)
     SetShown(u"content_guild_pane", guildTab && hasGuild);
     SetShown(u"content_noguild_pane", guildTab && !hasGuild);
     m_currentTab = guildTab ? 1 : 0;
+    if (guildTab)
+        MakeGuildLines();
 }
 
 // The sorting, the add buttons and the line under them belong to the friends tab: the guild

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace os {
@@ -120,6 +121,10 @@ protected:
 
 private:
     void OnTabClicked(bool guildTab);
+    // The current guild's member lines, when a build left them to be made.
+    void MakeGuildLines();
+    // The stack of the guild's member lines.
+    CSkinStackCtrl* GetGuildMemberStack() const;
     // The tab buttons, sort boxes, add buttons and content of a tab.
     void ShowTab(bool guildTab, uint32_t gameCode);
     void OnSortBox(CSkinCtrl* box, uintptr_t checked);
@@ -156,6 +161,8 @@ private:
     bool m_showOffline { true };
     std::map<uint32_t, uint64_t> m_guildPerGame;
     CRZGuildOnlineInfoExRecord m_currentGuild;
+    // The character key of the member lines still to be made, when there are some.
+    std::optional<uint32_t> m_guildLinesPending;
     int m_currentTab { 0 };
 
     // The tree of the last build: its game key, how many friends it placed (each once),

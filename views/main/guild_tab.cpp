@@ -383,6 +383,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
 
     if (!choice.guild) {
         m_currentGuild = CRZGuildOnlineInfoExRecord();
+        m_guildLinesPending.reset();
         if (shown(guildPane)) {
             guildPane->SetFlag(kSkinVisible, SkinFlagState::Clear);
             if (noGuildPane)
@@ -414,6 +415,7 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
         setName(RZWideString(m_currentGuild.m_guildName));
         if (helpText)
             helpText->SetFlag(kSkinVisible, SkinFlagState::Set);
+        m_guildLinesPending.reset();
         if (stack)
             stack->DeleteAllItems();
         showGuildPane();
@@ -426,23 +428,50 @@ void CRZFriendListPane::BuildGuildTab(uint32_t gameCode, uint32_t characterKey, 
         setName(RZWideString(info.m_guildName));
         if (stack) {
             stack->DeleteAllItems();
-            auto* header = CRZGuildGroupHeaderCtrl::AddToStack(
-                *stack, std::make_unique<CRZGuildGroupHeaderCtrl>(), kOnlineMembersTitle);
-            if (header) {
-                const uint32_t memberGame
-                    = CRZGameInfoTable::GetInstance().GetGameCodeByLauncherCode(SerialHigh(serial));
-                for (const CRZGuildMemberRecord& member : info.m_members)
-                    CRZGuildMemberItemCtrl::AddToGroup(
-                        *header, std::make_unique<CRZGuildMemberItemCtrl>(serial, member, memberGame, characterKey));
-                header->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
-                header->SetCountText(os::Format(u"(%d)", static_cast<int32_t>(info.m_members.size())));
-            }
-            stack->Relayout(SkinNotify::Tell);
+            // The member lines are made when the tab shows: a list that is never opened
+            // costs nothing but its record.
+            m_guildLinesPending = characterKey;
+            if (m_currentTab == 1)
+                MakeGuildLines();
+            else
+                stack->Relayout(SkinNotify::Tell);
         }
         showGuildPane();
     }
     SwitchContent();
     Invalidate();
+}
+
+CSkinStackCtrl* CRZFriendListPane::GetGuildMemberStack() const
+{
+    CSkinCtrl* guildPane = FindChild(u"content_guild_pane");
+    CSkinCtrl* memberList = guildPane ? guildPane->FindChild(u"content_guild_memberlist") : nullptr;
+    return memberList ? memberList->FindChild<CSkinStackCtrl>(u"inner_content") : nullptr;
+}
+
+void CRZFriendListPane::MakeGuildLines()
+{
+    if (!m_guildLinesPending)
+        return;
+    const uint32_t characterKey = *m_guildLinesPending;
+    m_guildLinesPending.reset();
+    CSkinStackCtrl* stack = GetGuildMemberStack();
+    if (!stack)
+        return;
+    const CSkinRedrawBatch batch(GetHost());
+    const uint64_t serial = m_currentGuild.m_guildSerial.GetValue();
+    stack->DeleteAllItems();
+    auto* header
+        = CRZGuildGroupHeaderCtrl::AddToStack(*stack, std::make_unique<CRZGuildGroupHeaderCtrl>(), kOnlineMembersTitle);
+    if (header) {
+        const uint32_t memberGame = CRZGameInfoTable::GetInstance().GetGameCodeByLauncherCode(SerialHigh(serial));
+        for (const CRZGuildMemberRecord& member : m_currentGuild.m_members)
+            CRZGuildMemberItemCtrl::AddToGroup(
+                *header, std::make_unique<CRZGuildMemberItemCtrl>(serial, member, memberGame, characterKey));
+        header->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Quiet);
+        header->SetCountText(os::Format(u"(%d)", static_cast<int32_t>(m_currentGuild.m_members.size())));
+    }
+    stack->Relayout(SkinNotify::Tell);
 }
 
 void CRZFriendListPane::FillGuildMenu(CSkinPopupMenu* menu)

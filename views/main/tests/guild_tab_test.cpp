@@ -278,7 +278,11 @@ protected:
         m_stack
             = static_cast<CSkinStackCtrl*>(Add(*members, u"inner_content", true, std::make_unique<CSkinStackCtrl>()));
         m_help = Add(*members, u"txt_helpstring", false);
+        Add(m_pane, u"btn_tab_friends", true);
+        // The user looks at the guild tab: its member lines are made only while it shows.
+        OpenTab(u"btn_tab_guild");
     }
+    void OpenTab(const char16_t* button) { m_pane.OnNotify(kSkinNotifyClicked, m_pane.FindChild(button), 0); }
     void TearDown() override
     {
         m_pane.Destroy();
@@ -426,6 +430,31 @@ TEST_F(GuildTabTest, AnUnchangedGuildLeavesTheMemberListAsItIsAndAChangeRebuilds
     m_stack->GetItem(0)->GetItem(0)->SetStatus(u"mark");
     m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, true);
     EXPECT_EQ(m_stack->GetItem(0)->GetItem(0)->GetStatus(), u"") << "a forced build rebuilds";
+}
+
+// A build while the friends tab shows keeps the guild's members but makes no line for
+// them; the guild tab makes them when it opens, and a build while it shows at once.
+TEST_F(GuildTabTest, TheMemberLinesAreMadeWhenTheGuildTabShows)
+{
+    OpenTab(u"btn_tab_friends");
+    ASSERT_EQ(m_pane.GetCurrentTab(), 0);
+    Report(kExplorers, u"젤보 탐험대", { Member(100002, u"하늘", 1), Member(200001, u"별빛", 1, 1) });
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, false);
+    EXPECT_EQ(m_pane.GetCurrentGuild().m_members.size(), 2u);
+    EXPECT_EQ(GuildName(), "젤보 탐험대");
+    EXPECT_EQ(m_stack->GetItemCount(), 0u) << "no line while the tab is closed";
+
+    OpenTab(u"btn_tab_guild");
+    EXPECT_EQ(MemberNames(), (std::vector<std::string> { "별빛", "하늘" }));
+    EXPECT_EQ(os::Utf16ToUtf8(static_cast<CRZGuildGroupHeaderCtrl*>(m_stack->GetItem(0))->GetShownTitle()),
+        "온라인 길드원 (2)");
+
+    Report(kExplorers, u"젤보 탐험대", { Member(100002, u"하늘", 1) });
+    m_pane.BuildGuildTab(kRZHomePortalGameCode, 0, false);
+    EXPECT_EQ(MemberNames(), std::vector<std::string> { "하늘" }) << "made at once while the tab shows";
+    OpenTab(u"btn_tab_friends");
+    OpenTab(u"btn_tab_guild");
+    EXPECT_EQ(MemberNames(), std::vector<std::string> { "하늘" }) << "opened again, the same lines";
 }
 
 TEST_F(GuildTabTest, AGuildWhereTheCharacterIsNotOnlineIsNotShownInAGameWithAnIdentityPerServer)
