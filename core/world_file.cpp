@@ -26,19 +26,33 @@ public:
     {
     }
 
+    // The words are views into the text: a world of a hundred thousand friends has
+    // millions of them.
+    bool Word(std::string_view& out)
+    {
+        size_t start = 0;
+        while (start < m_rest.size() && IsBlank(m_rest[start]))
+            ++start;
+        if (start == m_rest.size())
+            return false;
+        size_t end = start;
+        while (end < m_rest.size() && !IsBlank(m_rest[end]))
+            ++end;
+        out = m_rest.substr(start, end - start);
+        m_rest.remove_prefix(end);
+        return true;
+    }
     bool Word(std::string& out)
     {
-        const size_t start = m_rest.find_first_not_of(kBlanks);
-        if (start == std::string_view::npos)
+        std::string_view word;
+        if (!Word(word))
             return false;
-        const size_t end = std::min(m_rest.find_first_of(kBlanks, start), m_rest.size());
-        out.assign(m_rest.substr(start, end - start));
-        m_rest.remove_prefix(end);
+        out.assign(word);
         return true;
     }
     bool Word(std::u16string& out)
     {
-        std::string word;
+        std::string_view word;
         if (!Word(word))
             return false;
         out = os::Utf8ToUtf16(word);
@@ -47,7 +61,7 @@ public:
     // A decimal number, or a hexadecimal one after "0x"; the whole word must be the number.
     template <class T> bool Number(T& out)
     {
-        std::string word;
+        std::string_view word;
         if (!Word(word))
             return false;
         int base = 10;
@@ -74,6 +88,7 @@ public:
 
 private:
     static constexpr std::string_view kBlanks = " \t\r\v\f";
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
     std::string_view m_rest;
 };
 
@@ -248,7 +263,7 @@ bool ReadUser(LineReader& r, WorldReader& reader)
 bool ReadNote(LineReader& r, WorldReader& reader)
 {
     RZWorld::Note n;
-    std::string box, peers, date, time;
+    std::string_view box, peers, date, time;
     int read = 0, saved = 0;
     os::CalendarTime when;
     // Serials name notes in requests: nonzero and each once.
@@ -504,10 +519,11 @@ bool CheckWorld(const WorldReader& reader, std::string& error)
 
 } // namespace
 
-bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error)
+namespace {
+
+bool ParseWorldText(std::string_view rest, RZWorld& world, std::string& error)
 {
     WorldReader reader;
-    std::string_view rest(text);
     for (int number = 1; !rest.empty(); ++number) {
         const size_t newline = std::min(rest.find('\n'), rest.size());
         std::string_view line = rest.substr(0, newline);
@@ -515,12 +531,12 @@ bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error)
         line = line.substr(0, line.find('#'));
 
         LineReader r(line);
-        std::string keyword;
+        std::string_view keyword;
         if (!r.Word(keyword))
             continue;
         const Statement* statement = FindStatement(keyword);
         if (!statement) {
-            error = "line " + std::to_string(number) + ": unknown statement \"" + keyword + "\"";
+            error = "line " + std::to_string(number) + ": unknown statement \"" + std::string(keyword) + "\"";
             return false;
         }
         if (!statement->read(r, reader)) {
@@ -531,8 +547,19 @@ bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error)
     }
     if (!CheckWorld(reader, error))
         return false;
+    // The lists grew by doubling: what they hold is kept for the whole run.
+    reader.world.m_friends.shrink_to_fit();
+    for (RZWorld::Guild& guild : reader.world.m_guilds)
+        guild.m_members.shrink_to_fit();
     world = std::move(reader.world);
     return true;
+}
+
+} // namespace
+
+bool ParseRZWorld(const std::string& text, RZWorld& world, std::string& error)
+{
+    return ParseWorldText(text, world, error);
 }
 
 bool LoadRZWorldFile(const std::string& path, RZWorld& world, std::string& error)
@@ -543,7 +570,7 @@ bool LoadRZWorldFile(const std::string& path, RZWorld& world, std::string& error
             = path + ": cannot be read as a regular file of at most " + std::to_string(kMaxRZWorldFileBytes) + " bytes";
         return false;
     }
-    if (!ParseRZWorld(std::string(bytes.begin(), bytes.end()), world, error)) {
+    if (!ParseWorldText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), world, error)) {
         error = path + ": " + error;
         return false;
     }

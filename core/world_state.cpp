@@ -228,10 +228,8 @@ void Apply(const RZKeptAccount& kept, RZWorld& world)
         world.m_rejectedUsers.push_back(k.user);
 }
 
-uint64_t Fingerprint(const RZWorld& world)
+uint64_t FingerprintOf(const std::vector<uint8_t>& frame)
 {
-    RZKeptAccount kept = KeptOf(world, 0);
-    const std::vector<uint8_t> frame = RZStateFile::Frame(kept);
     return RZHash64(frame.data(), frame.size());
 }
 
@@ -286,9 +284,13 @@ void RZAccountStateStore::Rebase(const RZWorld& base, const std::string& worldFi
     m_written.clear();
     if (!IsCoreStorageOnDisk())
         return; // nothing is kept: the world need not be known
-    m_fingerprint = Fingerprint(base);
+    // The fingerprint is the hash of the world's own frame (fingerprint 0); the world read
+    // once serves both.
+    RZKeptAccount kept = KeptOf(base, 0);
+    m_fingerprint = FingerprintOf(RZStateFile::Frame(kept));
+    kept.fingerprint = m_fingerprint;
     // A world nobody changed needs no file.
-    m_written = Snapshot(base);
+    m_written = RZStateFile::Frame(kept);
 }
 
 RZStateRead RZAccountStateStore::Load(RZWorld& world, fs::path& aside)
