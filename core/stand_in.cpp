@@ -6,7 +6,9 @@
 #include "os/base/clock.h"
 #include "os/shell/crash_handler.h"
 #include "os/ui/message_queue.h"
+#include "protocol/login_requests.h"
 #include "protocol/messenger_events.h"
+#include "protocol/my_info_requests.h"
 #include "stream/stream_buffer.h"
 #include "stream/wide_text.h"
 
@@ -15,6 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <mutex>
+#include <optional>
 
 namespace zqcore {
 
@@ -29,6 +34,70 @@ std::vector<RZFamilyFactory>& FamilyFactories()
     static std::vector<RZFamilyFactory> factories;
     return factories;
 }
+
+// The requests the core answers without its world: those a program makes first, while a
+// world file may still be read.
+bool IsWorldFree(uint32_t code)
+{
+    constexpr uint32_t kCodes[] = { CRZInitFunc::kCode, CRZAttachToRZCOServerFunc::kCode,
+        CRZDetachFromRZCOServerFunc::kCode, CRZBringForwardStandAloneMsgFunc::kCode, CRZStartStandAloneMsgFunc::kCode,
+        CRZInitClientObjectFunc::kCode, CRZInitializeFunc::kCode, CRZSetLocaleFunc::kCode,
+        CRZRegisterCallbackFunc::kCode, CRZResetCallbackFunc::kCode };
+    return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
+}
+
+// The world file the process was started with, read on a thread of its own from the
+// moment the library loads: a large one takes a good part of a second, which the program
+// spends meanwhile on its own start until its first request reaches the core.
+class WorldPrefetch {
+public:
+    struct Read {
+        bool loaded { false };
+        RZWorld world;
+        std::string error;
+    };
+
+    WorldPrefetch()
+    {
+        const char* path = std::getenv(kRZWorldFileSetting);
+        if (!path || !*path)
+            return;
+        m_path = path;
+        m_read = std::async(std::launch::async, [path = m_path] {
+            Read read;
+            read.loaded = LoadRZWorldFile(path, read.world, read.error);
+            return read;
+        });
+    }
+    // An exit before the first request waits for the reading thread.
+    ~WorldPrefetch() = default;
+    WorldPrefetch(const WorldPrefetch&) = delete;
+    WorldPrefetch& operator=(const WorldPrefetch&) = delete;
+
+    // What was read of `path`, once: a later start reads the file again, as does one
+    // that names another file than the process started with.
+    std::optional<Read> Take(const std::string& path)
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_read.valid() || path != m_path)
+            return std::nullopt;
+        return m_read.get();
+    }
+
+private:
+    std::mutex m_lock;
+    std::string m_path;
+    std::future<Read> m_read;
+};
+
+WorldPrefetch& Prefetch()
+{
+    static WorldPrefetch prefetch;
+    return prefetch;
+}
+
+// Started as the library loads.
+[[maybe_unused]] const bool g_prefetchStarted = (Prefetch(), true);
 
 } // namespace
 
@@ -68,16 +137,9 @@ CRZCoreStandIn& CRZCoreStandIn::Get()
 
 CRZCoreStandIn::CRZCoreStandIn()
 {
-    std::string worldFile;
-    m_world = InitialWorld(&worldFile);
-    m_accountState.Rebase(m_world, worldFile);
     for (RZFamilyFactory factory : FamilyFactories()) {
         m_families.push_back(factory(*this));
         m_families.back()->AddAnswers(m_answers);
-    }
-    {
-        std::lock_guard lock(m_lock);
-        LoadKeptState();
     }
     // A virtual clock that moves makes delayed events due at once, so that a test
     // that advanced it can wait for the core to go idle.
@@ -85,6 +147,18 @@ CRZCoreStandIn::CRZCoreStandIn()
         std::lock_guard lock(m_queueLock);
         if (MoveDueEvents())
             m_queueChanged.notify_all();
+    });
+}
+
+void CRZCoreStandIn::EnsureWorld()
+{
+    std::call_once(m_worldMade, [this] {
+        std::string worldFile;
+        RZWorld world = InitialWorld(&worldFile);
+        std::lock_guard lock(m_lock);
+        m_world = std::move(world);
+        m_accountState.Rebase(m_world, worldFile);
+        LoadKeptState();
     });
 }
 
@@ -96,7 +170,15 @@ RZWorld CRZCoreStandIn::InitialWorld(std::string* worldFile)
     if (path && *path) {
         RZWorld world;
         std::string error;
-        if (LoadRZWorldFile(path, world, error)) {
+        bool loaded = false;
+        if (std::optional<WorldPrefetch::Read> read = Prefetch().Take(path)) {
+            loaded = read->loaded;
+            world = std::move(read->world);
+            error = std::move(read->error);
+        } else {
+            loaded = LoadRZWorldFile(path, world, error);
+        }
+        if (loaded) {
             if (worldFile)
                 *worldFile = path;
             return world;
@@ -118,6 +200,7 @@ void CRZCoreStandIn::Restart()
 
 void CRZCoreStandIn::StartAgain(bool readKept)
 {
+    EnsureWorld();
     std::string worldFile;
     RZWorld world = InitialWorld(&worldFile);
     {
@@ -164,6 +247,7 @@ void CRZCoreStandIn::NotifyMessengerLoggedOut()
 
 void CRZCoreStandIn::SetWorld(const RZWorld& world)
 {
+    EnsureWorld();
     std::lock_guard lock(m_lock);
     m_world = world;
     // What is kept from now on belongs to this world.
@@ -172,18 +256,21 @@ void CRZCoreStandIn::SetWorld(const RZWorld& world)
 
 RZWorld CRZCoreStandIn::GetWorld()
 {
+    EnsureWorld();
     std::lock_guard lock(m_lock);
     return m_world;
 }
 
 bool CRZCoreStandIn::IsAuthenticated()
 {
+    EnsureWorld();
     std::lock_guard lock(m_lock);
     return m_authenticated;
 }
 
 bool CRZCoreStandIn::IsMessengerOnline()
 {
+    EnsureWorld();
     std::lock_guard lock(m_lock);
     return m_messengerOnline;
 }
@@ -276,6 +363,8 @@ int CRZCoreStandIn::Call(uint32_t code, const void* request, void** reply, uint3
         return 0;
     const size_t frameSize = payload + kRZStreamFrameExtra;
 
+    if (!IsWorldFree(code))
+        EnsureWorld();
     RZScript script;
     bool scripted = false;
     {

@@ -94,7 +94,12 @@ public:
 
     // The world, the login state and every family's state are guarded by this lock.
     // A family may enqueue events or register windows while holding it (never the reverse).
-    std::mutex& Lock() { return m_lock; }
+    // The world is ready once the lock is had.
+    std::mutex& Lock()
+    {
+        EnsureWorld();
+        return m_lock;
+    }
     RZWorld& World() { return m_world; } // with Lock() held
     bool Authenticated() const { return m_authenticated; } // with Lock() held
     bool MessengerOnline() const { return m_messengerOnline; } // with Lock() held
@@ -184,6 +189,10 @@ private:
     // What follows a request's answer: keeping what it changed, the login's boxes.
     void AfterAnswer(uint32_t code);
     void LoadKeptState(); // with m_lock held
+    // The world and what was kept of it, made by the first call that needs them: the
+    // core's first requests (its initialisation, the windows' callbacks) do not, and a
+    // world file read as the process starts (stand_in.cpp) goes on meanwhile. Without locks.
+    void EnsureWorld();
     void SaveKeptState(); // without locks
     void HoldCall();
     void StartEventThread();
@@ -192,6 +201,7 @@ private:
     void Deliver(PendingEvent& event);
 
     std::mutex m_lock; // world, login state, scripts, recorded requests, family state
+    std::once_flag m_worldMade;
     RZWorld m_world;
     bool m_authenticated { false };
     bool m_messengerOnline { false };
