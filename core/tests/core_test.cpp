@@ -12,11 +12,16 @@
 
 #include <thread>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -507,6 +512,48 @@ TEST(CoreWorldFile, OnlyRegularFilesWithinTheLimitAreRead)
     EXPECT_FALSE(LoadRZWorldFile(home.Path().string(), loaded, error)) << "a folder";
     std::filesystem::remove(path);
     EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(path, [&] { EXPECT_FALSE(LoadRZWorldFile(path, loaded, error)); }));
+}
+
+// The world file a process starts with is read as the core library loads, beside the
+// program's own start, and served from the first request that needs it. Run in a process
+// of its own started with the setting; it writes what it found to the file that
+// kStartedWithWorld names.
+constexpr char kStartedWithWorld[] = "ZQ_CORE_TEST_STARTED_WITH_WORLD";
+
+TEST(CoreWorldFile, TheFileTheProcessStartsWithIsServedFromTheFirstRequestThatNeedsIt)
+{
+    if (const char* report = std::getenv(kStartedWithWorld)) {
+        CRZInitializeFunc initialise(1, 0x80000000u);
+        CRZLoginAuthFunc login(u"kim", u"filepass", 0);
+        const bool served = Call(initialise).answer == 1 && Call(login).answer == 1 && login.m_authResult == 0;
+        std::ofstream(report) << (served ? "served" : "not served");
+        return;
+    }
+    zqtest::TempHome home;
+    const std::filesystem::path world = home.Path() / "world.txt";
+    const std::filesystem::path report = home.Path() / "report.txt";
+    std::ofstream(world) << "account kim 7 K\npassword filepass\ncategory 1 c\nfriend 1 lee 8 10 0 L\n";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> settings { std::string(kRZWorldFileSetting) + "=" + world.string(),
+        std::string(kStartedWithWorld) + "=" + report.string() };
+    for (char** setting = environ; *setting; ++setting)
+        settings.emplace_back(*setting);
+    std::vector<char*> env;
+    for (std::string& setting : settings)
+        env.push_back(setting.data());
+    env.push_back(nullptr);
+    std::string filter
+        = "--gtest_filter=" + std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "."
+        + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    char* argv[] = { const_cast<char*>(self.c_str()), filter.data(), nullptr };
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, env.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(report);
+    const std::string found((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(found, "served");
 }
 
 TEST_F(CoreTest, WorldFileFromTheSettingIsServed)
