@@ -628,6 +628,7 @@ enum : uint8_t {
     kButton = 16,
     kList = 32, // ol, ul
 };
+constexpr int kElementKinds = 6;
 
 struct ElementFacts {
     EndRule end { EndRule::Special };
@@ -693,7 +694,7 @@ std::u16string GuardParserDepth(std::u16string_view html, size_t maxOpen)
     std::unordered_map<std::u16string, std::vector<Open>> open;
     // The kept elements counted open, by order; and those of each kind.
     std::set<uint64_t> kept;
-    std::set<uint64_t> ofKind[6];
+    std::set<uint64_t> ofKind[kElementKinds];
     std::set<uint64_t> nonFormatting;
     uint64_t order = 0;
     const auto anyAbove = [](const std::set<uint64_t>& set, uint64_t at) { return !set.empty() && *set.rbegin() > at; };
@@ -736,9 +737,9 @@ std::u16string GuardParserDepth(std::u16string_view html, size_t maxOpen)
             open[name].push_back({ ++order, keep });
             if (keep) {
                 kept.insert(order);
-                for (uint8_t bit = 1; bit < 64; bit <<= 1)
-                    if (facts.kinds & bit)
-                        kind(bit).insert(order);
+                for (int k = 0; k < kElementKinds; ++k)
+                    if (facts.kinds & (1 << k))
+                        ofKind[k].insert(order);
                 if (!(facts.kinds & kFormatting))
                     nonFormatting.insert(order);
                 out.append(tag);
