@@ -61,6 +61,7 @@ void BM_NestedTables(benchmark::State& state)
     LayOut(state, html);
 }
 BENCHMARK(BM_NestedTables)
+    ->Args({ 1, 16000 }) // as many different words as 64 KB holds
     ->Args({ 4, 3000 })
     ->Args({ int64_t(os::kMaxHtmlTableNesting), 300 })
     ->Args({ int64_t(os::kMaxHtmlTableNesting), 3000 })
