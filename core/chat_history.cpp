@@ -77,9 +77,16 @@ std::u16string HistoryNamePart(std::u16string_view loginId)
     if (!name.empty() && os::IsHighSurrogate(name.back()))
         name.pop_back();
     bool leading = true;
-    for (char16_t& c : name) {
-        if (c == u'/' || c == u'\\' || c == kNameHashMark || c < 0x20 || c == 0x7F || (leading && c == u'.'))
+    for (size_t i = 0; i < name.size(); ++i) {
+        char16_t& c = name[i];
+        const bool pair = os::IsHighSurrogate(c) && i + 1 < name.size() && os::IsLowSurrogate(name[i + 1]);
+        if (pair) {
+            ++i;
+        } else if (c == u'/' || c == u'\\' || c == kNameHashMark || c < 0x20 || c == 0x7F || (leading && c == u'.')
+            || os::IsHighSurrogate(c) || os::IsLowSurrogate(c)) {
+            // A lone surrogate has no UTF-8 of its own: it would share a name with others.
             c = u'_';
+        }
         leading = leading && c == u'_';
     }
     if (!name.empty() && name == loginId)

@@ -18,7 +18,7 @@ class CRZCoreStandIn;
 
 // A partner's login id as part of a file name: the id as it is when it is safe and short,
 // so that the files kept so far are found. Otherwise folder separators, control
-// characters, leading dots and '~' become '_', the name is cut to 64 units, and "~" and
+// characters, lone surrogates, leading dots and '~' become '_', the name is cut to 64 units, and "~" and
 // the hash of the whole id follow, so that the name stays inside its folder and two ids
 // never share a file.
 std::u16string HistoryNamePart(std::u16string_view loginId);

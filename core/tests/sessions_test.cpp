@@ -503,6 +503,13 @@ TEST_F(SessionsTest, HistoryNamesStayInsideTheFolderAndApart)
         { u".hidden", u"_hidden", true },
         { u"..", u"__", true },
         { u"", u"", true },
+        { u"a\xD800"
+          u"b",
+            u"a_b", true },
+        { u"a\xDC00"
+          u"b",
+            u"a_b", true },
+        { u"\U0001F600", u"\U0001F600", false },
         { std::u16string(65, u'x'), u"", true },
         { std::u16string(64, u'x') + u"y", u"", true },
     };
