@@ -94,6 +94,8 @@ RZStateRead RZStateFile::Read(CRZSerializable& object, fs::path& aside) const
 {
     aside.clear();
     const fs::path path = Path();
+    // Read once a run, at its start: what a save that was killed left goes.
+    os::RemoveAtomicLeftovers(path);
     std::error_code error;
     if (!fs::exists(fs::symlink_status(path, error)))
         return RZStateRead::Missing;

@@ -50,7 +50,8 @@ public:
     // Reads the file into the object. A damaged file (not ours, cut, changed, of a
     // format we do not know, or larger than kMaxRZStateFileBytes) is renamed beside
     // itself with ".damaged-<time>" and kept; its new path goes to `aside` (empty when
-    // it could not be moved) and a line to the standard error.
+    // it could not be moved) and a line to the standard error. The temporary files of
+    // saves that were killed go first.
     RZStateRead Read(CRZSerializable& object, std::filesystem::path& aside) const;
     // Replaces the file atomically with a frame made by Frame; false, with a line to the
     // standard error, when it is too large or cannot be written.

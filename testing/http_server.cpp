@@ -17,7 +17,6 @@ namespace zqtest {
 namespace {
 
 constexpr size_t kMaxRequestBytes = 1 << 20;
-constexpr int kReadTimeoutMs = 10'000;
 // How long the accepting thread rests when it cannot take a connection (out of
 // descriptors, say) and has none to close for room.
 constexpr std::chrono::milliseconds kAcceptRest { 50 };
@@ -53,11 +52,23 @@ const char* Reason(int status)
     }
 }
 
-// Reads until the predicate is met, the peer closes, or nothing arrives for a while.
-bool ReadMore(int fd, std::string& buffer)
+using Clock = std::chrono::steady_clock;
+
+// When a request must have arrived, and the longest pause within it.
+struct RequestTimes {
+    Clock::time_point deadline;
+    std::chrono::milliseconds pause;
+};
+
+// Reads what arrives next; false when the peer closes, nothing arrives for the pause, the
+// request's time is up or it grew too large.
+bool ReadMore(int fd, std::string& buffer, const RequestTimes& times)
 {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(times.deadline - Clock::now());
+    if (left.count() <= 0)
+        return false;
     pollfd p { fd, POLLIN, 0 };
-    if (poll(&p, 1, kReadTimeoutMs) <= 0)
+    if (poll(&p, 1, static_cast<int>(std::min(left, times.pause).count())) <= 0)
         return false;
     char chunk[4096];
     const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
@@ -97,11 +108,11 @@ enum class RequestRead {
     Closed, // the peer closed, fell silent or sent too much: no answer
 };
 
-RequestRead ParseRequest(std::string& buffer, int fd, HttpRecord& record)
+RequestRead ParseRequest(std::string& buffer, int fd, HttpRecord& record, const RequestTimes& times)
 {
     size_t headEnd;
     while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos)
-        if (!ReadMore(fd, buffer))
+        if (!ReadMore(fd, buffer, times))
             return RequestRead::Closed;
     std::string_view head(buffer.data(), headEnd);
     size_t lineEnd = head.find("\r\n");
@@ -140,14 +151,24 @@ RequestRead ParseRequest(std::string& buffer, int fd, HttpRecord& record)
         record.headers.emplace_back(std::move(name), std::move(value));
     }
 
-    const std::optional<uint64_t> bodyBytes = BodyLength(record.Header("Content-Length"));
+    // Two lengths that differ leave the body's end in doubt: another reader of the same
+    // bytes may take a different request from them.
+    std::optional<std::string_view> lengthText;
+    for (const auto& [name, value] : record.headers) {
+        if (!EqualNoCase(name, "Content-Length"))
+            continue;
+        if (lengthText && *lengthText != value)
+            return RequestRead::Bad;
+        lengthText = value;
+    }
+    const std::optional<uint64_t> bodyBytes = BodyLength(lengthText.value_or(std::string_view()));
     if (!bodyBytes)
         return RequestRead::Bad;
     if (*bodyBytes > kMaxRequestBytes)
         return RequestRead::Closed;
     const size_t bodyStart = headEnd + 4;
     while (buffer.size() < bodyStart + *bodyBytes)
-        if (!ReadMore(fd, buffer))
+        if (!ReadMore(fd, buffer, times))
             return RequestRead::Closed;
     record.body = buffer.substr(bodyStart, *bodyBytes);
     return RequestRead::Whole;
@@ -230,6 +251,13 @@ std::string HttpServer::HostPort() const
 std::string HttpServer::Url(std::string_view path) const
 {
     return "http://" + HostPort() + std::string(path);
+}
+
+void HttpServer::SetRequestTimes(std::chrono::milliseconds whole, std::chrono::milliseconds pause)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_requestDeadline = whole;
+    m_requestPause = pause;
 }
 
 void HttpServer::Route(const std::string& path, HttpReply reply)
@@ -318,7 +346,17 @@ void HttpServer::AcceptLoop()
     while (!m_stopping) {
         JoinEnded();
         if (OpenConnections() >= kMaxConnections) {
-            // Full: the oldest connection still silent goes, or we wait for any to end.
+            // Full: nothing changes until another program connects. Then the oldest
+            // connection still silent goes, or we wait for any to end.
+            hold.unlock();
+            pollfd p { m_listen, POLLIN, 0 };
+            const int ready = poll(&p, 1, -1);
+            hold.lock();
+            if (ready < 0 || m_stopping)
+                continue;
+            JoinEnded();
+            if (OpenConnections() < kMaxConnections)
+                continue;
             MakeRoom();
             m_changed.wait(hold, [&] { return m_stopping || OpenConnections() < kMaxConnections; });
             continue;
@@ -345,6 +383,8 @@ void HttpServer::AcceptLoop()
         }
         auto connection = std::make_unique<Connection>();
         connection->fd = fd;
+        connection->deadline = Clock::now() + m_requestDeadline;
+        connection->pause = m_requestPause;
         Connection& served = *connection;
         try {
             // Listed below, the connection stays where it is: its thread may use it at once.
@@ -361,7 +401,7 @@ void HttpServer::Serve(Connection& connection)
 {
     std::string buffer;
     HttpRecord record;
-    const RequestRead read = ParseRequest(buffer, connection.fd, record);
+    const RequestRead read = ParseRequest(buffer, connection.fd, record, { connection.deadline, connection.pause });
     Handler handler;
     {
         std::lock_guard<std::mutex> hold(m_lock);

@@ -50,13 +50,16 @@ enum class HttpRecording {
 
 // A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, for tests of every
 // download. Each connection gets one answer and is closed. Unknown paths answer
-// 404 with the body "not found", a request it cannot read 400. Every wait inside is
-// bounded, and the destructor ends every connection, silent ones included.
+// 404 with the body "not found", a request it cannot read (two Content-Length values
+// that differ among them) 400. Every wait inside is bounded, and the destructor ends
+// every connection, silent ones included.
 //
-// Any local program may connect, so what it holds is bounded: at most kMaxConnections
-// open at once (one more closes the oldest that has not sent its whole request yet, or
-// waits for one to end), and the latest kMaxKeptRequests requests of at most
-// kMaxKeptBytes together. Running out of descriptors only slows it down.
+// Any local program may connect, so what it holds is bounded: a request has
+// kRequestDeadline from its connection to arrive whole, and a pause of kRequestPause ends
+// it sooner; at most kMaxConnections are open at once (while full, the next program that
+// connects takes the place of the oldest connection that has not sent its whole request
+// yet, or waits for one to end); the latest kMaxKeptRequests requests of at most
+// kMaxKeptBytes together are kept. Running out of descriptors only slows it down.
 class HttpServer {
 public:
     using Handler = std::function<HttpReply(const HttpRecord&)>;
@@ -64,6 +67,8 @@ public:
     static constexpr size_t kMaxConnections = 256;
     static constexpr size_t kMaxKeptRequests = 1000;
     static constexpr size_t kMaxKeptBytes = 16 << 20;
+    static constexpr std::chrono::milliseconds kRequestDeadline { 30'000 };
+    static constexpr std::chrono::milliseconds kRequestPause { 10'000 };
 
     explicit HttpServer(HttpRecording recording = HttpRecording::Keep);
     ~HttpServer();
@@ -73,6 +78,11 @@ public:
     uint16_t Port() const { return m_port; }
     std::string HostPort() const; // "127.0.0.1:PORT"
     std::string Url(std::string_view path) const; // "http://127.0.0.1:PORT" + path
+
+    // For connections from now on (a test's own): the time a connection has to send its
+    // whole request, kRequestDeadline by default, and the longest pause within it,
+    // kRequestPause by default.
+    void SetRequestTimes(std::chrono::milliseconds whole, std::chrono::milliseconds pause = kRequestPause);
 
     // Routes match the path exactly (the query is not part of it).
     void Route(const std::string& path, HttpReply reply);
@@ -90,6 +100,8 @@ private:
     // One connection and the thread that serves it; the fields are under m_lock.
     struct Connection {
         int fd { -1 };
+        std::chrono::steady_clock::time_point deadline; // for its whole request
+        std::chrono::milliseconds pause { kRequestPause }; // the longest within it
         bool reading { true }; // its request not read yet: the first to go when full
         bool closing { false }; // shut down to make room
         bool done { false }; // its socket is closed: only the thread's return is left
@@ -114,6 +126,8 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     bool m_stopping { false };
+    std::chrono::milliseconds m_requestDeadline { kRequestDeadline };
+    std::chrono::milliseconds m_requestPause { kRequestPause };
     std::map<std::string, Handler> m_routes;
     Handler m_others;
     size_t m_requestCount { 0 };

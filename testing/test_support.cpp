@@ -139,13 +139,15 @@ bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::functi
     std::future<void> done = task.get_future();
     std::thread caller(std::move(task));
     // A call that opens the pipe without waiting returns at once; the deadline only
-    // ends a call that waits for a writer. Such a call is then released by writers
-    // that close at once, for as long as it keeps opening the pipe.
+    // ends a call that waits for the other end. Such a call is then released by writers
+    // and readers that close at once, for as long as it keeps opening the pipe.
     const bool returned = done.wait_for(kHangCeiling) == std::future_status::ready;
     while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (writer >= 0)
-            ::close(writer);
+        for (const int mode : { O_WRONLY, O_RDONLY }) {
+            const int end = ::open(path.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
+            if (end >= 0)
+                ::close(end);
+        }
         done.wait_for(std::chrono::milliseconds(50));
     }
     caller.join();

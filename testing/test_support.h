@@ -66,8 +66,9 @@ private:
 };
 
 // Puts a named pipe at the path, where the call expects a file, and runs the call on
-// another thread. True when it returns without waiting for a writer to the pipe. When it
-// blocks, a writer that closes at once releases it, so the failing test still ends.
+// another thread. True when it returns without waiting for the pipe's other end. When it
+// blocks, a writer or reader that closes at once releases it, so the failing test still
+// ends.
 bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::function<void()>& call);
 
 // The project's source folder (for test data kept in the repository), wherever the test

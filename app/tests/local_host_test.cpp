@@ -222,6 +222,8 @@ TEST_F(LocalHostTest, ARequestItCannotReadIsAnswered400AndItServesOn)
         "POST /x HTTP/1.1\r\nContent-Length: 184467440737095516160\r\n\r\n", // past 64 bits
         "POST /x HTTP/1.1\r\nContent-Length: -1\r\n\r\n",
         "POST /x HTTP/1.1\r\nContent-Length: 3 bytes\r\n\r\nabc",
+        // Where the body ends is in doubt: a proxy in front may read another request.
+        "POST /x HTTP/1.1\r\nContent-Length: 3\r\ncontent-length: 5\r\n\r\nabcde",
         "NONSENSE\r\n\r\n",
     };
     for (const char* request : requests) {
@@ -229,6 +231,11 @@ TEST_F(LocalHostTest, ARequestItCannotReadIsAnswered400AndItServesOn)
         ASSERT_TRUE(answer) << request;
         EXPECT_EQ(answer->rfind("HTTP/1.1 400 ", 0), 0u) << request << " answered " << *answer;
     }
+    const std::optional<std::string> same
+        = Exchange(m_port, "POST /x HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 3\r\n\r\nabc");
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->rfind("HTTP/1.1 ", 0), 0u);
+    EXPECT_NE(same->rfind("HTTP/1.1 400 ", 0), 0u) << "the same length twice is one length";
     const std::optional<std::string> page = Exchange(m_port, std::string("GET ") + kVersionPath + " HTTP/1.1\r\n\r\n");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->rfind("HTTP/1.1 200 ", 0), 0u);
@@ -299,6 +306,79 @@ TEST_F(LocalHostTest, ManySlowConnectionsNeitherStopItNorPileUp)
         EXPECT_EQ(after->rfind("HTTP/1.1 200 ", 0), 0u);
         StopHost();
     }
+}
+
+// A program that sends its request a byte at a time, each soon enough to keep the
+// connection, still has only the request's time: then the server closes on it.
+TEST(HttpServerTest, ARequestThatTricklesInEndsAtItsDeadline)
+{
+    zqtest::HttpServer server;
+    server.SetRequestTimes(std::chrono::seconds(1));
+    const int fd = Connect(server.Port());
+    ASSERT_GE(fd, 0);
+    const std::string start = "GET /slow HTTP/1.1\r\nX-Slow: ";
+    ASSERT_EQ(send(fd, start.data(), start.size(), MSG_NOSIGNAL), static_cast<ssize_t>(start.size()));
+    const Clock::time_point ceiling = Clock::now() + zqtest::kHangCeiling;
+    bool closed = false;
+    while (!closed && Clock::now() < ceiling) {
+        closed = send(fd, "a", 1, MSG_NOSIGNAL) != 1;
+        // A byte every fifth of a second, far inside the pause that ends a request.
+        pollfd p { fd, POLLIN, 0 };
+        if (!closed && poll(&p, 1, 200) > 0) {
+            char byte;
+            closed = recv(fd, &byte, 1, 0) <= 0;
+        }
+    }
+    close(fd);
+    EXPECT_TRUE(closed) << "still connected after " << zqtest::kHangCeiling.count() << " s";
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+// While the server is full it closes nothing until another program connects; then the
+// newcomer takes the place of the oldest connection that has not sent its request.
+TEST(HttpServerTest, WhenFullTheNextConnectionTakesTheOldestSilentOnesPlace)
+{
+    zqtest::HttpServer server;
+    // Silent as long as the test needs, however slowly it runs.
+    server.SetRequestTimes(zqtest::kHangCeiling, zqtest::kHangCeiling);
+    server.Route("/", zqtest::HttpReply { 200, {}, "ok" });
+    std::vector<int> silent;
+    const auto closeAll = [&] {
+        for (const int fd : silent)
+            close(fd);
+    };
+    for (size_t i = 0; i + 1 < zqtest::HttpServer::kMaxConnections; ++i) {
+        silent.push_back(Connect(server.Port()));
+        ASSERT_GE(silent.back(), 0);
+    }
+    // The last place: taken in turn after every silent one, and answered.
+    const std::optional<std::string> last = Exchange(server.Port(), "GET / HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->rfind("HTTP/1.1 200 ", 0), 0u);
+
+    // The oldest is still there: it was full, but nobody else came.
+    const std::string request = "GET / HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(send(silent[0], request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    std::string answer;
+    char chunk[256];
+    for (ssize_t n; (n = recv(silent[0], chunk, sizeof chunk, 0)) > 0;)
+        answer.append(chunk, static_cast<size_t>(n));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << "the oldest was closed unasked";
+
+    // Full again, and one more comes: the oldest silent one (now the second) makes room.
+    close(silent[0]);
+    silent.erase(silent.begin());
+    for (size_t i = 0; i < 2; ++i) {
+        silent.push_back(Connect(server.Port()));
+        ASSERT_GE(silent.back(), 0);
+    }
+    const std::optional<std::string> newcomer = Exchange(server.Port(), "GET / HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(newcomer);
+    EXPECT_EQ(newcomer->rfind("HTTP/1.1 200 ", 0), 0u);
+    pollfd p { silent[0], POLLIN, 0 };
+    EXPECT_EQ(poll(&p, 1, static_cast<int>(std::chrono::milliseconds(zqtest::kHangCeiling).count())), 1);
+    EXPECT_LE(recv(silent[0], chunk, sizeof chunk, 0), 0) << "closed for the newcomer";
+    closeAll();
 }
 
 // Tests read what their server was asked; a long run keeps only the latest requests, and a

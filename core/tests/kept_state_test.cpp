@@ -348,6 +348,37 @@ TEST_F(KeptStateTest, ADamagedFileIsSetAsideTheWorldStartsFromItselfAndTheUserIs
     }
 }
 
+// A run killed while it saved leaves the temporary file of that save; the next run
+// removes those of its own files at its start, and nothing else: not the files it keeps,
+// not a file of another name, nothing through a link.
+TEST_F(KeptStateTest, TheNextStartRemovesTheTemporaryFilesOfAKilledSave)
+{
+    LogIn();
+    CRZChangeLocalConfigFunc on(kKeepChatHistory, u"1");
+    ASSERT_EQ(Result(on), 1u);
+    CRZChangeMyInfoFunc privacy(0, nullptr, nullptr, 0x0A504000, 0);
+    ASSERT_EQ(Result(privacy), 1u);
+    const std::vector<std::string> kept = CoreFiles();
+    ASSERT_EQ(kept, (std::vector<std::string> { "demo-world.state", "local-config.state" }));
+    // What kills in the middle of saves leave behind, beside what is not ours to remove.
+    const fs::path elsewhere = m_home->Path() / "elsewhere.state.Ab12Cd";
+    std::ofstream(elsewhere) << "not in our folder";
+    for (const char* left : { "demo-world.state.Ab12Cd", "demo-world.state.x9Y8z7", "local-config.state.QQQQQQ" })
+        std::ofstream(CoreFolder() / left) << std::string(4096, 'x');
+    std::ofstream(CoreFolder() / "notes.txt.Ab12Cd") << "another file's";
+    fs::create_symlink(elsewhere, CoreFolder() / "demo-world.state.L1nk00");
+    LogOut();
+
+    RestartAndLogIn();
+    EXPECT_EQ(CoreFiles(),
+        (std::vector<std::string> {
+            "demo-world.state", "demo-world.state.L1nk00", "local-config.state", "notes.txt.Ab12Cd" }));
+    EXPECT_TRUE(fs::exists(elsewhere));
+    EXPECT_EQ(LocalConfig(kKeepChatHistory), u"1") << "the kept files were read";
+    EXPECT_EQ(zqcore::GetWorld().m_disclosureFlags, 0x0A504000u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(KeptStateTest, TwoDamagedFilesAreToldInOneBox)
 {
     LogIn();

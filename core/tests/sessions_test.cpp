@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -463,10 +464,11 @@ TEST_F(SessionsTest, OneToOneChatsGoIntoTheHistoryTheUserKeeps)
     EXPECT_EQ(ReadAll(folder / "haneul_2026-01-01.txt"),
         "[2026/01/01 09:00:00] 데모 : 안녕\r\n"
         "[2026/01/01 09:00:01] 하늘 : \"안녕\" 잘 받았어요!\r\n"
-        "[2026/01/01 09:00:01] 하늘 : 또\r\n봐\r\n");
+        "[2026/01/01 09:00:01] 하늘 : 또\r\n    봐\r\n");
     EXPECT_EQ(fs::status(folder / "haneul_2026-01-01.txt").permissions() & fs::perms::all,
         fs::perms::owner_read | fs::perms::owner_write)
         << "only the user reads his chats";
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << "nor lists them";
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator {}), 1) << "no group chat";
 
     // The next local day starts a file of its own; the earlier one is kept as it was.
@@ -479,26 +481,56 @@ TEST_F(SessionsTest, OneToOneChatsGoIntoTheHistoryTheUserKeeps)
 }
 
 // A partner's id becomes part of a file name: whatever it holds, the name stays inside the
-// folder.
-TEST_F(SessionsTest, HistoryNamesStayInsideTheFolder)
+// folder, and no two ids share a name. An id that is safe as it is keeps it, so that the
+// files kept so far are found.
+TEST_F(SessionsTest, HistoryNamesStayInsideTheFolderAndApart)
 {
     const struct {
-        const char16_t* id;
-        const char16_t* name;
+        std::u16string id;
+        const char16_t* name; // before "~" and the hash, when the id had to change
+        bool changed;
     } cases[] = {
-        { u"haneul", u"haneul" },
-        { u"../../etc/passwd", u"______etc_passwd" },
-        { u"a\\b/c", u"a_b_c" },
-        { u"a\nb\x7F\x01", u"a_b__" },
-        { u".hidden", u"_hidden" },
-        { u"..", u"__" },
-        { u"a..b", u"a..b" },
-        { u"", u"_" },
-        { u"하늘", u"하늘" },
+        { u"haneul", u"haneul", false },
+        { u"a_b", u"a_b", false },
+        { u"a..b", u"a..b", false },
+        { u"하늘", u"하늘", false },
+        { std::u16string(64, u'x'), u"", false },
+        { u"../../etc/passwd", u"______etc_passwd", true },
+        { u"a\\b/c", u"a_b_c", true },
+        { u"a/b", u"a_b", true },
+        { u"a~b", u"a_b", true },
+        { u"a\nb\x7F\x01", u"a_b__", true },
+        { u".hidden", u"_hidden", true },
+        { u"..", u"__", true },
+        { u"", u"", true },
+        { u"a\xD800"
+          u"b",
+            u"a_b", true },
+        { u"a\xDC00"
+          u"b",
+            u"a_b", true },
+        { u"\U0001F600", u"\U0001F600", false },
+        { std::u16string(65, u'x'), u"", true },
+        { std::u16string(64, u'x') + u"y", u"", true },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(zqcore::HistoryNamePart(c.id), c.name) << os::Utf16ToUtf8(c.id);
-    EXPECT_EQ(zqcore::HistoryNamePart(std::u16string(200, u'x')).size(), 64u) << "a name a folder takes";
+    std::set<std::u16string> names;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(os::Utf16ToUtf8(c.id));
+        const std::u16string name = zqcore::HistoryNamePart(c.id);
+        names.insert(name);
+        EXPECT_LE(name.size(), 64u + 17u) << "a name a folder takes";
+        EXPECT_EQ(name.find_first_of(u"/\\"), std::u16string::npos);
+        EXPECT_NE(name.front(), u'.');
+        if (!c.changed) {
+            EXPECT_EQ(name, c.id);
+            continue;
+        }
+        const std::u16string plain = c.id.size() > 64 ? std::u16string(64, u'x') : std::u16string(c.name);
+        ASSERT_EQ(name.size(), plain.size() + 17u);
+        EXPECT_EQ(name.substr(0, plain.size() + 1), plain + u"~");
+        EXPECT_EQ(name.find_first_not_of(u"0123456789ABCDEF", plain.size() + 1), std::u16string::npos);
+    }
+    EXPECT_EQ(names.size(), std::size(cases)) << "every id a name of its own";
 
     // A friend whose id climbs out of the folder, as a world may name him: his file stays in.
     RZWorld world = m_world;
@@ -514,8 +546,80 @@ TEST_F(SessionsTest, HistoryNamesStayInsideTheFolder)
     ASSERT_EQ(Call(where).answer, 1);
     ASSERT_NE(zqcore::FriendStartsChat(u"../../밖", u"안녕"), 0u);
     m_recorder.Pump();
-    EXPECT_EQ(ReadAll(folder / "______밖_2026-01-01.txt"), "[2026/01/01 09:00:00] 하늘 : 안녕\r\n");
+    const std::string file = os::Utf16ToUtf8(zqcore::HistoryNamePart(u"../../밖")) + "_2026-01-01.txt";
+    ASSERT_TRUE(file.starts_with("______밖~"));
+    EXPECT_EQ(ReadAll(folder / file), "[2026/01/01 09:00:00] 하늘 : 안녕\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator {}), 1);
     EXPECT_FALSE(fs::exists(m_home.Path() / "a/밖_2026-01-01.txt"));
+    for (const fs::path& made : { m_home.Path() / "a", m_home.Path() / "a/b", folder })
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+}
+
+// What a peer sends is one record however it is made: a line break in the text starts an
+// indented line, never one that reads as a record of its own (the user's, say), and no
+// control character reaches a terminal that shows the file.
+TEST_F(SessionsTest, AHistoryRecordIsOneLineSaid)
+{
+    const os::CalendarTime said { .year = 2026, .month = 1, .day = 1, .hour = 9, .minute = 0, .second = 1 };
+    const struct {
+        const char* what;
+        std::u16string sender;
+        std::u16string text;
+        std::u16string record;
+    } cases[] = {
+        { "plain", u"하늘", u"안녕 a\tb", u"[2026/01/01 09:00:01] 하늘 : 안녕 a\tb\r\n" },
+        { "a forged record", u"하늘", u"또\r\n[2026/01/01 09:00:02] 데모 : 나 갈게",
+            u"[2026/01/01 09:00:01] 하늘 : 또\r\n    [2026/01/01 09:00:02] 데모 : 나 갈게\r\n" },
+        { "every kind of line break", u"하늘", u"1\r2\n3\r\n\r\n4\u20285\u2029",
+            u"[2026/01/01 09:00:01] 하늘 : 1\r\n    2\r\n    3\r\n    \r\n    4\r\n    5\r\n    \r\n" },
+        { "terminal controls", u"하늘", u"\x1B[31m빨강\x07\x7F\u0085\u009B\x0B",
+            u"[2026/01/01 09:00:01] 하늘 : \uFFFD[31m빨강\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\r\n" },
+        { "a line break in the sender's name", u"하\r\n[늘\x1B", u"안녕",
+            u"[2026/01/01 09:00:01] 하\uFFFD\uFFFD[늘\uFFFD : 안녕\r\n" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(os::Utf16ToUtf8(zqcore::ChatHistoryRecord(said, c.sender, c.text)), os::Utf16ToUtf8(c.record))
+            << c.what;
+}
+
+// Something other than a file put where a day's file belongs (a named pipe, which would
+// hold the core's thread and with it every answer and event, a link to a file elsewhere)
+// is never written to: the user is told, and the core goes on.
+TEST_F(SessionsTest, TheHistoryWritesOnlyARegularFileOfItsOwn)
+{
+    LogIn();
+    const fs::path folder = m_home.Path() / "기록";
+    const fs::path day = folder / "haneul_2026-01-01.txt";
+    fs::create_directory(folder);
+    CRZChangeLocalConfigFunc on(zqcore::kRZLocalConfigChatHistory, u"1");
+    CRZChangeLocalConfigFunc where(zqcore::kRZLocalConfigHistoryFolder, os::Utf8ToUtf16(folder.string()).c_str());
+    ASSERT_EQ(Call(on).answer, 1);
+    ASSERT_EQ(Call(where).answer, 1);
+
+    EXPECT_TRUE(zqtest::ReturnsWithNamedPipeAt(day, [] {
+        EXPECT_NE(zqcore::FriendStartsChat(u"haneul", u"하나"), 0u);
+        zqcore::WaitIdle();
+    })) << "the core's thread waited for a reader of the pipe";
+    m_recorder.Pump();
+    EXPECT_EQ(m_recorder.Of<CRZServerMessageEvent>().size(), 1u) << "the user was told";
+
+    fs::remove(day);
+    const fs::path elsewhere = WriteFile(m_home.Path() / "elsewhere.txt", "x");
+    fs::create_symlink(elsewhere, day);
+    ASSERT_NE(zqcore::FriendStartsChat(u"haneul", u"둘"), 0u);
+    m_recorder.Pump();
+    EXPECT_EQ(ReadAll(elsewhere), "x") << "the link was not followed";
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(day)));
+    fs::remove(day);
+    fs::create_symlink(m_home.Path() / "missing.txt", day);
+    ASSERT_NE(zqcore::FriendStartsChat(u"haneul", u"셋"), 0u);
+    m_recorder.Pump();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(m_home.Path() / "missing.txt"))) << "nor made a file elsewhere";
+
+    fs::remove(day);
+    ASSERT_NE(zqcore::FriendStartsChat(u"haneul", u"넷"), 0u);
+    m_recorder.Pump();
+    EXPECT_EQ(ReadAll(day), "[2026/01/01 09:00:00] 하늘 : 넷\r\n");
 }
 
 // A history that cannot be written is not lost in silence: the user is told in a box, once

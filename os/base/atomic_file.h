@@ -14,8 +14,10 @@ namespace os {
 bool WriteFileAtomically(const std::filesystem::path& path, const void* data, size_t size, unsigned mode = 0600);
 
 // The same in pieces, for contents too large to gather first: Open makes the temporary
-// file, Write adds to it, and Commit replaces the file. A writer that goes without
-// Commit, or whose Write failed, removes its temporary file and leaves the old one.
+// file, Write adds to it, and Commit replaces the file and syncs its folder. A writer
+// that goes without Commit, or whose Write failed, removes its temporary file and leaves
+// the old one. A writer that was killed leaves its temporary file behind: Open removes
+// those of the same path first (see RemoveAtomicLeftovers).
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -36,6 +38,12 @@ private:
     bool m_ok { false };
 };
 
+// Removes the temporary files that writers of the path left when they were killed: in the
+// path's own folder, those named as a writer names them ("<name>.XXXXXX", six letters or
+// digits), regular files of this user that no live writer holds. Links are neither
+// followed nor removed. A program calls it at its start for the files it keeps.
+void RemoveAtomicLeftovers(const std::filesystem::path& path);
+
 // Whether a symbolic link in the last component of a path is followed.
 enum class FinalLink { Follow, Refuse };
 
@@ -44,6 +52,13 @@ enum class FinalLink { Follow, Refuse };
 // pipe, a device or a socket put where a file belongs is refused instead of blocking.
 [[nodiscard]] int OpenRegularFile(
     const std::filesystem::path& path, uint64_t maxSize = UINT64_MAX, FinalLink link = FinalLink::Follow);
+
+// Appends the bytes whole or not at all to the regular file at the path, made with the
+// mode when it is missing: a write cut short is taken back. A symbolic link in the last
+// component is never followed, and opening never waits: a named pipe, a device or a
+// socket put where the file belongs is refused.
+[[nodiscard]] bool AppendToRegularFile(
+    const std::filesystem::path& path, const void* data, size_t size, unsigned mode = 0600);
 
 // The whole file; false when it is not a regular file, cannot be read, or is larger
 // than maxSize.

@@ -108,4 +108,15 @@ fs::path EnsureUserFolder(UserFolder folder)
     return path;
 }
 
+bool MakePrivateFolders(const fs::path& folder)
+{
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        return true;
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !MakePrivateFolders(parent))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || fs::is_directory(folder, ec);
+}
+
 } // namespace os

@@ -27,4 +27,9 @@ std::filesystem::path UserFolderPath(UserFolder folder);
 // The folder's path, created (with parents, mode 0700) when missing. Empty on failure.
 std::filesystem::path EnsureUserFolder(UserFolder folder);
 
+// Makes the folder and whichever of its parents are missing, each mode 0700: what goes
+// there is the user's alone. Folders already there keep their modes. False when the path
+// is not a folder afterwards.
+bool MakePrivateFolders(const std::filesystem::path& folder);
+
 } // namespace os

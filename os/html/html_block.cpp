@@ -15,13 +15,18 @@
 
 #include <el_image.h>
 #include <el_space.h>
+#include <el_td.h>
 #include <el_text.h>
 
+#include <gumbo.h>
+
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 namespace os {
@@ -34,8 +39,11 @@ head, style, script, meta, title { display: none; }
 body { margin: 0; color: #000000; font-family: "돋움"; font-size: 12px; line-height: normal; }
 p { margin-top: 1em; margin-bottom: 1em; }
 table { display: table; border-collapse: separate; border-spacing: 0; }
+thead, tbody, tfoot { display: table-row-group; vertical-align: middle; }
 tr { display: table-row; }
-td { display: table-cell; vertical-align: middle; }
+td, th { display: table-cell; vertical-align: middle; }
+th { font-weight: bold; text-align: center; }
+caption { display: table-caption; }
 b, strong { font-weight: bold; }
 i, em { font-style: italic; }
 u { text-decoration: underline; }
@@ -174,6 +182,29 @@ private:
         }
         return false;
     }
+};
+
+// A table cell that finds its narrowest width once. A table asks each cell for it (a
+// layout at a width of one pixel) every time the table itself is laid out, and a table in
+// a cell is laid out again for every layout of that cell, so that, asked anew, the time
+// grows as a power of the tables' nesting. Nothing in a cell changes its narrowest width:
+// the cell, its text and what it holds are laid out once the block is made.
+class TableCell final : public litehtml::el_td {
+public:
+    using el_td::el_td;
+
+    int render(int x, int y, int max_width, bool second_pass) override
+    {
+        // The table lays the cell out again at its real width before it places it.
+        if (max_width != 1 || second_pass)
+            return el_td::render(x, y, max_width, second_pass);
+        if (m_narrowest < 0)
+            m_narrowest = el_td::render(x, y, max_width, second_pass);
+        return m_narrowest;
+    }
+
+private:
+    int m_narrowest { -1 };
 };
 
 } // namespace
@@ -367,6 +398,8 @@ public:
     {
         if (litehtml::t_strcasecmp(tag, "font") == 0)
             return std::make_shared<FontElement>(doc);
+        if (litehtml::t_strcasecmp(tag, "td") == 0 || litehtml::t_strcasecmp(tag, "th") == 0)
+            return std::make_shared<TableCell>(doc);
         return nullptr;
     }
 
@@ -572,29 +605,100 @@ size_t TagEnd(std::u16string_view html, size_t at, bool& styled)
     return std::u16string_view::npos;
 }
 
-// Elements that may be laid out as parts of a table: the table elements, and any element
-// with a style of its own, which may make it a table, a row or a cell.
-bool MayBeTablePart(std::u16string_view name, bool styled)
+// How the parser treats an element's end tag, for the guard below: which open elements
+// above it make the parser ignore the tag (or, for a formatting element, keep a copy of
+// it open), so that the guard counts the element open still.
+enum class EndRule {
+    Formatting, // a, b, font, ...: a copy stays open above any other element
+    Scoped, // closes it unless a scope boundary is open above it
+    Button, // p: a button is a boundary too
+    ListItem, // li: so are lists
+    TableScoped, // table parts: only tables, templates and the root are boundaries
+    Special, // any other element: ignored above any special element
+    OnlyOnTop, // select and template: counted closed only when nothing is open above
+    Root, // html, head, body: never open twice, never cut
+};
+
+// The parser's lists, as name -> bits.
+enum : uint8_t {
+    kFormatting = 1,
+    kSpecial = 2, // the parser's "special" elements
+    kScopeBoundary = 4, // applet, caption, html, marquee, object, table, td, template, th
+    kTableBoundary = 8, // html, table, template
+    kButton = 16,
+    kList = 32, // ol, ul
+};
+constexpr int kElementKinds = 6;
+
+struct ElementFacts {
+    EndRule end { EndRule::Special };
+    uint8_t kinds { 0 };
+};
+
+ElementFacts FactsOf(std::u16string_view name)
 {
-    static constexpr std::u16string_view kTable[]
-        = { u"caption", u"colgroup", u"table", u"tbody", u"td", u"tfoot", u"th", u"thead", u"tr" };
-    return styled || std::find(std::begin(kTable), std::end(kTable), name) != std::end(kTable);
+    static const std::unordered_map<std::u16string_view, ElementFacts> kFacts = [] {
+        std::unordered_map<std::u16string_view, ElementFacts> facts;
+        for (std::u16string_view n : { u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small",
+                 u"strike", u"strong", u"tt", u"u" })
+            facts[n] = { EndRule::Formatting, kFormatting };
+        for (std::u16string_view n :
+            { u"address", u"applet", u"area", u"article", u"aside", u"base", u"basefont", u"bgsound", u"blockquote",
+                u"body", u"br", u"button", u"caption", u"center", u"col", u"colgroup", u"dd", u"details", u"dir",
+                u"div", u"dl", u"dt", u"embed", u"fieldset", u"figcaption", u"figure", u"footer", u"form", u"frame",
+                u"frameset", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"head", u"header", u"hgroup", u"hr", u"html",
+                u"iframe", u"img", u"input", u"keygen", u"li", u"link", u"listing", u"main", u"marquee", u"menu",
+                u"meta", u"nav", u"noembed", u"noframes", u"noscript", u"object", u"ol", u"p", u"param", u"plaintext",
+                u"pre", u"script", u"section", u"select", u"source", u"style", u"summary", u"table", u"tbody", u"td",
+                u"template", u"textarea", u"tfoot", u"th", u"thead", u"title", u"tr", u"track", u"ul", u"wbr", u"xmp" })
+            facts[n] = { EndRule::Scoped, kSpecial };
+        for (std::u16string_view n :
+            { u"applet", u"caption", u"html", u"marquee", u"object", u"table", u"td", u"template", u"th" })
+            facts[n].kinds |= kScopeBoundary;
+        for (std::u16string_view n : { u"html", u"table", u"template" })
+            facts[n].kinds |= kTableBoundary;
+        facts[u"button"].kinds |= kButton;
+        facts[u"ol"].kinds |= kList;
+        facts[u"ul"].kinds |= kList;
+        facts[u"p"].end = EndRule::Button;
+        facts[u"li"].end = EndRule::ListItem;
+        for (std::u16string_view n :
+            { u"table", u"caption", u"colgroup", u"tbody", u"tfoot", u"thead", u"tr", u"td", u"th" })
+            facts[n].end = EndRule::TableScoped;
+        facts[u"select"].end = EndRule::OnlyOnTop;
+        facts[u"template"].end = EndRule::OnlyOnTop;
+        for (std::u16string_view n : { u"html", u"head", u"body" })
+            facts[n].end = EndRule::Root;
+        return facts;
+    }();
+    const auto found = kFacts.find(name);
+    return found == kFacts.end() ? ElementFacts {} : found->second;
 }
 
-} // namespace
-
-std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth, size_t maxTableDepth)
+// The markup as the guard hands it to the parser: a start tag that would open more than
+// maxOpen elements loses its start and end tags. The count never falls below what the
+// parser holds open (up to the few elements it adds itself: html, head, body, and a
+// table's body and row), so that however the markup is made, the parser never builds a
+// tree much deeper than maxOpen: the parser's own time grows with the square of its depth.
+// Comments, declarations and the tags of elements whose content is not markup go, as
+// LimitHtmlNesting says.
+std::u16string GuardParserDepth(std::u16string_view html, size_t maxOpen)
 {
     std::u16string out;
     out.reserve(html.size());
-    // For each element name, its elements still open, innermost last.
     struct Open {
+        uint64_t order { 0 };
         bool kept { false };
-        bool tablePart { false };
     };
+    // For each element name, its elements counted open, innermost last.
     std::unordered_map<std::u16string, std::vector<Open>> open;
-    size_t depth = 0;
-    size_t tableDepth = 0;
+    // The kept elements counted open, by order; and those of each kind.
+    std::set<uint64_t> kept;
+    std::set<uint64_t> ofKind[kElementKinds];
+    std::set<uint64_t> nonFormatting;
+    uint64_t order = 0;
+    const auto anyAbove = [](const std::set<uint64_t>& set, uint64_t at) { return !set.empty() && *set.rbegin() > at; };
+    const auto kind = [&](uint8_t bit) -> std::set<uint64_t>& { return ofKind[std::countr_zero(bit)]; };
     size_t i = 0;
     while (i < html.size()) {
         const size_t lt = html.find(u'<', i);
@@ -623,17 +727,21 @@ std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth, size_
         i = close;
         if (IsOtherContentElement(name))
             continue;
+        const ElementFacts facts = FactsOf(name);
         if (!isEnd) {
             if (IsVoidElement(name)) {
                 out.append(tag);
                 continue;
             }
-            const bool tablePart = MayBeTablePart(name, styled);
-            const bool keep = depth < maxDepth && (!tablePart || tableDepth < maxTableDepth);
-            open[name].push_back({ keep, keep && tablePart });
+            const bool keep = kept.size() < maxOpen;
+            open[name].push_back({ ++order, keep });
             if (keep) {
-                ++depth;
-                tableDepth += tablePart;
+                kept.insert(order);
+                for (int k = 0; k < kElementKinds; ++k)
+                    if (facts.kinds & (1 << k))
+                        ofKind[k].insert(order);
+                if (!(facts.kinds & kFormatting))
+                    nonFormatting.insert(order);
                 out.append(tag);
             }
             continue;
@@ -645,14 +753,189 @@ std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth, size_
             continue;
         }
         const Open element = found->second.back();
-        found->second.pop_back();
-        if (element.kept) {
-            --depth;
-            tableDepth -= element.tablePart;
-            out.append(tag);
+        if (!element.kept) {
+            // The parser never saw its start: nor does it see its end.
+            found->second.pop_back();
+            continue;
         }
+        out.append(tag);
+        const uint64_t at = element.order;
+        bool closes = true;
+        switch (facts.end) {
+        case EndRule::Formatting: closes = !anyAbove(nonFormatting, at); break;
+        case EndRule::Scoped: closes = !anyAbove(kind(kScopeBoundary), at); break;
+        case EndRule::Button: closes = !anyAbove(kind(kScopeBoundary), at) && !anyAbove(kind(kButton), at); break;
+        case EndRule::ListItem: closes = !anyAbove(kind(kScopeBoundary), at) && !anyAbove(kind(kList), at); break;
+        case EndRule::TableScoped: closes = !anyAbove(kind(kTableBoundary), at); break;
+        case EndRule::Special: closes = !anyAbove(kind(kSpecial), at); break;
+        case EndRule::OnlyOnTop: closes = !anyAbove(kept, at); break;
+        case EndRule::Root: closes = true; break;
+        }
+        // Only the element itself counts closed: whatever the parser closes with it may be
+        // open again later (formatting is reopened), and the guard never counts too few.
+        if (!closes)
+            continue;
+        found->second.pop_back();
+        kept.erase(at);
+        nonFormatting.erase(at);
+        for (std::set<uint64_t>& set : ofKind)
+            set.erase(at);
     }
     return out;
+}
+
+// The guard's bound: far above any depth a block keeps, so that only markup made to be
+// deep meets it, and far below the depth at which the parser's time shows.
+constexpr size_t kMaxParserOpen = 256;
+
+// Elements that are parts of a table (inside a table that is kept, they stay; inside one
+// that is not, they go with it).
+bool IsTablePart(std::string_view name)
+{
+    static constexpr std::string_view kParts[]
+        = { "caption", "col", "colgroup", "tbody", "td", "tfoot", "th", "thead", "tr" };
+    return std::find(std::begin(kParts), std::end(kParts), name) != std::end(kParts);
+}
+
+bool IsVoidElement(std::string_view name)
+{
+    return IsVoidElement(Utf8ToUtf16(name));
+}
+
+void AppendEscaped(std::string& out, std::string_view text, bool attribute)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += attribute ? "<" : "&lt;"; break;
+        case '>': out += attribute ? ">" : "&gt;"; break;
+        case '"': out += attribute ? "&quot;" : "\""; break;
+        default: out += c;
+        }
+    }
+}
+
+std::string ElementName(const GumboElement& element)
+{
+    if (element.tag != GUMBO_TAG_UNKNOWN)
+        return gumbo_normalized_tagname(element.tag);
+    GumboStringPiece original = element.original_tag;
+    gumbo_tag_from_original_text(&original);
+    return AsciiLower(std::string_view(original.data ? original.data : "", original.length));
+}
+
+// Writes the parsed tree back as markup that parses to the same tree, keeping at most
+// maxDepth levels of elements, maxTables levels of tables and kMaxHtmlElements elements:
+// what lies deeper (or comes later) goes in with its parent (its text stays), a table with
+// all its parts, and an element with a style of its own (which may make it a table) loses
+// that style.
+class BoundedWriter {
+public:
+    BoundedWriter(size_t maxDepth, size_t maxTables)
+        : m_maxDepth(maxDepth)
+        , m_maxTables(maxTables)
+    {
+    }
+
+    std::string Write(const GumboNode* root)
+    {
+        Children(root->v.document.children, 0, 0, false);
+        return std::move(m_out);
+    }
+
+private:
+    // A table takes four levels (table, its body, a row and a cell) before its content.
+    static constexpr size_t kTableLevels = 4;
+
+    void Children(const GumboVector& children, size_t depth, size_t tables, bool inFlatTable)
+    {
+        for (unsigned i = 0; i < children.length; ++i)
+            Node(static_cast<const GumboNode*>(children.data[i]), depth, tables, inFlatTable);
+    }
+
+    void Node(const GumboNode* node, size_t depth, size_t tables, bool inFlatTable)
+    {
+        switch (node->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_CDATA:
+        case GUMBO_NODE_WHITESPACE: AppendEscaped(m_out, std::string_view(node->v.text.text), false); return;
+        // A template's content is never shown (and written anywhere else, it would be).
+        case GUMBO_NODE_TEMPLATE:
+        case GUMBO_NODE_COMMENT:
+        case GUMBO_NODE_DOCUMENT: return;
+        case GUMBO_NODE_ELEMENT: break;
+        }
+        const GumboElement& element = node->v.element;
+        const std::string name = ElementName(element);
+        const bool table = element.tag == GUMBO_TAG_TABLE;
+        const bool styled = gumbo_get_attribute(&element.attributes, "style") != nullptr;
+        bool unwrap = depth >= m_maxDepth || m_elements >= kMaxHtmlElements
+            || element.tag_namespace != GUMBO_NAMESPACE_HTML || (inFlatTable && IsTablePart(name));
+        if (table) {
+            unwrap = unwrap || tables >= m_maxTables || depth + kTableLevels > m_maxDepth;
+            inFlatTable = unwrap;
+        }
+        if (unwrap) {
+            Children(element.children, depth, tables, inFlatTable);
+            return;
+        }
+        ++m_elements;
+        // A table, or an element that may be made one by its style, is a level of tables.
+        const bool tableLevel = table || styled;
+        const bool dropStyle = styled && !table && tables >= m_maxTables;
+        m_out += '<';
+        m_out += name;
+        for (unsigned i = 0; i < element.attributes.length; ++i) {
+            const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+            const std::string_view attributeName(attribute->name);
+            // A name the parser took from broken markup (quotes, '<' or '=' in it) names
+            // nothing we draw.
+            if ((dropStyle && attributeName == "style") || attributeName.find_first_of("\"'<=") != std::string::npos)
+                continue;
+            m_out += ' ';
+            m_out += attributeName;
+            m_out += "=\"";
+            AppendEscaped(m_out, attribute->value, true);
+            m_out += '"';
+        }
+        m_out += '>';
+        if (IsVoidElement(name))
+            return;
+        // The parser drops a line feed right after these start tags: one of the text's
+        // own goes after ours.
+        if ((name == "pre" || name == "listing" || name == "textarea") && element.children.length > 0) {
+            const auto* first = static_cast<const GumboNode*>(element.children.data[0]);
+            if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE)
+                && first->v.text.text[0] == '\n')
+                m_out += '\n';
+        }
+        Children(element.children, depth + 1, tables + (tableLevel && !dropStyle), inFlatTable);
+        m_out += "</";
+        m_out += name;
+        m_out += '>';
+    }
+
+    const size_t m_maxDepth;
+    const size_t m_maxTables;
+    size_t m_elements { 0 };
+    std::string m_out;
+};
+
+// The markup a block lays out, in UTF-8: see LimitHtmlNesting.
+std::string BoundedMarkup(std::u16string_view html, size_t maxDepth, size_t maxTableDepth)
+{
+    const std::string guarded = Utf16ToUtf8(GuardParserDepth(html, kMaxParserOpen));
+    GumboOutput* parsed = gumbo_parse_with_options(&kGumboDefaultOptions, guarded.data(), guarded.size());
+    std::string bounded = BoundedWriter(maxDepth, maxTableDepth).Write(parsed->document);
+    gumbo_destroy_output(&kGumboDefaultOptions, parsed);
+    return bounded;
+}
+
+} // namespace
+
+std::u16string LimitHtmlNesting(std::u16string_view html, size_t maxDepth, size_t maxTableDepth)
+{
+    return Utf8ToUtf16(BoundedMarkup(html, maxDepth, maxTableDepth));
 }
 
 HtmlBlock::HtmlBlock(std::u16string_view html, HtmlPictures* pictures)
@@ -662,7 +945,7 @@ HtmlBlock::HtmlBlock(std::u16string_view html, HtmlPictures* pictures)
     HtmlContainer& container = Container();
     container.Begin(m_pictures, nullptr);
     m->document = litehtml::document::createFromString(
-        Utf16ToUtf8(LimitHtmlNesting(html)).c_str(), &container, &container.Context());
+        BoundedMarkup(html, kMaxHtmlNesting, kMaxHtmlTableNesting).c_str(), &container, &container.Context());
     container.Begin(nullptr, nullptr);
 }
 

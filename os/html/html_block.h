@@ -78,23 +78,27 @@ private:
 // The style sheet every block starts from (exposed for the tests of the looks).
 extern const char kHtmlStyleSheet[];
 
-// How deep a block's elements may nest; our own markup is a few levels deep. litehtml's
-// time and memory grow with the square of the nesting, so that deep markup, from however
-// small a slip, would cost the program all its memory.
-constexpr size_t kMaxHtmlNesting = 32;
-// How many of those may be parts of tables (table elements, and elements with a style
-// attribute, which may make them tables, rows or cells). Each level of table layout lays
-// its content out several times over: time grows exponentially with this nesting.
+// How deep a block's elements may nest, as the parser builds them; our own markup is a
+// few levels deep. litehtml's time and memory grow with the square of the nesting, so
+// that deep markup, from however small a slip, would cost the program all its memory.
+// Room for kMaxHtmlTableNesting tables (four levels each: the table, its body, a row and
+// a cell) and what their innermost cell holds.
+constexpr size_t kMaxHtmlNesting = 40;
+// How many of those may be tables, or elements with a style attribute (which may make
+// them tables, rows or cells). Each level of table layout lays its content out again.
 constexpr size_t kMaxHtmlTableNesting = 8;
+// How many elements a block keeps: litehtml spends some microseconds on each.
+constexpr size_t kMaxHtmlElements = 16384;
 
-// The markup as a block hands it to the parser, read as the parser's tokenizer reads it:
-// an element that would open below `maxDepth` open elements, or a table part below
-// `maxTableDepth` open table parts, loses its start and end tags (its text and children
-// stay, one level up), so that no parser nests deeper than a small multiple of them. An
-// element counts as open until its own end tag, however the parser closes it; comments,
-// declarations and processing instructions become text, and the tags of elements whose
-// content the parser would not read as markup (scripts, styles, frames, titles, text
-// areas, SVG and MathML) go, leaving their content.
+// The markup as a block hands it to litehtml: parsed as a browser parses it, then written
+// again (every element closed, attributes quoted) with what the limits allow. An element
+// below `maxDepth` levels, or past kMaxHtmlElements, loses its tags (its text and children
+// stay, one level up); a table below `maxTableDepth` levels of tables goes with all its
+// parts (its text stays), and an element with a style of its own there loses the style.
+// Comments, declarations and processing instructions become text; the tags of elements
+// whose content the parser would not read as markup (scripts, styles, frames, titles,
+// text areas, SVG and MathML) go, leaving their content. Whatever the markup, the parser
+// never works on more than a few hundred levels.
 std::u16string LimitHtmlNesting(
     std::u16string_view html, size_t maxDepth = kMaxHtmlNesting, size_t maxTableDepth = kMaxHtmlTableNesting);
 

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -191,117 +193,186 @@ TEST(HtmlBlock, PicturesComeFromTheOwner)
     EXPECT_EQ(CountNear(Drawn(block), 0xFF00C000, 0), 22 * 22);
 }
 
-// Markup nested past the limit loses the tags that nest too deep, read as the parser reads
-// them; our own markup passes as it is.
-TEST(HtmlBlock, MarkupNestedTooDeepIsFlattenedBeforeParsing)
+std::u16string Document(std::u16string_view body)
+{
+    return u"<html><head></head><body>" + std::u16string(body) + u"</body></html>";
+}
+
+// How deep the elements of written markup (every element closed) nest whose tags start
+// with one of the texts.
+size_t Nesting(std::u16string_view html, std::initializer_list<std::u16string_view> starts)
+{
+    size_t depth = 0;
+    size_t deepest = 0;
+    std::vector<bool> counted;
+    for (size_t at = html.find(u'<'); at != std::u16string_view::npos; at = html.find(u'<', at + 1)) {
+        if (html.substr(at, 2) == u"</") {
+            if (!counted.empty()) {
+                depth -= counted.back();
+                counted.pop_back();
+            }
+            continue;
+        }
+        const size_t end = html.find(u'>', at);
+        const std::u16string_view tag = html.substr(at, end - at);
+        static constexpr std::u16string_view kVoid[] = { u"<br", u"<img", u"<hr", u"<col " };
+        if (std::any_of(std::begin(kVoid), std::end(kVoid), [&](auto v) { return tag.starts_with(v); }))
+            continue;
+        const bool counts = std::any_of(starts.begin(), starts.end(),
+            [&](std::u16string_view s) { return tag.starts_with(s) || tag.find(s) != std::u16string_view::npos; });
+        counted.push_back(counts);
+        depth += counts;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+// Markup nested past the limit loses the elements that nest too deep as the parser builds
+// them, and is written again as the parser built it.
+TEST(HtmlBlock, MarkupNestedTooDeepIsFlattenedAsParsed)
 {
     struct Case {
         const char* what;
         std::u16string_view html;
-        std::u16string_view flat; // at a limit of two
+        std::u16string_view body; // at a limit of four levels: html, body and two more
     } const cases[] = {
-        { "a third level goes", u"<b><i><u>x</u></i></b>", u"<b><i>x</i></b>" },
-        { "upper case", u"<B><I><U>x</U></I></B>", u"<B><I>x</I></B>" },
+        { "a third level in the body goes", u"<b><i><u>x</u></i></b>", u"<b><i>x</i></b>" },
+        { "upper case", u"<B><I><U>x</U></I></B>", u"<b><i>x</i></b>" },
         { "siblings do not nest", u"<b>1</b><i>2</i><u><s>3</s></u>", u"<b>1</b><i>2</i><u><s>3</s></u>" },
         { "void elements never stay open", u"<b><br><img src=a.gif><hr/><i>x</i></b>",
-            u"<b><br><img src=a.gif><hr/><i>x</i></b>" },
-        { "a > inside a quoted value is not the tag's end", u"<b title=\"a>b\"><i title='<u>'><u>x</u></i></b>",
-            u"<b title=\"a>b\"><i title='<u>'>x</i></b>" },
-        { "an element stays open until its own end tag", u"<p>a<p>b<p>c</p>d", u"<p>a<p>bcd" },
-        { "an end tag closes the innermost of its name", u"<b><i><i>x</i>y</i>z</b>", u"<b><i>xy</i>z</b>" },
-        { "an end tag with nothing of its name open stays", u"</b>x<b>", u"</b>x<b>" },
-        { "a self-closing slash does not close", u"<b><i/><u>x</u></b>", u"<b><i/>x</b>" },
+            u"<b><br><img src=\"a.gif\"><hr><i>x</i></b>" },
+        { "what the parser closes is closed", u"<p>a<p>b<p>c</p>d", u"<p>a</p><p>b</p><p>c</p>d" },
+        { "an end tag the parser ignores closes nothing", u"<div><table></div></table>x", u"<div>x</div>" },
+        { "attributes are quoted", u"<b x=a' y=\"&quot;&amp;\"><i>y</i>'>z</b>",
+            u"<b x=\"a'\" y=\"&quot;&amp;\"><i>y</i>'&gt;z</b>" },
         { "comments and declarations are text", u"<!-- </b> --><!DOCTYPE html><?x?></ >a < b",
-            u"&lt;!-- </b> -->&lt;!DOCTYPE html>&lt;?x?>&lt;/ >a &lt; b" },
+            u"&lt;!--  --&gt;&lt;!DOCTYPE html&gt;&lt;?x?&gt;&lt;/ &gt;a &lt; b" },
         { "elements of other content lose their tags",
             u"<style>b{}</style><script>1</script><svg><b><i><u>x</u></i></b></svg>", u"b{}1<b><i>x</i></b>" },
         { "a tag the markup ends inside is dropped", u"a<b title=\"x>", u"a" },
-        { "an attribute that only looks quoted", u"<b x=a'><i>y</i>'>z</b>", u"<b x=a'><i>y</i>'>z</b>" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(U8(os::LimitHtmlNesting(c.html, 2)), U8(c.flat));
+        EXPECT_EQ(U8(os::LimitHtmlNesting(c.html, 4, SIZE_MAX)), U8(Document(c.body)));
     }
-    // What the chat history makes of a message passes as it is.
+    // What the chat history makes of a message keeps all it has.
     const std::u16string row
         = u"<html><body><div style=\"padding-left:10px;\"><font face=\"돋움\" color=#000000 "
           u"style=\"font-size:12px;\"> 보세요 <a href=\"http://a.invalid/?b=1&amp;c=2\" "
           u"target=\"_blank\">http://a.invalid/?b=1&amp;c=2</a><br>&lt;끝&gt; "
           u"<img src=\"/ZelvoQuil/Emoticon/a1-haha.gif\" align=absmiddle > </font></div></body></html>";
-    EXPECT_EQ(U8(os::LimitHtmlNesting(row)), U8(row));
+    EXPECT_EQ(U8(os::LimitHtmlNesting(row)), U8(os::LimitHtmlNesting(row, SIZE_MAX, SIZE_MAX)));
 
     // A thousand levels, each indenting its text by a pixel: the text is laid out a few
-    // levels in, as the limit keeps them.
-    std::u16string deep = u"<html><body>";
-    for (int i = 0; i < 1000; ++i)
-        deep += u"<div style=\"padding-left:1px\">";
-    deep += u"깊다";
-    for (int i = 0; i < 1000; ++i)
-        deep += u"</div>";
-    os::HtmlBlock indented(deep + u"</body></html>", nullptr);
-    indented.Layout(2000);
-    EXPECT_EQ(U8(indented.Text()), "깊다");
-    const std::vector<os::RectF> boxes = indented.RangeBoxes(0, 1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_LE(boxes[0].x, float(os::kMaxHtmlNesting));
+    // levels in, as the limits keep them; and so it is when every level's end tag is one
+    // the parser ignores (it closes a table, not the box), however a count of tags reads it.
+    for (const std::u16string_view level :
+        { u"<div style=\"padding-left:1px\">", u"<div style=\"padding-left:1px\"><table></div></table>" }) {
+        SCOPED_TRACE(U8(level));
+        std::u16string deep = u"<html><body>";
+        for (int i = 0; i < 1000; ++i)
+            deep += level;
+        deep += u"깊다";
+        for (int i = 0; i < 1000; ++i)
+            deep += u"</div>";
+        os::HtmlBlock indented(deep + u"</body></html>", nullptr);
+        indented.Layout(2000);
+        EXPECT_EQ(U8(indented.Text()), "깊다");
+        const std::vector<os::RectF> boxes = indented.RangeBoxes(0, 1);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_LE(boxes[0].x, float(os::kMaxHtmlTableNesting));
+        EXPECT_LE(Nesting(os::LimitHtmlNesting(deep), { u"<" }), os::kMaxHtmlNesting);
+    }
 }
 
-// Each level of table layout lays its content out several times over, so tables nest only
-// a few levels: table elements, and any element with a style of its own (which may make
-// it a table, a row or a cell), count against a budget of their own.
+// Markup keeps the structure the parser gives it, sloppy (end tags left out, as HTML
+// allows) or not: the limits count what the parser builds, not the tags.
+TEST(HtmlBlock, SloppyAndWellFormedMarkupKeepTheirStructure)
+{
+    const std::u16string_view sloppy
+        = u"<table><tr><td>1<td>2<td>3<td>4<td>5<td>6<td>7</table><table><tr><td>x</td></tr></table>";
+    EXPECT_EQ(U8(os::LimitHtmlNesting(sloppy)),
+        U8(Document(u"<table><tbody><tr><td>1</td><td>2</td><td>3</td><td>4</td><td>5</td><td>6</td><td>7</td>"
+                    u"</tr></tbody></table><table><tbody><tr><td>x</td></tr></tbody></table>")));
+    std::u16string tables;
+    for (size_t i = 0; i < os::kMaxHtmlTableNesting; ++i)
+        tables += u"<table><tr><td>" + std::u16string(1, char16_t(u'a' + i));
+    for (size_t i = 0; i < os::kMaxHtmlTableNesting; ++i)
+        tables += u"</td></tr></table>";
+    std::u16string paragraphs;
+    for (int i = 0; i < 300; ++i)
+        paragraphs += u"<p>문단 <b>굵게<i>기울여";
+    const std::u16string_view cases[] = {
+        sloppy,
+        tables,
+        u"<ul><li>1<li>2<ol><li>a<li>b</ol><li>3</ul><dl><dt>t<dd>d<dt>u<dd>e</dl>",
+        u"<table><caption>c<colgroup><col><col><thead><tr><th>h<th>i<tbody><tr><td>1<td>2<tfoot><tr><td>f</table>",
+        paragraphs,
+    };
+    for (const std::u16string_view html : cases) {
+        SCOPED_TRACE(U8(html.substr(0, 80)));
+        EXPECT_EQ(U8(os::LimitHtmlNesting(html)), U8(os::LimitHtmlNesting(html, SIZE_MAX, SIZE_MAX)));
+    }
+    EXPECT_EQ(Nesting(os::LimitHtmlNesting(tables), { u"<table" }), os::kMaxHtmlTableNesting);
+
+    os::HtmlBlock block(sloppy, nullptr);
+    block.Layout(400);
+    EXPECT_EQ(U8(block.Text()), "1234567x");
+    const std::vector<os::RectF> six = block.RangeBoxes(5, 6);
+    const std::vector<os::RectF> x = block.RangeBoxes(7, 8);
+    ASSERT_EQ(six.size(), 1u);
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_GT(x[0].y, six[0].y) << "the second table is below the first";
+}
+
+// Each level of table layout lays its content out again, so tables nest only a few
+// levels: tables, and any element with a style of its own (which may make it a table, a
+// row or a cell), count against a budget of their own.
 TEST(HtmlBlock, TablesNestOnlyAFewLevels)
 {
     struct Case {
         const char* what;
         std::u16string_view html;
-        std::u16string_view flat; // at a table budget of two
+        std::u16string_view body; // at a table budget of two
     } const cases[] = {
-        { "a second table goes", u"<table><td><table><td>x</td></table></td></table>", u"<table><td>x</td></table>" },
-        { "rows and cells count", u"<table><tr><td>x</td></tr></table>", u"<table><tr>x</tr></table>" },
-        { "upper case", u"<TABLE><TD><TABLE><TD>x</TD></TABLE></TD></TABLE>", u"<TABLE><TD>x</TD></TABLE>" },
+        { "a third table goes with its parts",
+            u"<table><td><table><td><table><tr><td>x</td><td>y</td></tr></table></td></table></td></table>",
+            u"<table><tbody><tr><td><table><tbody><tr><td>xy</td></tr></tbody></table></td></tr></tbody></table>" },
         { "tables side by side do not nest", u"<table><td>1</td></table><table><td>2</td></table>",
-            u"<table><td>1</td></table><table><td>2</td></table>" },
-        { "a styled element may be a table part",
-            u"<div style=\"display:table-cell\"><div STYLE='display:table-cell'><div style>x</div></div></div>",
-            u"<div style=\"display:table-cell\"><div STYLE='display:table-cell'>x</div></div>" },
-        { "a style only in a value or a longer name is none",
-            u"<p title=\"style=x\"><p data-style=1><p styles=\"\"><p x=style>x</p></p></p></p>",
-            u"<p title=\"style=x\"><p data-style=1><p styles=\"\"><p x=style>x</p></p></p></p>" },
-        { "other elements cost no budget", u"<b><i><table><u><td>x</td></u></table></i></b>",
-            u"<b><i><table><u><td>x</td></u></table></i></b>" },
+            u"<table><tbody><tr><td>1</td></tr></tbody></table><table><tbody><tr><td>2</td></tr></tbody></table>" },
+        { "a styled element past the budget loses its style",
+            u"<div style=\"display:table-cell\"><div STYLE='display:table-cell'><div style=\"color:red\" "
+            u"title=t>x</div></div></div>",
+            u"<div style=\"display:table-cell\"><div style=\"display:table-cell\"><div title=\"t\">x</div></div>"
+            u"</div>" },
+        { "a style only in a value or a longer name is none", u"<p title=\"style=x\" data-style=1>x</p>",
+            u"<p title=\"style=x\" data-style=\"1\">x</p>" },
+        { "other elements cost no budget", u"<b><i><table><td><u>x</u></td></table></i></b>",
+            u"<b><i><table><tbody><tr><td><u>x</u></td></tr></tbody></table></i></b>" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(U8(os::LimitHtmlNesting(c.html, os::kMaxHtmlNesting, 2)), U8(c.flat));
+        EXPECT_EQ(U8(os::LimitHtmlNesting(c.html, os::kMaxHtmlNesting, 2)), U8(Document(c.body)));
     }
 
-    // Tables, and boxes styled as tables, sixteen levels deep: well inside the nesting
-    // limit, but seconds to days of layout as they stand.
-    const auto count = [](std::u16string_view text, std::u16string_view what) {
-        size_t n = 0;
-        for (size_t at = text.find(what); at != std::u16string_view::npos; at = text.find(what, at + 1))
-            ++n;
-        return n;
-    };
+    // Tables, and boxes styled as tables, sixteen levels deep, some with end tags the
+    // parser ignores: well inside the nesting limit, but seconds to days of layout as they
+    // stand.
     const std::u16string_view kinds[][2] = {
         { u"<table><td>", u"</td></table>" },
+        { u"<table></td><td>", u"" },
         { u"<div style=\"display:table-cell\">", u"</div>" },
         { u"<span style=\"display:inline-table\">", u"</span>" },
     };
     for (const auto& [open, close] : kinds) {
         SCOPED_TRACE(U8(open));
-        std::u16string deep;
+        std::u16string deep = u"<table><td>";
         for (int i = 0; i < 16; ++i)
             deep += open;
         deep += u"깊다";
         for (int i = 0; i < 16; ++i)
             deep += close;
-        ASSERT_EQ(U8(os::LimitHtmlNesting(deep, os::kMaxHtmlNesting, SIZE_MAX)), U8(deep))
-            << "within the nesting limit";
-        const auto parts = [&](std::u16string_view html) {
-            return count(html, u"<table") + count(html, u"<td") + count(html, u"style=");
-        };
-        ASSERT_EQ(parts(os::LimitHtmlNesting(deep)), os::kMaxHtmlTableNesting);
+        EXPECT_LE(Nesting(os::LimitHtmlNesting(deep), { u"<table", u"style=" }), os::kMaxHtmlTableNesting);
         os::HtmlBlock block(deep, nullptr);
         block.Layout(400);
         EXPECT_EQ(U8(block.Text()), "깊다");

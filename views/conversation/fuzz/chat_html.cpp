@@ -114,9 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
 
     // As the history lays the row out: text that is shown has a place in it. Our markup
-    // is never deep enough to lose a tag to the nesting limit.
+    // is never deep enough to lose an element to the limits.
     const std::u16string row = u"<html><body><div>" + rebuilt + u" " + html + u" </font></div></body></html>";
-    if (os::LimitHtmlNesting(row) != row)
+    if (os::LimitHtmlNesting(row) != os::LimitHtmlNesting(row, SIZE_MAX, SIZE_MAX))
         std::abort();
     os::HtmlBlock block(row, nullptr);
     block.Layout(120);
