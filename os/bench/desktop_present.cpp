@@ -2,6 +2,14 @@
 // layered window's UpdateLayeredWindow, an opaque window's paint), beside the same
 // picture drawn straight into a GtkWindow on the GTK thread. Each frame counts once
 // the X server has it.
+//
+// A part of a window drawn anew, counted once the X server has it: what the server was
+// sent (put_pixels, put_bytes: the images every client put, read by the server's RECORD
+// extension) and the processor time of all our threads (cpu_us), each for one present:
+//   BM_PresentLayeredPart: a row of the main window's friend list (260 x 18) in the
+//     280 x 644 layered main window, as a friend's status change presents it.
+//   BM_PaintOpaquePart/N: in a 380 x 470 opaque window (a chat window), the caret's bar
+//     (N=0, 2 x 15) or the input box a key typed draws again (N=1, 360 x 60).
 
 #include "os/display/desktop_display.h"
 #include "os/display/gtk_thread.h"
@@ -9,10 +17,15 @@
 #include "os/gfx/graphics.h"
 #include "os/ui/window.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/extensions/record.h>
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <ctime>
+#include <poll.h>
 
 namespace {
 
@@ -151,5 +164,207 @@ void BM_DrawStraightIntoGtkWindow(benchmark::State& state)
     os::gtk::CallOnGtkThread([&] { gtk_widget_destroy(widget); });
 }
 BENCHMARK(BM_DrawStraightIntoGtkWindow)->Arg(0)->Arg(1)->ArgName("rgba")->UseRealTime();
+
+// What the X server was sent as images by every client while it counts: PutImage and
+// MIT-SHM's ShmPutImage, through the RECORD extension.
+class ServerImages {
+public:
+    ServerImages()
+    {
+        m_control = XOpenDisplay(nullptr);
+        m_data = XOpenDisplay(nullptr);
+        int major = 0, minor = 0;
+        if (!m_control || !m_data || !XRecordQueryVersion(m_control, &major, &minor))
+            return;
+        int shmMajor = 0, event = 0, error = 0;
+        XQueryExtension(m_control, "MIT-SHM", &shmMajor, &event, &error);
+        XRecordRange* ranges[2] = { XRecordAllocRange(), XRecordAllocRange() };
+        ranges[0]->core_requests = { X_PutImage, X_PutImage };
+        int count = 1;
+        if (shmMajor) {
+            ranges[1]->ext_requests.ext_major
+                = { static_cast<unsigned char>(shmMajor), static_cast<unsigned char>(shmMajor) };
+            ranges[1]->ext_requests.ext_minor = { 3, 3 }; // ShmPutImage
+            count = 2;
+        }
+        XRecordClientSpec clients = XRecordAllClients;
+        m_context = XRecordCreateContext(m_control, 0, &clients, 1, ranges, count);
+        XFree(ranges[0]);
+        XFree(ranges[1]);
+        XSync(m_control, False);
+        if (m_context)
+            m_enabled = XRecordEnableContextAsync(
+                m_data, m_context, &ServerImages::Intercepted, reinterpret_cast<XPointer>(this));
+        m_shmMajor = shmMajor;
+    }
+    ~ServerImages()
+    {
+        if (m_context) {
+            XRecordDisableContext(m_control, m_context);
+            XSync(m_control, False);
+            XRecordFreeContext(m_control, m_context);
+        }
+        if (m_data)
+            XCloseDisplay(m_data);
+        if (m_control)
+            XCloseDisplay(m_control);
+    }
+    bool Works() const { return m_enabled; }
+    // What came since the last call, once everything the server did so far has been
+    // reported.
+    std::pair<int64_t, int64_t> TakePixelsAndBytes()
+    {
+        XSync(m_control, False);
+        for (int quiet = 0; quiet < 3;) {
+            pollfd wait { ConnectionNumber(m_data), POLLIN, 0 };
+            if (poll(&wait, 1, 20) > 0)
+                quiet = 0;
+            else
+                ++quiet;
+            XRecordProcessReplies(m_data);
+        }
+        return { std::exchange(m_pixels, 0), std::exchange(m_bytes, 0) };
+    }
+
+private:
+    static void Intercepted(XPointer self, XRecordInterceptData* data)
+    {
+        auto* images = reinterpret_cast<ServerImages*>(self);
+        if (data->category == XRecordFromClient && data->data_len > 0) {
+            const unsigned char* request = data->data;
+            auto u16 = [&](size_t at) {
+                uint16_t value;
+                std::memcpy(&value, request + at, 2);
+                return value;
+            };
+            // A big request carries its length in 32 bits after the first word.
+            const size_t shift = u16(2) == 0 ? 4 : 0;
+            images->m_bytes += int64_t { data->data_len } * 4;
+            if (request[0] == X_PutImage && data->data_len * 4 >= 16 + shift)
+                images->m_pixels += int64_t { u16(12 + shift) } * u16(14 + shift);
+            else if (request[0] == images->m_shmMajor && request[1] == 3 && data->data_len * 4 >= 24 + shift)
+                images->m_pixels += int64_t { u16(20 + shift) } * u16(22 + shift);
+        }
+        XRecordFreeData(data);
+    }
+
+    ::Display* m_control { nullptr };
+    ::Display* m_data { nullptr };
+    XRecordContext m_context { 0 };
+    bool m_enabled { false };
+    int m_shmMajor { 0 };
+    int64_t m_pixels { 0 };
+    int64_t m_bytes { 0 };
+};
+
+int64_t ProcessCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return int64_t { now.tv_sec } * 1'000'000'000 + now.tv_nsec;
+}
+
+// Presents one part per iteration (the changed picture given each time, by turns) and
+// reports the figures of one present.
+template <class Present> void MeasureParts(benchmark::State& state, int windowPixels, Present present)
+{
+    ServerImages images;
+    if (!images.Works()) {
+        state.SkipWithError("the X server offers no RECORD extension");
+        return;
+    }
+    Desktop()->Flush();
+    images.TakePixelsAndBytes();
+    int64_t cpuNs = 0, pixels = 0, bytes = 0;
+    bool odd = false;
+    for (auto _ : state) {
+        odd = !odd;
+        const int64_t start = ProcessCpuNs();
+        present(odd);
+        Desktop()->Flush(); // the server has it
+        cpuNs += ProcessCpuNs() - start;
+        state.PauseTiming();
+        const auto [p, b] = images.TakePixelsAndBytes();
+        pixels += p;
+        bytes += b;
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["cpu_us"] = double(cpuNs) / n / 1e3;
+    state.counters["put_pixels"] = double(pixels) / n;
+    state.counters["put_bytes"] = double(bytes) / n;
+    state.counters["window_pixels"] = windowPixels;
+}
+
+os::Bitmap Solid(int width, int height, uint32_t colour)
+{
+    os::Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y)
+        std::fill(bitmap.Row(y), bitmap.Row(y) + width, colour);
+    return bitmap;
+}
+
+void BM_PresentLayeredPart(benchmark::State& state)
+{
+    if (!Desktop()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    constexpr int kMainWidth = 280, kMainHeight = 644;
+    Painter painter;
+    os::CreateParams params;
+    params.layered = true;
+    params.rect = { 40, 40, 40 + kMainWidth, 40 + kMainHeight };
+    const os::WindowId window = os::CreateWindow(painter, params);
+    os::UpdateLayeredWindow(window, Solid(kMainWidth, kMainHeight, 0xFFF0'F0F0), { 40, 40 });
+    os::ShowWindow(window, os::ShowCommand::ShowNoActivate);
+    const os::Bitmap rows[] = { Solid(260, 18, 0xFF30'A050), Solid(260, 18, 0xFFA0'A0A0) };
+    MeasureParts(state, kMainWidth * kMainHeight, [&](bool odd) {
+        const os::LayeredPart part[] = { { { 10, 300 }, &rows[odd ? 0 : 1] } };
+        os::UpdateLayeredWindowParts(window, part);
+    });
+    os::DestroyWindow(window);
+}
+BENCHMARK(BM_PresentLayeredPart)->UseRealTime();
+
+// Paints what the test's rectangle asks for, by turns in two colours.
+class PartPainter : public os::WindowHandler {
+public:
+    os::LResult OnMessage(os::WindowId window, uint32_t message, os::WParam, os::LParam) override
+    {
+        if (message == os::kMsgPaint) {
+            os::PaintContext paint(window);
+            const os::Rect dirty = paint.Dirty();
+            os::Graphics(paint.Surface())
+                .FillRectangle(os::Brush(odd ? 0xFF20'2020 : 0xFFFF'FFFF),
+                    os::RectF(dirty.left, dirty.top, dirty.Width(), dirty.Height()));
+        }
+        return 0;
+    }
+    bool odd { false };
+};
+
+void BM_PaintOpaquePart(benchmark::State& state)
+{
+    if (!Desktop()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    constexpr int kChatWidth = 380, kChatHeight = 470;
+    const os::Rect part = state.range(0) == 0 ? os::Rect { 20, 400, 22, 415 } : os::Rect { 10, 380, 370, 440 };
+    PartPainter painter;
+    os::CreateParams params;
+    params.rect = { 40, 40, 40 + kChatWidth, 40 + kChatHeight };
+    params.visible = true;
+    const os::WindowId window = os::CreateWindow(painter, params);
+    os::UpdateWindow(window);
+    MeasureParts(state, kChatWidth * kChatHeight, [&](bool odd) {
+        painter.odd = odd;
+        os::InvalidateRect(window, part);
+        os::UpdateWindow(window);
+    });
+    os::DestroyWindow(window);
+}
+BENCHMARK(BM_PaintOpaquePart)->Arg(0)->Arg(1)->UseRealTime();
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "os/display/desktop_mirror_gtk.h"
 #include "os/gfx/bitmap.h"
 #include "os/gfx/font.h"
+#include "os/ui/window_registry.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,15 +23,15 @@ namespace os {
 
 namespace {
 
-// The picture as it shows without a compositor: its opaque-enough pixels at full
-// strength (their colour no longer darkened by their alpha), the rest clear.
-std::unique_ptr<Bitmap> Flattened(const Bitmap& picture)
+// A part of the picture as it shows without a compositor: its opaque-enough pixels at
+// full strength (their colour no longer darkened by their alpha), the rest clear.
+std::unique_ptr<Bitmap> Flattened(const Bitmap& picture, const Rect& part)
 {
-    auto flat = std::make_unique<Bitmap>(picture.Width(), picture.Height());
-    for (int y = 0; y < picture.Height(); ++y) {
-        const uint32_t* from = picture.Row(y);
+    auto flat = std::make_unique<Bitmap>(part.Width(), part.Height());
+    for (int y = 0; y < part.Height(); ++y) {
+        const uint32_t* from = picture.Row(part.top + y) + part.left;
         uint32_t* to = flat->Row(y);
-        for (int x = 0; x < picture.Width(); ++x) {
+        for (int x = 0; x < part.Width(); ++x) {
             const uint32_t pixel = from[x];
             const uint32_t alpha = pixel >> 24;
             if (alpha < kOpaqueEnough) {
@@ -146,12 +147,26 @@ void Paint(const Mirror& mirror, cairo_t* cr)
             cairo_paint(cr);
         } else {
             // Without a compositor a layered window shows its flattened picture, made for
-            // the moment: kept, it would double what every such window holds.
+            // the moment and for the part drawn: kept, it would double what every such
+            // window holds.
             std::unique_ptr<Bitmap> flat;
-            if (mirror.drawFlat && layer.picture == mirror.shaped)
-                flat = Flattened(*layer.picture);
+            Point at { layer.screen.left - mirror.rect.left, layer.screen.top - mirror.rect.top };
+            if (mirror.drawFlat && layer.picture == mirror.shaped) {
+                double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+                const Rect part
+                    = Rect { static_cast<int>(std::floor(x1)) - at.x, static_cast<int>(std::floor(y1)) - at.y,
+                          static_cast<int>(std::ceil(x2)) - at.x, static_cast<int>(std::ceil(y2)) - at.y }
+                          .Intersect({ 0, 0, layer.picture->Width(), layer.picture->Height() });
+                if (part.IsEmpty()) {
+                    cairo_restore(cr);
+                    overNothing = false;
+                    continue;
+                }
+                flat = Flattened(*layer.picture, part);
+                at = { at.x + part.left, at.y + part.top };
+            }
             const Bitmap& picture = flat ? *flat : *layer.picture;
-            const Point at { layer.screen.left - mirror.rect.left, layer.screen.top - mirror.rect.top };
             if (!((layer.opaque || overNothing) && PutPixels(cr, picture, at))) {
                 cairo_surface_t* surface = cairo_image_surface_create_for_data(
                     reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.Pixels())), CAIRO_FORMAT_ARGB32,
@@ -194,17 +209,57 @@ bool SameLayers(const std::vector<detail::Layer>& a, const std::vector<detail::L
     });
 }
 
-// Draws the mirror's picture now rather than on the next frame, so that a window
-// presenting often is shown as often. It goes the way GTK draws a window, so that its
-// native children (web views) are drawn again over the new picture instead of being
-// painted over; while GTK holds the window's updates back, the frame that ends the
-// wait draws it.
-void DrawNow(Mirror& mirror)
+detail::Damage ChangedArea(
+    const std::vector<detail::Layer>& before, const std::vector<detail::Layer>& after, const Rect& place)
 {
-    if (!gtk_widget_get_mapped(mirror.widget))
+    detail::Damage changed;
+    const bool sameFrame
+        = std::equal(before.begin(), before.end(), after.begin(), after.end(), [](const auto& x, const auto& y) {
+              const auto size = [](const std::shared_ptr<Bitmap>& p) {
+                  return p ? std::pair(p->Width(), p->Height()) : std::pair(-1, -1);
+              };
+              return x.screen == y.screen && x.clip == y.clip && x.opaque == y.opaque
+                  && size(x.picture) == size(y.picture);
+          });
+    if (!sameFrame) {
+        changed.AddAll();
+        return changed;
+    }
+    for (size_t i = 0; i < after.size() && !changed.whole; ++i) {
+        const detail::Layer& layer = after[i];
+        if (layer.picture == before[i].picture)
+            continue;
+        if (layer.damage.whole) {
+            changed.Add(layer.clip.Offset(-place.left, -place.top));
+            continue;
+        }
+        for (const Rect& rect : layer.damage.rects)
+            changed.Add(rect.Intersect(layer.clip).Offset(-place.left, -place.top));
+    }
+    return changed;
+}
+
+// Draws the mirror's picture now rather than on the next frame, so that a window
+// presenting often is shown as often; only the area that changed, which is all that
+// reaches the server. It goes the way GTK draws a window, so that its native children
+// (web views) are drawn again over the new picture instead of being painted over;
+// while GTK holds the window's updates back, the frame that ends the wait draws it.
+void DrawNow(Mirror& mirror, const detail::Damage& area)
+{
+    if (!gtk_widget_get_mapped(mirror.widget) || area.IsEmpty())
         return;
     GdkWindow* window = gtk_widget_get_window(mirror.widget);
-    gdk_window_invalidate_rect(window, nullptr, TRUE);
+    if (area.whole) {
+        gdk_window_invalidate_rect(window, nullptr, TRUE);
+    } else {
+        cairo_region_t* region = cairo_region_create();
+        for (const Rect& rect : area.rects) {
+            const cairo_rectangle_int_t r { rect.left, rect.top, rect.Width(), rect.Height() };
+            cairo_region_union_rectangle(region, &r);
+        }
+        gdk_window_invalidate_region(window, region, TRUE);
+        cairo_region_destroy(region);
+    }
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_window_process_updates(window, TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS
@@ -245,6 +300,8 @@ gboolean ReleaseMemoryOnceQuiet(gpointer)
         return G_SOURCE_CONTINUE;
     g_looks = 0;
     g_releasePending = false;
+    // The pictures kept to draw the next paint into: made anew by the next burst.
+    detail::ReleaseSparePictures();
     ReleaseFontPages();
     // Every arena's free pages, not only the end of the main heap.
     malloc_trim(0);
