@@ -189,11 +189,16 @@ void DesktopDisplay::Screen::Sync(WindowId window)
     UpdateRegion(*mirror, view.region, mapped);
     if (mapped || (pictureChanged && changed.whole)) {
         DrawNow(*mirror, { .whole = true });
-        // A window made, filled or drawn anew has left memory to give back; a part of
-        // one drawn (a key typed, a caret's blink) has not.
         ReleaseMemorySoon();
     } else if (pictureChanged) {
         DrawNow(*mirror, changed);
+        // A window made, filled or drawn anew has left memory to give back; a small part
+        // of one drawn (a key typed, a caret's blink, a friend's row) has not.
+        int64_t drawn = 0;
+        for (const Rect& rect : changed.rects)
+            drawn += int64_t { rect.Width() } * rect.Height();
+        if (drawn * 2 >= int64_t { mirror->rect.Width() } * mirror->rect.Height())
+            ReleaseMemorySoon();
     }
 }
 
