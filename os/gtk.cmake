@@ -9,8 +9,8 @@ pkg_check_modules(ZQ_XTST REQUIRED IMPORTED_TARGET xtst xdamage)
 zq_desktop_tests(LABEL os DEPS zq_os PkgConfig::ZQ_GTK PkgConfig::ZQ_XTST)
 
 # Presenting a picture to the screen beside drawing it straight into a GtkWindow, and
-# parts of one, counted on the server through RECORD (libXtst).
-zq_bench(NAME desktop_present SOURCES bench/desktop_present.cpp DEPS zq_os PkgConfig::ZQ_GTK PkgConfig::ZQ_XTST)
+# parts of one, counted on the server (testing/server_images.h).
+zq_bench(NAME desktop_present SOURCES bench/desktop_present.cpp DEPS zq_os PkgConfig::ZQ_GTK zq_server_images)
 
 # The plain theme GTK starts with (os/display/gtk_thread.cpp), built in as a resource.
 find_program(ZQ_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)

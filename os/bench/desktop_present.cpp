@@ -17,15 +17,13 @@
 #include "os/gfx/graphics.h"
 #include "os/ui/window.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xproto.h>
-#include <X11/extensions/record.h>
+#include "testing/server_images.h"
+
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
 #include <cstring>
 #include <ctime>
-#include <poll.h>
 
 namespace {
 
@@ -165,98 +163,6 @@ void BM_DrawStraightIntoGtkWindow(benchmark::State& state)
 }
 BENCHMARK(BM_DrawStraightIntoGtkWindow)->Arg(0)->Arg(1)->ArgName("rgba")->UseRealTime();
 
-// What the X server was sent as images by every client while it counts: PutImage and
-// MIT-SHM's ShmPutImage, through the RECORD extension.
-class ServerImages {
-public:
-    ServerImages()
-    {
-        m_control = XOpenDisplay(nullptr);
-        m_data = XOpenDisplay(nullptr);
-        int major = 0, minor = 0;
-        if (!m_control || !m_data || !XRecordQueryVersion(m_control, &major, &minor))
-            return;
-        int shmMajor = 0, event = 0, error = 0;
-        XQueryExtension(m_control, "MIT-SHM", &shmMajor, &event, &error);
-        XRecordRange* ranges[2] = { XRecordAllocRange(), XRecordAllocRange() };
-        ranges[0]->core_requests = { X_PutImage, X_PutImage };
-        int count = 1;
-        if (shmMajor) {
-            ranges[1]->ext_requests.ext_major
-                = { static_cast<unsigned char>(shmMajor), static_cast<unsigned char>(shmMajor) };
-            ranges[1]->ext_requests.ext_minor = { 3, 3 }; // ShmPutImage
-            count = 2;
-        }
-        XRecordClientSpec clients = XRecordAllClients;
-        m_context = XRecordCreateContext(m_control, 0, &clients, 1, ranges, count);
-        XFree(ranges[0]);
-        XFree(ranges[1]);
-        XSync(m_control, False);
-        if (m_context)
-            m_enabled = XRecordEnableContextAsync(
-                m_data, m_context, &ServerImages::Intercepted, reinterpret_cast<XPointer>(this));
-        m_shmMajor = shmMajor;
-    }
-    ~ServerImages()
-    {
-        if (m_context) {
-            XRecordDisableContext(m_control, m_context);
-            XSync(m_control, False);
-            XRecordFreeContext(m_control, m_context);
-        }
-        if (m_data)
-            XCloseDisplay(m_data);
-        if (m_control)
-            XCloseDisplay(m_control);
-    }
-    bool Works() const { return m_enabled; }
-    // What came since the last call, once everything the server did so far has been
-    // reported.
-    std::pair<int64_t, int64_t> TakePixelsAndBytes()
-    {
-        XSync(m_control, False);
-        for (int quiet = 0; quiet < 3;) {
-            pollfd wait { ConnectionNumber(m_data), POLLIN, 0 };
-            if (poll(&wait, 1, 20) > 0)
-                quiet = 0;
-            else
-                ++quiet;
-            XRecordProcessReplies(m_data);
-        }
-        return { std::exchange(m_pixels, 0), std::exchange(m_bytes, 0) };
-    }
-
-private:
-    static void Intercepted(XPointer self, XRecordInterceptData* data)
-    {
-        auto* images = reinterpret_cast<ServerImages*>(self);
-        if (data->category == XRecordFromClient && data->data_len > 0) {
-            const unsigned char* request = data->data;
-            auto u16 = [&](size_t at) {
-                uint16_t value;
-                std::memcpy(&value, request + at, 2);
-                return value;
-            };
-            // A big request carries its length in 32 bits after the first word.
-            const size_t shift = u16(2) == 0 ? 4 : 0;
-            images->m_bytes += int64_t { data->data_len } * 4;
-            if (request[0] == X_PutImage && data->data_len * 4 >= 16 + shift)
-                images->m_pixels += int64_t { u16(12 + shift) } * u16(14 + shift);
-            else if (request[0] == images->m_shmMajor && request[1] == 3 && data->data_len * 4 >= 24 + shift)
-                images->m_pixels += int64_t { u16(20 + shift) } * u16(22 + shift);
-        }
-        XRecordFreeData(data);
-    }
-
-    ::Display* m_control { nullptr };
-    ::Display* m_data { nullptr };
-    XRecordContext m_context { 0 };
-    bool m_enabled { false };
-    int m_shmMajor { 0 };
-    int64_t m_pixels { 0 };
-    int64_t m_bytes { 0 };
-};
-
 int64_t ProcessCpuNs()
 {
     timespec now {};
@@ -268,13 +174,13 @@ int64_t ProcessCpuNs()
 // reports the figures of one present.
 template <class Present> void MeasureParts(benchmark::State& state, int windowPixels, Present present)
 {
-    ServerImages images;
+    zqtest::ServerImages images;
     if (!images.Works()) {
         state.SkipWithError("the X server offers no RECORD extension");
         return;
     }
     Desktop()->Flush();
-    images.TakePixelsAndBytes();
+    images.Take();
     int64_t cpuNs = 0, pixels = 0, bytes = 0;
     bool odd = false;
     for (auto _ : state) {
@@ -284,9 +190,9 @@ template <class Present> void MeasureParts(benchmark::State& state, int windowPi
         Desktop()->Flush(); // the server has it
         cpuNs += ProcessCpuNs() - start;
         state.PauseTiming();
-        const auto [p, b] = images.TakePixelsAndBytes();
-        pixels += p;
-        bytes += b;
+        const zqtest::ServerImages::Sent sent = images.Take();
+        pixels += sent.pixels;
+        bytes += sent.bytes;
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
