@@ -25,7 +25,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -35,6 +39,8 @@ constexpr int kWidth = 280;
 // The main window with the list open, as the program shows it.
 constexpr int kHeight = 250 - CRZMainPane::kListOverlap + 380;
 constexpr int kLeft = 100;
+// Apart by more than a frame of the desktop's drawing (which would draw two at once).
+constexpr int kBetweenChangesMs = 40;
 
 os::DesktopDisplay* Desktop()
 {
@@ -105,6 +111,7 @@ public:
 
     CRZFriendListPane* List() const { return m_list; }
     CRZFriendModel& Friends() { return m_friends; }
+    CSkinHostCtrl& Host() { return m_view.Host(); }
 
 private:
     zqtest::TempHome m_home;
@@ -135,7 +142,7 @@ void BM_FriendStatusChangeOnTheDesktop(benchmark::State& state)
     images.Take();
     CRZFriendInfoRecord record = *scene.Friends().GetCategories().front().friends.front();
     bool away = false;
-    int64_t cpuNs = 0, pixels = 0, bytes = 0;
+    int64_t cpuNs = 0, pixels = 0, bytes = 0, pictures = 0;
     for (auto _ : state) {
         away = !away;
         record.m_status = away ? 12 : 10;
@@ -148,12 +155,24 @@ void BM_FriendStatusChangeOnTheDesktop(benchmark::State& state)
         const zqtest::ServerImages::Sent sent = images.Take();
         pixels += sent.pixels;
         bytes += sent.bytes;
+        pictures += sent.pictures;
+        if (std::getenv("ZQ_BENCH_TRACE")) {
+            int64_t repainted = 0;
+            for (const CSkinRect& area : scene.Host().GetLastRepaint())
+                repainted += int64_t { area.width } * area.height;
+            std::fprintf(stderr, "change: %lld pictures, %lld pixels; last repaint %lld pixels\n",
+                static_cast<long long>(sent.pictures), static_cast<long long>(sent.pixels),
+                static_cast<long long>(repainted));
+        }
+        // Changes come one at a time, not within one frame of the desktop's drawing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBetweenChangesMs));
         state.ResumeTiming();
     }
     const double n = double(state.iterations());
     state.counters["cpu_us"] = double(cpuNs) / n / 1e3;
     state.counters["put_pixels"] = double(pixels) / n;
     state.counters["put_bytes"] = double(bytes) / n;
+    state.counters["put_pictures"] = double(pictures) / n;
     state.counters["window_pixels"] = kWidth * kHeight;
 }
 BENCHMARK(BM_FriendStatusChangeOnTheDesktop)->UseRealTime()->Unit(benchmark::kMicrosecond);
