@@ -10,6 +10,8 @@
 //     280 x 644 layered main window, as a friend's status change presents it.
 //   BM_PaintOpaquePart/N: in a 380 x 470 opaque window (a chat window), the caret's bar
 //     (N=0, 2 x 15) or the input box a key typed draws again (N=1, 360 x 60).
+//   BM_PresentNothing: the same way to the server with nothing presented (a round trip
+//     through the GTK thread), the floor of the others' cpu_us.
 
 #include "os/display/desktop_display.h"
 #include "os/display/gtk_thread.h"
@@ -201,6 +203,16 @@ template <class Present> void MeasureParts(benchmark::State& state, int windowPi
     state.counters["put_bytes"] = double(bytes) / n;
     state.counters["window_pixels"] = windowPixels;
 }
+
+void BM_PresentNothing(benchmark::State& state)
+{
+    if (!Desktop()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    MeasureParts(state, 0, [](bool) {});
+}
+BENCHMARK(BM_PresentNothing)->UseRealTime();
 
 os::Bitmap Solid(int width, int height, uint32_t colour)
 {

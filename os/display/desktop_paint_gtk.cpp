@@ -34,6 +34,10 @@ std::unique_ptr<Bitmap> Flattened(const Bitmap& picture, const Rect& part)
         for (int x = 0; x < part.Width(); ++x) {
             const uint32_t pixel = from[x];
             const uint32_t alpha = pixel >> 24;
+            if (alpha == 0xFF) {
+                to[x] = pixel; // most are: nothing to divide
+                continue;
+            }
             if (alpha < kOpaqueEnough) {
                 to[x] = 0;
                 continue;
@@ -127,7 +131,12 @@ bool PutPixels(cairo_t* cr, const Bitmap& picture, Point at)
 
 void Paint(const Mirror& mirror, cairo_t* cr)
 {
-    if (mirror.layered) {
+    // A layered window is clear where its picture does not reach (a window that has
+    // presented nothing yet); the picture itself replaces what was there.
+    const detail::Layer* first = mirror.layers.empty() ? nullptr : &mirror.layers.front();
+    const bool covered
+        = first && first->picture && !first->picture->IsEmpty() && first->clip.Intersect(mirror.rect) == mirror.rect;
+    if (mirror.layered && !covered) {
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
     }
@@ -171,7 +180,7 @@ void Paint(const Mirror& mirror, cairo_t* cr)
                 cairo_surface_t* surface = cairo_image_surface_create_for_data(
                     reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.Pixels())), CAIRO_FORMAT_ARGB32,
                     picture.Width(), picture.Height(), picture.Stride());
-                cairo_set_operator(cr, layer.opaque ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+                cairo_set_operator(cr, layer.opaque || overNothing ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
                 cairo_set_source_surface(cr, surface, at.x, at.y);
                 cairo_paint(cr);
                 cairo_surface_destroy(surface);
@@ -239,14 +248,47 @@ detail::Damage ChangedArea(
     return changed;
 }
 
+namespace {
+
+// Puts the parts of a window without native children straight into its X window: GTK's
+// frame (a double buffer of the area, its signals, the copy back) would cost more than
+// the pixels. What the parts show is put whole, so nothing shows half drawn. False where
+// GTK must draw: native children to draw over the picture, a scaled window.
+bool DrawPartsDirectly(Mirror& mirror, const detail::Damage& area)
+{
+    GdkWindow* window = gtk_widget_get_window(mirror.widget);
+    if (area.whole || !GDK_IS_X11_WINDOW(window) || gdk_window_get_scale_factor(window) != 1)
+        return false;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(mirror.container));
+    g_list_free(children);
+    if (children)
+        return false;
+    cairo_surface_t* surface = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+        gdk_x11_visual_get_xvisual(gdk_window_get_visual(window)), gdk_window_get_width(window),
+        gdk_window_get_height(window));
+    cairo_t* cr = cairo_create(surface);
+    for (const Rect& rect : area.rects)
+        cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
+    cairo_clip(cr);
+    Paint(mirror, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+} // namespace
+
 // Draws the mirror's picture now rather than on the next frame, so that a window
 // presenting often is shown as often; only the area that changed, which is all that
-// reaches the server. It goes the way GTK draws a window, so that its native children
-// (web views) are drawn again over the new picture instead of being painted over;
-// while GTK holds the window's updates back, the frame that ends the wait draws it.
+// reaches the server. A whole window goes the way GTK draws a window, so that its native
+// children (web views) are drawn again over the new picture instead of being painted
+// over; while GTK holds the window's updates back, the frame that ends the wait draws it.
 void DrawNow(Mirror& mirror, const detail::Damage& area)
 {
     if (!gtk_widget_get_mapped(mirror.widget) || area.IsEmpty())
+        return;
+    if (mirror.drawn && DrawPartsDirectly(mirror, area))
         return;
     GdkWindow* window = gtk_widget_get_window(mirror.widget);
     if (area.whole) {

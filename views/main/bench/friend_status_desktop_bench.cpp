@@ -1,9 +1,10 @@
 // A friend's status change in the main window of 1,000 friends in 20 groups with its list
 // open, on the desktop (the X server of $DISPLAY, a virtual one under scripts/bench), from
-// the change to the pixels on the server. Measured for one change: the processor time of
-// all the process's threads (cpu_us; target under 500), what the server was sent as
-// pictures (put_pixels; target at most a tenth of window_pixels, and put_bytes), read on
-// the server (testing/server_images.h).
+// the change to the pixels on the server. Measured for one change that reached the screen
+// (changes_shown; changes_unseen drew nothing, their rows out of sight): the processor
+// time of all the process's threads (cpu_us; target under 500), what the server was sent
+// as pictures (put_pixels; target at most a tenth of window_pixels; put_bytes,
+// put_pictures), read on the server (testing/server_images.h).
 #include "client/client.h"
 #include "client/core_api.h"
 #include "core/bench/large_world.h"
@@ -111,7 +112,6 @@ public:
 
     CRZFriendListPane* List() const { return m_list; }
     CRZFriendModel& Friends() { return m_friends; }
-    CSkinHostCtrl& Host() { return m_view.Host(); }
 
 private:
     zqtest::TempHome m_home;
@@ -142,7 +142,9 @@ void BM_FriendStatusChangeOnTheDesktop(benchmark::State& state)
     images.Take();
     CRZFriendInfoRecord record = *scene.Friends().GetCategories().front().friends.front();
     bool away = false;
-    int64_t cpuNs = 0, pixels = 0, bytes = 0, pictures = 0;
+    // Of the changes that reached the screen: a change whose row the list shows
+    // nowhere (his new place out of sight) draws nothing, and is counted apart.
+    int64_t cpuNs = 0, pixels = 0, bytes = 0, pictures = 0, shown = 0, unseen = 0;
     for (auto _ : state) {
         away = !away;
         record.m_status = away ? 12 : 10;
@@ -150,30 +152,33 @@ void BM_FriendStatusChangeOnTheDesktop(benchmark::State& state)
         scene.Friends().ApplyFriendChange(record);
         HandleQueued();
         Desktop()->Flush(); // the server has it
-        cpuNs += ProcessCpuNs() - start;
+        const int64_t used = ProcessCpuNs() - start;
         state.PauseTiming();
         const zqtest::ServerImages::Sent sent = images.Take();
-        pixels += sent.pixels;
-        bytes += sent.bytes;
-        pictures += sent.pictures;
-        if (std::getenv("ZQ_BENCH_TRACE")) {
-            int64_t repainted = 0;
-            for (const CSkinRect& area : scene.Host().GetLastRepaint())
-                repainted += int64_t { area.width } * area.height;
-            std::fprintf(stderr, "change: %lld pictures, %lld pixels; last repaint %lld pixels\n",
-                static_cast<long long>(sent.pictures), static_cast<long long>(sent.pixels),
-                static_cast<long long>(repainted));
+        if (sent.pictures > 0) {
+            ++shown;
+            cpuNs += used;
+            pixels += sent.pixels;
+            bytes += sent.bytes;
+            pictures += sent.pictures;
+        } else {
+            ++unseen;
         }
+        if (std::getenv("ZQ_BENCH_TRACE"))
+            std::fprintf(stderr, "change: %lld pictures, %lld pixels, %lld us\n", static_cast<long long>(sent.pictures),
+                static_cast<long long>(sent.pixels), static_cast<long long>(used / 1000));
         // Changes come one at a time, not within one frame of the desktop's drawing.
         std::this_thread::sleep_for(std::chrono::milliseconds(kBetweenChangesMs));
         state.ResumeTiming();
     }
-    const double n = double(state.iterations());
+    const double n = double(std::max<int64_t>(shown, 1));
     state.counters["cpu_us"] = double(cpuNs) / n / 1e3;
     state.counters["put_pixels"] = double(pixels) / n;
     state.counters["put_bytes"] = double(bytes) / n;
     state.counters["put_pictures"] = double(pictures) / n;
     state.counters["window_pixels"] = kWidth * kHeight;
+    state.counters["changes_shown"] = double(shown);
+    state.counters["changes_unseen"] = double(unseen);
 }
 BENCHMARK(BM_FriendStatusChangeOnTheDesktop)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
