@@ -155,6 +155,8 @@ TEST_F(InfoPanel, WaitingForANoticeDrawsNothingAndANoticeGoneIsDrawnAway)
     CSkinHostCtrl& host = w.screen.view.Host();
     const CSkinRect panel = w.panel->GetRect();
     const std::vector<CSkinRect> marker { { 0, 0, 1, 1 } };
+    // The window's first paint first; then a mark of our own, which a repaint replaces.
+    ASSERT_TRUE(w.screen.screen.display.Settle());
     const auto mark = [&] {
         host.InvalidateRect(marker.front());
         ASSERT_EQ(host.GetLastRepaint(), marker);
