@@ -752,6 +752,42 @@ void CopyDamage(const Bitmap& from, Bitmap& to, const detail::Damage& differs)
     to.MarkDirty();
 }
 
+// Where two pictures of one size differ within the area: bands of rows that differ,
+// each as wide as its differing columns reach; nothing when they are the same. Cheap
+// beside the drawing that made the new one, and a window drawn anew with nothing changed
+// then sends nothing to the screen.
+detail::Damage Differences(const Bitmap& before, const Bitmap& after, const Rect& area)
+{
+    detail::Damage differs;
+    const Rect part = area.Intersect({ 0, 0, after.Width(), after.Height() });
+    Rect band;
+    const auto close = [&] {
+        if (!band.IsEmpty())
+            differs.Add(band);
+        band = {};
+    };
+    for (int y = part.top; y < part.bottom; ++y) {
+        const uint32_t* a = before.Row(y);
+        const uint32_t* b = after.Row(y);
+        int left = part.left;
+        while (left < part.right && a[left] == b[left])
+            ++left;
+        if (left == part.right) {
+            close();
+            continue;
+        }
+        int right = part.right;
+        while (a[right - 1] == b[right - 1])
+            --right;
+        if (band.IsEmpty())
+            band = { left, y, right, y + 1 };
+        else
+            band = { std::min(band.left, left), band.top, std::max(band.right, right), y + 1 };
+    }
+    close();
+    return differs;
+}
+
 } // namespace
 
 namespace detail {
@@ -830,18 +866,20 @@ PaintContext::~PaintContext()
         if (!record->layered && record->surface != m_surface) {
             const bool sameSize = record->surface && record->surface->Width() == m_surface->Width()
                 && record->surface->Height() == m_surface->Height();
+            // The new picture differs from the one before only where it was drawn, and
+            // there only where its pixels changed.
+            detail::Damage drawn;
+            if (sameSize)
+                drawn = Differences(*record->surface, *m_surface, m_dirty);
+            else
+                drawn.AddAll();
             record->spare = std::move(record->surface);
             record->surface = std::move(m_surface);
-            // The new picture differs from the one before only where it was drawn.
-            record->spareDiffers.Clear();
-            if (sameSize)
-                record->spareDiffers.Add(m_dirty);
-            else
-                record->spareDiffers.AddAll();
-            if (sameSize)
-                record->unseen.Add(m_dirty);
-            else
+            record->spareDiffers = drawn;
+            if (drawn.whole)
                 record->unseen.AddAll();
+            for (const Rect& rect : drawn.rects)
+                record->unseen.Add(rect);
         }
     }
     detail::WindowChanged(m_window);
@@ -862,6 +900,17 @@ bool UpdateLayeredWindow(WindowId window, std::unique_ptr<Bitmap> picture, Point
     return OnOwner(window, [shown, place](detail::WindowRecord& record) {
         if (!record.layered)
             return false;
+        std::shared_ptr<Bitmap> before;
+        {
+            std::lock_guard lock(g_state);
+            before = record.surface;
+        }
+        // Only what changed goes to the screen, when the window stays where it is.
+        detail::Damage changed;
+        if (before && before->Width() == shown->Width() && before->Height() == shown->Height() && record.rect == place)
+            changed = Differences(*before, *shown, { 0, 0, shown->Width(), shown->Height() });
+        else
+            changed.AddAll();
         {
             std::lock_guard lock(g_state);
             record.surface = shown;
@@ -869,7 +918,10 @@ bool UpdateLayeredWindow(WindowId window, std::unique_ptr<Bitmap> picture, Point
             // fade's frames) would hold two of them.
             record.spare.reset();
             record.spareDiffers.Clear();
-            record.unseen.AddAll();
+            if (changed.whole)
+                record.unseen.AddAll();
+            for (const Rect& rect : changed.rects)
+                record.unseen.Add(rect);
         }
         return SetPos(record, place, 0, kSizeRestored);
     });
