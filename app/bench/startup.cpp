@@ -23,7 +23,8 @@
 //   Desktop_MainWindowAtRest: the program after an automatic login into 1,000 friends,
 //     its main window settled, with no notice and nothing changing, for 10 seconds: the
 //     pictures sent (rest_put_pixels, rest_put_bytes, rest_pictures; target 0) and the
-//     share of one processor used (rest_cpu_percent; target under 0.1).
+//     share of one processor used (rest_cpu_percent; target under 0.1); then the same
+//     for the 10 seconds after (later_put_pixels, later_cpu_percent).
 //   Desktop_ChatTypingAndCaret: in the chat window of the demo world's friend online
 //     (its pixels: chat_window_pixels), 3 seconds of a blinking caret (blink_pictures,
 //     blink_largest_pixels: the caret's bar alone) and one key typed (key_largest_pixels,
@@ -593,6 +594,16 @@ void Desktop_MainWindowAtRest(benchmark::State& state)
         figures.Add("rest_put_bytes", static_cast<double>(sent.bytes));
         figures.Add("rest_pictures", static_cast<double>(sent.pictures));
         figures.Add("rest_cpu_percent", cpuMs / restMs * 100);
+        // The next 10 seconds, once what follows a login (the main pane's refresh 5
+        // seconds after it, the first trim of the heap) is over.
+        const int64_t laterCpuNs = CpuNsOf(child.Pid());
+        const int64_t laterNs = MonotonicNs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRestMs));
+        const zqtest::ServerImages::Sent later = images.Take();
+        figures.Add("later_put_pixels", static_cast<double>(later.pixels));
+        figures.Add("later_cpu_percent",
+            static_cast<double>(CpuNsOf(child.Pid()) - laterCpuNs) / static_cast<double>(MonotonicNs() - laterNs)
+                * 100);
     }
     figures.Report(state);
 }

@@ -40,21 +40,24 @@ os::DesktopDisplay* Desktop()
     return desktop.get();
 }
 
-// A picture with some of everything: a gradient, partly transparent at the edges.
-const os::Bitmap& Picture()
+// A picture with some of everything: a gradient, partly transparent at the edges; the
+// other one of a pair has another blue, so that every pixel of a frame is new (a picture
+// presented again unchanged sends nothing).
+const os::Bitmap& Picture(bool other = false)
 {
-    static const os::Bitmap picture = [] {
+    const auto make = [](uint32_t blue) {
         os::Bitmap bitmap(kWidth, kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const uint32_t alpha = (x < 8 || y < 8) ? 0x80 : 0xFF;
                 bitmap.Row(y)[x] = os::Premultiply(
-                    (alpha << 24) | (uint32_t(x * 255 / kWidth) << 16) | (uint32_t(y * 255 / kHeight) << 8) | 0x60);
+                    (alpha << 24) | (uint32_t(x * 255 / kWidth) << 16) | (uint32_t(y * 255 / kHeight) << 8) | blue);
             }
         }
         return bitmap;
-    }();
-    return picture;
+    };
+    static const os::Bitmap pictures[] = { make(0x60), make(0x90) };
+    return pictures[other ? 1 : 0];
 }
 
 class Painter : public os::WindowHandler {
@@ -63,10 +66,11 @@ public:
     {
         if (message == os::kMsgPaint) {
             os::PaintContext paint(window);
-            os::Graphics(paint.Surface()).DrawImage(Picture(), 0, 0);
+            os::Graphics(paint.Surface()).DrawImage(Picture(other), 0, 0);
         }
         return 0;
     }
+    bool other { false };
 };
 
 void Count(benchmark::State& state)
@@ -88,8 +92,10 @@ void BM_PresentLayeredWindow(benchmark::State& state)
     os::UpdateLayeredWindow(window, Picture(), { 40, 40 });
     os::ShowWindow(window, os::ShowCommand::ShowNoActivate);
     Desktop()->Flush();
+    bool other = false;
     for (auto _ : state) {
-        os::UpdateLayeredWindow(window, Picture(), { 40, 40 });
+        other = !other;
+        os::UpdateLayeredWindow(window, Picture(other), { 40, 40 });
         Desktop()->Flush();
     }
     Count(state);
@@ -111,6 +117,7 @@ void BM_PaintOpaqueWindow(benchmark::State& state)
     os::UpdateWindow(window);
     Desktop()->Flush();
     for (auto _ : state) {
+        painter.other = !painter.other;
         os::InvalidateWindow(window);
         os::UpdateWindow(window);
         Desktop()->Flush();

@@ -213,8 +213,13 @@ void PresentAPartAndCompare(const Case& c)
     };
     const os::Rect area { kPlace.left - 10, kPlace.top - 10, kPlace.right + 10, kPlace.bottom + 10 };
     const int ringX = kPlace.left + kPart.left + 2, ringY = kPlace.top + kPart.top + 2;
+    // The new part shows, and through its hole what lies below (drawn by that window
+    // when the server tells it the hole opened).
+    const int holeX = kPlace.left + kPart.left + 20, holeY = kPlace.top + kPart.top + 10;
     const auto showsPart = [&] {
-        return ScreenPicture({ ringX, ringY, ringX + 1, ringY + 1 }).PixelAt(0, 0) == 0xFFE0'A020;
+        return ScreenPicture({ ringX, ringY, ringX + 1, ringY + 1 }).PixelAt(0, 0) == 0xFFE0'A020
+            && (c.kind != Kind::LayeredOutline
+                || ScreenPicture({ holeX, holeY, holeX + 1, holeY + 1 }).PixelAt(0, 0) == kBelowColour);
     };
     const auto showsBefore = [&] {
         return ScreenPicture({ ringX, ringY, ringX + 1, ringY + 1 }).PixelAt(0, 0)
