@@ -3,12 +3,14 @@
 pkg_check_modules(ZQ_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 x11 xext atk-bridge-2.0)
 target_link_libraries(zq_os PRIVATE PkgConfig::ZQ_GTK)
 
-# Its tests drive real windows on an X server, with input sent through XTest.
-pkg_check_modules(ZQ_XTST REQUIRED IMPORTED_TARGET xtst)
+# Its tests drive real windows on an X server, with input sent through XTest, and see
+# what reaches the server through DAMAGE.
+pkg_check_modules(ZQ_XTST REQUIRED IMPORTED_TARGET xtst xdamage)
 zq_desktop_tests(LABEL os DEPS zq_os PkgConfig::ZQ_GTK PkgConfig::ZQ_XTST)
 
-# Presenting a picture to the screen beside drawing it straight into a GtkWindow.
-zq_bench(NAME desktop_present SOURCES bench/desktop_present.cpp DEPS zq_os PkgConfig::ZQ_GTK)
+# Presenting a picture to the screen beside drawing it straight into a GtkWindow, and
+# parts of one, counted on the server (testing/server_images.h).
+zq_bench(NAME desktop_present SOURCES bench/desktop_present.cpp DEPS zq_os PkgConfig::ZQ_GTK zq_server_images)
 
 # The plain theme GTK starts with (os/display/gtk_thread.cpp), built in as a resource.
 find_program(ZQ_GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)

@@ -132,8 +132,12 @@ void CRZInfoPanelCtrl::StopScrollOrSlide()
 void CRZInfoPanelCtrl::StartRotation(bool slide)
 {
     if (m_next.text.empty()) {
+        // Asked again every half second: repainted only when the panel shows something
+        // else, so that a panel without notices draws nothing.
+        const bool changed = !m_shown.text.empty() || m_shown.iconType != m_next.iconType;
         PrepareEntry(m_next);
-        Invalidate();
+        if (changed)
+            Invalidate();
         StartRotationTimer(kShortRotationMs);
         return;
     }

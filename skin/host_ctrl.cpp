@@ -300,17 +300,19 @@ void CSkinHostCtrl::RepaintCtrl(CSkinCtrl* control, const CSkinRect& window)
     m_lastRepaint.assign(1, IntersectSkinRect(window, GetRect()));
 
     // Drawing on the window takes what is waiting to be painted; it is asked for again.
+    // The area is made part of the paint, so that the window's paint (all that reaches
+    // the screen) is the area, not the whole window.
+    const os::Rect copy = os::Rect { window.x, window.y, window.x + window.width, window.y + window.height }.Intersect(
+        { 0, 0, m_backBuffer->Width(), m_backBuffer->Height() });
+    if (copy.IsEmpty())
+        return;
     const os::Rect pending = os::GetUpdateRect(view);
+    os::InvalidateRect(view, copy);
     {
         os::PaintContext paint(view);
-        const os::Rect copy
-            = os::Rect { window.x, window.y, window.x + window.width, window.y + window.height }.Intersect(
-                { 0, 0, m_backBuffer->Width(), m_backBuffer->Height() });
-        if (!copy.IsEmpty()) {
-            os::Graphics target(paint.Surface());
-            const os::RectF area(copy.left, copy.top, copy.Width(), copy.Height());
-            target.DrawImage(*m_backBuffer, area, area);
-        }
+        os::Graphics target(paint.Surface());
+        const os::RectF area(copy.left, copy.top, copy.Width(), copy.Height());
+        target.DrawImage(*m_backBuffer, area, area);
     }
     if (!pending.IsEmpty())
         os::InvalidateRect(view, pending);

@@ -240,6 +240,18 @@ void ScreenWatch::Click(int x, int y, int count)
     XFlush(m_display);
 }
 
+void ScreenWatch::Key(unsigned long keysym)
+{
+    if (!m_display)
+        return;
+    const KeyCode code = XKeysymToKeycode(m_display, keysym);
+    if (!code)
+        return;
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    XFlush(m_display);
+}
+
 bool ScreenWatch::Close(const std::string& title)
 {
     const unsigned long window = m_display ? FindWindow(title) : 0;

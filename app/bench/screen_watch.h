@@ -49,6 +49,8 @@ public:
     // A click of the left button at the screen point, as a person makes it (`count` 2: a
     // double click).
     void Click(int x, int y, int count = 1);
+    // A key pressed and let go, as a person types it, to the window with the focus.
+    void Key(unsigned long keysym);
     // Asks the window of that title to close, as a window manager's close button does.
     bool Close(const std::string& title);
     // Until no viewable window of that title is left (the last run's), at most `ceilingMs`.

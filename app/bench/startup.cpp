@@ -18,6 +18,18 @@
 //     first_settled_ms its last change; first_cpu_ms the processor time the program
 //     spent until then), the memory that window added (chat_rss_MB,
 //     chat_pss_MB), then the window closed and opened again in the same run (again_ms).
+// What reaches the X server (testing/server_images.h: the pictures every client puts,
+// read on the server), and the processor time of all the program's threads:
+//   Desktop_MainWindowAtRest: the program after an automatic login into 1,000 friends,
+//     its main window settled, with no notice and nothing changing, for 10 seconds: the
+//     pictures sent (rest_put_pixels, rest_put_bytes, rest_pictures; target 0) and the
+//     share of one processor used (rest_cpu_percent; target under 0.1); then the same
+//     for the 10 seconds after (later_put_pixels, later_cpu_percent).
+//   Desktop_ChatTypingAndCaret: in the chat window of the demo world's friend online
+//     (its pixels: chat_window_pixels), 3 seconds of a blinking caret (blink_pictures,
+//     blink_largest_pixels: the caret's bar alone) and one key typed (key_largest_pixels,
+//     the largest picture in the second after it; key_pixels, all of that second's;
+//     target at most a tenth of the window).
 // ZQ_BENCH_KEEP=<folder> keeps the pictures and the memory map of each first run there.
 // On the headless screen, with the platform host on a loopback server, reported by the
 // program itself (the monotonic clock at its picture, written to a pipe: picture_ms):
@@ -36,13 +48,16 @@
 #include "shell/local_settings.h"
 #include "shell/options.h"
 #include "testing/http_server.h"
+#include "testing/server_images.h"
 #include "testing/test_support.h"
 #include "views/main/main_view.h"
 
+#include <X11/keysym.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +68,7 @@
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -533,6 +549,159 @@ void Desktop_ChatWindowFromDoubleClick(benchmark::State& state)
     figures.Report(state);
 }
 BENCHMARK(Desktop_ChatWindowFromDoubleClick)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- at rest and typing, what reaches the X server ---
+
+void Desktop_MainWindowAtRest(benchmark::State& state)
+{
+    if (!HaveDesktop(state))
+        return;
+    StartUpScene scene("desktop");
+    zqtest::ScopedEnv world(kRZWorldFileSetting, WriteLargeWorld(scene, 1'000).string());
+    apptest::SaveAutomaticLogin(u"bench", u"bench");
+    RememberThePortal();
+    const HomeSnapshot home(scene.home.Path());
+    bench::ScreenWatch watch;
+    zqtest::ServerImages images;
+    if (!watch.Connected() || !images.Works()) {
+        state.SkipWithError("the X server offers no DAMAGE or RECORD extension");
+        return;
+    }
+    constexpr int kRestMs = 10'000;
+    Figures figures;
+    for (auto _ : state) {
+        if (!watch.WaitUntilGone("ZelvoQuil", kWaitMs)) {
+            state.SkipWithError("the last run's window stays on the screen");
+            return;
+        }
+        home.Restore();
+        Child child(ZQ_PROGRAM);
+        const bench::ScreenWatch::Shown shown
+            = watch.WaitUntilShown("ZelvoQuil", kSettleMs, kWaitMs, [&] { return child.Alive(); });
+        if (!shown.atNs) {
+            state.SkipWithError("the main window never showed");
+            return;
+        }
+        images.Take();
+        const int64_t cpuNs = CpuNsOf(child.Pid());
+        const int64_t startNs = MonotonicNs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRestMs));
+        const zqtest::ServerImages::Sent sent = images.Take();
+        const double cpuMs = static_cast<double>(CpuNsOf(child.Pid()) - cpuNs) / 1e6;
+        const double restMs = static_cast<double>(MonotonicNs() - startNs) / 1e6;
+        state.SetIterationTime(restMs / 1000);
+        figures.Add("rest_put_pixels", static_cast<double>(sent.pixels));
+        figures.Add("rest_put_bytes", static_cast<double>(sent.bytes));
+        figures.Add("rest_pictures", static_cast<double>(sent.pictures));
+        figures.Add("rest_cpu_percent", cpuMs / restMs * 100);
+        // The next 10 seconds, once what follows a login (the main pane's refresh 5
+        // seconds after it, the first trim of the heap) is over.
+        const int64_t laterCpuNs = CpuNsOf(child.Pid());
+        const int64_t laterNs = MonotonicNs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRestMs));
+        const zqtest::ServerImages::Sent later = images.Take();
+        figures.Add("later_put_pixels", static_cast<double>(later.pixels));
+        figures.Add("later_cpu_percent",
+            static_cast<double>(CpuNsOf(child.Pid()) - laterCpuNs) / static_cast<double>(MonotonicNs() - laterNs)
+                * 100);
+    }
+    figures.Report(state);
+}
+BENCHMARK(Desktop_MainWindowAtRest)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The pixels of two pictures of one size that differ.
+size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size());
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        count += a[i] != b[i];
+    return count;
+}
+
+void Desktop_ChatTypingAndCaret(benchmark::State& state)
+{
+    if (!HaveDesktop(state))
+        return;
+    StartUpScene scene("desktop");
+    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
+    zqtest::ScopedEnv password(kRZWorldPasswordSetting, kDemoPassword);
+    apptest::SaveAutomaticLogin();
+    const HomeSnapshot home(scene.home.Path());
+    bench::ScreenWatch watch;
+    zqtest::ServerImages images;
+    if (!watch.Connected() || !images.Works()) {
+        state.SkipWithError("the X server offers no DAMAGE or RECORD extension");
+        return;
+    }
+    const std::string kMain = "ZelvoQuil";
+    const std::string kChat = "지우@젤보님과의 대화창";
+    constexpr int kBlinksMs = 3'000;
+    constexpr int kAfterKeyMs = 1'000;
+    Figures figures;
+    for (auto _ : state) {
+        if (!watch.WaitUntilGone(kMain, kWaitMs)) {
+            state.SkipWithError("the last run's window stays on the screen");
+            return;
+        }
+        home.Restore();
+        Child child(ZQ_PROGRAM);
+        const bench::ScreenWatch::Shown main
+            = watch.WaitUntilShown(kMain, kSettleMs, kWaitMs, [&] { return child.Alive(); });
+        if (!main.atNs) {
+            state.SkipWithError("the main window never showed");
+            return;
+        }
+        watch.Click(main.x + kMainPreviousGameX, main.y + kMainPreviousGameY);
+        if (!WaitToSee(watch, kMain, child,
+                [](const zqtest::Picture& p) { return p.Find(u"젤보 메인페이지", kGameHomeFont); })) {
+            state.SkipWithError("the portal never showed");
+            return;
+        }
+        watch.Click(main.x + kMainFriendListButtonX, main.y + kMainFriendListButtonY);
+        const std::optional<zqtest::Box> friendAt = WaitToSee(
+            watch, kMain, child, [](const zqtest::Picture& p) { return p.Find(u"지우", kOnlineFriendFont); },
+            [&](int, int height) { return height > main.height; });
+        if (!friendAt) {
+            state.SkipWithError("the friend never showed in the list");
+            return;
+        }
+        watch.Click(friendAt->x + friendAt->width / 2, friendAt->y + friendAt->height / 2, 2);
+        const bench::ScreenWatch::Shown chat
+            = watch.WaitUntilShown(kChat, kSettleMs, kWaitMs, [&] { return child.Alive(); });
+        if (!chat.atNs) {
+            state.SkipWithError("the chat window never showed");
+            return;
+        }
+        figures.Add("chat_window_pixels", static_cast<double>(chat.width) * chat.height);
+
+        // The caret blinks, and nothing else changes.
+        images.Take();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBlinksMs));
+        const zqtest::ServerImages::Sent blinks = images.Take();
+        figures.Add("blink_pictures", static_cast<double>(blinks.pictures));
+        figures.Add("blink_largest_pixels", static_cast<double>(blinks.largestPixels));
+
+        // A key typed into the input box, which has the focus.
+        const int64_t startNs = MonotonicNs();
+        watch.Key(XK_a);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kAfterKeyMs));
+        const zqtest::ServerImages::Sent key = images.Take();
+        state.SetIterationTime(static_cast<double>(MonotonicNs() - startNs) / 1e9);
+        const bench::ScreenWatch::Shown typed
+            = watch.WaitUntilShown(kChat, 600, kWaitMs, [&] { return child.Alive(); });
+        // More than a caret's bar changed: the letter is there.
+        if (Differing(typed.pixels, chat.pixels) < 60) {
+            state.SkipWithError("the key typed never showed in the chat window");
+            return;
+        }
+        figures.Add("key_pixels", static_cast<double>(key.pixels));
+        figures.Add("key_largest_pixels", static_cast<double>(key.largestPixels));
+    }
+    figures.Report(state);
+}
+BENCHMARK(Desktop_ChatTypingAndCaret)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // --- on the headless screen, reported by the program ---
 

@@ -56,11 +56,18 @@ void ConnectDropTarget(GtkWidget* widget, Mirror* mirror);
 constexpr uint32_t kOpaqueEnough = 0x80;
 void ConnectDraw(GtkWidget* widget, Mirror* mirror);
 bool SameLayers(const std::vector<detail::Layer>& a, const std::vector<detail::Layer>& b);
-void DrawNow(Mirror& mirror);
+// What of a window shows otherwise from the layers before to the layers after (window
+// coordinates of a window at `place`): the parts of the pictures that changed, or all of
+// it when the layers moved, came or went.
+detail::Damage ChangedArea(
+    const std::vector<detail::Layer>& before, const std::vector<detail::Layer>& after, const Rect& place);
+// Draws that area of the window now.
+void DrawNow(Mirror& mirror, const detail::Damage& area);
 void ReleaseMemorySoon();
 
-// desktop_shape_gtk.cpp
-void UpdateShape(Mirror& mirror, bool mapped);
+// desktop_shape_gtk.cpp: `changed`, the parts of the picture that changed since the
+// window was last shaped (its own coordinates).
+void UpdateShape(Mirror& mirror, bool mapped, const detail::Damage& changed);
 void UpdateRegion(Mirror& mirror, const std::shared_ptr<const std::vector<Rect>>& region, bool mapped);
 
 } // namespace os

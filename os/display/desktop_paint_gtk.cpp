@@ -5,6 +5,7 @@
 #include "os/display/desktop_mirror_gtk.h"
 #include "os/gfx/bitmap.h"
 #include "os/gfx/font.h"
+#include "os/ui/window_registry.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -22,17 +23,21 @@ namespace os {
 
 namespace {
 
-// The picture as it shows without a compositor: its opaque-enough pixels at full
-// strength (their colour no longer darkened by their alpha), the rest clear.
-std::unique_ptr<Bitmap> Flattened(const Bitmap& picture)
+// A part of the picture as it shows without a compositor: its opaque-enough pixels at
+// full strength (their colour no longer darkened by their alpha), the rest clear.
+std::unique_ptr<Bitmap> Flattened(const Bitmap& picture, const Rect& part)
 {
-    auto flat = std::make_unique<Bitmap>(picture.Width(), picture.Height());
-    for (int y = 0; y < picture.Height(); ++y) {
-        const uint32_t* from = picture.Row(y);
+    auto flat = std::make_unique<Bitmap>(part.Width(), part.Height());
+    for (int y = 0; y < part.Height(); ++y) {
+        const uint32_t* from = picture.Row(part.top + y) + part.left;
         uint32_t* to = flat->Row(y);
-        for (int x = 0; x < picture.Width(); ++x) {
+        for (int x = 0; x < part.Width(); ++x) {
             const uint32_t pixel = from[x];
             const uint32_t alpha = pixel >> 24;
+            if (alpha == 0xFF) {
+                to[x] = pixel; // most are: nothing to divide
+                continue;
+            }
             if (alpha < kOpaqueEnough) {
                 to[x] = 0;
                 continue;
@@ -126,7 +131,12 @@ bool PutPixels(cairo_t* cr, const Bitmap& picture, Point at)
 
 void Paint(const Mirror& mirror, cairo_t* cr)
 {
-    if (mirror.layered) {
+    // A layered window is clear where its picture does not reach (a window that has
+    // presented nothing yet); the picture itself replaces what was there.
+    const detail::Layer* first = mirror.layers.empty() ? nullptr : &mirror.layers.front();
+    const bool covered
+        = first && first->picture && !first->picture->IsEmpty() && first->clip.Intersect(mirror.rect) == mirror.rect;
+    if (mirror.layered && !covered) {
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
     }
@@ -146,17 +156,31 @@ void Paint(const Mirror& mirror, cairo_t* cr)
             cairo_paint(cr);
         } else {
             // Without a compositor a layered window shows its flattened picture, made for
-            // the moment: kept, it would double what every such window holds.
+            // the moment and for the part drawn: kept, it would double what every such
+            // window holds.
             std::unique_ptr<Bitmap> flat;
-            if (mirror.drawFlat && layer.picture == mirror.shaped)
-                flat = Flattened(*layer.picture);
+            Point at { layer.screen.left - mirror.rect.left, layer.screen.top - mirror.rect.top };
+            if (mirror.drawFlat && layer.picture == mirror.shaped) {
+                double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+                const Rect part
+                    = Rect { static_cast<int>(std::floor(x1)) - at.x, static_cast<int>(std::floor(y1)) - at.y,
+                          static_cast<int>(std::ceil(x2)) - at.x, static_cast<int>(std::ceil(y2)) - at.y }
+                          .Intersect({ 0, 0, layer.picture->Width(), layer.picture->Height() });
+                if (part.IsEmpty()) {
+                    cairo_restore(cr);
+                    overNothing = false;
+                    continue;
+                }
+                flat = Flattened(*layer.picture, part);
+                at = { at.x + part.left, at.y + part.top };
+            }
             const Bitmap& picture = flat ? *flat : *layer.picture;
-            const Point at { layer.screen.left - mirror.rect.left, layer.screen.top - mirror.rect.top };
             if (!((layer.opaque || overNothing) && PutPixels(cr, picture, at))) {
                 cairo_surface_t* surface = cairo_image_surface_create_for_data(
                     reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(picture.Pixels())), CAIRO_FORMAT_ARGB32,
                     picture.Width(), picture.Height(), picture.Stride());
-                cairo_set_operator(cr, layer.opaque ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+                cairo_set_operator(cr, layer.opaque || overNothing ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
                 cairo_set_source_surface(cr, surface, at.x, at.y);
                 cairo_paint(cr);
                 cairo_surface_destroy(surface);
@@ -194,17 +218,90 @@ bool SameLayers(const std::vector<detail::Layer>& a, const std::vector<detail::L
     });
 }
 
-// Draws the mirror's picture now rather than on the next frame, so that a window
-// presenting often is shown as often. It goes the way GTK draws a window, so that its
-// native children (web views) are drawn again over the new picture instead of being
-// painted over; while GTK holds the window's updates back, the frame that ends the
-// wait draws it.
-void DrawNow(Mirror& mirror)
+detail::Damage ChangedArea(
+    const std::vector<detail::Layer>& before, const std::vector<detail::Layer>& after, const Rect& place)
 {
-    if (!gtk_widget_get_mapped(mirror.widget))
+    detail::Damage changed;
+    const bool sameFrame
+        = std::equal(before.begin(), before.end(), after.begin(), after.end(), [](const auto& x, const auto& y) {
+              const auto size = [](const std::shared_ptr<Bitmap>& p) {
+                  return p ? std::pair(p->Width(), p->Height()) : std::pair(-1, -1);
+              };
+              return x.screen == y.screen && x.clip == y.clip && x.opaque == y.opaque
+                  && size(x.picture) == size(y.picture);
+          });
+    if (!sameFrame) {
+        changed.AddAll();
+        return changed;
+    }
+    for (size_t i = 0; i < after.size() && !changed.whole; ++i) {
+        const detail::Layer& layer = after[i];
+        if (layer.picture == before[i].picture)
+            continue;
+        if (layer.damage.whole) {
+            changed.Add(layer.clip.Offset(-place.left, -place.top));
+            continue;
+        }
+        for (const Rect& rect : layer.damage.rects)
+            changed.Add(rect.Intersect(layer.clip).Offset(-place.left, -place.top));
+    }
+    return changed;
+}
+
+namespace {
+
+// Puts the parts of a window without native children straight into its X window: GTK's
+// frame (a double buffer of the area, its signals, the copy back) would cost more than
+// the pixels. What the parts show is put whole, so nothing shows half drawn. False where
+// GTK must draw: native children to draw over the picture, a scaled window.
+bool DrawPartsDirectly(Mirror& mirror, const detail::Damage& area)
+{
+    GdkWindow* window = gtk_widget_get_window(mirror.widget);
+    if (area.whole || !GDK_IS_X11_WINDOW(window) || gdk_window_get_scale_factor(window) != 1)
+        return false;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(mirror.container));
+    g_list_free(children);
+    if (children)
+        return false;
+    cairo_surface_t* surface = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+        gdk_x11_visual_get_xvisual(gdk_window_get_visual(window)), gdk_window_get_width(window),
+        gdk_window_get_height(window));
+    cairo_t* cr = cairo_create(surface);
+    for (const Rect& rect : area.rects)
+        cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
+    cairo_clip(cr);
+    Paint(mirror, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+} // namespace
+
+// Draws the mirror's picture now rather than on the next frame, so that a window
+// presenting often is shown as often; only the area that changed, which is all that
+// reaches the server. A whole window goes the way GTK draws a window, so that its native
+// children (web views) are drawn again over the new picture instead of being painted
+// over; while GTK holds the window's updates back, the frame that ends the wait draws it.
+void DrawNow(Mirror& mirror, const detail::Damage& area)
+{
+    if (!gtk_widget_get_mapped(mirror.widget) || area.IsEmpty())
+        return;
+    if (mirror.drawn && DrawPartsDirectly(mirror, area))
         return;
     GdkWindow* window = gtk_widget_get_window(mirror.widget);
-    gdk_window_invalidate_rect(window, nullptr, TRUE);
+    if (area.whole) {
+        gdk_window_invalidate_rect(window, nullptr, TRUE);
+    } else {
+        cairo_region_t* region = cairo_region_create();
+        for (const Rect& rect : area.rects) {
+            const cairo_rectangle_int_t r { rect.left, rect.top, rect.Width(), rect.Height() };
+            cairo_region_union_rectangle(region, &r);
+        }
+        gdk_window_invalidate_region(window, region, TRUE);
+        cairo_region_destroy(region);
+    }
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_window_process_updates(window, TRUE);
     G_GNUC_END_IGNORE_DEPRECATIONS
@@ -245,6 +342,8 @@ gboolean ReleaseMemoryOnceQuiet(gpointer)
         return G_SOURCE_CONTINUE;
     g_looks = 0;
     g_releasePending = false;
+    // The pictures kept to draw the next paint into: made anew by the next burst.
+    detail::ReleaseSparePictures();
     ReleaseFontPages();
     // Every arena's free pages, not only the end of the main heap.
     malloc_trim(0);

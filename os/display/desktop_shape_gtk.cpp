@@ -66,11 +66,31 @@ void SetBoundingShape(GdkWindow* window, const cairo_region_t* region)
         count, ShapeSet, Unsorted);
 }
 
+// Whether the pixels of the two pictures of one size are on the same side of the
+// threshold within the parts.
+bool SameOutline(const Bitmap& a, const Bitmap& b, const detail::Damage& parts, uint32_t leastAlpha)
+{
+    if (parts.whole || a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    const Rect all { 0, 0, a.Width(), a.Height() };
+    for (const Rect& rect : parts.rects) {
+        const Rect part = rect.Intersect(all);
+        for (int y = part.top; y < part.bottom; ++y) {
+            const uint32_t* rowA = a.Row(y);
+            const uint32_t* rowB = b.Row(y);
+            for (int x = part.left; x < part.right; ++x)
+                if (((rowA[x] >> 24) >= leastAlpha) != ((rowB[x] >> 24) >= leastAlpha))
+                    return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // After the window is mapped: GTK clears a toplevel's shapes when it first maps the
 // children inside it.
-void UpdateShape(Mirror& mirror, bool mapped)
+void UpdateShape(Mirror& mirror, bool mapped, const detail::Damage& changed)
 {
     const std::shared_ptr<Bitmap>& picture = mirror.layers.empty() ? nullptr : mirror.layers.front().picture;
     const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(mirror.widget));
@@ -78,6 +98,13 @@ void UpdateShape(Mirror& mirror, bool mapped)
     if (!mirror.layered || (picture && picture == mirror.shaped && !mapped && sameLook)
         || (!picture && mirror.shape && !mapped && sameLook))
         return;
+    // A new picture whose changed parts keep its outline keeps the shape: only those
+    // parts are looked at, not the whole picture.
+    if (picture && mirror.shaped && mirror.shape && !mapped && sameLook
+        && SameOutline(*picture, *mirror.shaped, changed, composited ? 1 : kOpaqueEnough)) {
+        mirror.shaped = picture;
+        return;
+    }
     mirror.shaped = picture;
     mirror.composited = composited;
     // Without a compositor nothing blends a soft edge or shadow with what lies behind: the

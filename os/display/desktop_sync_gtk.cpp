@@ -65,7 +65,8 @@ WindowView ReadWindow(WindowId window)
     view.smallIcon = record->smallIcon;
     view.bigIcon = record->bigIcon;
     view.region = record->region;
-    detail::CollectLayersLocked(window, { 0, 0 }, { INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2 }, view.layers);
+    detail::CollectLayersLocked(
+        window, { 0, 0 }, { INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2 }, view.layers, detail::TakeDamage::Yes);
     return view;
 }
 
@@ -147,6 +148,16 @@ void DesktopDisplay::Screen::Sync(WindowId window)
         g_list_free_full(icons, g_object_unref);
     }
     const bool pictureChanged = !SameLayers(mirror->layers, view.layers);
+    // What of the window to draw again (window coordinates), and what changed in the
+    // picture a layered window is shaped by (its own coordinates).
+    const detail::Damage changed = ChangedArea(mirror->layers, view.layers, mirror->rect);
+    detail::Damage shapeChanged { .whole = true };
+    if (!view.layers.empty() && !view.layers.front().damage.whole) {
+        shapeChanged.Clear();
+        const Rect& screen = view.layers.front().screen;
+        for (const Rect& rect : view.layers.front().damage.rects)
+            shapeChanged.Add(rect.Offset(-screen.left, -screen.top));
+    }
     mirror->layers = view.layers;
 
     bool mapped = false;
@@ -174,11 +185,20 @@ void DesktopDisplay::Screen::Sync(WindowId window)
                 gtk_window_deiconify(gtkWindow);
         }
     }
-    UpdateShape(*mirror, mapped);
+    UpdateShape(*mirror, mapped, shapeChanged);
     UpdateRegion(*mirror, view.region, mapped);
-    if (pictureChanged || mapped) {
-        DrawNow(*mirror);
+    if (mapped || (pictureChanged && changed.whole)) {
+        DrawNow(*mirror, { .whole = true });
         ReleaseMemorySoon();
+    } else if (pictureChanged) {
+        DrawNow(*mirror, changed);
+        // A window made, filled or drawn anew has left memory to give back; a small part
+        // of one drawn (a key typed, a caret's blink, a friend's row) has not.
+        int64_t drawn = 0;
+        for (const Rect& rect : changed.rects)
+            drawn += int64_t { rect.Width() } * rect.Height();
+        if (drawn * 2 >= int64_t { mirror->rect.Width() } * mirror->rect.Height())
+            ReleaseMemorySoon();
     }
 }
 
@@ -188,8 +208,8 @@ void DesktopDisplay::Screen::CompositingChanged()
     for (const auto& [window, mirror] : mirrors) {
         if (!mirror->layered || !mirror->shown)
             continue;
-        UpdateShape(*mirror, false);
-        DrawNow(*mirror);
+        UpdateShape(*mirror, false, { .whole = true });
+        DrawNow(*mirror, { .whole = true });
     }
     gdk_display_flush(gdk_display_get_default());
 }

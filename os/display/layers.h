@@ -4,6 +4,7 @@
 // the displays' own use.
 
 #include "os/ui/window.h"
+#include "os/ui/window_registry.h"
 
 #include <memory>
 #include <vector>
@@ -19,10 +20,16 @@ struct Layer {
     // The top-level window's region (null: none) and where that window stands.
     std::shared_ptr<const std::vector<Rect>> region;
     Point regionOrigin;
+    // With TakeDamage: what changed in the picture since the last take, on the screen
+    // (clipped), or all of it.
+    Damage damage { .whole = true };
 };
 
+enum class TakeDamage { No, Yes };
 // Collects the window and its visible children, back to front, offset by the origin
-// and clipped; StateLock() is held.
-void CollectLayersLocked(WindowId window, Point origin, const Rect& clip, std::vector<Layer>& layers);
+// and clipped; StateLock() is held. With TakeDamage::Yes each layer takes what changed in
+// its picture since the last take (the display's one reader).
+void CollectLayersLocked(
+    WindowId window, Point origin, const Rect& clip, std::vector<Layer>& layers, TakeDamage take = TakeDamage::No);
 
 } // namespace os::detail

@@ -50,6 +50,26 @@ std::shared_ptr<WindowRecord> FindWindow(WindowId id)
     return it == g_windows.end() ? nullptr : it->second;
 }
 
+void ReleaseSparePictures()
+{
+    std::vector<std::shared_ptr<WindowRecord>> records;
+    {
+        std::lock_guard lock(g_windowsLock);
+        for (const auto& [id, record] : g_windows)
+            records.push_back(record);
+    }
+    std::vector<std::shared_ptr<Bitmap>> released;
+    {
+        std::lock_guard lock(StateLock());
+        for (const std::shared_ptr<WindowRecord>& record : records) {
+            if (record->spare)
+                released.push_back(std::move(record->spare));
+            record->spareDiffers.Clear();
+        }
+    }
+    // Freed as `released` goes, outside the lock.
+}
+
 std::vector<WindowId> WindowsOfThread(uint32_t threadId)
 {
     return WindowsWhere([&](const WindowRecord& record) { return record.threadId == threadId; });

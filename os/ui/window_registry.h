@@ -19,6 +19,28 @@ namespace detail {
 
 class MessageQueue;
 
+// Parts of a window's picture (client coordinates): a few rectangles, or all of it. Past
+// a handful of rectangles it becomes all of it, so that a picture nobody takes the parts
+// of (the headless screen's) keeps no growing list.
+struct Damage {
+    static constexpr size_t kMostRects = 16;
+    bool whole { false };
+    std::vector<Rect> rects;
+
+    bool IsEmpty() const { return !whole && rects.empty(); }
+    void Add(const Rect& rect);
+    void AddAll()
+    {
+        whole = true;
+        rects.clear();
+    }
+    void Clear()
+    {
+        whole = false;
+        rects.clear();
+    }
+};
+
 struct WindowRecord {
     WindowId id { 0 };
     uint32_t threadId { 0 };
@@ -47,8 +69,13 @@ struct WindowRecord {
     Rect dirty; // client coordinates, empty when valid
     std::shared_ptr<Bitmap> surface; // what it painted, or what a layered window presents
     // The picture before the last paint, kept for the next paint to draw into once the
-    // compositor no longer reads it (a window's size of pixels, not made anew each time).
+    // compositor no longer reads it (a window's size of pixels, not made anew each time),
+    // and where the two differ: only those parts are brought up to date then.
     std::shared_ptr<Bitmap> spare;
+    Damage spareDiffers;
+    // What changed in `surface` since the display last took it (TakeDamage): the parts it
+    // sends to the screen again. All of it at first.
+    Damage unseen { .whole = true };
     // The part of a top-level window that shows and takes the mouse, in window
     // coordinates; null: all of it.
     std::shared_ptr<const std::vector<Rect>> region;
@@ -62,6 +89,10 @@ struct WindowRecord {
 // Guards the window state shared across threads, and the z-order. Never held across
 // a call to a handler.
 std::mutex& StateLock();
+
+// Lets go of every window's spare picture (the display, once the drawing has gone quiet):
+// the next paint of a window makes a new one. Any thread.
+void ReleaseSparePictures();
 
 // Whether the window-relative point lies in the region (a null region holds every point).
 bool InRegion(const std::shared_ptr<const std::vector<Rect>>& region, Point point);

@@ -733,35 +733,123 @@ Rect GetUpdateRect(WindowId window)
     return record->dirty;
 }
 
+namespace {
+
+// Brings `to` up to `from` where they differ (both of one size).
+void CopyDamage(const Bitmap& from, Bitmap& to, const detail::Damage& differs)
+{
+    if (differs.whole) {
+        std::copy_n(from.Pixels(), size_t(from.Stride() / 4) * size_t(from.Height()), to.Pixels());
+        to.MarkDirty();
+        return;
+    }
+    const Rect all { 0, 0, from.Width(), from.Height() };
+    for (const Rect& rect : differs.rects) {
+        const Rect part = rect.Intersect(all);
+        for (int y = part.top; y < part.bottom; ++y)
+            std::copy_n(from.Row(y) + part.left, part.Width(), to.Row(y) + part.left);
+    }
+    to.MarkDirty();
+}
+
+// Where two pictures of one size differ within the area: bands of rows that differ,
+// each as wide as its differing columns reach; nothing when they are the same. Cheap
+// beside the drawing that made the new one, and a window drawn anew with nothing changed
+// then sends nothing to the screen.
+detail::Damage Differences(const Bitmap& before, const Bitmap& after, const Rect& area)
+{
+    detail::Damage differs;
+    const Rect part = area.Intersect({ 0, 0, after.Width(), after.Height() });
+    Rect band;
+    const auto close = [&] {
+        if (!band.IsEmpty())
+            differs.Add(band);
+        band = {};
+    };
+    for (int y = part.top; y < part.bottom; ++y) {
+        const uint32_t* a = before.Row(y);
+        const uint32_t* b = after.Row(y);
+        int left = part.left;
+        while (left < part.right && a[left] == b[left])
+            ++left;
+        if (left == part.right) {
+            close();
+            continue;
+        }
+        int right = part.right;
+        while (a[right - 1] == b[right - 1])
+            --right;
+        if (band.IsEmpty())
+            band = { left, y, right, y + 1 };
+        else
+            band = { std::min(band.left, left), band.top, std::max(band.right, right), y + 1 };
+    }
+    close();
+    return differs;
+}
+
+} // namespace
+
+namespace detail {
+
+void Damage::Add(const Rect& rect)
+{
+    if (whole || rect.IsEmpty())
+        return;
+    // One that holds it, or that it holds, is enough.
+    for (Rect& kept : rects) {
+        if (kept.Intersect(rect) == rect)
+            return;
+        if (rect.Intersect(kept) == kept) {
+            kept = rect;
+            return;
+        }
+    }
+    if (rects.size() >= kMostRects) {
+        AddAll();
+        return;
+    }
+    rects.push_back(rect);
+}
+
+} // namespace detail
+
 PaintContext::PaintContext(WindowId window)
     : m_window(window)
 {
     ++t_paintContexts;
-    auto record = detail::FindWindow(window);
+    auto record = detail::FindWindow(m_window);
     std::shared_ptr<Bitmap> old;
     std::shared_ptr<Bitmap> spare;
+    detail::Damage spareDiffers;
     int width = 0, height = 0;
     if (record) {
         std::lock_guard lock(g_state);
+        width = record->rect.Width();
+        height = record->rect.Height();
         m_dirty = record->dirty;
         record->dirty = {};
         old = record->surface;
         spare = std::move(record->spare);
-        width = record->rect.Width();
-        height = record->rect.Height();
+        spareDiffers = std::move(record->spareDiffers);
+        record->spareDiffers.Clear();
     }
+    // Painted now: a paint message still queued for the window would find nothing to
+    // paint, and paint the whole window.
+    if (record)
+        record->queue->TakePaint(m_window);
     if (m_dirty.IsEmpty())
         m_dirty = { 0, 0, width, height };
     // A copy: the compositor may be reading the one presented. The picture before it is
     // drawn into again when nobody else holds it any more (it is never presented again,
-    // so nobody takes it anew) and everything is of one size.
+    // so nobody takes it anew) and everything is of one size; it takes over only what
+    // changed since.
     const auto sized = [&](const std::shared_ptr<Bitmap>& bitmap) {
         return bitmap && bitmap->Width() == width && bitmap->Height() == height;
     };
     if (sized(spare) && sized(old) && !spare->IsEmpty() && IsLastHolder(spare)) {
         m_surface = std::move(spare);
-        std::copy_n(old->Pixels(), size_t(width) * size_t(height), m_surface->Pixels());
-        m_surface->MarkDirty();
+        CopyDamage(*old, *m_surface, spareDiffers);
         return;
     }
     m_surface = std::make_shared<Bitmap>(width, height);
@@ -776,8 +864,22 @@ PaintContext::~PaintContext()
     if (auto record = detail::FindWindow(m_window)) {
         std::lock_guard lock(g_state);
         if (!record->layered && record->surface != m_surface) {
+            const bool sameSize = record->surface && record->surface->Width() == m_surface->Width()
+                && record->surface->Height() == m_surface->Height();
+            // The new picture differs from the one before only where it was drawn, and
+            // there only where its pixels changed.
+            detail::Damage drawn;
+            if (sameSize)
+                drawn = Differences(*record->surface, *m_surface, m_dirty);
+            else
+                drawn.AddAll();
             record->spare = std::move(record->surface);
             record->surface = std::move(m_surface);
+            record->spareDiffers = drawn;
+            if (drawn.whole)
+                record->unseen.AddAll();
+            for (const Rect& rect : drawn.rects)
+                record->unseen.Add(rect);
         }
     }
     detail::WindowChanged(m_window);
@@ -798,9 +900,28 @@ bool UpdateLayeredWindow(WindowId window, std::unique_ptr<Bitmap> picture, Point
     return OnOwner(window, [shown, place](detail::WindowRecord& record) {
         if (!record.layered)
             return false;
+        std::shared_ptr<Bitmap> before;
+        {
+            std::lock_guard lock(g_state);
+            before = record.surface;
+        }
+        // Only what changed goes to the screen, when the window stays where it is.
+        detail::Damage changed;
+        if (before && before->Width() == shown->Width() && before->Height() == shown->Height() && record.rect == place)
+            changed = Differences(*before, *shown, { 0, 0, shown->Width(), shown->Height() });
+        else
+            changed.AddAll();
         {
             std::lock_guard lock(g_state);
             record.surface = shown;
+            // A whole picture keeps no spare: a window that presents whole pictures (a
+            // fade's frames) would hold two of them.
+            record.spare.reset();
+            record.spareDiffers.Clear();
+            if (changed.whole)
+                record.unseen.AddAll();
+            for (const Rect& rect : changed.rects)
+                record.unseen.Add(rect);
         }
         return SetPos(record, place, 0, kSizeRestored);
     });
@@ -823,13 +944,40 @@ bool UpdateLayeredWindowParts(WindowId window, std::span<const LayeredPart> part
                 || part.at.y + part.picture->Height() > shown->Height())
                 return false;
         }
-        auto next = std::make_shared<Bitmap>(shown->Clone());
-        for (const LayeredPart& part : parts)
-            for (int y = 0; y < part.picture->Height(); ++y)
-                std::copy_n(part.picture->Row(y), part.picture->Width(), next->Row(part.at.y + y) + part.at.x);
+        std::shared_ptr<Bitmap> spare;
+        detail::Damage spareDiffers;
         {
             std::lock_guard lock(g_state);
+            spare = std::move(record.spare);
+            spareDiffers = std::move(record.spareDiffers);
+            record.spareDiffers.Clear();
+        }
+        // The new picture: the one shown before it, once nobody holds it any more, brought
+        // up to the one shown where they differ; else a copy of the one shown.
+        std::shared_ptr<Bitmap> next;
+        if (spare && spare->Width() == shown->Width() && spare->Height() == shown->Height() && !spare->IsEmpty()
+            && IsLastHolder(spare)) {
+            next = std::move(spare);
+            CopyDamage(*shown, *next, spareDiffers);
+        } else {
+            next = std::make_shared<Bitmap>(shown->Clone());
+        }
+        detail::Damage drawn;
+        for (const LayeredPart& part : parts) {
+            for (int y = 0; y < part.picture->Height(); ++y)
+                std::copy_n(part.picture->Row(y), part.picture->Width(), next->Row(part.at.y + y) + part.at.x);
+            drawn.Add({ part.at.x, part.at.y, part.at.x + part.picture->Width(), part.at.y + part.picture->Height() });
+        }
+        next->MarkDirty();
+        {
+            std::lock_guard lock(g_state);
+            record.spare = std::move(shown);
             record.surface = std::move(next);
+            record.spareDiffers = drawn;
+            if (drawn.whole)
+                record.unseen.AddAll();
+            for (const Rect& rect : drawn.rects)
+                record.unseen.Add(rect);
         }
         detail::WindowChanged(record.id);
         return true;

@@ -12,6 +12,7 @@
 #include "protocol/my_info_requests.h"
 #include "protocol/utility_requests.h"
 #include "shell/web_launcher.h"
+#include "skin/host_ctrl.h"
 #include "skin/pane.h"
 #include "skin/tests/skin_window_fixture.h"
 #include "testing/test_support.h"
@@ -144,6 +145,43 @@ TEST_F(InfoPanel, TheStatusLineAlternatesWithTheNoticesAsTheMainPaneSetsIt)
     EXPECT_EQ(seen,
         (std::vector<std::u16string> {
             u"로그인을 해 주세요.", u"B", u"로그인을 해 주세요.", u"C", u"로그인을 해 주세요.", u"A" }));
+}
+
+// Without notices the panel asks for one every half second and draws nothing while none
+// comes, so that a window at rest sends nothing to the screen; a notice that goes is
+// drawn away.
+TEST_F(InfoPanel, WaitingForANoticeDrawsNothingAndANoticeGoneIsDrawnAway)
+{
+    CSkinHostCtrl& host = w.screen.view.Host();
+    const CSkinRect panel = w.panel->GetRect();
+    const std::vector<CSkinRect> marker { { 0, 0, 1, 1 } };
+    // The window's first paint first; then a mark of our own, which a repaint replaces.
+    ASSERT_TRUE(w.screen.screen.display.Settle());
+    const auto mark = [&] {
+        host.InvalidateRect(marker.front());
+        ASSERT_EQ(host.GetLastRepaint(), marker);
+    };
+    mark();
+    ASSERT_TRUE(w.Advance(CRZInfoPanelCtrl::kRotationMs + 10 * CRZInfoPanelCtrl::kShortRotationMs));
+    EXPECT_EQ(w.Shown(), u"");
+    EXPECT_EQ(host.GetLastRepaint(), marker) << "ten empty rotations drew nothing";
+
+    w.Portal({ Notice(3, u"공지") });
+    ASSERT_TRUE(w.Advance(CRZInfoPanelCtrl::kShortRotationMs));
+    Slide();
+    ASSERT_EQ(w.Shown(), u"공지");
+
+    // The game chosen has no notices: the line goes at the next rotation, and then the
+    // panel waits without drawing.
+    w.notices.SetCategory(0x17005);
+    mark();
+    ASSERT_TRUE(w.Advance(CRZInfoPanelCtrl::kRotationMs - 800));
+    EXPECT_EQ(w.Shown(), u"");
+    ASSERT_EQ(host.GetLastRepaint().size(), 1u);
+    EXPECT_EQ(IntersectSkinRect(host.GetLastRepaint().front(), panel), panel) << "the old line is drawn away";
+    mark();
+    ASSERT_TRUE(w.Advance(10 * CRZInfoPanelCtrl::kShortRotationMs));
+    EXPECT_EQ(host.GetLastRepaint(), marker);
 }
 
 TEST_F(InfoPanel, SlidesTheOldLineUpAndTheNewOneInFromBelow)

@@ -510,8 +510,25 @@ void CSkinEditBase::OnTimer(uint32_t timerId, uint32_t userValue)
     case kSkinCaretComposeLit: m_caretState = kSkinCaretComposePlain; break;
     default: break;
     }
-    if (m_caretState != before)
-        Repaint();
+    if (m_caretState == before)
+        return;
+    // A blink of the caret bar changes its own few pixels (whole ones, as DrawCaretBar
+    // fills them), and only those are drawn again; a composition's blink lights its
+    // characters. The view was prepared when it was last drawn, and nothing changed since.
+    if ((before == kSkinCaretShown || before == kSkinCaretHidden)
+        && (m_caretState == kSkinCaretShown || m_caretState == kSkinCaretHidden)) {
+        const os::RectF box = CaretBox();
+        const CSkinRect own = GetRect();
+        const int left = static_cast<int>(std::floor(box.x));
+        const int top = static_cast<int>(std::floor(box.y + 1));
+        const int right = static_cast<int>(std::ceil(box.x + kCaretWidth));
+        const int bottom = static_cast<int>(std::ceil(box.y + 1 + box.height));
+        const CSkinRect bar = IntersectSkinRect({ left, top, right - left, bottom - top }, own);
+        if (!bar.IsEmpty())
+            InvalidateRect({ bar.x - own.x, bar.y - own.y, bar.width, bar.height });
+        return;
+    }
+    Repaint();
 }
 
 // ---- clipboard ----

@@ -632,6 +632,68 @@ std::vector<float> Places(const CSkinEditBase& edit, std::u16string_view text)
     return places;
 }
 
+// A blink of the caret draws its bar's few pixels again, no more, and the window then
+// shows what a whole redraw shows, with the bar and without it; in both edits.
+TEST(EditWindowTest, ABlinkRepaintsTheCaretBarAloneAndShowsAsAWholeRedraw)
+{
+    for (const bool multiLine : { false, true }) {
+        SCOPED_TRACE(multiLine ? "multi-line" : "single-line");
+        Screen screen;
+        CSkinView view;
+        ViewWindow window(view, { 100, 100, 400, 220 }, false);
+        CSkinHostCtrl& host = view.Host();
+        Swatch* back = screen.Add(&host, "back", { 0, 0, 300, 120 }, kSkinVisible, 0xFFF2F5F9);
+        const auto framed = [](auto element) {
+            element->m_borderWidth = 1;
+            element->m_borderColor = 0xFF8DA2BA;
+            element->m_backgroundColor = 0xFFFFFFFF;
+            element->m_insetX = 4;
+            element->m_insetY = 4;
+            return element;
+        };
+        CSkinEditBase* edit = nullptr;
+        const CSkinRect box { 10, 10, 280, multiLine ? 90 : 26 };
+        if (multiLine) {
+            auto made = std::make_unique<CSkinMultiEditCtrl>();
+            made->LoadProperties(framed(MultiEditElement()).get());
+            edit = CSkinCtrl::CreateAt(*back, std::move(made), box.x, box.y, box.width, box.height);
+        } else {
+            auto made = std::make_unique<CSkinEditCtrl>();
+            made->LoadProperties(framed(EditElement()).get());
+            edit = CSkinCtrl::CreateAt(*back, std::move(made), box.x, box.y, box.width, box.height);
+        }
+        auto& d = screen.display;
+        os::SetFocus(window.view);
+        host.SetFocusCtrl(edit);
+        d.Type(multiLine ? u"첫 줄\r둘째 줄" : u"안녕 hello");
+        ASSERT_TRUE(d.Settle());
+        ASSERT_EQ(edit->GetCaretState(), kSkinCaretShown);
+
+        for (const int expected : { kSkinCaretHidden, kSkinCaretShown }) {
+            ASSERT_TRUE(d.AdvanceTime(500));
+            ASSERT_EQ(edit->GetCaretState(), expected);
+            const std::vector<CSkinRect>& repainted = host.GetLastRepaint();
+            ASSERT_EQ(repainted.size(), 1u);
+            const CSkinRect bar = repainted.front();
+            EXPECT_LE(bar.width, 4) << "the bar, not the edit";
+            EXPECT_LE(bar.height, 24);
+            EXPECT_EQ(IntersectSkinRect(bar, box), bar);
+
+            // The window as a whole redraw paints it.
+            os::Bitmap whole(300, 120);
+            os::Graphics graphics(whole);
+            const CSkinRect all { 0, 0, 300, 120 };
+            host.Paint(graphics, all, all, all);
+            const os::Bitmap shot = d.Snapshot();
+            int differing = 0;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 300; ++x)
+                    differing += shot.PixelAt(100 + x, 100 + y) != whole.PixelAt(x, y);
+            EXPECT_EQ(differing, 0) << "caret state " << expected;
+        }
+    }
+}
+
 TEST(EditMouse, ClicksPlaceTheCaretDragsSelectAndDoubleClicksTakeAWord)
 {
     EditWindow w;
