@@ -56,7 +56,7 @@ endfunction()
 # One test executable from the sources, registered with CTest under the labels.
 function(zq_test_executable exe sources labels deps)
   add_executable(${exe} ${sources})
-  target_link_libraries(${exe} PRIVATE ${deps} zq_testing GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${deps} zq_testing GTest::gmock zq_test_main)
   zq_warnings(${exe})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   # A test may show a web view, whose engine is a module loaded at run time.
@@ -97,12 +97,12 @@ function(zq_journeys)
     get_filename_component(name ${source} NAME_WE)
     set(exe journey_${name})
     add_executable(${exe} ${source})
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} zq_journey GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} zq_journey zq_test_main)
     zq_warnings(${exe})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     add_dependencies(${exe} zelvoquil)
     add_test(NAME ${exe} COMMAND ${exe})
-    # Each journey has an X server of its own: journeys run side by side.
+      # Each journey has an X server of its own: journeys run side by side.
     set_tests_properties(${exe} PROPERTIES LABELS "desktop;journeys;${ARG_LABEL}")
   endforeach()
 endfunction()

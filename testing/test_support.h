@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace zqtest {
@@ -69,6 +70,14 @@ private:
 // another thread. True when it returns without waiting for a writer to the pipe. When it
 // blocks, a writer that closes at once releases it, so the failing test still ends.
 bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::function<void()>& call);
+
+// Whether a thread (by the system's id) of a process sleeps in the kernel in a futex wait
+// now, as this program's waits sleep (/proc's "syscall" names the call a blocked thread is
+// in, and its arguments); with `withoutTimeout`, only a wait that no time ends.
+bool SleepsInFutexWait(pid_t process, pid_t thread, bool withoutTimeout = false);
+// Waits until each of the threads of this process sleeps so; false when only a hang would
+// still wait.
+bool WaitUntilAsleep(const std::vector<pid_t>& threads);
 
 // The project's source folder (for test data kept in the repository), wherever the test
 // is started from.

@@ -37,6 +37,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 // The program these tests run in is version 1.0.0.9.
 ZQ_FILE_VERSION(1, 0, 0, 9);
@@ -305,7 +306,7 @@ TEST_F(Program, TheEndOfTheSessionDoesNotWaitForTheSkinsBox)
     const bool boxShown = shared->boxUp.Wait(kWaitMs);
     const bool frameBuilt = boxShown && up.Wait(kWaitMs);
     SetLocalString(0, u"player");
-    raise(SIGTERM);
+    kill(getpid(), SIGTERM); // to the process, as the desktop sends it
     const bool ended = mainThread.Handle()->Wait(kWaitMs);
     shared->answered.Set(); // only now: a run that waited for the box ends with it
     const int code = mainThread.Join();
@@ -319,6 +320,81 @@ TEST_F(Program, TheEndOfTheSessionDoesNotWaitForTheSkinsBox)
     std::u16string login;
     GetLocalString(login, 0);
     EXPECT_EQ(login, u"player") << "the settings were saved on the way out";
+}
+
+// Wherever the run is when the desktop ends its session or the user interrupts it, it ends
+// as a normal run, through the shut-down that saves the settings. The request comes while
+// the process's first thread (the one the system hands such a signal to) sleeps in a wait:
+// a signal handler would wait for it to run again, which under the thread checker it does
+// only when its wait times out; the request must not wait for any thread.
+TEST_F(Program, AnEndRequestEndsTheRunWhereverItIs)
+{
+    struct Moments {
+        os::Event up { true, false }; // the main window's first picture
+        os::Event making { true, false }; // the main window is being made
+        os::Event transfer { true, false }; // a worker's transfer is under way
+        os::Event sent { true, false }; // the request was sent
+    };
+    const auto moments = std::make_shared<Moments>();
+    // The notice panel's worker asks for its list and never hears back: its transfer is
+    // under way until the shut-down aborts it.
+    m_server.Route("/ZelvoQuil/HTML/quilnoticepanel.htm", [moments](const zqtest::HttpRecord&) {
+        moments->transfer.Set();
+        return zqtest::HttpReply { .neverAnswer = true };
+    });
+    using Moment = os::Event Moments::*;
+    const struct {
+        const char* where;
+        int signal;
+        std::vector<Moment> after; // the request is sent once these have come
+        bool holdTheMaking; // the main window's making waits until the request was sent
+    } cases[] = {
+        { "the windows idle", SIGTERM, { &Moments::up }, false },
+        { "the main window being made", SIGHUP, { &Moments::making }, true },
+        { "a worker's transfer under way", SIGINT, { &Moments::up, &Moments::transfer }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        moments->up.Reset();
+        moments->making.Reset();
+        moments->transfer.Reset();
+        moments->sent.Reset();
+        CRZWindowManager::GetInstance().Reset(); // the last run's end is over
+        // What the run finds stored, and changes once it has loaded it.
+        ClearLocalSettings();
+        SetLocalString(0, u"before");
+        SaveLocalSettings();
+        TestProgram program;
+        program.mainView.onFirstPicture = [moments] { moments->up.Set(); };
+        program.mainView.onCreate = [moments, hold = c.holdTheMaking](os::WindowId) {
+            SetLocalString(0, u"player");
+            moments->making.Set();
+            if (hold)
+                moments->sent.Wait(kWaitMs);
+        };
+        os::Thread mainThread;
+        ASSERT_TRUE(mainThread.Start([&] { return program.Run(); }));
+        bool requested = false;
+        std::thread sender([&, signal = c.signal, after = c.after] {
+            bool come = true;
+            for (Moment moment : after)
+                come = come && (*moments.*moment).Wait(kWaitMs);
+            requested = come && zqtest::WaitUntilAsleep({ getpid() }) && kill(getpid(), signal) == 0;
+            moments->sent.Set();
+        });
+        const bool ended = mainThread.Handle()->Wait(kWaitMs);
+        sender.join();
+        if (!ended)
+            CloseAll();
+        EXPECT_TRUE(requested) << "the run got there";
+        EXPECT_TRUE(ended) << "the request ended the run";
+        EXPECT_EQ(mainThread.Join(), kExitNormal);
+        ClearLocalSettings();
+        LoadLocalSettings();
+        std::u16string login;
+        GetLocalString(login, 0);
+        EXPECT_EQ(login, u"player") << "the settings were saved on the way out";
+    }
 }
 
 TEST_F(Program, EveryEarlyExitHasACodeOfItsOwn)

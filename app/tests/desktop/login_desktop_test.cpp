@@ -3,6 +3,7 @@
 // the server (XTest), the main window's picture after the login read back from the screen.
 #include "app/testing/program_process.h"
 #include "os/gfx/image.h"
+#include "testing/child_process.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,12 @@
 #include <fstream>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -43,17 +41,8 @@ Run Xdrive(const std::vector<std::string>& args)
         return run;
     std::vector<std::string> words { ZQ_XDRIVE };
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t child = 0;
-    const bool spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = zqtest::StartChild(words, zqtest::ChildSetup().Dup(out[1], STDOUT_FILENO).Close(out[0]));
+    const bool spawned = child != 0;
     close(out[1]);
     char buffer[256];
     for (ssize_t n; spawned && (n = read(out[0], buffer, sizeof buffer)) != 0;) {

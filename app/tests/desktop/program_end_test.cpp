@@ -1,7 +1,10 @@
 // However the program is asked to end from outside (the desktop ends its session with
 // SIGTERM or SIGHUP, a user interrupts it with SIGINT), on either display, it ends as the
 // user's exit ends it: through the shut-down that saves the local settings and the friend
-// groups' states ("ugsi.dat"), with the exit code of a normal run.
+// groups' states ("ugsi.dat"), with the exit code of a normal run. The request comes while
+// its main thread sleeps in the kernel, as it does between the program's events: a signal
+// handler that waited for that thread to run (as one does under the thread checker) would
+// never run.
 #include "app/program.h"
 #include "app/testing/program_process.h"
 #include "os/text/encoding.h"
@@ -15,10 +18,39 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
+
+constexpr uint64_t Bit(int signal)
+{
+    return uint64_t { 1 } << (signal - 1);
+}
+constexpr uint64_t kEndSignalBits = Bit(SIGTERM) | Bit(SIGHUP) | Bit(SIGINT);
+
+// The signals blocked in a thread or process, by its /proc status file; none for one that
+// has ended meanwhile.
+std::optional<uint64_t> BlockedSignals(const std::filesystem::path& status)
+{
+    std::ifstream file(status);
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with("SigBlk:"))
+            return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return std::nullopt;
+}
+
+std::string ThreadName(const std::filesystem::path& task)
+{
+    std::ifstream comm(task / "comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
 
 using EndCase = std::tuple<const char*, int>; // the display, the signal
 
@@ -38,6 +70,25 @@ TEST_P(ProgramEnd, SavesWhatTheUserChangedAndEndsAsANormalRun)
     apptest::ProgramProcess program;
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.WaitForReport()) << "the main window showed after the automatic login";
+    // Every thread of the program holds the end signals, the libraries' too; the programs
+    // it started (the transfer helper) do not.
+    const std::string process = "/proc/" + std::to_string(program.Pid());
+    for (const auto& task : std::filesystem::directory_iterator(process + "/task")) {
+        const std::string name = ThreadName(task.path());
+        if (const std::optional<uint64_t> blocked = BlockedSignals(task.path() / "status")) {
+            EXPECT_EQ(*blocked & kEndSignalBits, kEndSignalBits)
+                << "thread " << task.path().filename().string() << " \"" << name << "\"";
+        }
+    }
+    const std::vector<pid_t> children = zqtest::ChildrenOf(program.Pid());
+    EXPECT_FALSE(children.empty()) << "the transfer helper runs beside the program";
+    for (pid_t child : children) {
+        if (const std::optional<uint64_t> blocked = BlockedSignals("/proc/" + std::to_string(child) + "/status")) {
+            EXPECT_EQ(*blocked & kEndSignalBits, 0u) << child;
+        }
+    }
+
+    ASSERT_TRUE(program.WaitUntilMainThreadSleeps());
     program.Signal(signal);
     EXPECT_EQ(program.WaitForExit(), kExitNormal);
 
