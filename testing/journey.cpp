@@ -4,6 +4,7 @@
 #include "os/gfx/sanitizer_suppressions.h"
 #include "testing/child_process.h"
 #include "testing/http_server.h"
+#include "testing/stack_dump.h"
 #include "testing/test_support.h"
 #include "testing/xdrive.h"
 
@@ -367,8 +368,10 @@ int ProgramProcess::WaitForExit(std::chrono::milliseconds wait)
     if (!m_pid)
         return -1;
     const std::optional<int> status = WaitForChild(m_pid, wait);
-    if (!status)
+    if (!status) {
+        DumpStacks(m_pid, "it did not end in time");
         return -1;
+    }
     m_pid = 0;
     return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }

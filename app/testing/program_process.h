@@ -12,6 +12,7 @@
 #include "shell/options.h"
 #include "testing/child_process.h"
 #include "testing/http_server.h"
+#include "testing/stack_dump.h"
 #include "testing/test_support.h"
 #include "views/main/main_view.h"
 
@@ -159,7 +160,10 @@ public:
     bool WaitForReport()
     {
         char line[64];
-        return WaitReadable(m_report, kPatienceMs) && read(m_report, line, sizeof line) > 0;
+        if (WaitReadable(m_report, kPatienceMs))
+            return read(m_report, line, sizeof line) > 0;
+        zqtest::DumpStacks(m_pid, "its first picture did not come in time");
+        return false;
     }
     // Waits until the program's main thread sleeps in the kernel with nothing to wake it but
     // the program's own events: in a futex wait without a time-out, as its frame-thread
@@ -188,6 +192,8 @@ public:
             return -1;
         const bool ended = WaitReadable(process, kPatienceMs);
         close(process);
+        if (!ended)
+            zqtest::DumpStacks(m_pid, "it did not end in time");
         int status = 0;
         if (!ended || waitpid(m_pid, &status, 0) != m_pid)
             return -1;
