@@ -168,7 +168,7 @@ void UseTempHomeForDesktop()
     setenv("GSETTINGS_BACKEND", "memory", 1);
 }
 
-bool SleepsInFutexWait(pid_t process, pid_t thread, bool withoutTimeout)
+bool SleepsWithoutTimeout(pid_t process, pid_t thread)
 {
     std::ifstream call("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/syscall");
     long number = -1;
@@ -177,9 +177,7 @@ bool SleepsInFutexWait(pid_t process, pid_t thread, bool withoutTimeout)
     if (number != SYS_futex || timeout.empty())
         return false;
     const unsigned long command = std::stoul(operation, nullptr, 16) & FUTEX_CMD_MASK;
-    if (command != FUTEX_WAIT && command != FUTEX_WAIT_BITSET)
-        return false;
-    return !withoutTimeout || std::stoul(timeout, nullptr, 16) == 0;
+    return (command == FUTEX_WAIT || command == FUTEX_WAIT_BITSET) && std::stoul(timeout, nullptr, 16) == 0;
 }
 
 bool WaitUntilAsleep(const std::vector<pid_t>& threads)
@@ -188,7 +186,7 @@ bool WaitUntilAsleep(const std::vector<pid_t>& threads)
     for (;;) {
         bool all = true;
         for (pid_t thread : threads)
-            all = all && SleepsInFutexWait(getpid(), thread);
+            all = all && SleepsWithoutTimeout(getpid(), thread);
         if (all)
             return true;
         if (std::chrono::steady_clock::now() > limit)

@@ -72,9 +72,11 @@ private:
 bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::function<void()>& call);
 
 // Whether a thread (by the system's id) of a process sleeps in the kernel in a futex wait
-// now, as this program's waits sleep (/proc's "syscall" names the call a blocked thread is
-// in, and its arguments); with `withoutTimeout`, only a wait that no time ends.
-bool SleepsInFutexWait(pid_t process, pid_t thread, bool withoutTimeout = false);
+// that no time ends, as this program's waits without a time-out sleep (/proc's "syscall"
+// names the call a blocked thread is in, and its arguments). Such a thread never runs a
+// signal handler that waits for it to return from the kernel (as one does under the
+// thread checker).
+bool SleepsWithoutTimeout(pid_t process, pid_t thread);
 // Waits until each of the threads of this process sleeps so; false when only a hang would
 // still wait.
 bool WaitUntilAsleep(const std::vector<pid_t>& threads);

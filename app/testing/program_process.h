@@ -171,7 +171,7 @@ public:
     bool WaitUntilMainThreadSleeps() const
     {
         const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
-        while (!zqtest::SleepsInFutexWait(m_pid, m_pid, true)) {
+        while (!zqtest::SleepsWithoutTimeout(m_pid, m_pid)) {
             if (std::chrono::steady_clock::now() > limit)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

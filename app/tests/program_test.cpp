@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -324,41 +325,35 @@ TEST_F(Program, TheEndOfTheSessionDoesNotWaitForTheSkinsBox)
 
 // Wherever the run is when the desktop ends its session or the user interrupts it, it ends
 // as a normal run, through the shut-down that saves the settings. The request comes while
-// the process's first thread (the one the system hands such a signal to) sleeps in a wait:
-// a signal handler would wait for it to run again, which under the thread checker it does
-// only when its wait times out; the request must not wait for any thread.
+// the process's first thread (the one the system hands such a signal to) sleeps in a wait
+// without a time-out: a signal handler that waited for it to come back from the kernel (as
+// one does under the thread checker) would never run.
 TEST_F(Program, AnEndRequestEndsTheRunWhereverItIs)
 {
     struct Moments {
         os::Event up { true, false }; // the main window's first picture
         os::Event making { true, false }; // the main window is being made
-        os::Event transfer { true, false }; // a worker's transfer is under way
         os::Event sent { true, false }; // the request was sent
+        os::Event gaveUp { true, false }; // the run did not end in time
     };
     const auto moments = std::make_shared<Moments>();
-    // The notice panel's worker asks for its list and never hears back: its transfer is
-    // under way until the shut-down aborts it.
-    m_server.Route("/ZelvoQuil/HTML/quilnoticepanel.htm", [moments](const zqtest::HttpRecord&) {
-        moments->transfer.Set();
-        return zqtest::HttpReply { .neverAnswer = true };
-    });
     using Moment = os::Event Moments::*;
     const struct {
         const char* where;
         int signal;
-        std::vector<Moment> after; // the request is sent once these have come
+        Moment after; // the request is sent once it has come
         bool holdTheMaking; // the main window's making waits until the request was sent
     } cases[] = {
-        { "the windows idle", SIGTERM, { &Moments::up }, false },
-        { "the main window being made", SIGHUP, { &Moments::making }, true },
-        { "a worker's transfer under way", SIGINT, { &Moments::up, &Moments::transfer }, false },
+        { "the windows idle", SIGTERM, &Moments::up, false },
+        { "the main window being made", SIGHUP, &Moments::making, true },
+        { "the windows idle", SIGINT, &Moments::up, false },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.where);
+        SCOPED_TRACE(std::string(c.where) + ", signal " + std::to_string(c.signal));
         moments->up.Reset();
         moments->making.Reset();
-        moments->transfer.Reset();
         moments->sent.Reset();
+        moments->gaveUp.Reset();
         CRZWindowManager::GetInstance().Reset(); // the last run's end is over
         // What the run finds stored, and changes once it has loaded it.
         ClearLocalSettings();
@@ -375,17 +370,23 @@ TEST_F(Program, AnEndRequestEndsTheRunWhereverItIs)
         os::Thread mainThread;
         ASSERT_TRUE(mainThread.Start([&] { return program.Run(); }));
         bool requested = false;
+        bool ended = false;
+        std::atomic<bool> waiting { false }; // the first thread is on its way into its wait
         std::thread sender([&, signal = c.signal, after = c.after] {
-            bool come = true;
-            for (Moment moment : after)
-                come = come && (*moments.*moment).Wait(kWaitMs);
-            requested = come && zqtest::WaitUntilAsleep({ getpid() }) && kill(getpid(), signal) == 0;
+            while (!waiting)
+                std::this_thread::yield();
+            requested = (*moments.*after).Wait(kWaitMs) && zqtest::WaitUntilAsleep({ getpid() })
+                && kill(getpid(), signal) == 0;
             moments->sent.Set();
+            ended = mainThread.Handle()->Wait(kWaitMs);
+            if (!ended)
+                CloseAll();
+            moments->gaveUp.Set();
         });
-        const bool ended = mainThread.Handle()->Wait(kWaitMs);
+        os::Waitable* const wakes[] = { mainThread.Handle(), &moments->gaveUp };
+        waiting = true;
+        os::WaitAny(wakes, os::kInfinite);
         sender.join();
-        if (!ended)
-            CloseAll();
         EXPECT_TRUE(requested) << "the run got there";
         EXPECT_TRUE(ended) << "the request ended the run";
         EXPECT_EQ(mainThread.Join(), kExitNormal);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -107,31 +108,43 @@ TEST(EndRequests, EachSignalAsksTheProgramToEndInsteadOfKillingIt)
 
 // A request does not depend on the thread the system would hand the signal to (the first
 // thread, when it does not block it). Under the thread checker a signal handler runs only
-// once its thread next calls into the checker, which a thread asleep in the kernel never
-// does: so it is here, where every thread of ours sleeps in a wait when the signal comes,
-// the first one included, and only the request can wake it.
+// once its thread comes back from the kernel, which a thread asleep in a wait without a
+// time-out never does: so it is here, where every thread of ours sleeps so when the
+// signal comes, the first one included, and only the request can wake it (or, should it
+// never come, the sender giving up on it).
 TEST(EndRequests, ARequestComesWhileEveryThreadSleepsInAWait)
 {
     os::HeadlessDisplay display;
     Recorder recorder([](const os::Message&) { return os::LResult { 0 }; });
-    uint32_t windowThread = 0;
+    pid_t windowThread = 0;
     UiThread ui([&] {
-        windowThread = os::CurrentThreadId();
+        windowThread = static_cast<pid_t>(os::CurrentThreadId());
         os::CreateWindow(recorder, { .rect = { 0, 0, 50, 50 } });
     });
-    const uint32_t first = os::CurrentThreadId();
-    ASSERT_EQ(first, static_cast<uint32_t>(getpid())) << "the tests run on the process's first thread";
+    const pid_t first = getpid();
+    ASSERT_EQ(os::CurrentThreadId(), static_cast<uint32_t>(first)) << "the tests run on the process's first thread";
 
     for (int signal : { SIGTERM, SIGHUP, SIGINT }) {
         SCOPED_TRACE(signal);
-        os::Event handled;
+        os::Event handled(true, false);
+        os::Event gaveUp(true, false);
         os::WatchEndRequests([&](int) { handled.Set(); });
+        bool servedInTime = false;
+        std::atomic<bool> waiting { false }; // the first thread is on its way into its wait
         std::thread sender([&] {
-            if (zqtest::WaitUntilAsleep({ static_cast<pid_t>(first), static_cast<pid_t>(windowThread) }))
+            while (!waiting)
+                std::this_thread::yield();
+            if (zqtest::WaitUntilAsleep({ first, windowThread })) {
                 SendToProcess(signal);
+                servedInTime = handled.Wait(kWaitMs);
+            }
+            gaveUp.Set();
         });
-        EXPECT_TRUE(handled.Wait(kWaitMs)) << "the request woke the first thread";
+        os::Waitable* const wakes[] = { &handled, &gaveUp };
+        waiting = true;
+        os::WaitAny(wakes, os::kInfinite);
         sender.join();
+        EXPECT_TRUE(servedInTime) << "the request came while the first thread slept";
         os::StopWatchingEndRequests();
     }
     EXPECT_EQ(recorder.Seen(os::kMsgEndSession).size(), 2u) << "the window heard TERM and HUP";

@@ -2,11 +2,13 @@
 // SIGTERM or SIGHUP, a user interrupts it with SIGINT), on either display, it ends as the
 // user's exit ends it: through the shut-down that saves the local settings and the friend
 // groups' states ("ugsi.dat"), with the exit code of a normal run. The request comes while
-// its main thread sleeps in the kernel, as it does between the program's events: a signal
-// handler that waited for that thread to run (as one does under the thread checker) would
-// never run.
+// a worker's transfer is under way (the notice panel's list, which the server never
+// answers) and the main thread sleeps in the kernel, as it does between the program's
+// events: a signal handler that waited for that thread to come back (as one does under the
+// thread checker) would never run.
 #include "app/program.h"
 #include "app/testing/program_process.h"
+#include "os/sync/wait.h"
 #include "os/text/encoding.h"
 #include "os/ui/window.h"
 #include "shell/app_utilities.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -63,6 +66,11 @@ TEST_P(ProgramEnd, SavesWhatTheUserChangedAndEndsAsANormalRun)
         GTEST_SKIP() << "no X server";
     zqtest::UseTempHomeForDesktop(); // GTK's own settings and caches, in the program too
     apptest::ProgramScene scene(displayKind);
+    const auto transfer = std::make_shared<os::Event>(true, false);
+    scene.server.Route("/ZelvoQuil/HTML/quilnoticepanel.htm", [transfer](const zqtest::HttpRecord&) {
+        transfer->Set();
+        return zqtest::HttpReply { .neverAnswer = true };
+    });
     apptest::SaveAutomaticLogin();
     const std::filesystem::path groupStates = os::Utf16ToUtf8(GetUserDataPath(kGroupStateFileName));
     ASSERT_FALSE(std::filesystem::exists(groupStates));
@@ -88,6 +96,7 @@ TEST_P(ProgramEnd, SavesWhatTheUserChangedAndEndsAsANormalRun)
         }
     }
 
+    ASSERT_TRUE(transfer->Wait(apptest::ProgramProcess::kPatienceMs)) << "the notice panel asked for its list";
     ASSERT_TRUE(program.WaitUntilMainThreadSleeps());
     program.Signal(signal);
     EXPECT_EQ(program.WaitForExit(), kExitNormal);
