@@ -133,11 +133,15 @@ bool OwnServer()
 }
 
 // The screen's pixels in the rectangle once two shots in a row agree (animations and
-// fades are over), or the last shot at the ceiling; empty when no shot could be taken.
+// fades are over), or the last shot at the ceiling; empty when no shot could be taken. The
+// shots are taken in the test's home (ZQ_HOME); the last one is put in skin_snapshots/
+// whole, so that runs side by side never read each other's half-written shot.
 std::vector<uint32_t> SettledPixels(const ScreenRect& rect, const std::string& name)
 {
-    std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
-    const std::filesystem::path shot = zqtest::BuildDir() / "skin_snapshots" / name;
+    const char* home = std::getenv("ZQ_HOME");
+    if (!home)
+        return {};
+    const std::filesystem::path shot = std::filesystem::path(home) / name;
     std::unique_ptr<os::Image> screen = Screenshot(shot);
     for (int i = 0; i < 50 && screen; ++i) {
         std::unique_ptr<os::Image> again = Screenshot(shot);
@@ -145,6 +149,12 @@ std::vector<uint32_t> SettledPixels(const ScreenRect& rect, const std::string& n
             break;
         screen = std::move(again);
     }
+    const std::filesystem::path folder = zqtest::BuildDir() / "skin_snapshots";
+    const std::filesystem::path part = folder / (name + "." + std::to_string(getpid()) + ".part");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::copy_file(shot, part, std::filesystem::copy_options::overwrite_existing, error))
+        std::filesystem::rename(part, folder / name, error);
     return screen ? Crop(screen->Current(), rect) : std::vector<uint32_t> {};
 }
 
@@ -186,12 +196,9 @@ TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
     EXPECT_NE(std::count(after.begin(), after.end(), after.front()), static_cast<std::ptrdiff_t>(after.size()))
         << "the main window shows more than one colour";
 
-    // The end of the desktop's session ends the program well. (Under the thread checker
-    // GLib's signal handler never hears of it: there the program is killed at the end.)
-#ifndef __SANITIZE_THREAD__
+    // The end of the desktop's session ends the program well.
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(), 0);
-#endif
 }
 
 // The login window by the keyboard: Enter with the password still empty takes the focus

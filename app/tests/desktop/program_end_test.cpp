@@ -47,6 +47,13 @@ std::optional<uint64_t> BlockedSignals(const std::filesystem::path& status)
     return std::nullopt;
 }
 
+// The program a process runs; empty for one that has ended.
+std::filesystem::path Executable(pid_t pid)
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+}
+
 std::string ThreadName(const std::filesystem::path& task)
 {
     std::ifstream comm(task / "comm");
@@ -88,13 +95,18 @@ TEST_P(ProgramEnd, SavesWhatTheUserChangedAndEndsAsANormalRun)
                 << "thread " << task.path().filename().string() << " \"" << name << "\"";
         }
     }
-    const std::vector<pid_t> children = zqtest::ChildrenOf(program.Pid());
-    EXPECT_FALSE(children.empty()) << "the transfer helper runs beside the program";
-    for (pid_t child : children) {
-        if (const std::optional<uint64_t> blocked = BlockedSignals("/proc/" + std::to_string(child) + "/status")) {
-            EXPECT_EQ(*blocked & kEndSignalBits, 0u) << child;
-        }
+    // (A child still on its way from the fork to its program blocks everything for a moment.)
+    const std::filesystem::path ours = Executable(program.Pid());
+    size_t started = 0;
+    for (pid_t child : zqtest::ChildrenOf(program.Pid())) {
+        const std::filesystem::path executable = Executable(child);
+        const std::optional<uint64_t> blocked = BlockedSignals("/proc/" + std::to_string(child) + "/status");
+        if (executable.empty() || executable == ours || !blocked)
+            continue;
+        ++started;
+        EXPECT_EQ(*blocked & kEndSignalBits, 0u) << executable;
     }
+    EXPECT_GT(started, 0u) << "the transfer helper runs beside the program";
 
     ASSERT_TRUE(transfer->Wait(apptest::ProgramProcess::kPatienceMs)) << "the notice panel asked for its list";
     ASSERT_TRUE(program.WaitUntilMainThreadSleeps());
