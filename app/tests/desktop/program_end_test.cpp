@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -45,6 +47,21 @@ std::optional<uint64_t> BlockedSignals(const std::filesystem::path& status)
             return std::stoull(line.substr(7), nullptr, 16);
     }
     return std::nullopt;
+}
+
+// Whether the process, soon if not at once, lets the end signals through (or has ended);
+// false when it still blocks them when only a hang would.
+bool EndSignalsComeThrough(pid_t pid)
+{
+    const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+    for (;;) {
+        const std::optional<uint64_t> blocked = BlockedSignals("/proc/" + std::to_string(pid) + "/status");
+        if (!blocked || (*blocked & kEndSignalBits) == 0)
+            return true;
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 // The program a process runs; empty for one that has ended.
@@ -95,16 +112,17 @@ TEST_P(ProgramEnd, SavesWhatTheUserChangedAndEndsAsANormalRun)
                 << "thread " << task.path().filename().string() << " \"" << name << "\"";
         }
     }
-    // (A child still on its way from the fork to its program blocks everything for a moment.)
+    // (A process blocks every signal for a moment while it starts a thread or a program, and
+    // a child on its way from the fork to its program does: what counts is that the block
+    // does not stay.)
     const std::filesystem::path ours = Executable(program.Pid());
     size_t started = 0;
     for (pid_t child : zqtest::ChildrenOf(program.Pid())) {
         const std::filesystem::path executable = Executable(child);
-        const std::optional<uint64_t> blocked = BlockedSignals("/proc/" + std::to_string(child) + "/status");
-        if (executable.empty() || executable == ours || !blocked)
+        if (executable.empty() || executable == ours)
             continue;
         ++started;
-        EXPECT_EQ(*blocked & kEndSignalBits, 0u) << executable;
+        EXPECT_TRUE(EndSignalsComeThrough(child)) << executable;
     }
     EXPECT_GT(started, 0u) << "the transfer helper runs beside the program";
 
