@@ -2,6 +2,7 @@
 #include "os/base/process.h"
 #include "os/base/startup_trace.h"
 #include "os/display/gtk_thread.h"
+#include "os/shell/end_request.h"
 #include "platform/system_info.h"
 
 #include <malloc.h>
@@ -25,6 +26,9 @@ int main()
     // Before any thread starts, so that every thread shares the bounded arenas.
     os::TraceStartup("main");
     mallopt(M_ARENA_MAX, kMallocArenas);
+    // The end signals are blocked here, and so in every thread started later, ours and the
+    // libraries'; the first thread, started here, takes them (os/shell/end_request.h).
+    os::HoldEndSignals();
     os::gtk::DisableGl();
     os::gtk::DeferTheme();
     os::gtk::DeferAccessibilityBridge();

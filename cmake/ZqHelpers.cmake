@@ -19,6 +19,14 @@ find_package(PkgConfig REQUIRED)
 #   zq_bench(NAME stream SOURCES bench/stream.cpp DEPS zq_stream)
 #       a Google Benchmark executable (built, not run, by the tests).
 
+# How long CTest lets a test program run (scripts/test passes CTest the same as its
+# default). Each test program is told, so that its watchdog writes the stacks of a test
+# still running shortly before (testing/stack_dump.h).
+set(ZQ_TEST_TIMEOUT 600)
+function(zq_test_time test)
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${ZQ_TEST_TIMEOUT} ENVIRONMENT "ZQ_TEST_TIMEOUT=${ZQ_TEST_TIMEOUT}")
+endfunction()
+
 function(zq_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -56,12 +64,13 @@ endfunction()
 # One test executable from the sources, registered with CTest under the labels.
 function(zq_test_executable exe sources labels deps)
   add_executable(${exe} ${sources})
-  target_link_libraries(${exe} PRIVATE ${deps} zq_testing GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${deps} zq_testing GTest::gmock zq_test_main)
   zq_warnings(${exe})
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   # A test may show a web view, whose engine is a module loaded at run time.
   add_dependencies(${exe} zq_web_engine)
   add_test(NAME ${exe} COMMAND ${exe})
+  zq_test_time(${exe})
   set_tests_properties(${exe} PROPERTIES LABELS "${labels}")
   # Tests on the desktop move the one pointer and focus of a shared X server: run two at
   # once and one's clicks land in the other's windows.
@@ -97,11 +106,12 @@ function(zq_journeys)
     get_filename_component(name ${source} NAME_WE)
     set(exe journey_${name})
     add_executable(${exe} ${source})
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} zq_journey GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} zq_journey zq_test_main)
     zq_warnings(${exe})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     add_dependencies(${exe} zelvoquil)
     add_test(NAME ${exe} COMMAND ${exe})
+    zq_test_time(${exe})
     # Each journey has an X server of its own: journeys run side by side.
     set_tests_properties(${exe} PROPERTIES LABELS "desktop;journeys;${ARG_LABEL}")
   endforeach()

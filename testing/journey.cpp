@@ -2,7 +2,9 @@
 
 #include "os/gfx/graphics.h"
 #include "os/gfx/sanitizer_suppressions.h"
+#include "testing/child_process.h"
 #include "testing/http_server.h"
+#include "testing/stack_dump.h"
 #include "testing/test_support.h"
 #include "testing/xdrive.h"
 
@@ -18,7 +20,6 @@
 #include <map>
 #include <poll.h>
 #include <set>
-#include <spawn.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -26,8 +27,6 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
-
-extern char** environ;
 
 namespace zqtest {
 
@@ -94,25 +93,13 @@ void EndChild(pid_t pid)
 // Starts a program with its output in the log; `keepFd` stays open in it.
 pid_t Start(const std::vector<std::string>& words, const std::filesystem::path& log, int keepFd = -1)
 {
-    std::vector<std::string> copy = words;
-    std::vector<char*> argv;
-    for (std::string& word : copy)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    ChildSetup setup;
+    setup.Open(STDIN_FILENO, "/dev/null", O_RDONLY)
+        .Open(STDOUT_FILENO, log, O_WRONLY | O_CREAT | O_APPEND, 0644)
+        .Dup(STDOUT_FILENO, STDERR_FILENO);
     if (keepFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, keepFd, keepFd); // clears close-on-exec
-    pid_t pid = 0;
-    std::string path = copy.front();
-    const int spawned = path.find('/') == std::string::npos
-        ? posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ)
-        : posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
+        setup.Dup(keepFd, keepFd);
+    return StartChild(words, setup);
 }
 
 struct ProcessInfo {
@@ -381,8 +368,10 @@ int ProgramProcess::WaitForExit(std::chrono::milliseconds wait)
     if (!m_pid)
         return -1;
     const std::optional<int> status = WaitForChild(m_pid, wait);
-    if (!status)
+    if (!status) {
+        DumpStacks(m_pid, "it did not end in time");
         return -1;
+    }
     m_pid = 0;
     return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }

@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
+#include <linux/futex.h>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -165,6 +168,33 @@ void UseTempHomeForDesktop()
         setenv(name, home->Path().c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
+}
+
+bool SleepsWithoutTimeout(pid_t process, pid_t thread)
+{
+    std::ifstream call("/proc/" + std::to_string(process) + "/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    std::string address, operation, value, timeout;
+    call >> number >> address >> operation >> value >> timeout;
+    if (number != SYS_futex || timeout.empty())
+        return false;
+    const unsigned long command = std::stoul(operation, nullptr, 16) & FUTEX_CMD_MASK;
+    return (command == FUTEX_WAIT || command == FUTEX_WAIT_BITSET) && std::stoul(timeout, nullptr, 16) == 0;
+}
+
+bool WaitUntilAsleep(const std::vector<pid_t>& threads)
+{
+    const auto limit = std::chrono::steady_clock::now() + kHangCeiling;
+    for (;;) {
+        bool all = true;
+        for (pid_t thread : threads)
+            all = all && SleepsWithoutTimeout(getpid(), thread);
+        if (all)
+            return true;
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::filesystem::path SourceDir()

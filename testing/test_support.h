@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace zqtest {
@@ -70,6 +71,16 @@ private:
 // blocks, a writer or reader that closes at once releases it, so the failing test still
 // ends.
 bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::function<void()>& call);
+
+// Whether a thread (by the system's id) of a process sleeps in the kernel in a futex wait
+// that no time ends, as this program's waits without a time-out sleep (/proc's "syscall"
+// names the call a blocked thread is in, and its arguments). Such a thread never runs a
+// signal handler that waits for it to return from the kernel (as one does under the
+// thread checker).
+bool SleepsWithoutTimeout(pid_t process, pid_t thread);
+// Waits until each of the threads of this process sleeps so; false when only a hang would
+// still wait.
+bool WaitUntilAsleep(const std::vector<pid_t>& threads);
 
 // The project's source folder (for test data kept in the repository), wherever the test
 // is started from.

@@ -3,6 +3,7 @@
 // ends the process at once. Started by the start-up benchmark (startup.cpp).
 #include "app/program.h"
 #include "os/base/process.h"
+#include "os/shell/end_request.h"
 #include "platform/system_info.h"
 #include "shell/testing/stand_in_main_view.h"
 
@@ -36,6 +37,7 @@ protected:
 
 int main()
 {
+    os::HoldEndSignals(); // as the program's main, before any thread
     ProbeProgram program(os::CommandLineArgs());
     return program.Run();
 }

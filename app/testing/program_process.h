@@ -10,7 +10,9 @@
 #include "os/text/encoding.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
+#include "testing/child_process.h"
 #include "testing/http_server.h"
+#include "testing/stack_dump.h"
 #include "testing/test_support.h"
 #include "views/main/main_view.h"
 
@@ -21,13 +23,11 @@
 #include <fstream>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace apptest {
 
@@ -117,17 +117,10 @@ inline SpawnedProgram SpawnProgram(const std::filesystem::path& path, std::optio
     int report[2] = { -1, -1 };
     if (reportFd && pipe(report) != 0)
         return spawned;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (reportFd) {
-        posix_spawn_file_actions_adddup2(&actions, report[1], *reportFd);
-        posix_spawn_file_actions_addclose(&actions, report[0]);
-    }
-    std::string program = path.string();
-    char* argv[] = { program.data(), nullptr };
-    if (posix_spawn(&spawned.pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
-        spawned.pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
+    zqtest::ChildSetup setup;
+    if (reportFd)
+        setup.Dup(report[1], *reportFd).Close(report[0]);
+    spawned.pid = zqtest::StartChild({ path.string() }, setup);
     if (reportFd) {
         close(report[1]);
         spawned.report = report[0];
@@ -167,7 +160,23 @@ public:
     bool WaitForReport()
     {
         char line[64];
-        return WaitReadable(m_report, kPatienceMs) && read(m_report, line, sizeof line) > 0;
+        if (WaitReadable(m_report, kPatienceMs))
+            return read(m_report, line, sizeof line) > 0;
+        zqtest::DumpStacks(m_pid, "its first picture did not come in time");
+        return false;
+    }
+    // Waits until the program's main thread sleeps in the kernel with nothing to wake it but
+    // the program's own events: in a futex wait without a time-out, as its frame-thread
+    // manager waits between them. False when it never did before only a hang would wait.
+    bool WaitUntilMainThreadSleeps() const
+    {
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+        while (!zqtest::SleepsWithoutTimeout(m_pid, m_pid)) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
     void Signal(int signal) const
     {
@@ -183,6 +192,8 @@ public:
             return -1;
         const bool ended = WaitReadable(process, kPatienceMs);
         close(process);
+        if (!ended)
+            zqtest::DumpStacks(m_pid, "it did not end in time");
         int status = 0;
         if (!ended || waitpid(m_pid, &status, 0) != m_pid)
             return -1;

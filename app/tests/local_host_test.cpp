@@ -1,5 +1,6 @@
 // The demo's local portal host (testing/portal_host.h) as scripts/run starts it, and the
 // loopback server under it, against what any program on the machine may send it.
+#include "testing/child_process.h"
 #include "testing/http_server.h"
 #include "testing/test_support.h"
 
@@ -18,7 +19,6 @@
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -27,8 +27,6 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -163,18 +161,12 @@ protected:
     {
         int out[2];
         ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         const std::string program = (zqtest::BuildDir() / "portal_host").string();
         const std::string content = (zqtest::SourceDir() / "resources" / "portal").string();
         const std::string pictures = (zqtest::BuildDir() / "portal_pictures").string();
-        char* argv[] = { const_cast<char*>(program.c_str()), const_cast<char*>(content.c_str()),
-            const_cast<char*>(pictures.c_str()), nullptr };
-        const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
+        m_pid = zqtest::StartChild({ program, content, pictures }, zqtest::ChildSetup().Dup(out[1], STDOUT_FILENO));
         close(out[1]);
-        ASSERT_EQ(spawned, 0) << program;
+        ASSERT_NE(m_pid, 0) << program;
         if (descriptors) {
             const rlimit limit { descriptors, descriptors };
             ASSERT_EQ(prlimit(m_pid, RLIMIT_NOFILE, &limit, nullptr), 0);

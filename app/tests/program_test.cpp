@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -37,6 +38,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 // The program these tests run in is version 1.0.0.9.
 ZQ_FILE_VERSION(1, 0, 0, 9);
@@ -305,7 +307,7 @@ TEST_F(Program, TheEndOfTheSessionDoesNotWaitForTheSkinsBox)
     const bool boxShown = shared->boxUp.Wait(kWaitMs);
     const bool frameBuilt = boxShown && up.Wait(kWaitMs);
     SetLocalString(0, u"player");
-    raise(SIGTERM);
+    kill(getpid(), SIGTERM); // to the process, as the desktop sends it
     const bool ended = mainThread.Handle()->Wait(kWaitMs);
     shared->answered.Set(); // only now: a run that waited for the box ends with it
     const int code = mainThread.Join();
@@ -319,6 +321,81 @@ TEST_F(Program, TheEndOfTheSessionDoesNotWaitForTheSkinsBox)
     std::u16string login;
     GetLocalString(login, 0);
     EXPECT_EQ(login, u"player") << "the settings were saved on the way out";
+}
+
+// Wherever the run is when the desktop ends its session or the user interrupts it, it ends
+// as a normal run, through the shut-down that saves the settings. The request comes while
+// the process's first thread (the one the system hands such a signal to) sleeps in a wait
+// without a time-out: a signal handler that waited for it to come back from the kernel (as
+// one does under the thread checker) would never run.
+TEST_F(Program, AnEndRequestEndsTheRunWhereverItIs)
+{
+    struct Moments {
+        os::Event up { true, false }; // the main window's first picture
+        os::Event making { true, false }; // the main window is being made
+        os::Event sent { true, false }; // the request was sent
+        os::Event gaveUp { true, false }; // the run did not end in time
+    };
+    const auto moments = std::make_shared<Moments>();
+    using Moment = os::Event Moments::*;
+    const struct {
+        const char* where;
+        int signal;
+        Moment after; // the request is sent once it has come
+        bool holdTheMaking; // the main window's making waits until the request was sent
+    } cases[] = {
+        { "the windows idle", SIGTERM, &Moments::up, false },
+        { "the main window being made", SIGHUP, &Moments::making, true },
+        { "the windows idle", SIGINT, &Moments::up, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.where) + ", signal " + std::to_string(c.signal));
+        moments->up.Reset();
+        moments->making.Reset();
+        moments->sent.Reset();
+        moments->gaveUp.Reset();
+        CRZWindowManager::GetInstance().Reset(); // the last run's end is over
+        // What the run finds stored, and changes once it has loaded it.
+        ClearLocalSettings();
+        SetLocalString(0, u"before");
+        SaveLocalSettings();
+        TestProgram program;
+        program.mainView.onFirstPicture = [moments] { moments->up.Set(); };
+        program.mainView.onCreate = [moments, hold = c.holdTheMaking](os::WindowId) {
+            SetLocalString(0, u"player");
+            moments->making.Set();
+            if (hold)
+                moments->sent.Wait(kWaitMs);
+        };
+        os::Thread mainThread;
+        ASSERT_TRUE(mainThread.Start([&] { return program.Run(); }));
+        bool requested = false;
+        bool ended = false;
+        std::atomic<bool> waiting { false }; // the first thread is on its way into its wait
+        std::thread sender([&, signal = c.signal, after = c.after] {
+            while (!waiting)
+                std::this_thread::yield();
+            requested = (*moments.*after).Wait(kWaitMs) && zqtest::WaitUntilAsleep({ getpid() })
+                && kill(getpid(), signal) == 0;
+            moments->sent.Set();
+            ended = mainThread.Handle()->Wait(kWaitMs);
+            if (!ended)
+                CloseAll();
+            moments->gaveUp.Set();
+        });
+        os::Waitable* const wakes[] = { mainThread.Handle(), &moments->gaveUp };
+        waiting = true;
+        os::WaitAny(wakes, os::kInfinite);
+        sender.join();
+        EXPECT_TRUE(requested) << "the run got there";
+        EXPECT_TRUE(ended) << "the request ended the run";
+        EXPECT_EQ(mainThread.Join(), kExitNormal);
+        ClearLocalSettings();
+        LoadLocalSettings();
+        std::u16string login;
+        GetLocalString(login, 0);
+        EXPECT_EQ(login, u"player") << "the settings were saved on the way out";
+    }
 }
 
 TEST_F(Program, EveryEarlyExitHasACodeOfItsOwn)

@@ -1,6 +1,7 @@
 // scripts/run while the program already runs in its home.
 #include "app/program.h"
 #include "os/sync/single_instance.h"
+#include "testing/child_process.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -37,22 +35,12 @@ Finished RunScript(const std::string& script)
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
         return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
     const std::string path = (zqtest::SourceDir() / "scripts" / script).string();
-    char* argv[] = { const_cast<char*>(path.c_str()), nullptr };
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t pid = zqtest::StartChild(
+        { path }, zqtest::ChildSetup().Dup(out[1], STDOUT_FILENO).Dup(out[1], STDERR_FILENO).OwnGroup());
+    const bool spawned = pid != 0;
     close(out[1]);
-    if (spawned != 0) {
+    if (!spawned) {
         close(out[0]);
         return run;
     }

@@ -5,12 +5,17 @@
 #include "os/ui/messages.h"
 #include "os/ui/window_registry.h"
 
-#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
-#include <fcntl.h>
+#include <cstdio>
+#include <dirent.h>
 #include <mutex>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <thread>
 #include <unistd.h>
 
@@ -19,109 +24,199 @@ namespace os {
 namespace {
 
 constexpr int kEndSignals[] = { SIGTERM, SIGHUP, SIGINT };
-constexpr uint8_t kStopWatching = 0;
 
-// The signal handler only writes the signal's number into the pipe (what is safe in a
-// handler); the watcher reads it and does the rest. The pipe, made by the first watch, is
-// kept for the life of the process, so that a handler still running as the watching stops
-// never writes into a descriptor that means something else by then.
-std::atomic<int> g_writeEnd { -1 };
-
-std::mutex g_lock; // guards what follows, and serialises Watch and Stop
-EndRequestHandler g_handler;
-std::thread g_watcher;
-int g_readEnd { -1 };
-
-void Put(uint8_t byte)
+sigset_t EndSignals()
 {
-    const int fd = g_writeEnd.load();
-    if (fd >= 0 && write(fd, &byte, 1) < 0) {
-        // Full: enough requests are waiting already.
-    }
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kEndSignals)
+        sigaddset(&set, signal);
+    return set;
 }
 
-void OnSignal(int signal)
+// What the watcher and the callers share. Never destroyed: the watcher lives as long as the
+// process, through the destructors at its exit.
+struct Watching {
+    std::mutex lock; // guards what follows
+    std::condition_variable changed;
+    bool held { false }; // the watcher runs in this process
+    std::thread::id watcher;
+    int signals { -1 }; // the signalfd of the three signals
+    int wake { -1 }; // an eventfd: a stop asks the watcher to serve what is queued
+    EndRequestHandler handler;
+    bool serving { false }; // a handler runs
+    uint64_t drainsAsked { 0 };
+    uint64_t drainsDone { 0 };
+};
+Watching& g_watching = *new Watching;
+
+// Nothing of ours watches: the signal does what it would have done without us, which the
+// system decides as soon as this thread lets it through (by default: the process ends).
+void AsWithoutUs(int signal)
 {
-    const int saved = errno;
-    Put(static_cast<uint8_t>(signal));
-    errno = saved;
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signal);
+    pthread_sigmask(SIG_BLOCK, &one, nullptr);
 }
 
 void Serve(int signal)
 {
+    EndRequestHandler handler;
+    {
+        std::lock_guard<std::mutex> hold(g_watching.lock);
+        handler = g_watching.handler;
+        g_watching.serving = static_cast<bool>(handler);
+    }
+    if (!handler) {
+        AsWithoutUs(signal);
+        return;
+    }
     if (signal == SIGTERM || signal == SIGHUP) {
         for (WindowId window : detail::OrderedTopLevels())
             Send(window, kMsgEndSession, 1);
     }
-    EndRequestHandler handler;
+    handler(signal);
     {
-        std::lock_guard<std::mutex> hold(g_lock);
-        handler = g_handler;
+        std::lock_guard<std::mutex> hold(g_watching.lock);
+        g_watching.serving = false;
     }
-    if (handler)
-        handler(signal);
+    g_watching.changed.notify_all();
 }
 
-void Watch(int readEnd)
+// Every request queued by now, in order.
+void ServeQueued(int signals)
+{
+    signalfd_siginfo info;
+    while (read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        Serve(static_cast<int>(info.ssi_signo));
+}
+
+void Watch(int signals, int wake)
 {
     SetCurrentThreadName("EndRequests");
     for (;;) {
-        uint8_t byte = 0;
-        const ssize_t got = read(readEnd, &byte, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0 || byte == kStopWatching)
-            return;
-        Serve(byte);
+        pollfd ready[2] = { { signals, POLLIN, 0 }, { wake, POLLIN, 0 } };
+        if (poll(ready, 2, -1) < 0)
+            continue; // EINTR: a signal of another kind (the crash handler's stack request)
+        if (ready[1].revents & POLLIN) {
+            uint64_t count = 0;
+            if (read(wake, &count, sizeof count) < 0) {
+                // Taken by an earlier look: the stop is served all the same.
+            }
+            uint64_t asked = 0;
+            {
+                std::lock_guard<std::mutex> hold(g_watching.lock);
+                asked = g_watching.drainsAsked;
+            }
+            ServeQueued(signals);
+            {
+                std::lock_guard<std::mutex> hold(g_watching.lock);
+                g_watching.drainsDone = asked;
+            }
+            g_watching.changed.notify_all();
+        } else if (ready[0].revents & POLLIN) {
+            ServeQueued(signals);
+        }
     }
 }
 
-void SetDisposition(void (*action)(int))
+// The threads of the process besides the calling one: none should be there yet.
+int OtherThreads()
 {
-    struct sigaction what { };
-    what.sa_handler = action;
-    sigemptyset(&what.sa_mask);
-    what.sa_flags = action == SIG_DFL ? 0 : SA_RESTART;
-    for (int signal : kEndSignals)
-        sigaction(signal, &what, nullptr);
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    int count = -1;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
+// A forked child has one thread, and no watcher: it starts as a process that never held
+// the signals (a program it runs gets the default mask), and holds them again if it asks.
+// The lock is held across the fork, so that the child's copy is consistent and free.
+void BeforeFork()
+{
+    g_watching.lock.lock();
+}
+void AfterForkInParent()
+{
+    g_watching.lock.unlock();
+}
+void AfterForkInChild()
+{
+    if (g_watching.held) {
+        close(g_watching.signals);
+        close(g_watching.wake);
+        g_watching.signals = g_watching.wake = -1;
+        g_watching.held = false;
+        g_watching.serving = false;
+        const sigset_t end = EndSignals();
+        pthread_sigmask(SIG_UNBLOCK, &end, nullptr);
+    }
+    g_watching.lock.unlock();
 }
 
 } // namespace
 
+void HoldEndSignals()
+{
+    std::lock_guard<std::mutex> hold(g_watching.lock);
+    if (g_watching.held)
+        return;
+    static const bool forkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) == 0;
+    (void)forkHandlers;
+    if (const int others = OtherThreads(); others > 0) {
+        // They may still take a signal, by the system's default: such a run ends at once.
+        std::fprintf(stderr, "zelvoquil: %d thread(s) started before the end signals were held\n", others);
+    }
+    const sigset_t end = EndSignals();
+    pthread_sigmask(SIG_BLOCK, &end, nullptr);
+    g_watching.signals = signalfd(-1, &end, SFD_NONBLOCK | SFD_CLOEXEC);
+    g_watching.wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (g_watching.signals < 0 || g_watching.wake < 0) {
+        // No way to take them: they keep the system's default.
+        pthread_sigmask(SIG_UNBLOCK, &end, nullptr);
+        return;
+    }
+    // It lives as long as the process, asleep in the kernel until a request comes.
+    std::thread watcher(Watch, g_watching.signals, g_watching.wake);
+    g_watching.watcher = watcher.get_id();
+    watcher.detach();
+    g_watching.held = true;
+}
+
 void WatchEndRequests(EndRequestHandler handler)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_handler = std::move(handler);
-    if (g_watcher.joinable())
-        return;
-    if (g_readEnd < 0) {
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0)
-            return;
-        // A handler never waits: should the pipe be full, requests enough are queued already.
-        fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
-        g_readEnd = ends[0];
-        g_writeEnd = ends[1];
-    }
-    g_watcher = std::thread(Watch, g_readEnd);
-    SetDisposition(OnSignal);
+    HoldEndSignals();
+    std::lock_guard<std::mutex> hold(g_watching.lock);
+    g_watching.handler = std::move(handler);
 }
 
 void StopWatchingEndRequests()
 {
-    std::thread watcher;
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        if (!g_watcher.joinable())
-            return;
-        SetDisposition(SIG_DFL);
-        watcher = std::move(g_watcher);
+    std::unique_lock<std::mutex> hold(g_watching.lock);
+    if (!g_watching.handler)
+        return;
+    if (std::this_thread::get_id() == g_watching.watcher) {
+        g_watching.handler = nullptr;
+        return;
     }
-    // Requests already in the pipe are served first.
-    Put(kStopWatching);
-    watcher.join();
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_handler = nullptr;
+    // Requests already queued are served first, by the watcher, with the handler.
+    if (g_watching.held) {
+        const uint64_t ticket = ++g_watching.drainsAsked;
+        const uint64_t one = 1;
+        if (write(g_watching.wake, &one, sizeof one) == static_cast<ssize_t>(sizeof one))
+            g_watching.changed.wait(hold, [ticket] { return g_watching.drainsDone >= ticket; });
+    }
+    g_watching.handler = nullptr;
+    g_watching.changed.wait(hold, [] { return !g_watching.serving; });
 }
 
 } // namespace os

@@ -12,12 +12,29 @@ namespace os {
 // session ends (TERM, HUP), and then the handler runs with the signal's number, to end the
 // program as its own exit does. Requests are served one at a time, in order; the handler
 // decides what a second one means.
+//
+// No signal handler is involved: the three signals are blocked in every thread, and that
+// thread of ours ("EndRequests") takes them from the process's queue. So a request never
+// waits for the thread the system would have interrupted (a handler under the thread
+// checker runs only once that thread next calls into the checker, which a thread asleep
+// in the kernel without a time-out never does). Requests are signals sent to the process,
+// as the desktop, a terminal and `kill` send them; a signal raised on one thread (raise,
+// pthread_kill) stays blocked with that thread.
 using EndRequestHandler = std::function<void(int signal)>;
 
-// Starts watching (again: replaces the handler). Before, and after StopWatchingEndRequests,
-// the three signals have the system's default: they end the process at once.
+// Call first in main, before any thread starts: every thread inherits the signal mask of
+// the thread that starts it, ours and the libraries' alike (GTK, GLib, the web engine, the
+// transfer helper's threads), so the signals stay blocked everywhere. Starts the thread
+// that takes them. Until WatchEndRequests, and after StopWatchingEndRequests, a signal taken
+// does what it would have done without us (by default: it ends the process at once).
+// Programs we start get the default mask back: a forked child has the three signals
+// unblocked again, and launch.h's starts clear the mask. Holding again does nothing.
+void HoldEndSignals();
+
+// Starts watching (again: replaces the handler); holds the signals first if main did not.
 void WatchEndRequests(EndRequestHandler handler);
-// Gives the signals back their default and returns once no handler runs any more.
+// Serves the requests already sent, then stops watching, and returns once no handler runs
+// any more. From inside the handler it only stops watching.
 void StopWatchingEndRequests();
 
 } // namespace os

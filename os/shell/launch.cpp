@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -270,6 +271,10 @@ bool SpawnDetached(const std::vector<std::string>& words, uint32_t* processId, i
         const pid_t started = fork();
         if (started == 0) {
             close_range(3, ~0U, CLOSE_RANGE_CLOEXEC); // none of our files go with it
+            // Nor the signals our threads block (the end requests, end_request.h).
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
             const int devNull = open("/dev/null", O_RDONLY);
             if (devNull >= 0) {
                 dup2(devNull, 0);

@@ -2,6 +2,7 @@
 #include "os/http/cookie_jar.h"
 #include "os/http/fetch_wire.h"
 #include "os/http/http_client.h"
+#include "testing/child_process.h"
 #include "testing/http_server.h"
 #include "testing/test_support.h"
 
@@ -15,15 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -201,10 +199,8 @@ TEST(Http, TheHelperEndsWithTheProgram)
     server.Route("/silent", zqtest::HttpReply { .neverAnswer = true });
     zqtest::ScopedEnv silent(kSilentUrlSetting, server.Url("/silent"));
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=Http.TheHelperEndsWithTheProgram";
-    char* argv[] = { self.data(), filter.data(), nullptr };
-    pid_t program = 0;
-    ASSERT_EQ(posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, environ), 0);
+    const pid_t program = zqtest::StartChild({ self, "--gtest_filter=Http.TheHelperEndsWithTheProgram" });
+    ASSERT_NE(program, 0);
     ASSERT_TRUE(server.WaitForRequests(1)) << "the helper asked the server";
 
     // The helper: the program's child.

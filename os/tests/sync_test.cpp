@@ -5,6 +5,7 @@
 #include "os/sync/single_instance.h"
 #include "os/sync/thread.h"
 #include "os/sync/wait.h"
+#include "testing/child_process.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -225,14 +223,10 @@ TEST(SingleInstanceChild, LearnsItIsSecond)
 
 int RunSecondProcess(const std::string& name)
 {
-    const std::string exe = "/proc/self/exe";
-    std::string filter = "--gtest_filter=SingleInstanceChild.LearnsItIsSecond";
-    char* argv[] = { const_cast<char*>(exe.c_str()), filter.data(), nullptr };
     setenv("ZQ_SINGLE_INSTANCE_CHILD", name.c_str(), 1);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ);
+    const pid_t pid = zqtest::StartChild({ "/proc/self/exe", "--gtest_filter=SingleInstanceChild.LearnsItIsSecond" });
     unsetenv("ZQ_SINGLE_INSTANCE_CHILD");
-    if (spawned != 0)
+    if (pid == 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))

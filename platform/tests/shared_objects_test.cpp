@@ -5,13 +5,13 @@
 #include "platform/lock_watcher.h"
 #include "platform/security_attributes.h"
 #include "platform/shared_memory.h"
+#include "testing/child_process.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -39,15 +39,8 @@ public:
             env.emplace_back(*e);
         env.push_back(std::string(kRoleVariable) + "=" + role);
         env.push_back(std::string(kArgVariable) + "=" + arg);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        m_pid = zqtest::StartChild(args, zqtest::ChildSetup().Environment(std::move(env)));
+        if (m_pid == 0)
             m_pid = -1;
     }
     ~ChildProcess()

@@ -17,6 +17,7 @@
 #include "skin/resource_manager.h"
 #include "skin/tests/skin_window_fixture.h"
 #include "skin/view.h"
+#include "testing/child_process.h"
 #include "testing/test_support.h"
 #include "tools/skin_source/skin_pack.h"
 #include "tools/skin_source/skin_source.h"
@@ -30,10 +31,7 @@
 #include <regex>
 #include <set>
 #include <span>
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -847,12 +845,8 @@ TEST_F(ShippedSkin, PopupMenusLookLikeMenus)
 // Runs a tool; its exit code.
 int RunTool(const std::vector<std::string>& words)
 {
-    std::vector<char*> argv;
-    for (const std::string& word : words)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const pid_t pid = zqtest::StartChild(words);
+    if (pid == 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))

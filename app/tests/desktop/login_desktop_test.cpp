@@ -3,6 +3,7 @@
 // the server (XTest), the main window's picture after the login read back from the screen.
 #include "app/testing/program_process.h"
 #include "os/gfx/image.h"
+#include "testing/child_process.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,12 @@
 #include <fstream>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -43,17 +41,8 @@ Run Xdrive(const std::vector<std::string>& args)
         return run;
     std::vector<std::string> words { ZQ_XDRIVE };
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t child = 0;
-    const bool spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = zqtest::StartChild(words, zqtest::ChildSetup().Dup(out[1], STDOUT_FILENO).Close(out[0]));
+    const bool spawned = child != 0;
     close(out[1]);
     char buffer[256];
     for (ssize_t n; spawned && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
@@ -144,11 +133,15 @@ bool OwnServer()
 }
 
 // The screen's pixels in the rectangle once two shots in a row agree (animations and
-// fades are over), or the last shot at the ceiling; empty when no shot could be taken.
+// fades are over), or the last shot at the ceiling; empty when no shot could be taken. The
+// shots are taken in the test's home (ZQ_HOME); the last one is put in skin_snapshots/
+// whole, so that runs side by side never read each other's half-written shot.
 std::vector<uint32_t> SettledPixels(const ScreenRect& rect, const std::string& name)
 {
-    std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
-    const std::filesystem::path shot = zqtest::BuildDir() / "skin_snapshots" / name;
+    const char* home = std::getenv("ZQ_HOME");
+    if (!home)
+        return {};
+    const std::filesystem::path shot = std::filesystem::path(home) / name;
     std::unique_ptr<os::Image> screen = Screenshot(shot);
     for (int i = 0; i < 50 && screen; ++i) {
         std::unique_ptr<os::Image> again = Screenshot(shot);
@@ -156,6 +149,12 @@ std::vector<uint32_t> SettledPixels(const ScreenRect& rect, const std::string& n
             break;
         screen = std::move(again);
     }
+    const std::filesystem::path folder = zqtest::BuildDir() / "skin_snapshots";
+    const std::filesystem::path part = folder / (name + "." + std::to_string(getpid()) + ".part");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::copy_file(shot, part, std::filesystem::copy_options::overwrite_existing, error))
+        std::filesystem::rename(part, folder / name, error);
     return screen ? Crop(screen->Current(), rect) : std::vector<uint32_t> {};
 }
 
@@ -197,12 +196,9 @@ TEST(ProgramOnTheDesktop, LogsInWithWhatTheUserTypesAndShowsTheMainWindow)
     EXPECT_NE(std::count(after.begin(), after.end(), after.front()), static_cast<std::ptrdiff_t>(after.size()))
         << "the main window shows more than one colour";
 
-    // The end of the desktop's session ends the program well. (Under the thread checker
-    // GLib's signal handler never hears of it: there the program is killed at the end.)
-#ifndef __SANITIZE_THREAD__
+    // The end of the desktop's session ends the program well.
     program.Signal(SIGTERM);
     EXPECT_EQ(program.WaitForExit(), 0);
-#endif
 }
 
 // The login window by the keyboard: Enter with the password still empty takes the focus
