@@ -14,10 +14,12 @@
 #include <cstring>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -228,10 +230,15 @@ int RunSecondProcess(const std::string& name)
     const std::string exe = "/proc/self/exe";
     std::string filter = "--gtest_filter=SingleInstanceChild.LearnsItIsSecond";
     char* argv[] = { const_cast<char*>(exe.c_str()), filter.data(), nullptr };
-    setenv("ZQ_SINGLE_INSTANCE_CHILD", name.c_str(), 1);
+    // The child's own environment: ours with the name, ours left as it is.
+    std::string setting = "ZQ_SINGLE_INSTANCE_CHILD=" + name;
+    std::vector<char*> env { setting.data() };
+    for (char** at = environ; *at; ++at)
+        if (std::string_view(*at).rfind("ZQ_SINGLE_INSTANCE_CHILD=", 0) != 0)
+            env.push_back(*at);
+    env.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ);
-    unsetenv("ZQ_SINGLE_INSTANCE_CHILD");
+    const int spawned = posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, env.data());
     if (spawned != 0)
         return -1;
     int status = 0;

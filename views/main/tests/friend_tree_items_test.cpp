@@ -91,6 +91,7 @@ protected:
         CRZClient::GetInstance().ResetCaches();
         CSkinResourceManager::GetInstance()->Clear();
         ClearGroupStates();
+        zqcore::StopEventThread();
     }
 
     void Login(const std::function<void(RZWorld&)>& change = {})

@@ -81,9 +81,7 @@ protected:
         std::filesystem::create_directories(m_files / "bin");
         std::ofstream(m_files / "bin" / "xdg-open") << "#!/bin/sh\n";
         std::filesystem::permissions(m_files / "bin" / "xdg-open", std::filesystem::perms::owner_all);
-        const char* path = std::getenv("PATH");
-        m_oldPath = path ? path : "";
-        setenv("PATH", (m_files / "bin").c_str(), 1);
+        m_path.emplace("PATH", (m_files / "bin").string());
         m_previousSpawn = os::SetSpawnHook([this](const std::vector<std::string>& words, uint32_t*) {
             std::lock_guard lock(m_spawnLock);
             m_started.push_back(words);
@@ -94,7 +92,7 @@ protected:
     {
         MainWindowTest::TearDown();
         os::SetSpawnHook(m_previousSpawn);
-        setenv("PATH", m_oldPath.c_str(), 1);
+        m_path.reset();
         std::filesystem::remove_all(m_files);
     }
 
@@ -252,7 +250,7 @@ protected:
     }
 
     std::filesystem::path m_files;
-    std::string m_oldPath;
+    std::optional<zqtest::ScopedEnv> m_path;
     os::SpawnHook m_previousSpawn;
     std::mutex m_spawnLock;
     std::vector<std::vector<std::string>> m_started;
