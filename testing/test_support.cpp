@@ -243,6 +243,20 @@ TempHome::~TempHome()
     std::filesystem::remove_all(m_path, ignored);
 }
 
+TempFolder::TempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "zqfolder.XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value)
     : m_name(name)
 {

@@ -49,6 +49,21 @@ private:
     std::filesystem::path m_previousInProcess;
 };
 
+// A fresh folder for files a test makes itself; removed after. Unlike a TempHome nothing
+// points at it, so it may come and go while the test's threads run.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 // For programs that run GTK or the web engine: points ZQ_HOME, HOME and the XDG folders
 // at one temporary home for the rest of the run (those libraries keep settings, caches
 // and data there, and live as long as the process), with settings in memory and no

@@ -429,7 +429,8 @@ void Desktop_MainWindowAfterAutoLogin(benchmark::State& state)
 {
     if (!HaveDesktop(state))
         return;
-    StartUpScene scene("desktop", {}, LargeWorld { static_cast<size_t>(state.range(0)) });
+    const size_t friends = static_cast<size_t>(state.range(0));
+    StartUpScene scene("desktop", {}, LargeWorld { friends });
     apptest::SaveAutomaticLogin(u"bench", u"bench");
     RememberThePortal();
     const HomeSnapshot home(scene.home.Path());

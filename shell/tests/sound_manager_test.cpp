@@ -196,8 +196,8 @@ TEST_F(SoundManagerTest, StoppingCutsEveryStreamOff)
 
 TEST_F(SoundManagerTest, StopOthersStopsOnlyWhenAskedAndBadFilesPlayNothing)
 {
-    zqtest::TempHome home;
-    const fs::path folder = home.Path();
+    const zqtest::TempFolder scratch;
+    const fs::path folder = scratch.Path();
     const std::vector<int16_t> chat = Decoded(os::ProgramFolder() / "sound" / "chat_notice.mp3");
     {
         auto whole = std::make_shared<std::vector<uint8_t>>();

@@ -150,14 +150,15 @@ TEST_F(VersionFiles, WithoutTheGameManagerTheUserIsOfferedItsGuide)
         { "missing, OK", false, os::kMessageBoxOk, true },
         { "missing, Cancel", false, os::kMessageBoxCancel, false },
     };
+    std::u16string shared;
+    ASSERT_TRUE(GetSharedFolder(shared, true));
+    const fs::path manager = fs::path(os::Utf16ToUtf8(shared)) / "QRT";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        zqtest::TempHome home;
+        fs::remove_all(manager);
         if (c.installed) {
-            std::u16string shared;
-            ASSERT_TRUE(GetSharedFolder(shared, true));
-            fs::create_directories(fs::path(os::Utf16ToUtf8(shared)) / "QRT");
-            std::ofstream(fs::path(os::Utf16ToUtf8(shared)) / "QRT" / "QRT.exe") << "x";
+            fs::create_directories(manager);
+            std::ofstream(manager / "QRT.exe") << "x";
         }
         m_boxes.clear();
         m_started.clear();
