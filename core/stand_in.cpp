@@ -555,10 +555,31 @@ void CRZCoreStandIn::WaitIdle()
     m_queueChanged.wait(lock, [&] { return m_queue.empty() && !m_delivering; });
 }
 
+void CRZCoreStandIn::StopEventThread()
+{
+    {
+        std::lock_guard lock(m_queueLock);
+        if (!m_thread)
+            return;
+        m_stopping = true;
+        m_queueChanged.notify_all();
+    }
+    // Only this call drops the thread, so it stays while it ends (what it runs may queue more).
+    m_thread->Join();
+    std::lock_guard lock(m_queueLock);
+    m_thread.reset();
+    m_stopping = false;
+    m_queue.clear();
+    m_timedEvents.clear();
+    m_queueChanged.notify_all();
+}
+
 void CRZCoreStandIn::RunEvents()
 {
     std::unique_lock lock(m_queueLock);
     for (;;) {
+        if (m_stopping)
+            return;
         MoveDueEvents();
         if (m_queue.empty()) {
             // A virtual clock's listener wakes this thread when the clock moves.
@@ -711,6 +732,10 @@ void RegisterScope(RZScope scope, uint32_t key, uint32_t window, uint32_t messag
 void WaitIdle()
 {
     CRZCoreStandIn::Get().WaitIdle();
+}
+void StopEventThread()
+{
+    CRZCoreStandIn::Get().StopEventThread();
 }
 size_t HeldEventCount(RZScope scope, uint32_t key)
 {

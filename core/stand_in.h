@@ -149,6 +149,7 @@ public:
     void Script(uint32_t code, const RZScript& script);
     std::vector<RZRecordedRequest> Requests();
     void WaitIdle();
+    void StopEventThread();
     size_t HeldEventCount(RZScope scope, uint32_t key);
     size_t HeldCallCount();
     void WaitForHeldCalls(size_t count);
@@ -226,6 +227,7 @@ private:
     std::map<ScopeKey, std::deque<PendingEvent>> m_heldEvents;
     std::multimap<uint64_t, PendingEvent> m_timedEvents; // by the steady time they are due
     bool m_delivering { false };
+    bool m_stopping { false }; // the thread ends at its next look at the queue
     std::unique_ptr<os::Thread> m_thread;
 
     std::mutex m_holdLock;

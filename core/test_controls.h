@@ -58,6 +58,11 @@ void InjectEvent(const CRZEvent& event, RZScope scope = RZScope::Messenger, uint
 void RegisterScope(RZScope scope, uint32_t key, uint32_t window, uint32_t message);
 // Waits until every queued event is posted or held.
 void WaitIdle();
+// Ends the core's own thread once what it runs now is done; what it has queued, or holds
+// for later, is dropped. The next event starts it again. A test ends it before it ends, so
+// that no work it caused (a file's next step, say, which reads the user's folders from the
+// environment) runs on into the next test.
+void StopEventThread();
 size_t HeldEventCount(RZScope scope, uint32_t key);
 
 // Held calls: how many wait now, and letting them all go on.

@@ -209,19 +209,56 @@ std::string HttpRecord::Header(std::string_view name) const
     return {};
 }
 
-HttpServer::HttpServer(HttpRecording recording)
-    : m_recording(recording)
+LoopbackPort::LoopbackPort()
 {
-    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t size = sizeof address;
-    if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || listen(m_listen, 64) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_fd, 64) != 0
+        || getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        if (m_fd >= 0)
+            close(m_fd);
         throw std::runtime_error("test HTTP server: cannot listen on 127.0.0.1");
+    }
     m_port = ntohs(address.sin_port);
+}
+
+LoopbackPort::~LoopbackPort()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+std::string LoopbackPort::HostPort() const
+{
+    return "127.0.0.1:" + std::to_string(m_port);
+}
+
+std::string LoopbackPort::Url(std::string_view path) const
+{
+    return "http://" + HostPort() + std::string(path);
+}
+
+HttpServer::HttpServer(HttpRecording recording)
+    : HttpServer(LoopbackPort {}, recording)
+{
+}
+
+HttpServer::HttpServer(LoopbackPort&& port, HttpRecording recording)
+    : HttpServer(port, recording)
+{
+}
+
+HttpServer::HttpServer(LoopbackPort& port, HttpRecording recording)
+    : m_recording(recording)
+{
+    if (port.m_fd < 0)
+        throw std::logic_error("test HTTP server: the port serves already");
+    m_listen = std::exchange(port.m_fd, -1);
+    m_port = port.m_port;
     m_acceptor = std::thread([this] { AcceptLoop(); });
 }
 
@@ -275,6 +312,16 @@ void HttpServer::RouteOthers(Handler handler)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     m_others = std::move(handler);
+}
+
+void HttpServer::Reset()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_routes.clear();
+    m_others = nullptr;
+    m_requests.clear();
+    m_keptBytes = 0;
+    m_requestCount = 0;
 }
 
 std::vector<HttpRecord> HttpServer::Requests() const

@@ -48,6 +48,30 @@ enum class HttpRecording {
     CountOnly, // only their number, for WaitForRequests (a host that serves for hours)
 };
 
+// A socket listening on 127.0.0.1 and an ephemeral port that no thread serves yet, for an
+// HttpServer to come. Its address can go into the environment while the process still runs
+// alone (SetEnv), and a server declared after that setting ends before it is put back:
+//
+//     zqtest::LoopbackPort port;
+//     zqtest::ScopedEnv host("ZQ_WEB_URL", port.HostPort());
+//     zqtest::HttpServer web(port);
+class LoopbackPort {
+public:
+    LoopbackPort();
+    ~LoopbackPort();
+    LoopbackPort(const LoopbackPort&) = delete;
+    LoopbackPort& operator=(const LoopbackPort&) = delete;
+
+    uint16_t Port() const { return m_port; }
+    std::string HostPort() const; // "127.0.0.1:PORT"
+    std::string Url(std::string_view path) const; // "http://127.0.0.1:PORT" + path
+
+private:
+    friend class HttpServer;
+    int m_fd { -1 }; // -1 once a server took it
+    uint16_t m_port { 0 };
+};
+
 // A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, for tests of every
 // download. Each connection gets one answer and is closed. Unknown paths answer
 // 404 with the body "not found", a request it cannot read (two Content-Length values
@@ -71,6 +95,8 @@ public:
     static constexpr std::chrono::milliseconds kRequestPause { 10'000 };
 
     explicit HttpServer(HttpRecording recording = HttpRecording::Keep);
+    // Serves on that port's socket, which it takes over.
+    explicit HttpServer(LoopbackPort& port, HttpRecording recording = HttpRecording::Keep);
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -89,6 +115,9 @@ public:
     void Route(const std::string& path, Handler handler);
     // Answers every path that has no route of its own.
     void RouteOthers(Handler handler);
+    // Forgets every route and every request read so far: a server that the tests of a
+    // program share starts each test so.
+    void Reset();
 
     // The requests kept, oldest first (none with HttpRecording::CountOnly).
     std::vector<HttpRecord> Requests() const;
@@ -97,6 +126,8 @@ public:
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout = kHangCeiling) const;
 
 private:
+    HttpServer(LoopbackPort&& port, HttpRecording recording);
+
     // One connection and the thread that serves it; the fields are under m_lock.
     struct Connection {
         int fd { -1 };

@@ -21,12 +21,15 @@
 #include <poll.h>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+
+extern char** environ;
 
 namespace zqtest {
 
@@ -90,13 +93,25 @@ void EndChild(pid_t pid)
     }
 }
 
-// Starts a program with its output in the log; `keepFd` stays open in it.
-pid_t Start(const std::vector<std::string>& words, const std::filesystem::path& log, int keepFd = -1)
+// Starts a program with its output in the log; `keepFd` stays open in it. Its environment
+// is ours with the settings.
+pid_t Start(const std::vector<std::string>& words, const std::filesystem::path& log, int keepFd = -1,
+    const ProgramSettings& settings = {})
 {
+    std::vector<std::string> variables;
+    for (char** at = environ; *at; ++at) {
+        const std::string_view variable(*at);
+        if (!settings.count(std::string(variable.substr(0, variable.find('=')))))
+            variables.emplace_back(variable);
+    }
+    for (const auto& [name, value] : settings)
+        if (value)
+            variables.push_back(name + "=" + *value);
     ChildSetup setup;
     setup.Open(STDIN_FILENO, "/dev/null", O_RDONLY)
         .Open(STDOUT_FILENO, log, O_WRONLY | O_CREAT | O_APPEND, 0644)
-        .Dup(STDOUT_FILENO, STDERR_FILENO);
+        .Dup(STDOUT_FILENO, STDERR_FILENO)
+        .Environment(std::move(variables));
     if (keepFd >= 0)
         setup.Dup(keepFd, keepFd);
     return StartChild(words, setup);
@@ -351,11 +366,12 @@ bool Picture::Save(const std::filesystem::path& path) const
 
 // ---- ProgramProcess -------------------------------------------------------------------
 
-ProgramProcess::ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& log)
+ProgramProcess::ProgramProcess(
+    const std::vector<std::string>& arguments, const std::filesystem::path& log, const ProgramSettings& settings)
 {
     std::vector<std::string> words { (BuildDir() / "zelvoquil").string() };
     words.insert(words.end(), arguments.begin(), arguments.end());
-    m_pid = Start(words, log);
+    m_pid = Start(words, log, -1, settings);
 }
 
 ProgramProcess::~ProgramProcess()
@@ -423,7 +439,7 @@ JourneyDesktop::JourneyDesktop(const Options& options, const std::filesystem::pa
     }
     // The journey is the only keyboard here: its taps must not repeat when the machine is slow.
     xd_key_repeat(m_connection, 0);
-    setenv("DISPLAY", display.c_str(), 1);
+    SetEnv("DISPLAY", display);
     Spawn({ "openbox", "--sm-disable" }, logs / "openbox.log");
     if (!xd_wait_owner(m_connection, "WM_S0", double(kJourneyWait.count()))) {
         ADD_FAILURE() << "the window manager did not start (" << (logs / "openbox.log").string() << ")";
@@ -472,43 +488,52 @@ void Journey::SetUp()
 {
     // Whatever the program leaves running when it ends comes to us, so that we see it.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // The environment is set up while the journey runs alone, before its server's threads
+    // start; what only the program needs goes to it alone (SetProgramSetting).
     m_home = std::make_unique<TempHome>();
     for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
-        setenv(name, m_home->Path().c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", m_home->Path().c_str(), 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("ZQ_DISPLAY", "desktop", 1);
-    setenv("ZQ_AUDIO", "null", 1);
-    unsetenv("ZQ_CORE_WORLD");
-    unsetenv("WAYLAND_DISPLAY");
-    setenv("ZQ_CORE_PASSWORD", "zelvo1234", 1);
-
-    // The portal's files the program asks for at start-up: a current version.
-    m_server = std::make_unique<HttpServer>();
-    m_server->Route("/zelvoquil/install/version.xml", HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.1\"/>" });
-    setenv("ZQ_PLATFORM_URL", m_server->Url("").c_str(), 1);
+        SetEnv(name, m_home->Path().string());
+    SetEnv("XDG_RUNTIME_DIR", m_home->Path().string());
+    SetEnv("NO_AT_BRIDGE", "1");
+    SetEnv("GSETTINGS_BACKEND", "memory");
+    SetEnv("ZQ_DISPLAY", "desktop");
+    SetEnv("ZQ_AUDIO", "null");
+    SetEnv("ZQ_CORE_WORLD", std::nullopt);
+    SetEnv("WAYLAND_DISPLAY", std::nullopt);
+    SetEnv("ZQ_CORE_PASSWORD", "zelvo1234");
+    LoopbackPort port;
+    SetEnv("ZQ_PLATFORM_URL", port.Url(""));
 
     // Under the sanitizers the program leaves out what the tests leave out.
     const std::filesystem::path leaks = m_home->Path() / "leak_suppressions.txt";
     const std::filesystem::path races = m_home->Path() / "race_suppressions.txt";
     std::ofstream(leaks) << os::kTextStackLeakSuppressions;
     std::ofstream(races) << os::kTextStackRaceSuppressions;
-    setenv("LSAN_OPTIONS", WithOption("LSAN_OPTIONS", "suppressions=" + leaks.string()).c_str(), 1);
+    SetEnv("LSAN_OPTIONS", WithOption("LSAN_OPTIONS", "suppressions=" + leaks.string()));
     // The leak check at the exit reads every thread's dynamic TLS as the runtime recorded it;
     // with the web engine's threads that record holds stale blocks and the check itself
     // crashes (exit code 1). Without the record it still scans the threads' static TLS.
-    setenv("ASAN_OPTIONS", WithOption("ASAN_OPTIONS", "intercept_tls_get_addr=0").c_str(), 1);
-    setenv("TSAN_OPTIONS", WithOption("TSAN_OPTIONS", "suppressions=" + races.string()).c_str(), 1);
+    SetEnv("ASAN_OPTIONS", WithOption("ASAN_OPTIONS", "intercept_tls_get_addr=0"));
+    SetEnv("TSAN_OPTIONS", WithOption("TSAN_OPTIONS", "suppressions=" + races.string()));
     const std::filesystem::path undefined = SourceDir() / "testing" / "ubsan_suppressions.txt";
-    setenv("UBSAN_OPTIONS", WithOption("UBSAN_OPTIONS", "suppressions=" + undefined.string()).c_str(), 1);
+    SetEnv("UBSAN_OPTIONS", WithOption("UBSAN_OPTIONS", "suppressions=" + undefined.string()));
 
     m_pictures = BuildDir() / "journeys" / JourneyName();
     std::error_code error;
     std::filesystem::remove_all(m_pictures, error);
     std::filesystem::create_directories(m_pictures, error);
+    // Its DISPLAY is set as it starts.
     m_desktop = std::make_unique<JourneyDesktop>(m_options, m_pictures);
+
+    // The portal's files the program asks for at start-up: a current version.
+    m_server = std::make_unique<HttpServer>(port);
+    m_server->Route("/zelvoquil/install/version.xml", HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.1\"/>" });
     ASSERT_FALSE(m_desktop->Display().empty()) << "the journey's desktop did not start";
+}
+
+void Journey::SetProgramSetting(const std::string& name, std::optional<std::string> value)
+{
+    m_programSettings[name] = std::move(value);
 }
 
 void Journey::TearDown()
@@ -536,8 +561,8 @@ const std::filesystem::path& Journey::Home() const
 void Journey::StartProgram(const std::vector<std::string>& arguments)
 {
     ++m_starts;
-    m_program
-        = std::make_unique<ProgramProcess>(arguments, m_pictures / ("program-" + std::to_string(m_starts) + ".log"));
+    m_program = std::make_unique<ProgramProcess>(
+        arguments, m_pictures / ("program-" + std::to_string(m_starts) + ".log"), m_programSettings);
     ASSERT_TRUE(m_program->Running()) << "the program did not start";
 }
 

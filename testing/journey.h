@@ -29,6 +29,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,7 +42,12 @@ struct XdDisplay;
 namespace zqtest {
 
 class HttpServer;
+class LoopbackPort;
 class TempHome;
+
+// Settings of a program's environment that differ from the test's own: a value, or
+// nothing to start it without the variable.
+using ProgramSettings = std::map<std::string, std::optional<std::string>>;
 
 constexpr std::chrono::seconds kJourneyWait { 90 };
 
@@ -113,7 +119,8 @@ private:
 // has ended by itself.
 class ProgramProcess {
 public:
-    ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& log);
+    ProgramProcess(const std::vector<std::string>& arguments, const std::filesystem::path& log,
+        const ProgramSettings& settings = {});
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;
@@ -173,6 +180,10 @@ protected:
     // The program from the build folder, against the demo world, with its output in
     // program-N.log beside the pictures. One at a time.
     void StartProgram(const std::vector<std::string>& arguments = {});
+    // A setting of the environment of the programs started from now on (nothing: they
+    // start without it). The journey's own environment stays as it is: it is set up before
+    // the journey's threads start.
+    void SetProgramSetting(const std::string& name, std::optional<std::string> value);
     ProgramProcess& Program() { return *m_program; }
     // What the program started last has written to its output so far.
     std::string ProgramOutput() const;
@@ -258,6 +269,7 @@ private:
     JourneyDesktop::Options m_options;
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<HttpServer> m_server;
+    ProgramSettings m_programSettings;
     std::unique_ptr<JourneyDesktop> m_desktop;
     std::unique_ptr<ProgramProcess> m_program;
     std::filesystem::path m_pictures;

@@ -1,7 +1,12 @@
 #include "testing/test_support.h"
 
+#include "os/base/paths.h"
 #include "os/gfx/sanitizer_suppressions.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +14,9 @@
 #include <future>
 #include <linux/futex.h>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,13 +27,82 @@ namespace zqtest {
 
 namespace {
 
+// The threads of the process by id, with the name and state flags the kernel shows.
+struct TaskInfo {
+    pid_t id;
+    std::string name;
+    bool ending;
+};
+
+std::vector<TaskInfo> Tasks()
+{
+    std::vector<TaskInfo> tasks;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        TaskInfo task { 0, {}, false };
+        try {
+            task.id = static_cast<pid_t>(std::stol(entry.path().filename().string()));
+        } catch (const std::exception&) {
+            continue;
+        }
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat))
+            continue; // gone meanwhile
+        // "id (name) state ppid pgrp session tty tpgid flags ...": the name may hold anything.
+        const size_t open = stat.find('(');
+        const size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        task.name = stat.substr(open + 1, close - open - 1);
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        long skipped = 0;
+        unsigned long flags = 0;
+        fields >> state >> skipped >> skipped >> skipped >> skipped >> skipped >> flags;
+        // A thread that was joined may still be listed for a moment while the kernel ends
+        // it: it is past its last instruction of ours (PF_EXITING), or a zombie.
+        constexpr unsigned long kExiting = 0x4;
+        task.ending = state == 'Z' || state == 'X' || (flags & kExiting) != 0;
+        tasks.push_back(std::move(task));
+    }
+    return tasks;
+}
+
+// The thread checker runs a thread of its own, started with the process's second thread and
+// living as long as the process; it never reads the environment. Found at start-up, by
+// starting a thread: nothing else runs yet.
+const std::set<pid_t>& SanitizerThreads()
+{
+    static const std::set<pid_t> threads = [] {
+        std::set<pid_t> ids;
+#if defined(__SANITIZE_THREAD__)
+        std::thread([] {}).join();
+        for (const TaskInfo& task : Tasks())
+            if (task.id != ::gettid() && !task.ending)
+                ids.insert(task.id);
+#endif
+        return ids;
+    }();
+    return threads;
+}
+[[maybe_unused]] const bool g_sanitizerThreadsFound = !SanitizerThreads().empty();
+
 // Web pages shown by tests keep nothing on disk: the engine fixes its folders with its
 // first page, inside whichever temporary home is current then, and its helper processes
 // would write there after that home is removed (the programs the tests start inherit it).
-[[maybe_unused]] const bool g_webInMemory = [] { return setenv("ZQ_WEB_STORAGE", "memory", 0) == 0; }();
+[[maybe_unused]] const bool g_webInMemory = [] {
+    if (!std::getenv("ZQ_WEB_STORAGE"))
+        SetEnv("ZQ_WEB_STORAGE", "memory");
+    return true;
+}();
 // The stand-in core keeps nothing between runs either: every test starts from the world
 // itself, whatever an earlier test or run changed. Tests of what it keeps set it back.
-[[maybe_unused]] const bool g_coreInMemory = [] { return setenv("ZQ_CORE_STORAGE", "memory", 0) == 0; }();
+[[maybe_unused]] const bool g_coreInMemory = [] {
+    if (!std::getenv("ZQ_CORE_STORAGE"))
+        SetEnv("ZQ_CORE_STORAGE", "memory");
+    return true;
+}();
 
 } // namespace
 
@@ -71,8 +148,59 @@ std::string ToHex(const uint8_t* data, size_t size)
     return out;
 }
 
+std::vector<std::string> OtherThreads()
+{
+    const std::set<pid_t>& sanitizers = SanitizerThreads();
+    std::vector<std::string> others;
+    for (const TaskInfo& task : Tasks())
+        if (task.id != ::gettid() && !task.ending && !sanitizers.count(task.id))
+            others.push_back(task.name + " (" + std::to_string(task.id) + ")");
+    return others;
+}
+
+void SetEnv(const char* name, const std::optional<std::string>& value, std::chrono::milliseconds wait)
+{
+    // The same value again changes nothing.
+    const char* now = std::getenv(name);
+    if (value ? now && *value == now : !now)
+        return;
+    // The kernel tells no event when a thread is gone: it is looked for again and again.
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard hold(lock);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    std::vector<std::string> others = OtherThreads();
+    while (!others.empty() && std::chrono::steady_clock::now() < deadline
+        && std::any_of(others.begin(), others.end(), [](const std::string& t) { return !reported.count(t); })) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        others = OtherThreads();
+    }
+    if (!others.empty()) {
+        std::string list;
+        for (const std::string& other : others) {
+            list += (list.empty() ? "" : ", ") + other;
+            reported.insert(other);
+        }
+        ADD_FAILURE() << "the environment (" << name
+                      << ") is changed while other threads run, which may read it: " << list;
+    }
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
 // The process whose temporary home ZQ_HOME names.
 constexpr char kHomeOwnerSetting[] = "ZQ_TEST_HOME_OWNER";
+
+namespace {
+std::atomic<bool> g_environmentFixed { false };
+} // namespace
+
+void FixEnvironment()
+{
+    g_environmentFixed = true;
+}
 
 TempHome::TempHome()
 {
@@ -89,26 +217,44 @@ TempHome::TempHome()
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
+    if (g_environmentFixed) {
+        m_inProcess = true;
+        m_previousInProcess = os::RedirectedHome();
+        os::SetHomeForTesting(m_path);
+        return;
+    }
     if (inherited) {
         m_previous = inherited;
         m_hadPrevious = true;
     }
     if (owner)
         m_previousOwner = owner;
-    setenv("ZQ_HOME", m_path.c_str(), 1);
-    setenv(kHomeOwnerSetting, self.c_str(), 1);
+    SetEnv("ZQ_HOME", m_path.string());
+    SetEnv(kHomeOwnerSetting, self);
 }
 
 TempHome::~TempHome()
 {
-    if (m_hadPrevious)
-        setenv("ZQ_HOME", m_previous.c_str(), 1);
-    else
-        unsetenv("ZQ_HOME");
-    if (m_previousOwner)
-        setenv(kHomeOwnerSetting, m_previousOwner->c_str(), 1);
-    else
-        unsetenv(kHomeOwnerSetting);
+    if (m_inProcess) {
+        os::SetHomeForTesting(m_previousInProcess);
+    } else if (!g_environmentFixed) {
+        SetEnv("ZQ_HOME", m_hadPrevious ? std::optional(m_previous) : std::nullopt);
+        SetEnv(kHomeOwnerSetting, m_previousOwner);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "zqfolder.XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+TempFolder::~TempFolder()
+{
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }
@@ -128,10 +274,7 @@ ScopedEnv::~ScopedEnv()
 
 void ScopedEnv::Apply(const std::optional<std::string>& value)
 {
-    if (value)
-        setenv(m_name, value->c_str(), 1);
-    else
-        unsetenv(m_name);
+    SetEnv(m_name, value);
 }
 
 bool ReturnsWithNamedPipeAt(const std::filesystem::path& path, const std::function<void()>& call)
@@ -165,9 +308,9 @@ void UseTempHomeForDesktop()
         return;
     home = std::make_unique<TempHome>();
     for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
-        setenv(name, home->Path().c_str(), 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
+        SetEnv(name, home->Path().string());
+    SetEnv("NO_AT_BRIDGE", "1");
+    SetEnv("GSETTINGS_BACKEND", "memory");
 }
 
 bool SleepsWithoutTimeout(pid_t process, pid_t thread)

@@ -29,7 +29,9 @@ inline std::string ToHex(const std::vector<uint8_t>& bytes)
 }
 
 // A fresh folder that ZQ_HOME points at for the life of the object; removed after. In a
-// child process of a test it is made inside the home the child inherited.
+// child process of a test it is made inside the home the child inherited. Once the
+// environment is fixed (FixEnvironment) the program's folders move there within the process
+// alone (os::SetHomeForTesting): programs it starts do not follow.
 class TempHome {
 public:
     TempHome();
@@ -44,6 +46,23 @@ private:
     std::string m_previous;
     bool m_hadPrevious { false };
     std::optional<std::string> m_previousOwner;
+    bool m_inProcess { false };
+    std::filesystem::path m_previousInProcess;
+};
+
+// A fresh folder for files a test makes itself; removed after. Unlike a TempHome nothing
+// points at it, so it may come and go while the test's threads run.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
 };
 
 // For programs that run GTK or the web engine: points ZQ_HOME, HOME and the XDG folders
@@ -51,6 +70,30 @@ private:
 // and data there, and live as long as the process), with settings in memory and no
 // accessibility bus. Removed at exit.
 void UseTempHomeForDesktop();
+
+// For test programs whose toolkit (GTK, the web engine) runs in the process: its threads
+// read the environment for the rest of the run, so it is set up before they start and then
+// stays as it is. A TempHome then leaves the environment alone, and a change that SetEnv
+// would make fails the test (GTK's thread runs); nothing puts it back at the end either.
+// Called from a global test environment.
+void FixEnvironment();
+
+// The process's other threads, as "name (id)": those running besides the caller, not
+// counting a thread that is ending or the sanitizers' own. None while it runs alone.
+std::vector<std::string> OtherThreads();
+
+// How long SetEnv waits for the other threads to be gone before it fails the test: a thread
+// just told to end (or that a library started for a step of its own) takes a moment.
+inline constexpr std::chrono::seconds kThreadEndWait { 30 };
+
+// Sets an environment variable (nothing: removes it). Every change a test makes to the
+// process environment goes through here (ScopedEnv and TempHome do). The C library reads
+// the environment without a lock, and a change while another thread reads it may crash or
+// hang that thread: so the environment changes only while the process runs alone, set up
+// before a test starts its threads and put back after they end. A change while other
+// threads run on (past the wait; those found once are not waited for again) fails the
+// test, naming them; it is still made, so that a test never works in the real home.
+void SetEnv(const char* name, const std::optional<std::string>& value, std::chrono::milliseconds wait = kThreadEndWait);
 
 // Sets an environment variable (nothing: removes it) for the life of the object.
 class ScopedEnv {

@@ -63,13 +63,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -232,21 +235,45 @@ private:
     std::map<std::string, std::vector<double>> m_series;
 };
 
-// The platform host and the screen for every run of a benchmark.
+// What a benchmark's program is told besides the scene's own settings.
+using Settings = std::vector<std::pair<const char*, std::optional<std::string>>>;
+// In Settings: the name of a world file of that many friends that the scene writes in its
+// home, which the program loads (kRZWorldFileSetting).
+struct LargeWorld {
+    size_t friends { 0 };
+};
+
+// The platform host and the screen for every run of a benchmark, with the program's other
+// settings. They are all made before the server's threads start, and put back after they end.
 struct StartUpScene {
-    explicit StartUpScene(const char* displayKind)
-        : platform("ZQ_PLATFORM_URL", server.Url(""))
+    explicit StartUpScene(const char* displayKind, const Settings& more = {}, LargeWorld world = {})
+        : platform("ZQ_PLATFORM_URL", port.Url(""))
         , display("ZQ_DISPLAY", displayKind)
+        , settings([&] {
+            std::vector<std::unique_ptr<zqtest::ScopedEnv>> made;
+            if (std::string_view(displayKind) == "desktop") // the floor's; our program sets it itself
+                made.push_back(std::make_unique<zqtest::ScopedEnv>("GDK_GL", "disable"));
+            if (world.friends) {
+                const std::filesystem::path file = home.Path() / "world.txt";
+                std::ofstream(file) << LargeRZWorldText(world.friends, kGroups);
+                made.push_back(std::make_unique<zqtest::ScopedEnv>(kRZWorldFileSetting, file.string()));
+            }
+            for (const auto& [name, value] : more)
+                made.push_back(std::make_unique<zqtest::ScopedEnv>(name, value));
+            return made;
+        }())
     {
         server.Route(
             "/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.1\"/>" });
     }
 
     zqtest::TempHome home;
-    zqtest::HttpServer server;
+    zqtest::LoopbackPort port;
     zqtest::ScopedEnv platform;
     zqtest::ScopedEnv display;
     zqtest::ScopedEnv audio { "ZQ_AUDIO", "null" };
+    std::vector<std::unique_ptr<zqtest::ScopedEnv>> settings;
+    zqtest::HttpServer server { port };
 };
 
 // The portal as the game chosen last: its friend list is the one that holds the world's
@@ -256,14 +283,6 @@ void RememberThePortal()
     LoadLocalSettings();
     SetLocalInt(kLocalIntLastGame, static_cast<int32_t>(kRZHomePortalGameCode));
     SaveLocalSettings();
-}
-
-// A world file of that many friends in the scene's home, which the program loads.
-std::filesystem::path WriteLargeWorld(const StartUpScene& scene, size_t friends)
-{
-    const std::filesystem::path file = scene.home.Path() / "world.txt";
-    std::ofstream(file) << LargeRZWorldText(friends, kGroups);
-    return file;
 }
 
 // --- on the desktop, seen on the X server ---
@@ -346,7 +365,6 @@ void KeepMemoryMap(const std::string& name, pid_t pid)
 // Runs the program once per iteration until its window has shown.
 void MeasureOnTheDesktop(benchmark::State& state, const DesktopRun& run)
 {
-    zqtest::ScopedEnv noGl("GDK_GL", "disable"); // the floor's; our program sets it itself
     bench::ScreenWatch watch;
     if (!watch.Connected()) {
         state.SkipWithError("the X server offers no DAMAGE extension");
@@ -406,8 +424,10 @@ void MeasureOnTheDesktop(benchmark::State& state, const DesktopRun& run)
 
 void Desktop_Floor(benchmark::State& state)
 {
-    if (HaveDesktop(state))
-        MeasureOnTheDesktop(state, { "floor", ZQ_STARTUP_FLOOR, "floor" });
+    if (!HaveDesktop(state))
+        return;
+    const zqtest::ScopedEnv noGl("GDK_GL", "disable"); // as the desktop scene has it
+    MeasureOnTheDesktop(state, { "floor", ZQ_STARTUP_FLOOR, "floor" });
 }
 BENCHMARK(Desktop_Floor)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -415,8 +435,7 @@ void Desktop_LoginWindow(benchmark::State& state)
 {
     if (!HaveDesktop(state))
         return;
-    StartUpScene scene("desktop");
-    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
+    StartUpScene scene("desktop", { { kRZWorldFileSetting, std::nullopt } });
     const HomeSnapshot home(scene.home.Path());
     MeasureOnTheDesktop(state, { "login_window", ZQ_PROGRAM, "QUIL LOGIN", false, false, &home });
 }
@@ -426,9 +445,8 @@ void Desktop_MainWindowAfterAutoLogin(benchmark::State& state)
 {
     if (!HaveDesktop(state))
         return;
-    StartUpScene scene("desktop");
     const size_t friends = static_cast<size_t>(state.range(0));
-    zqtest::ScopedEnv world(kRZWorldFileSetting, WriteLargeWorld(scene, friends).string());
+    StartUpScene scene("desktop", {}, LargeWorld { friends });
     apptest::SaveAutomaticLogin(u"bench", u"bench");
     RememberThePortal();
     const HomeSnapshot home(scene.home.Path());
@@ -470,9 +488,8 @@ void Desktop_ChatWindowFromDoubleClick(benchmark::State& state)
 {
     if (!HaveDesktop(state))
         return;
-    StartUpScene scene("desktop");
-    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
-    zqtest::ScopedEnv password(kRZWorldPasswordSetting, kDemoPassword);
+    StartUpScene scene(
+        "desktop", { { kRZWorldFileSetting, std::nullopt }, { kRZWorldPasswordSetting, kDemoPassword } });
     apptest::SaveAutomaticLogin();
     const HomeSnapshot home(scene.home.Path());
     bench::ScreenWatch watch;
@@ -748,11 +765,10 @@ BENCHMARK(StartUpToFirstPicture)->Iterations(20)->UseManualTime()->Unit(benchmar
 
 void StartUpToMainWindowAfterAutoLogin(benchmark::State& state)
 {
-    StartUpScene scene("headless");
-    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
-    zqtest::ScopedEnv password(kRZWorldPasswordSetting, kDemoPassword);
     constexpr int kReportFd = 3;
-    zqtest::ScopedEnv report(kFirstPictureSetting, std::to_string(kReportFd));
+    StartUpScene scene("headless",
+        { { kRZWorldFileSetting, std::nullopt }, { kRZWorldPasswordSetting, kDemoPassword },
+            { kFirstPictureSetting, std::to_string(kReportFd) } });
     apptest::SaveAutomaticLogin();
     MeasureReports(state, ZQ_PROGRAM, kReportFd, true);
 }
@@ -760,10 +776,8 @@ BENCHMARK(StartUpToMainWindowAfterAutoLogin)->Iterations(20)->UseManualTime()->U
 
 void StartUpToFilledFriendListOf1000(benchmark::State& state)
 {
-    StartUpScene scene("headless");
-    zqtest::ScopedEnv world(kRZWorldFileSetting, WriteLargeWorld(scene, 1'000).string());
     constexpr int kReportFd = 3;
-    zqtest::ScopedEnv report(kFilledListSetting, std::to_string(kReportFd));
+    StartUpScene scene("headless", { { kFilledListSetting, std::to_string(kReportFd) } }, LargeWorld { 1'000 });
     apptest::SaveAutomaticLogin(u"bench", u"bench");
     RememberThePortal();
     MeasureReports(state, ZQ_PROGRAM, kReportFd, true);

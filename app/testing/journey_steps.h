@@ -274,11 +274,8 @@ protected:
     void SetUp() override
     {
         DemoJourney::SetUp();
-        m_storage.emplace("ZQ_CORE_STORAGE", std::nullopt);
+        SetProgramSetting("ZQ_CORE_STORAGE", std::nullopt);
     }
-
-private:
-    std::optional<zqtest::ScopedEnv> m_storage;
 };
 
 // The lines of a text file (the stand-in core's launch log, say); none while it is not there.

@@ -70,10 +70,11 @@ inline std::string WithOption(const char* variable, const std::string& option)
 // What a run of the program needs around it: a home of its own, the platform host on a
 // loopback server (the client is up to date), the display of that kind, no sound, the
 // demo world with its password, the report pipe's number, and, under the sanitizers, the
-// suppressions of the tests.
+// suppressions of the tests. The settings are made before the server's threads start, and
+// put back after they end.
 struct ProgramScene {
     explicit ProgramScene(const char* displayKind)
-        : platform("ZQ_PLATFORM_URL", server.Url(""))
+        : platform("ZQ_PLATFORM_URL", port.Url(""))
         , display("ZQ_DISPLAY", displayKind)
         , leaks("LSAN_OPTIONS",
               WithOption("LSAN_OPTIONS", "suppressions=" + Suppressions("leaks", os::kTextStackLeakSuppressions)))
@@ -92,7 +93,7 @@ struct ProgramScene {
     }
 
     zqtest::TempHome home;
-    zqtest::HttpServer server;
+    zqtest::LoopbackPort port;
     zqtest::ScopedEnv platform;
     zqtest::ScopedEnv display;
     zqtest::ScopedEnv audio { "ZQ_AUDIO", "null" };
@@ -101,6 +102,7 @@ struct ProgramScene {
     zqtest::ScopedEnv report { kFirstPictureSetting, std::to_string(kReportFd) };
     zqtest::ScopedEnv leaks;
     zqtest::ScopedEnv races;
+    zqtest::HttpServer server { port };
 };
 
 // A program started by SpawnProgram.

@@ -20,6 +20,7 @@
 #include <optional>
 #include <poll.h>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -371,6 +372,22 @@ TEST(HttpServerTest, WhenFullTheNextConnectionTakesTheOldestSilentOnesPlace)
     EXPECT_EQ(poll(&p, 1, static_cast<int>(std::chrono::milliseconds(zqtest::kHangCeiling).count())), 1);
     EXPECT_LE(recv(silent[0], chunk, sizeof chunk, 0), 0) << "closed for the newcomer";
     closeAll();
+}
+
+// A server's address is known before it starts its threads (it goes into the environment
+// then), and it serves on that port.
+TEST(HttpServerTest, ServesOnThePortKnownBeforeIt)
+{
+    zqtest::LoopbackPort port;
+    const std::string address = port.Url("/x");
+    zqtest::HttpServer server(port);
+    EXPECT_EQ(server.Url("/x"), address);
+    server.Route("/x", zqtest::HttpReply { 200, {}, "served" });
+    const std::optional<std::string> answer = Exchange(port.Port(), "GET /x HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->rfind("HTTP/1.1 200 ", 0), 0u);
+    EXPECT_NE(answer->find("served"), std::string::npos);
+    EXPECT_THROW(zqtest::HttpServer { port }, std::logic_error) << "one server a port";
 }
 
 // Tests read what their server was asked; a long run keeps only the latest requests, and a

@@ -34,7 +34,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -118,10 +120,34 @@ Steps Until(const Steps& steps, const std::string& last)
     return until;
 }
 
+// Settings of the environment beyond the fixture's own.
+using Settings = std::vector<std::pair<const char*, std::optional<std::string>>>;
+
+// The thread checker's options with one more.
+std::string WithCheckerOption(const char* option)
+{
+    const char* checker = std::getenv("TSAN_OPTIONS");
+    return std::string(checker ? checker : "") + (checker && *checker ? ":" : "") + option;
+}
+
 // A temporary home, the headless display, the platform host on a loopback server, and the
-// system boxes and started programs recorded.
+// system boxes and started programs recorded. The environment is set, with a fixture's own
+// settings (made from its home), before the server's threads start, and put back after
+// they end.
 class Program : public testing::Test {
 protected:
+    using MoreSettings = std::function<Settings(const zqtest::TempHome& home)>;
+    explicit Program(const MoreSettings& more = {})
+        : m_settings([&] {
+            std::vector<std::unique_ptr<zqtest::ScopedEnv>> made;
+            if (more)
+                for (const auto& [name, value] : more(m_home))
+                    made.push_back(std::make_unique<zqtest::ScopedEnv>(name, value));
+            return made;
+        }())
+    {
+    }
+
     void SetUp() override
     {
         zqcore::Reset();
@@ -149,6 +175,7 @@ protected:
         CRZRegionTable::GetInstance().GetHomeRegionInfo().m_platformBaseUrl = m_previousBase;
         CRZFrameViews::Clear();
         CSkinResourceManager::GetInstance()->Clear();
+        zqcore::StopEventThread();
     }
 
     std::vector<os::MessageBoxRequest> Boxes()
@@ -171,6 +198,7 @@ protected:
     zqtest::TempHome m_home;
     zqtest::ScopedEnv m_display { "ZQ_DISPLAY", "headless" };
     zqtest::ScopedEnv m_browser { "BROWSER", "/bin/true" };
+    std::vector<std::unique_ptr<zqtest::ScopedEnv>> m_settings;
     os::HeadlessDisplay m_screen;
     zqtest::HttpServer m_server;
     std::mutex m_lock;
@@ -398,66 +426,71 @@ TEST_F(Program, AnEndRequestEndsTheRunWhereverItIs)
     }
 }
 
-TEST_F(Program, EveryEarlyExitHasACodeOfItsOwn)
+// Each early exit has a code of its own; it shows its box (if any) and ends after its step,
+// in a home of its own.
+struct EarlyExit {
+    const char* what;
+    std::function<void(TestProgram&)> setUp;
+    bool upToDate;
+    int exitCode;
+    std::string lastStep;
+    std::u16string box; // empty: none
+};
+
+const EarlyExit kEarlyExits[] = {
+    { "SystemTooOld", [](TestProgram& p) { p.systemSupported = false; }, true, kExitSystemTooOld, "system check",
+        u"Windows XP 또는 2000 이상에서만 실행가능합니다." },
+    { "PrecheckFailed", [](TestProgram& p) { p.precheck = 0; }, true, kExitPrecheckFailed, "pre-check", u"" },
+    { "NoForwardEvent",
+        [](TestProgram&) {
+            // A runtime folder others may write to cannot hold the guard.
+            const fs::path runtime = os::EnsureUserFolder(os::UserFolder::Runtime);
+            fs::permissions(runtime, fs::perms::all);
+        },
+        true, kExitNoForwardEvent, "single instance", u"" },
+    { "OutOfDate", [](TestProgram&) {}, false, kExitOutOfDate, "version check",
+        u"Zelvo Game Manager가 설치되지 않았습니다.\n설치 후 다시 실행해 주세요.\n\n확인을 누르시면, 설치 페이지로 "
+        u"이동합니다." },
+    { "NoSkinPackage", [](TestProgram& p) { p.skinPackage = "/nonexistent/data.rsc"; }, true, kExitNoSkinPackage,
+        "reset callback", u"리소스 파일을 읽을 수 없습니다!" },
+    { "NoMainFrameThread", [](TestProgram& p) { p.threadsStart = false; }, true, kExitNoMainFrame, "reset callback",
+        u"Cannot Create Thread!!!" },
+};
+
+class ProgramEarlyExit : public Program, public testing::WithParamInterface<EarlyExit> { };
+
+TEST_P(ProgramEarlyExit, HasACodeOfItsOwn)
 {
-    const std::string upToDate = "<ZelvoQuil Version=\"1.0.0.9\"/>";
-    const std::string newer = "<ZelvoQuil Version=\"1.0.0.10\"/>";
-    struct Case {
-        const char* what;
-        std::function<void(TestProgram&)> setUp;
-        std::string versionFile;
-        int exitCode;
-        std::string lastStep;
-        std::u16string box; // empty: none
-    } const cases[] = {
-        { "system too old", [](TestProgram& p) { p.systemSupported = false; }, upToDate, kExitSystemTooOld,
-            "system check", u"Windows XP 또는 2000 이상에서만 실행가능합니다." },
-        { "pre-check failed", [](TestProgram& p) { p.precheck = 0; }, upToDate, kExitPrecheckFailed, "pre-check", u"" },
-        { "no forward event",
-            [](TestProgram&) {
-                // A runtime folder others may write to cannot hold the guard.
-                const fs::path runtime = os::EnsureUserFolder(os::UserFolder::Runtime);
-                fs::permissions(runtime, fs::perms::all);
-            },
-            upToDate, kExitNoForwardEvent, "single instance", u"" },
-        { "out of date", [](TestProgram&) {}, newer, kExitOutOfDate, "version check",
-            u"Zelvo Game Manager가 설치되지 않았습니다.\n설치 후 다시 실행해 주세요.\n\n확인을 누르시면, 설치 페이지로 "
-            u"이동합니다." },
-        { "no skin package", [](TestProgram& p) { p.skinPackage = "/nonexistent/data.rsc"; }, upToDate,
-            kExitNoSkinPackage, "reset callback", u"리소스 파일을 읽을 수 없습니다!" },
-        { "no main frame thread", [](TestProgram& p) { p.threadsStart = false; }, upToDate, kExitNoMainFrame,
-            "reset callback", u"Cannot Create Thread!!!" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        zqtest::TempHome home;
-        {
-            std::lock_guard lock(m_lock);
-            m_boxes.clear();
-        }
-        m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, c.versionFile });
-        TestProgram program;
-        c.setUp(program);
-        EXPECT_EQ(program.Run(), c.exitCode);
-        const Steps steps = program.StepsSoFar();
-        ASSERT_FALSE(steps.empty());
-        EXPECT_EQ(steps.back(), c.lastStep);
-        const std::vector<os::MessageBoxRequest> boxes = Boxes();
-        if (c.box.empty()) {
-            EXPECT_TRUE(boxes.empty());
-        } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, c.box);
-        }
-        // Nothing of a run that never started is saved.
-        EXPECT_EQ(HasStoredLocalSettings(), c.exitCode == kExitNoMainFrame);
-        CRZFrameViews::Clear();
-        CSkinResourceManager::GetInstance()->Clear();
+    const EarlyExit& c = GetParam();
+    m_server.Route("/zelvoquil/install/version.xml",
+        zqtest::HttpReply {
+            200, {}, c.upToDate ? "<ZelvoQuil Version=\"1.0.0.9\"/>" : "<ZelvoQuil Version=\"1.0.0.10\"/>" });
+    TestProgram program;
+    c.setUp(program);
+    EXPECT_EQ(program.Run(), c.exitCode);
+    const Steps steps = program.StepsSoFar();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), c.lastStep);
+    const std::vector<os::MessageBoxRequest> boxes = Boxes();
+    if (c.box.empty()) {
+        EXPECT_TRUE(boxes.empty());
+    } else {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.box);
     }
-    // The unreadable skin package stops what was started, in reverse order.
+    // Nothing of a run that never started is saved.
+    EXPECT_EQ(HasStoredLocalSettings(), c.exitCode == kExitNoMainFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEarlyExit, ProgramEarlyExit, testing::ValuesIn(kEarlyExits),
+    [](const testing::TestParamInfo<EarlyExit>& info) { return std::string(info.param.what); });
+
+// The unreadable skin package stops what was started, in reverse order.
+TEST_F(Program, AnUnreadableSkinPackageStopsWhatWasStartedInReverseOrder)
+{
     TestProgram program;
     program.skinPackage = "/nonexistent/data.rsc";
-    m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, upToDate });
+    m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.9\"/>" });
     EXPECT_EQ(program.Run(), kExitNoSkinPackage);
     Steps expected = Until(kStartUp, "skin package");
     expected.insert(
@@ -507,21 +540,28 @@ TEST_F(Program, TheSkinPackagesWordsComeAtItsStepAndThePrecheckBeforeTheFrames)
     EXPECT_TRUE(CSkinResourceManager::GetInstance()->IsDamaged());
 }
 
+// The desktop asked for where there is none. The run's end is an exit: threads of its HTTP
+// server that served and ended are not joined then, which the thread checker would report
+// with an exit code of its own.
+class ProgramOnNoDesktop : public Program {
+protected:
+    ProgramOnNoDesktop()
+        : Program([](const zqtest::TempHome&) {
+            return Settings { { "TSAN_OPTIONS", WithCheckerOption("report_thread_leaks=0") },
+                { "ZQ_DISPLAY", "desktop" }, { "DISPLAY", std::nullopt }, { "WAYLAND_DISPLAY", std::nullopt } };
+        })
+    {
+    }
+};
+
 // The desktop opens beside the first steps; when it cannot be opened, the run stops before
 // the frames, through the shut-down of what it started, and says why.
-TEST_F(Program, ADesktopThatCannotBeOpenedEndsTheRunBeforeTheFrames)
+TEST_F(ProgramOnNoDesktop, ADesktopThatCannotBeOpenedEndsTheRunBeforeTheFrames)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     m_server.Route("/zelvoquil/install/version.xml", zqtest::HttpReply { 200, {}, "<ZelvoQuil Version=\"1.0.0.9\"/>" });
-    // The run's end is an exit: threads of its HTTP server that served and ended are not
-    // joined then, which the thread checker would report with an exit code of its own.
-    const char* checker = std::getenv("TSAN_OPTIONS");
-    zqtest::ScopedEnv noLeakReport("TSAN_OPTIONS",
-        std::string(checker ? checker : "") + (checker && *checker ? ":" : "") + "report_thread_leaks=0");
     EXPECT_EXIT(
         {
-            setenv("ZQ_DISPLAY", "desktop", 1);
-            unsetenv("DISPLAY");
             TestProgram program;
             const int code = program.Run();
             Steps expected = Until(kStartUp, "forward wait handle");
@@ -532,28 +572,39 @@ TEST_F(Program, ADesktopThatCannotBeOpenedEndsTheRunBeforeTheFrames)
         ::testing::ExitedWithCode(0), "zelvoquil: no desktop to show windows on: .*DISPLAY");
 }
 
-TEST_F(Program, ACrashOnAFrameThreadLeavesADumpNamingIt)
+// The crash runs in a new run of this test program, which makes a home of its own and runs
+// the test up to the crash: it is told to crash into the first run's home (and its own is
+// not used). The crash ends that run at once: threads of its HTTP server that served and
+// ended are not joined then, which the thread checker would report (and exit with a code
+// of its own) in place of the crash's.
+class ProgramCrashing : public Program {
+protected:
+    ProgramCrashing()
+        : Program([](const zqtest::TempHome& home) {
+            Settings settings { { "TSAN_OPTIONS", WithCheckerOption("report_thread_leaks=0") } };
+            if (const char* first = std::getenv(kFirstHomeSetting))
+                settings.push_back({ "ZQ_HOME", first });
+            else
+                settings.push_back({ kFirstHomeSetting, home.Path().string() });
+            return settings;
+        })
+    {
+    }
+
+    static constexpr char kFirstHomeSetting[] = "ZQ_APP_TEST_CRASH_HOME";
+};
+
+TEST_F(ProgramCrashing, ACrashOnAFrameThreadLeavesADumpNamingIt)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::u16string common;
     ASSERT_TRUE(GetSharedCommonFolder(common, false));
     const fs::path folder = fs::path(os::Utf16ToUtf8(common)) / "ExData";
-    // The crash runs in a new run of this test program, which makes a home of its own and
-    // runs this test up to the crash: it is told to crash into the first run's home.
-    const char* first = std::getenv("ZQ_APP_TEST_CRASH_HOME");
-    zqtest::ScopedEnv crashHome("ZQ_APP_TEST_CRASH_HOME", first ? std::string(first) : m_home.Path().string());
-    // The crash ends that run at once: threads of its HTTP server that served and ended
-    // are not joined then, which the thread checker would report (and exit with a code
-    // of its own) in place of the crash's.
-    const char* checker = std::getenv("TSAN_OPTIONS");
-    zqtest::ScopedEnv noLeakReport("TSAN_OPTIONS",
-        std::string(checker ? checker : "") + (checker && *checker ? ":" : "") + "report_thread_leaks=0");
     EXPECT_EXIT(
         {
             // The crash ends the run before its own home is removed: it goes now, unused.
             std::error_code ignored;
             fs::remove_all(m_home.Path(), ignored);
-            setenv("ZQ_HOME", std::getenv("ZQ_APP_TEST_CRASH_HOME"), 1);
             TestProgram program;
             program.mainView.onCreate = [](os::WindowId) {
                 volatile uintptr_t address = 16;

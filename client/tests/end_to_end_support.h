@@ -39,13 +39,15 @@ inline void LogIn(os::WindowId window)
 }
 
 // Logged out with the window gone and its events handled: no core buffer is left
-// outstanding and none was given back twice.
+// outstanding and none was given back twice, and nothing runs on into the next test.
 inline void LogOut(os::WindowId window)
 {
     CRZClient& client = CRZClient::GetInstance();
     EXPECT_EQ(client.LogoutMessenger(), 1u);
     EXPECT_EQ(client.ResetCallback(window), 1u);
     os::DestroyWindow(window);
+    PumpPostedEvents();
+    zqcore::StopEventThread();
     PumpPostedEvents();
     client.ResetCaches();
     EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);

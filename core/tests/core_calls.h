@@ -10,10 +10,13 @@
 #include "protocol/func.h"
 #include "protocol/login_requests.h"
 #include "stream/stream_buffer.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zqcoretest {
@@ -100,11 +103,21 @@ protected:
     {
         CRZResetCallbackFunc reset(0);
         Call(reset);
+        // Nothing the test caused runs on into the next one.
+        zqcore::StopEventThread();
         m_recorder.Pump();
         os::DestroyWindow(m_window);
         EXPECT_EQ(zqcore::OutstandingBlocks(), m_outstandingBefore);
         EXPECT_EQ(zqcore::BadFrees(), 0u);
     }
+    // Sets an environment variable (nothing: removes it) for the rest of the test: before
+    // the test's first event starts the core's thread, which reads the environment, and put
+    // back once TearDown has ended it.
+    void SetEnvForTest(const char* name, std::optional<std::string> value)
+    {
+        m_settings.push_back(std::make_unique<zqtest::ScopedEnv>(name, std::move(value)));
+    }
+
     // The window receives the messenger events.
     void Register()
     {
@@ -131,6 +144,7 @@ protected:
     EventRecorder m_recorder;
     os::WindowId m_window { 0 };
     size_t m_outstandingBefore { 0 };
+    std::vector<std::unique_ptr<zqtest::ScopedEnv>> m_settings;
 };
 
 } // namespace zqcoretest

@@ -563,9 +563,10 @@ TEST_F(CoreTest, WorldFileFromTheSettingIsServed)
         std::ofstream out(path);
         out << "account kim 7 K\npassword filepass\ncategory 1 c\nfriend 1 lee 8 10 0 L\n";
     }
-    setenv(kRZWorldFileSetting, path.c_str(), 1);
-    zqcore::Reset();
-    unsetenv(kRZWorldFileSetting);
+    {
+        const zqtest::ScopedEnv worldFile(kRZWorldFileSetting, path.string());
+        zqcore::Reset();
+    }
     std::filesystem::remove(path);
     EXPECT_EQ(Authenticate(u"kim", u"filepass"), 0u);
     zqcore::Reset();

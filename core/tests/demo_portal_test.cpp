@@ -41,7 +41,7 @@ protected:
 
 TEST_F(DemoPortalTest, ADemoSessionBringsAFriendsGameANoticeAndAnAdvertisingToastOncePerLogin)
 {
-    const zqtest::ScopedEnv demo("ZQ_CORE_DEMO_SESSION", "1");
+    SetEnvForTest("ZQ_CORE_DEMO_SESSION", "1");
     LogIn();
     EXPECT_TRUE(After(14'000).empty()) << "the client announces nothing in its first seconds";
 
@@ -80,7 +80,7 @@ TEST_F(DemoPortalTest, ADemoSessionBringsAFriendsGameANoticeAndAnAdvertisingToas
 
 TEST_F(DemoPortalTest, WithoutTheSettingASessionBringsNothingOfItsOwn)
 {
-    const zqtest::ScopedEnv demo("ZQ_CORE_DEMO_SESSION", std::nullopt);
+    SetEnvForTest("ZQ_CORE_DEMO_SESSION", std::nullopt);
     LogIn();
     EXPECT_TRUE(After(120'000).empty());
 }

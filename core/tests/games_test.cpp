@@ -39,24 +39,12 @@ std::optional<uint32_t> Ask(CRZFunc& request)
 }
 
 // The platform host for the life of the object.
-class PlatformSetting {
+class PlatformSetting : public zqtest::ScopedEnv {
 public:
     explicit PlatformSetting(const char* url)
+        : zqtest::ScopedEnv("ZQ_PLATFORM_URL", url)
     {
-        if (const char* old = std::getenv("ZQ_PLATFORM_URL"))
-            m_previous = old;
-        setenv("ZQ_PLATFORM_URL", url, 1);
     }
-    ~PlatformSetting()
-    {
-        if (m_previous)
-            setenv("ZQ_PLATFORM_URL", m_previous->c_str(), 1);
-        else
-            unsetenv("ZQ_PLATFORM_URL");
-    }
-
-private:
-    std::optional<std::string> m_previous;
 };
 
 class GamesTest : public zqcoretest::CoreCallTest {
@@ -481,9 +469,8 @@ TEST_F(GamesTest, AStartedGameEndsWithTheNoticeThatBringsTheWindowsBack)
 // is named, with its argument; a refused one is not.
 TEST_F(GamesTest, AcceptedStartsGoToTheLaunchLog)
 {
-    zqtest::TempHome home;
-    const fs::path log = home.Path() / "launches.txt";
-    zqtest::ScopedEnv setting(kRZLaunchLogSetting, log.string());
+    const fs::path log = m_home.Path() / "launches.txt";
+    SetEnvForTest(kRZLaunchLogSetting, log.string());
     CRZExecuteQRTLauncherFunc legend(0x1200B, 1, u"+server_name 청룡", 0, u"", 0);
     EXPECT_EQ(Ask(legend), 1u);
     CRZExecuteLauncherFunc unknown(0x19999, 2, u"x", 0);

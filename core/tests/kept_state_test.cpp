@@ -60,6 +60,18 @@ protected:
         m_home.reset();
     }
 
+    // Between two runs of the program (the core's thread ended with the first): what the
+    // next one is told.
+    void GiveWorldFile(std::optional<std::string> path)
+    {
+        zqcore::StopEventThread();
+        m_worldFile.emplace("ZQ_CORE_WORLD", std::move(path));
+    }
+    void KeepInMemory()
+    {
+        zqcore::StopEventThread();
+        m_storage.emplace(zqcore::kRZCoreStorageSetting, "memory");
+    }
     // The program ends and starts again in the same home: the core as a new run finds it,
     // logged in again.
     void RestartAndLogIn()
@@ -443,7 +455,7 @@ TEST_F(KeptStateTest, AWorldFileKeepsItsOwnStateAndAnEditedOneStartsFromItself)
     // The example the documentation ships, copied where the test may edit it.
     const fs::path worldPath = m_home->Path() / "example.world";
     fs::copy_file(zqtest::SourceDir() / "docs" / "example.world", worldPath);
-    m_worldFile.emplace("ZQ_CORE_WORLD", worldPath.string());
+    GiveWorldFile(worldPath.string());
     zqcore::Restart();
     ASSERT_EQ(zqcore::GetWorld().m_loginId, u"bora") << "the example world loads";
     LogIn();
@@ -457,14 +469,14 @@ TEST_F(KeptStateTest, AWorldFileKeepsItsOwnStateAndAnEditedOneStartsFromItself)
     EXPECT_TRUE(files[0].starts_with("world-") && files[0].ends_with(".state")) << files[0];
 
     // The demo world keeps nothing of it.
-    m_worldFile.emplace("ZQ_CORE_WORLD", std::nullopt);
+    GiveWorldFile(std::nullopt);
     RestartAndLogIn();
     EXPECT_EQ(zqcore::GetWorld().m_loginId, u"demo");
     EXPECT_EQ(Category(zqcore::GetWorld(), kFriendsGroup)->m_name, u"친구");
 
     // The world file edited since: the world as the file now says.
     std::ofstream(worldPath, std::ios::app) << "category 9 새 그룹\n";
-    m_worldFile.emplace("ZQ_CORE_WORLD", worldPath.string());
+    GiveWorldFile(worldPath.string());
     RestartAndLogIn();
     EXPECT_EQ(Category(zqcore::GetWorld(), 1)->m_name, u"친구");
     EXPECT_TRUE(Category(zqcore::GetWorld(), 9));
@@ -477,7 +489,7 @@ TEST_F(KeptStateTest, InMemoryTheCoreReadsAndWritesNothing)
     ASSERT_EQ(Result(rename), 1u);
     ASSERT_TRUE(fs::exists(CoreFolder() / "demo-world.state"));
 
-    m_storage.emplace(zqcore::kRZCoreStorageSetting, "memory");
+    KeepInMemory();
     RestartAndLogIn();
     EXPECT_EQ(Category(zqcore::GetWorld(), kFriendsGroup)->m_name, u"친구") << "the file is not read";
     fs::remove_all(CoreFolder());

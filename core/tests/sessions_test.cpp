@@ -369,6 +369,41 @@ TEST_F(SessionsTest, ASentFileGoesOverAndComesBackIntoTheDownloadFolder)
     EXPECT_EQ(ReadAll(zqcore::DefaultDownloadFolder() / "사진 (1).txt"), "changed");
 }
 
+// A test stops the core's thread as it ends: the steps it left for later (a file's, which
+// reads the user's folders from the environment) never run into the next test, and the next
+// event starts the thread again.
+TEST_F(SessionsTest, WorkLeftForLaterEndsWithTheCoresThread)
+{
+    LogIn();
+    const fs::path sent = WriteFile(m_home.Path() / "mine/photo.txt", "photo bytes");
+    CRZFilePathRecord file;
+    RZCopyWide(file.m_path, os::Utf8ToUtf16(sent.string()).c_str());
+    CRZRequestFileUploadSessionExFunc open(KeyOf(Friend(u"haneul")), 0, { file });
+    ASSERT_EQ(Call(open).answer, 1);
+    const uint32_t upload = JoinCreatedSession();
+    ASSERT_NE(upload, 0u);
+    const auto coreThread = [] {
+        for (const std::string& thread : zqtest::OtherThreads())
+            if (thread.rfind(zqcore::kRZEventThreadName, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(coreThread());
+    m_recorder.Pump();
+    m_recorder.events.clear();
+
+    zqcore::StopEventThread();
+    EXPECT_FALSE(coreThread());
+    m_clock.Advance(1000);
+    zqcore::InjectEvent(CRZMessengerReplyEvent(0));
+    zqcore::WaitIdle();
+    m_recorder.Pump();
+    EXPECT_TRUE(coreThread()) << "started again";
+    EXPECT_FALSE(m_recorder.Of<CRZMessengerReplyEvent>().empty());
+    EXPECT_TRUE(m_recorder.Of<CRZFUSFileUploadEventReceivedEvent>().empty()) << "the file's step was dropped";
+    EXPECT_EQ(Files(upload)[0].m_transferState, 1u);
+}
+
 TEST_F(SessionsTest, ReceivedNamesStayInsideTheChosenFolder)
 {
     LogIn();

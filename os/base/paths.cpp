@@ -1,6 +1,7 @@
 #include "os/base/paths.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -48,12 +49,32 @@ fs::path XdgOr(const char* name, const char* fallbackUnderHome)
     return value.empty() ? Home() / fallbackUnderHome : value;
 }
 
+std::mutex g_testHomeLock;
+fs::path g_testHome; // guarded by g_testHomeLock
+
 } // namespace
+
+fs::path RedirectedHome()
+{
+    {
+        std::lock_guard lock(g_testHomeLock);
+        if (!g_testHome.empty())
+            return g_testHome;
+    }
+    const char* home = std::getenv("ZQ_HOME");
+    return home ? fs::path(home) : fs::path();
+}
+
+void SetHomeForTesting(const fs::path& home)
+{
+    std::lock_guard lock(g_testHomeLock);
+    g_testHome = home;
+}
 
 fs::path UserFolderPath(UserFolder folder)
 {
     fs::path redirected;
-    if (const char* home = std::getenv("ZQ_HOME"); home && *home) {
+    if (const fs::path home = RedirectedHome(); !home.empty()) {
         std::error_code ec;
         redirected = fs::absolute(home, ec);
     }

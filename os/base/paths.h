@@ -32,4 +32,12 @@ std::filesystem::path EnsureUserFolder(UserFolder folder);
 // is not a folder afterwards.
 bool MakePrivateFolders(const std::filesystem::path& folder);
 
+// The folder ZQ_HOME names, as given, or the one a test put in its place; empty when none.
+std::filesystem::path RedirectedHome();
+
+// For test programs that may not change their environment, since a toolkit's threads read it
+// for the rest of the run: the folder that stands for ZQ_HOME from now on, within this
+// process (empty: ZQ_HOME's again). Any thread may call it.
+void SetHomeForTesting(const std::filesystem::path& home);
+
 } // namespace os

@@ -322,11 +322,11 @@ fs::path RegistryRootFile(RegistryRoot root)
         }
         if (folder.empty()) {
             const char* configured = std::getenv("ZQ_MACHINE_REGISTRY");
-            const char* home = std::getenv("ZQ_HOME");
+            const fs::path home = RedirectedHome();
             if (configured && *configured)
                 folder = configured;
-            else if (home && *home)
-                folder = fs::path(home) / "machine";
+            else if (!home.empty())
+                folder = home / "machine";
             else
                 folder = "/etc/zelvoquil/registry";
         }

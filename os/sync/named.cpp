@@ -1,6 +1,7 @@
 #include "os/sync/named.h"
 
 #include "os/base/clock.h"
+#include "os/base/paths.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,9 +71,9 @@ std::string NamedObjectName(std::string_view kind, std::string_view name)
 {
     std::string result = "/zq";
     result += std::to_string(::getuid());
-    if (const char* home = std::getenv("ZQ_HOME"); home && *home) {
+    if (const std::filesystem::path home = RedirectedHome(); !home.empty()) {
         result += '-';
-        result.append(Hex(Fnv1a(home)), 0, 8);
+        result.append(Hex(Fnv1a(home.string())), 0, 8);
     }
     result += "-";
     result += kind;

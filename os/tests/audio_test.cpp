@@ -320,7 +320,7 @@ TEST_F(MixerTest, AStreamClosedBeforeItsEndIsNotToldAndStopsSounding)
 
 TEST_F(MixerTest, FilesThatAreNotWholeMp3sDoNotOpen)
 {
-    zqtest::TempHome home;
+    const zqtest::TempFolder home;
     const std::filesystem::path cut = home.Path() / "cut.mp3";
     const os::AudioBytes whole = Sound("chat_notice.mp3");
     ASSERT_TRUE(os::WriteFileAtomically(cut, whole->data(), whole->size() / 2));

@@ -1,6 +1,7 @@
 #include "os/shell/crash_handler.h"
 #include "os/sync/thread.h"
 #include "os/sync/wait.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ std::filesystem::path CrashFolder()
         return inherited;
     const std::filesystem::path folder
         = std::filesystem::temp_directory_path() / ("zq-crash-" + std::to_string(getpid())) / "deep" / "ExData";
-    setenv("ZQ_CRASH_TEST_FOLDER", folder.c_str(), 1);
+    zqtest::SetEnv("ZQ_CRASH_TEST_FOLDER", folder.string());
     return folder;
 }
 
@@ -56,7 +57,7 @@ protected:
     {
         std::error_code ignored;
         std::filesystem::remove_all(m_folder.parent_path().parent_path(), ignored);
-        unsetenv("ZQ_CRASH_TEST_FOLDER");
+        zqtest::SetEnv("ZQ_CRASH_TEST_FOLDER", std::nullopt);
     }
     void Install()
     {

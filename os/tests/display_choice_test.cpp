@@ -48,9 +48,9 @@ TEST(DisplayChoice, TheDesktopAskedForWithoutADisplaySaysSoAndEnds)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("ZQ_DISPLAY", "desktop", 1);
+            zqtest::SetEnv("DISPLAY", std::nullopt);
+            zqtest::SetEnv("WAYLAND_DISPLAY", std::nullopt);
+            zqtest::SetEnv("ZQ_DISPLAY", "desktop");
             os::StartChosenDisplay();
             std::exit(os::FinishChosenDisplay() || os::FinishChosenDisplay() ? 0 : 1); // said once
         },
@@ -69,7 +69,7 @@ TEST(DisplayChoice, TheDesktopBeingOpenedIsWaitedFor)
         {
             const bool glSwitchGiven = std::getenv("GDK_GL") != nullptr;
             os::gtk::DisableGl();
-            setenv("ZQ_DISPLAY", "desktop", 1);
+            zqtest::SetEnv("ZQ_DISPLAY", "desktop");
             os::StartChosenDisplay();
             os::Display* other = nullptr;
             std::thread asking([&] { other = &os::CurrentDisplay(); });
@@ -97,8 +97,8 @@ TEST(DisplayChoice, GtkStartsWithoutForkingWhenNoSessionBusIsKnown)
             static std::atomic<int> forks { 0 };
             pthread_atfork([] { ++forks; }, nullptr, nullptr);
             for (const char* name : { "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "NO_AT_BRIDGE" })
-                unsetenv(name);
-            setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+                zqtest::SetEnv(name, std::nullopt);
+            zqtest::SetEnv("XDG_RUNTIME_DIR", runtime.Path().string());
             os::gtk::DisableGl();
             os::gtk::DeferAccessibilityBridge();
             const bool opened = os::gtk::StartGtkThread();

@@ -195,9 +195,10 @@ TEST(Http, TheHelperEndsWithTheProgram)
         os::HttpGet(request);
         std::_Exit(1); // never reached: the test kills us
     }
-    zqtest::HttpServer server;
+    zqtest::LoopbackPort port;
+    const zqtest::ScopedEnv silent(kSilentUrlSetting, port.Url("/silent"));
+    zqtest::HttpServer server(port);
     server.Route("/silent", zqtest::HttpReply { .neverAnswer = true });
-    zqtest::ScopedEnv silent(kSilentUrlSetting, server.Url("/silent"));
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const pid_t program = zqtest::StartChild({ self, "--gtest_filter=Http.TheHelperEndsWithTheProgram" });
     ASSERT_NE(program, 0);

@@ -374,9 +374,9 @@ TEST_F(InputTest, LayeredWindowsBlendAndLetTheMouseThroughClearPixels)
     EXPECT_EQ(screen.PixelAt(45, 45), 0xFF80007Fu); // red 128 over blue: 128, 0, 255 * 127 / 255
     EXPECT_EQ(screen.PixelAt(55, 45), 0xFF0000FFu);
     EXPECT_EQ(screen.PixelAt(150, 50), 0xFFFFFFFFu); // the other window never painted
-    zqtest::TempHome home;
-    ASSERT_TRUE(display.SaveSnapshot(home.Path() / "screen.png"));
-    const auto png = os::Image::Load(home.Path() / "screen.png");
+    const zqtest::TempFolder folder;
+    ASSERT_TRUE(display.SaveSnapshot(folder.Path() / "screen.png"));
+    const auto png = os::Image::Load(folder.Path() / "screen.png");
     ASSERT_TRUE(png);
     EXPECT_EQ(png->Current().PixelAt(45, 45), 0xFF80007Fu);
 

@@ -5,6 +5,7 @@
 #include "os/base/lazy_library.h"
 #include "os/base/process.h"
 #include "os/text/collate.h"
+#include "testing/test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST(LazyLibrary, AMissingLibraryOrFunctionGivesNoTableAndIsSaidOnce)
 // when it should not have been, or not loaded when it should.
 std::string LoadsOnFirstUse()
 {
-    unsetenv("ZQ_AUDIO");
+    zqtest::SetEnv("ZQ_AUDIO", std::nullopt);
     std::string wrong;
     auto expect = [&](const char* when, bool alsa, bool mpg123, bool icu) {
         const std::pair<std::string, bool> expected[]
@@ -144,7 +145,7 @@ std::string FailsWithoutThem()
     os::ReplaceLazyLibraryForTesting("libmpg123.so.0", "libzq-absent-mpg123.so.0");
     os::ReplaceLazyLibraryForTesting("libasound.so.2", "libzq-absent-asound.so.2");
     os::ReplaceLazyLibraryForTesting(kIcuFile, "libzq-absent-icu.so");
-    unsetenv("ZQ_AUDIO");
+    zqtest::SetEnv("ZQ_AUDIO", std::nullopt);
     std::string wrong;
     const os::AudioBytes sound = Sound("message.mp3");
     if (os::Mp3Decoder::Open(sound) || !os::DecodeMp3(sound).empty())

@@ -14,10 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -223,9 +227,13 @@ TEST(SingleInstanceChild, LearnsItIsSecond)
 
 int RunSecondProcess(const std::string& name)
 {
-    setenv("ZQ_SINGLE_INSTANCE_CHILD", name.c_str(), 1);
-    const pid_t pid = zqtest::StartChild({ "/proc/self/exe", "--gtest_filter=SingleInstanceChild.LearnsItIsSecond" });
-    unsetenv("ZQ_SINGLE_INSTANCE_CHILD");
+    // The child's own environment: ours with the name, ours left as it is.
+    std::vector<std::string> env { "ZQ_SINGLE_INSTANCE_CHILD=" + name };
+    for (char** at = environ; *at; ++at)
+        if (std::string_view(*at).rfind("ZQ_SINGLE_INSTANCE_CHILD=", 0) != 0)
+            env.emplace_back(*at);
+    const pid_t pid = zqtest::StartChild({ "/proc/self/exe", "--gtest_filter=SingleInstanceChild.LearnsItIsSecond" },
+        zqtest::ChildSetup().Environment(std::move(env)));
     if (pid == 0)
         return -1;
     int status = 0;

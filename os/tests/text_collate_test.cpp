@@ -1,4 +1,5 @@
 #include "os/text/collate.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -61,31 +62,17 @@ TEST(Collation, TakesTheUserLocaleFromTheEnvironment)
         EXPECT_EQ(os::Collator(c.name).Locale(), c.icu) << c.name;
 
     // LC_ALL over LC_COLLATE over LANG, an empty one counting as unset.
-    struct Saved {
-        const char* name;
-        std::string value;
-        bool had;
-    };
-    std::vector<Saved> saved;
-    for (const char* name : { "LC_ALL", "LC_COLLATE", "LANG" }) {
-        const char* value = std::getenv(name);
-        saved.push_back({ name, value ? value : "", value != nullptr });
+    {
+        const zqtest::ScopedEnv all("LC_ALL", ""), collate("LC_COLLATE", "ko_KR.UTF-8"), lang("LANG", "de_DE.UTF-8");
+        EXPECT_EQ(os::UserCollationLocaleName(), "ko_KR.UTF-8");
+        const zqtest::ScopedEnv allSet("LC_ALL", "en_US.UTF-8");
+        EXPECT_EQ(os::UserCollationLocaleName(), "en_US.UTF-8");
     }
-    setenv("LC_ALL", "", 1);
-    setenv("LC_COLLATE", "ko_KR.UTF-8", 1);
-    setenv("LANG", "de_DE.UTF-8", 1);
-    EXPECT_EQ(os::UserCollationLocaleName(), "ko_KR.UTF-8");
-    setenv("LC_ALL", "en_US.UTF-8", 1);
-    EXPECT_EQ(os::UserCollationLocaleName(), "en_US.UTF-8");
-    unsetenv("LC_ALL");
-    unsetenv("LC_COLLATE");
-    unsetenv("LANG");
-    EXPECT_EQ(os::UserCollationLocaleName(), "");
-    for (const Saved& s : saved)
-        if (s.had)
-            setenv(s.name, s.value.c_str(), 1);
-        else
-            unsetenv(s.name);
+    {
+        const zqtest::ScopedEnv all("LC_ALL", std::nullopt), collate("LC_COLLATE", std::nullopt),
+            lang("LANG", std::nullopt);
+        EXPECT_EQ(os::UserCollationLocaleName(), "");
+    }
 
     // Whatever the machine says, Hangul comes out in 가나다 order.
     EXPECT_LT(os::CollateCompare(u"나", u"다"), 0);

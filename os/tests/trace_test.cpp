@@ -1,4 +1,5 @@
 #include "os/base/trace.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,13 @@ long long MonotonicUs()
 TEST(Trace, OffUnlessTheSettingNamesAFileOrTheStandardError)
 {
     for (const char* value : { "", "0" }) {
-        setenv(kSetting, value, 1);
+        const zqtest::ScopedEnv setting(kSetting, value);
         EXPECT_FALSE(os::TraceChannel(kSetting).On()) << '"' << value << '"';
     }
-    unsetenv(kSetting);
+    zqtest::SetEnv(kSetting, std::nullopt);
     EXPECT_FALSE(os::TraceChannel(kSetting).On());
-    setenv(kSetting, "1", 1);
+    const zqtest::ScopedEnv on(kSetting, "1");
     EXPECT_TRUE(os::TraceChannel(kSetting).On());
-    unsetenv(kSetting);
 }
 
 TEST(Trace, AppendsStampedLinesToTheFile)
@@ -40,7 +40,7 @@ TEST(Trace, AppendsStampedLinesToTheFile)
     const std::filesystem::path file
         = std::filesystem::temp_directory_path() / ("trace_test_" + std::to_string(getpid()) + ".log");
     std::ofstream(file) << "earlier\n";
-    setenv(kSetting, file.c_str(), 1);
+    std::optional<zqtest::ScopedEnv> setting(std::in_place, kSetting, file.string());
     char name[16] = "";
     pthread_getname_np(pthread_self(), name, sizeof name);
     pthread_setname_np(pthread_self(), "tracer");
@@ -52,7 +52,7 @@ TEST(Trace, AppendsStampedLinesToTheFile)
         channel.Write("second");
     }
     const long long after = MonotonicUs();
-    unsetenv(kSetting);
+    setting.reset();
     pthread_setname_np(pthread_self(), name);
 
     std::ifstream in(file);

@@ -1,4 +1,5 @@
 #include "os/base/paths.h"
+#include "testing/test_support.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -12,31 +13,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // Sets (or, for null, unsets) a variable for the life of the object.
-class ScopedEnv {
+class ScopedEnv : public zqtest::ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value)
-        : m_name(name)
+        : zqtest::ScopedEnv(name, value ? std::optional<std::string>(value) : std::nullopt)
     {
-        if (const char* previous = std::getenv(name))
-            m_previous = previous;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
     }
-    ~ScopedEnv()
-    {
-        if (m_previous)
-            ::setenv(m_name.c_str(), m_previous->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_previous;
 };
 
 const os::UserFolder kEveryFolder[] = { os::UserFolder::Data, os::UserFolder::SharedData, os::UserFolder::Config,

@@ -68,14 +68,8 @@ TEST(AppUtil, StrToBoolAndIntToString)
 
 TEST(AppUtil, CountryCodeOfALocaleWithoutOne)
 {
-    const char* previous = std::getenv("LC_ALL");
-    const std::string saved = previous ? previous : "";
-    setenv("LC_ALL", "C", 1);
+    const zqtest::ScopedEnv locale("LC_ALL", "C");
     EXPECT_EQ(GetCountryCode(false), 0);
-    if (previous)
-        setenv("LC_ALL", saved.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
 }
 
 class AppUtilFiles : public testing::Test {

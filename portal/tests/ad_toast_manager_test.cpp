@@ -34,9 +34,9 @@ constexpr char kListPath[] = "/quil/app/QuilToastPromotionPanelForApp.aspx";
 std::string Png()
 {
     static const std::string bytes = [] {
-        zqtest::TempHome home;
+        const zqtest::TempFolder folder;
         os::Bitmap bitmap(4, 3);
-        const fs::path file = home.Path() / "p.png";
+        const fs::path file = folder.Path() / "p.png";
         bitmap.SavePng(file);
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});

@@ -381,14 +381,15 @@ class InfoPanelClicks : public portaltest::DemoAccount {
 protected:
     void SetUp() override
     {
-        DemoAccount::SetUp();
-        ASSERT_NE(w.panel, nullptr);
+        // Set before the login starts the core's thread.
         const std::filesystem::path bin = m_home.Path() / "bin";
         std::filesystem::create_directories(bin);
         std::ofstream(bin / "xdg-open") << "#!/bin/sh\n";
         std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
         m_path.emplace("PATH", bin.string());
         m_browser.emplace("BROWSER", std::nullopt);
+        DemoAccount::SetUp();
+        ASSERT_NE(w.panel, nullptr);
         m_previousSpawn = os::SetSpawnHook([this](const std::vector<std::string>& words, uint32_t*) {
             opened.push_back(words.back());
             return true;

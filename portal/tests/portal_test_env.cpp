@@ -71,6 +71,7 @@ void DemoAccount::TearDown()
     zqcore::WaitIdle();
     CRZClient::GetInstance().ResetCaches();
     EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
+    zqcore::StopEventThread();
 }
 
 } // namespace portaltest

@@ -24,12 +24,13 @@ namespace {
 int ShutDownWithEverythingRunning()
 {
     zqtest::TempHome home;
-    zqtest::HttpServer server;
+    zqtest::LoopbackPort port;
+    const zqtest::ScopedEnv web("ZQ_WEB_URL", port.Url(""));
+    zqtest::HttpServer server(port);
     server.RouteOthers([](const zqtest::HttpRecord&) { return zqtest::HttpReply { .neverAnswer = true }; });
     // The test program's set-up has read the platform host already.
     CRZRegionTable& regions = CRZRegionTable::GetInstance();
     regions.SetPlatformBaseUrl(regions.GetCurrentRegion(), os::Utf8ToUtf16(server.Url("")).c_str());
-    setenv("ZQ_WEB_URL", server.Url("").c_str(), 1);
 
     portaltest::MainFrameStandIn frame;
     CRZToastShowManager& toasts = CRZToastShowManager::GetInstance();

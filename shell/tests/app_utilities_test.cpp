@@ -163,6 +163,7 @@ protected:
         zqcore::WaitIdle();
         CRZClient::GetInstance().ResetCaches();
         EXPECT_EQ(zqcore::OutstandingBlocks(), 0u);
+        zqcore::StopEventThread();
     }
 
     size_t RequestsOf(uint32_t code) const

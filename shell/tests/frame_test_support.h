@@ -406,6 +406,8 @@ protected:
         CRZFrameViews::Clear();
         Hooks().clear();
         CSkinResourceManager::GetInstance()->Clear();
+        // Nothing the test caused runs on into the next one (which changes the environment).
+        zqcore::StopEventThread();
     }
 
     // Starts the manager's Run on a thread of its own (the program's main thread), and
@@ -445,6 +447,14 @@ protected:
     }
     void Settle() { ASSERT_TRUE(m_display.Settle()); }
 
+    // Sets an environment variable (nothing: removes it) for the rest of the test: before
+    // it starts any thread (Start, a server), since the threads read the environment, and
+    // put back once TearDown has ended them.
+    void SetEnvForTest(const char* name, std::optional<std::string> value)
+    {
+        m_settings.push_back(std::make_unique<zqtest::ScopedEnv>(name, std::move(value)));
+    }
+
     CRZWindowManager& Manager() { return CRZWindowManager::GetInstance(); }
     os::WindowId MainWindow() { return CRZFrameRegistry::GetInstance().MainWindow(); }
     std::vector<std::u16string> Boxes()
@@ -452,14 +462,9 @@ protected:
         std::lock_guard lock(m_boxLock);
         return m_boxes;
     }
-    // The windows of a list's frames.
-    std::vector<os::WindowId> Windows(RZFrameList list)
-    {
-        std::vector<os::WindowId> windows;
-        for (CRZFrame* frame : Manager().FramesOf(list))
-            windows.push_back(frame->GetHandle());
-        return windows;
-    }
+    // The windows of a list's frames, read under the registry's lock (a frame that closes
+    // may end meanwhile).
+    std::vector<os::WindowId> Windows(RZFrameList list) { return CRZFrameRegistry::GetInstance().WindowsOf(list); }
 
     // The test drives the frames through their windows from its own thread.
     CRZFrameRegistry::TestOwnership m_frameOwnership;
@@ -474,6 +479,7 @@ protected:
     std::mutex m_boxLock;
     std::vector<std::u16string> m_boxes;
     os::MessageBoxHandler m_previousBoxes;
+    std::vector<std::unique_ptr<zqtest::ScopedEnv>> m_settings;
 };
 
 } // namespace shelltest

@@ -71,6 +71,7 @@ protected:
         SetCoreApi(nullptr);
         zqcore::Reset();
     }
+    void TearDown() override { zqcore::StopEventThread(); }
 
     fs::path ConfigFile() const { return os::Utf16ToUtf8(GetUserDataPath(u"Config.cfg")); }
 

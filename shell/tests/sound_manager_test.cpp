@@ -35,19 +35,14 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv("ZQ_AUDIO"))
-            m_oldAudio = old;
-        setenv("ZQ_AUDIO", "null", 1);
+        m_audio.emplace("ZQ_AUDIO", "null");
         manager->StartDriver();
         ASSERT_NE(SoundDriver(), nullptr);
     }
     void TearDown() override
     {
         manager->StopDriver();
-        if (m_oldAudio.empty())
-            unsetenv("ZQ_AUDIO");
-        else
-            setenv("ZQ_AUDIO", m_oldAudio.c_str(), 1);
+        m_audio.reset();
     }
 
     static void Settle()
@@ -73,7 +68,7 @@ protected:
     os::AudioRecording recording;
 
 private:
-    std::string m_oldAudio;
+    std::optional<zqtest::ScopedEnv> m_audio;
 };
 
 TEST_F(SoundManagerTest, SoundFolderIsBesideTheProgram)
@@ -201,8 +196,8 @@ TEST_F(SoundManagerTest, StoppingCutsEveryStreamOff)
 
 TEST_F(SoundManagerTest, StopOthersStopsOnlyWhenAskedAndBadFilesPlayNothing)
 {
-    zqtest::TempHome home;
-    const fs::path folder = home.Path();
+    const zqtest::TempFolder scratch;
+    const fs::path folder = scratch.Path();
     const std::vector<int16_t> chat = Decoded(os::ProgramFolder() / "sound" / "chat_notice.mp3");
     {
         auto whole = std::make_shared<std::vector<uint8_t>>();

@@ -139,18 +139,18 @@ TEST_F(UrlTable, AHeldEntryKeepsItsValuesWhenReplaced)
 
 TEST_F(UrlTable, TheBuiltInTableHasEveryPageOnTheConfiguredHosts)
 {
-    setenv("ZQ_WEB_URL", "https://web.test:8443/ignored", 1);
-    setenv("ZQ_HELP_URL", "help.test", 1);
-    setenv("ZQ_GUILD_URL", "http://bad\"host/", 1); // cannot reach the XML: the default is used
-    ASSERT_EQ(m_table.Parse([] {
-        auto bytes = CRZUrlTable::BuiltInTable();
-        bytes.push_back(0);
-        return bytes;
-    }()),
-        1);
-    unsetenv("ZQ_WEB_URL");
-    unsetenv("ZQ_HELP_URL");
-    unsetenv("ZQ_GUILD_URL");
+    {
+        const zqtest::ScopedEnv web("ZQ_WEB_URL", "https://web.test:8443/ignored");
+        const zqtest::ScopedEnv help("ZQ_HELP_URL", "help.test");
+        // Cannot reach the XML: the default is used.
+        const zqtest::ScopedEnv guild("ZQ_GUILD_URL", "http://bad\"host/");
+        ASSERT_EQ(m_table.Parse([] {
+            auto bytes = CRZUrlTable::BuiltInTable();
+            bytes.push_back(0);
+            return bytes;
+        }()),
+            1);
+    }
 
     std::string platform = os::Utf16ToUtf8(CRZRegionTable::GetInstance().GetPlatformBaseUrl());
     platform.erase(0, platform.find("://") + 3);

@@ -31,8 +31,16 @@ std::string Xml(const std::string& body)
 }
 
 // The platform host is a loopback server; every program start and system box is recorded.
+// The user's browser is a script of ours, or there is none at all (nor a desktop opener on
+// the PATH): set before the server's threads start, and put back after they end.
 class VersionFiles : public testing::Test {
 protected:
+    enum class Browser { Ours, None };
+    explicit VersionFiles(Browser browser = Browser::Ours)
+        : m_browserKind(browser)
+    {
+    }
+
     void SetUp() override
     {
         CRZRegionInfo& home = CRZRegionTable::GetInstance().GetHomeRegionInfo();
@@ -46,16 +54,16 @@ protected:
             m_boxes.push_back(request);
             return m_answer;
         });
-        const fs::path browser = m_home.Path() / "browser";
-        std::ofstream(browser) << "#!/bin/sh\n";
-        fs::permissions(browser, fs::perms::owner_all);
-        setenv("BROWSER", browser.c_str(), 1);
+        if (m_browserKind == Browser::None) {
+            EXPECT_NE(CRZWebLauncher::GetInstance().Init(), 0);
+            return;
+        }
+        std::ofstream(m_browser) << "#!/bin/sh\n";
+        fs::permissions(m_browser, fs::perms::owner_all);
         ASSERT_EQ(CRZWebLauncher::GetInstance().Init(), 0);
-        m_browser = browser.string();
     }
     void TearDown() override
     {
-        unsetenv("BROWSER");
         CRZRegionTable::GetInstance().GetHomeRegionInfo().m_platformBaseUrl = m_previousBase;
         os::SetSpawnHook(m_previousHook);
         os::SetMessageBoxHandler(m_previousBox);
@@ -63,9 +71,15 @@ protected:
 
     std::string Url(const char16_t* path) const { return os::Utf16ToUtf8(PlatformUrl(path)); }
 
+    const Browser m_browserKind;
     zqtest::TempHome m_home;
+    const std::string m_browser { (m_home.Path() / "browser").string() };
+    const zqtest::ScopedEnv m_browserSetting { "BROWSER",
+        m_browserKind == Browser::Ours ? std::optional(m_browser) : std::nullopt };
+    const std::optional<zqtest::ScopedEnv> m_path { m_browserKind == Browser::None
+            ? std::optional<zqtest::ScopedEnv>(std::in_place, "PATH", m_home.Path().string())
+            : std::nullopt };
     zqtest::HttpServer m_server;
-    std::string m_browser;
     std::vector<Words> m_started;
     std::vector<os::MessageBoxRequest> m_boxes;
     int m_answer { os::kMessageBoxOk };
@@ -106,14 +120,20 @@ TEST_F(VersionFiles, APatchOpensTheDownloadPageAndRunsNothingDownloaded)
     EXPECT_EQ(StartPatch(), 1);
     EXPECT_EQ(m_started, (std::vector<Words> { { m_browser, Url(kClientDownloadPath) } }));
     EXPECT_TRUE(m_server.Requests().empty()) << "the patch data is not even read";
+}
 
-    // No browser at all: nothing opens.
-    const std::string path = std::getenv("PATH");
-    unsetenv("BROWSER");
-    setenv("PATH", m_home.Path().c_str(), 1);
-    EXPECT_NE(CRZWebLauncher::GetInstance().Init(), 0);
-    setenv("PATH", path.c_str(), 1);
-    m_started.clear();
+class VersionFilesWithoutBrowser : public VersionFiles {
+protected:
+    VersionFilesWithoutBrowser()
+        : VersionFiles(Browser::None)
+    {
+    }
+};
+
+TEST_F(VersionFilesWithoutBrowser, APatchOpensNothing)
+{
+    m_server.Route("/zelvoquil/install/version.xml",
+        zqtest::HttpReply { 200, {}, Xml("<ZelvoQuil Version=\"1.0.0.10\" PatchData=\"run-me.exe\"/>") });
     EXPECT_EQ(StartPatch(), 0);
     EXPECT_TRUE(m_started.empty());
 }
@@ -130,14 +150,15 @@ TEST_F(VersionFiles, WithoutTheGameManagerTheUserIsOfferedItsGuide)
         { "missing, OK", false, os::kMessageBoxOk, true },
         { "missing, Cancel", false, os::kMessageBoxCancel, false },
     };
+    std::u16string shared;
+    ASSERT_TRUE(GetSharedFolder(shared, true));
+    const fs::path manager = fs::path(os::Utf16ToUtf8(shared)) / "QRT";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        zqtest::TempHome home;
+        fs::remove_all(manager);
         if (c.installed) {
-            std::u16string shared;
-            ASSERT_TRUE(GetSharedFolder(shared, true));
-            fs::create_directories(fs::path(os::Utf16ToUtf8(shared)) / "QRT");
-            std::ofstream(fs::path(os::Utf16ToUtf8(shared)) / "QRT" / "QRT.exe") << "x";
+            fs::create_directories(manager);
+            std::ofstream(manager / "QRT.exe") << "x";
         }
         m_boxes.clear();
         m_started.clear();

@@ -46,6 +46,7 @@ protected:
         os::SetSpawnHook(m_previousHook);
         os::SetMessageBoxHandler(nullptr);
         CRZWebLauncher::SetBrowserWindowFinder(nullptr);
+        zqcore::StopEventThread();
     }
 
     std::string Program(const std::string& name, bool executable = true) const

@@ -79,7 +79,7 @@ protected:
             << error;
         site.Mount(PortalServer());
         for (const auto& [name, value] : zqtest::PortalSettings(PortalServer()))
-            m_settings.push_back(std::make_unique<zqtest::ScopedEnv>(name.c_str(), value));
+            SetProgramSetting(name, value);
     }
 
     // The bottom right corner of the screen, where the toasts rise.
@@ -88,8 +88,6 @@ protected:
         const Picture screen = LookAtScreen();
         return { screen.Width() - 300, screen.Height() - 400, 300, 400 };
     }
-
-    std::vector<std::unique_ptr<zqtest::ScopedEnv>> m_settings;
 };
 
 TEST_F(DemoPortalJourney, NoticesNewsToastsAndWebDialogsShowThePortalsContent)

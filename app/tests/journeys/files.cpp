@@ -57,7 +57,7 @@ protected:
         std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << Opened().string() << "'\n";
         chmod((bin / "xdg-open").c_str(), 0755);
         const char* path = std::getenv("PATH");
-        setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
+        SetProgramSetting("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
     }
     std::filesystem::path Opened() const { return Home() / "opened.txt"; }
 

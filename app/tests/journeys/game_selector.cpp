@@ -30,7 +30,7 @@ Box Band(int top, int bottom = 1 << 16)
 TEST_F(DemoJourney, TheWindowTurnsToTheLegendAndPlaysIt)
 {
     const std::filesystem::path launches = Home() / "launches.txt";
-    setenv("ZQ_CORE_LAUNCH_LOG", launches.c_str(), 1);
+    SetProgramSetting("ZQ_CORE_LAUNCH_LOG", launches.string());
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);
     ASSERT_TRUE(WaitForText(main, u"농장 홈페이지", kGameHomeFont, "the farm, the first game"));

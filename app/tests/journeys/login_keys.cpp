@@ -45,7 +45,7 @@ TEST_F(DemoJourney, TheLoginWindowsTabPassesOverTheButtonItCannotPress)
 TEST_F(DemoJourney, TheServerPickerTakesReturn)
 {
     const std::filesystem::path launches = Home() / "launches.txt";
-    setenv("ZQ_CORE_LAUNCH_LOG", launches.c_str(), 1);
+    SetProgramSetting("ZQ_CORE_LAUNCH_LOG", launches.string());
     const ShownWindow main = StartAndLogIn();
     ASSERT_TRUE(main);
     ASSERT_TRUE(WaitForText(main, u"농장 홈페이지", kGameHomeFont, "the farm, the first game"));

@@ -69,10 +69,8 @@ protected:
                 "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip strLinkUrl=\"" + server.Url("/news/clip.html")
                     + "\" dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 "
                       "23:59:59\"/></zelvoquil>" });
-        m_web.emplace("ZQ_WEB_URL", server.HostPort());
+        SetProgramSetting("ZQ_WEB_URL", server.HostPort());
     }
-
-    std::optional<zqtest::ScopedEnv> m_web;
 };
 
 TEST_F(WebPopupsJourney, TheFindIdPageAndTheNewsShowTheirPages)

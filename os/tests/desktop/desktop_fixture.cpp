@@ -163,8 +163,10 @@ public:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             return;
-        // GTK keeps settings, bookmarks and recent files: in a home of the tests' own.
+        // GTK keeps settings, bookmarks and recent files: in a home of the tests' own. Its
+        // thread, opened here, reads the environment for the rest of the run.
         zqtest::UseTempHomeForDesktop();
+        zqtest::FixEnvironment();
         if (OwnServer()) {
             XClient client;
             PretendWorkAreaManager(client.X());

@@ -30,9 +30,12 @@ public:
         if (!HaveDisplay())
             return;
         zqtest::UseTempHomeForDesktop();
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1); // it would outlive the home
+        zqtest::SetEnv("MESA_SHADER_CACHE_DISABLE", "true"); // it would outlive the home
         os::gtk::DisableGl(); // as the program does
         os::gtk::DeferTheme();
+        // GTK's thread and the engine's, started by the first web view, read the
+        // environment for the rest of the run.
+        zqtest::FixEnvironment();
     }
 };
 

@@ -503,7 +503,7 @@ TEST(WebViewDeathTest, WithoutAnXServerNoViewIsMade)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            unsetenv("DISPLAY");
+            zqtest::SetEnv("DISPLAY", std::nullopt);
             os::HeadlessDisplay display;
             webtest::Recorder client;
             webtest::Painter painter;

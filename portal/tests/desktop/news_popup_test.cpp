@@ -99,6 +99,28 @@ std::string Page(const std::string& body)
         + body + "</body></html>";
 }
 
+// The portal's hosts and the event site: one loopback server for the whole run. The web
+// engine's threads, from the first popup on, read the environment, so its settings are made
+// as the program starts, and stay.
+zqtest::LoopbackPort& Port()
+{
+    static zqtest::LoopbackPort port;
+    return port;
+}
+[[maybe_unused]] const bool g_settings = [] {
+    zqtest::SetEnv("ZQ_PORTAL_DOMAIN", "127.0.0.1");
+    zqtest::SetEnv("ZQ_WEB_URL", Port().Url(""));
+    zqtest::SetEnv("BROWSER", "/bin/true");
+    zqtest::SetEnv("ZQ_EVENT_POPUP_URL", Port().Url("/event/popup.aspx"));
+    zqtest::SetEnv("ZQ_EVENT_CHECK_URL", Port().Url("/event/check.aspx"));
+    return true;
+}();
+zqtest::HttpServer& Server()
+{
+    static zqtest::HttpServer server(Port());
+    return server;
+}
+
 class NewsPopup : public ShellFixture {
 protected:
     void SetUp() override
@@ -113,6 +135,7 @@ protected:
             return true;
         });
         ASSERT_EQ(CRZWebLauncher::GetInstance().Init(), 0);
+        m_server.Reset();
         m_server.RouteOthers([](const zqtest::HttpRecord&) { return zqtest::HttpReply { 200, {}, "" }; });
         Events().Reset();
         Start();
@@ -184,10 +207,7 @@ protected:
         return count;
     }
 
-    zqtest::HttpServer m_server;
-    zqtest::ScopedEnv m_domain { "ZQ_PORTAL_DOMAIN", "127.0.0.1" };
-    zqtest::ScopedEnv m_web { "ZQ_WEB_URL", m_server.Url("") };
-    zqtest::ScopedEnv m_browser { "BROWSER", "/bin/true" };
+    zqtest::HttpServer& m_server { Server() };
     std::vector<std::string> m_started;
     os::SpawnHook m_previousSpawn;
 };
@@ -330,8 +350,6 @@ TEST_F(NewsPopup, MinimisingOrClosingWithTheBoxUncheckedChangesNothingAndSendsNo
 
 TEST_F(NewsPopup, PastTheEventPageEveryWayOnLeadsToItsCheckPageInTheBrowser)
 {
-    zqtest::ScopedEnv eventPage("ZQ_EVENT_POPUP_URL", m_server.Url("/event/popup.aspx"));
-    zqtest::ScopedEnv checkPage("ZQ_EVENT_CHECK_URL", m_server.Url("/event/check.aspx"));
     Serve("/event/popup.aspx", "<a href='/event/join.aspx' style='display:block;font:40px sans-serif'>참여하기</a>");
     const os::WindowId frame = Open("/event/popup.aspx");
     ASSERT_NE(frame, 0u);
@@ -346,7 +364,6 @@ TEST_F(NewsPopup, PastTheEventPageEveryWayOnLeadsToItsCheckPageInTheBrowser)
 
 TEST_F(NewsPopup, APopupOfAnotherPageNeverRedirects)
 {
-    zqtest::ScopedEnv eventPage("ZQ_EVENT_POPUP_URL", m_server.Url("/event/popup.aspx"));
     Serve("/news", "<a href='/news2' style='display:block;font:40px sans-serif'>next</a>");
     Serve("/news2", "<p>second</p>");
     const os::WindowId frame = Open("/news");

@@ -110,6 +110,11 @@ std::string Page(const std::string& body)
     return "<!DOCTYPE html><html><head><title>Profile</title></head><body>" + body + "</body></html>";
 }
 
+// The user's browser (never started: the fixture's hook takes the starts). Set as the
+// program starts: GTK's and the web engine's threads read the environment from the first
+// page on.
+[[maybe_unused]] const bool g_browserSet = (zqtest::SetEnv("BROWSER", "/bin/true"), true);
+
 class HtmlPopup : public ShellFixture {
 protected:
     void SetUp() override
@@ -161,7 +166,6 @@ protected:
         return Events().loadedAt;
     }
 
-    zqtest::ScopedEnv m_browser { "BROWSER", "/bin/true" };
     zqtest::HttpServer m_server;
     std::mutex m_spawnLock;
     std::vector<std::vector<std::string>> m_started;

@@ -93,6 +93,7 @@ protected:
         CRZClient::GetInstance().ResetCaches();
         CSkinResourceManager::GetInstance()->Clear();
         ClearGroupStates();
+        zqcore::StopEventThread();
     }
 
     void Login(const std::function<void(RZWorld&)>& change = {})

@@ -133,6 +133,7 @@ protected:
         m_stack.Destroy();
         CSkinResourceManager::GetInstance()->Clear();
         CRZClient::GetInstance().ResetCaches();
+        zqcore::StopEventThread();
     }
 
     CRZGuildMemberItemCtrl* Add(const CRZGuildMemberRecord& member, uint32_t gameCode, uint32_t characterKey)

@@ -82,6 +82,7 @@ protected:
         zqcore::WaitIdle();
         CRZClient::GetInstance().ResetCaches();
         CSkinResourceManager::GetInstance()->Clear();
+        zqcore::StopEventThread();
     }
 
     // A list box filling the window: a scroll panel "list_scroll" over "inner_content".

@@ -166,8 +166,9 @@ CRZNoteInfo2Record NoteOfType(uint32_t type)
 // not told by its code.
 TEST_F(MainViewPaths, EachEventHasTheEffectTheUserExpects)
 {
-    zqtest::HttpServer web;
-    zqtest::ScopedEnv webHost("ZQ_WEB_URL", web.HostPort());
+    zqtest::LoopbackPort port;
+    SetEnvForTest("ZQ_WEB_URL", port.HostPort());
+    zqtest::HttpServer web(port);
     // A serial with a high half: the login key that a connection-loss report carries.
     RZWorld world = zqcore::GetWorld();
     world.m_serial = (uint64_t { 7 } << 32) | 100001;
@@ -359,19 +360,11 @@ TEST_F(MainViewPaths, TheStatisticsTheWorldAsksForReachTheCore)
 // host is set; without one nothing is asked.
 TEST_F(MainViewPaths, ALostConnectionOpensTheLogoutPage)
 {
-    zqtest::HttpServer login;
+    zqtest::LoopbackPort port;
+    SetEnvForTest(kLoginHostSetting, port.Url("/"));
+    zqtest::HttpServer login(port);
     login.Route("/login/page/logout.aspx", zqtest::HttpReply { 200, {}, "ok" });
     LogIn();
-    // The environment is changed only while no thread may read it: the login's workers
-    // (the portal's lists) end first, and no page is asked for meanwhile; the request's
-    // thread reads it as it starts its helper.
-    StopPortalWorkers();
-    {
-        zqtest::ScopedEnv noHost(kLoginHostSetting, "");
-        Deliver(CRZMsgConnectionClosedEvent(0));
-    }
-    EXPECT_TRUE(login.Requests().empty());
-    zqtest::ScopedEnv host(kLoginHostSetting, login.Url("/"));
     Deliver(CRZMsgConnectionClosedEvent(0));
     ASSERT_TRUE(login.WaitForRequests(1));
     const std::vector<zqtest::HttpRecord> requests = login.Requests();
@@ -383,6 +376,19 @@ TEST_F(MainViewPaths, ALostConnectionOpensTheLogoutPage)
     EXPECT_EQ(login.Requests().size(), 1u) << "the exit asks for no page";
 }
 
+TEST_F(MainViewPaths, ALostConnectionWithoutALoginHostAsksForNothing)
+{
+    SetEnvForTest(kLoginHostSetting, "");
+    zqtest::HttpServer login;
+    login.Route("/login/page/logout.aspx", zqtest::HttpReply { 200, {}, "ok" });
+    LogIn();
+    Deliver(CRZMsgConnectionClosedEvent(0));
+    // What a request would have started has ended once the window has.
+    Exit();
+    m_running = false;
+    EXPECT_TRUE(login.Requests().empty());
+}
+
 // A login host that never answers holds neither the window nor its exit: each lost
 // connection asks for the page beside the requests still waiting, and the exit gives them
 // up. A window that waited for the request before would wait out its time-out each time:
@@ -390,10 +396,10 @@ TEST_F(MainViewPaths, ALostConnectionOpensTheLogoutPage)
 // may be slow at anything.
 TEST_F(MainViewPaths, ASilentLoginHostHoldsNeitherTheWindowNorItsExit)
 {
-    zqtest::HttpServer login;
+    zqtest::LoopbackPort port;
+    SetEnvForTest(kLoginHostSetting, port.Url("/"));
+    zqtest::HttpServer login(port);
     login.Route("/login/page/logout.aspx", zqtest::HttpReply { .neverAnswer = true });
-    // Set before the login starts the workers that read the environment.
-    zqtest::ScopedEnv host(kLoginHostSetting, login.Url("/"));
     LogIn();
     constexpr size_t kCloses = 7;
     const auto start = std::chrono::steady_clock::now();

@@ -39,6 +39,10 @@ namespace mainwindowtest {
 
 constexpr char16_t kDemoId[] = u"demo";
 constexpr char16_t kDemoPassword[] = u"zelvo1234";
+// The settings of every test of the main window (MainWindowTest): the portal's web host
+// answers nothing, and the user's browser is never started.
+constexpr char kSilentWebHost[] = "127.0.0.1:9";
+constexpr char kNeverStartedBrowser[] = "/bin/true";
 
 inline std::string TextOf(CSkinCtrl* root, const char16_t* path)
 {
@@ -63,8 +67,8 @@ inline bool Shown(CSkinCtrl* root, const char16_t* name)
     return control && (control->GetFlags() & kSkinVisible);
 }
 
-// The web launcher with the user's $BROWSER, whose starts are recorded instead of run:
-// the pages the program opened, for the life of the object. Made in a fixture's SetUp.
+// The web launcher with the user's $BROWSER (the fixture's, never started), whose starts
+// are recorded instead of run: the pages the program opened, for the life of the object.
 class BrowserRecorder {
 public:
     BrowserRecorder()
@@ -94,7 +98,6 @@ public:
     }
 
 private:
-    zqtest::ScopedEnv m_browser { "BROWSER", "/bin/true" }; // never started: the hook takes it
     os::SpawnHook m_previousSpawn;
     std::mutex m_lock;
     std::vector<std::string> m_spawned;
@@ -103,7 +106,10 @@ private:
 class MainWindowTest : public shelltest::ShellFixture {
 protected:
     // The portal's web host answers nothing (the advertising-toast check loads from it).
-    zqtest::ScopedEnv m_webHost { "ZQ_WEB_URL", "127.0.0.1:9" };
+    zqtest::ScopedEnv m_webHost { "ZQ_WEB_URL", kSilentWebHost };
+    // The user's browser, which only a BrowserRecorder has the web launcher use (never
+    // started: its hook takes the starts). Set here, before any thread starts.
+    zqtest::ScopedEnv m_userBrowser { "BROWSER", kNeverStartedBrowser };
 
     void SetUp() override
     {

@@ -850,58 +850,50 @@ TEST_F(MainWindowTest, AnExitAskedFromOutsideEndsWithoutTheFade)
 // After the messenger login the news show once: the hot clip chosen at the login, or the
 // event site's page when no clip suits the user; nothing when the portal could not be
 // reached. A later success of the messenger login (a reconnection) shows nothing more.
-TEST_F(MainWindowTest, TheNewsShowOnceAfterTheLogin)
-{
-    zqtest::ScopedEnv eventPage("ZQ_EVENT_POPUP_URL", "http://event.zelvo.invalid/quil/eventpopup.aspx");
-    zqtest::HttpServer web;
-    const auto list = [](const std::string& clip) {
-        return zqtest::HttpReply { .body = "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip " + clip
-                + " dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
-                  "</zelvoquil>" };
-    };
-    struct Case {
-        const char* what;
-        std::optional<zqtest::HttpReply> list; // none: the portal cannot be reached
-        const char* page; // the news' page; null: no news
-    };
-    const Case cases[] = {
-        { "the portal cannot be reached", std::nullopt, nullptr },
-        { "a clip for the user", list("strLinkUrl=\"http://www.zelvo.invalid/clip/7\""),
-            "http://www.zelvo.invalid/clip/7" },
-        { "no clip for the user", list("strLinkUrl=\"http://www.zelvo.invalid/clip/8\" age_range_from=\"40\""),
-            "http://event.zelvo.invalid/quil/eventpopup.aspx" },
-    };
-    const auto news = [] {
-        std::vector<std::string> lines;
-        for (const std::string& line : shelltest::TheJournal().Lines())
-            if (line.starts_with("news "))
-                lines.push_back(line);
-        return lines;
-    };
-    // The window manager finds the hot clip through the portal's services.
-    CRZPortalServices portal;
-    IRZPortalServices* previousPortal = SetPortalServices(&portal);
-    struct Restore {
-        IRZPortalServices* previous;
-        ~Restore() { SetPortalServices(previous); }
-    } restore { previousPortal };
-    Start();
-    ASSERT_NE(WaitForLogin(), nullptr);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::optional<zqtest::ScopedEnv> host;
-        if (c.list) {
-            web.Route("/quil/app/QuilHotClipPromotionPanelForApp.aspx", *c.list);
-            host.emplace("ZQ_WEB_URL", web.HostPort());
-        }
-        const size_t before = news().size();
-        // Only the first login window opens by itself; after a logout the user asks.
-        if (!LoginView())
-            PostCommand(RZCMD_LOGIN);
+// The portal's web host is the test's server, or the fixture's that cannot be reached, for
+// the whole test: the login's workers read it.
+class MainWindowNewsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        SetEnvForTest("ZQ_EVENT_POPUP_URL", "http://event.zelvo.invalid/quil/eventpopup.aspx");
+        // The window manager finds the hot clip through the portal's services.
+        m_previousPortal = SetPortalServices(&m_portal);
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        SetPortalServices(m_previousPortal);
+    }
+
+    // The portal's web host answers the hot clips' list with one clip so described.
+    void ServeClip(const std::string& clip)
+    {
+        SetEnvForTest("ZQ_WEB_URL", m_port.HostPort());
+        m_web.emplace(m_port);
+        m_web->Route("/quil/app/QuilHotClipPromotionPanelForApp.aspx",
+            zqtest::HttpReply { .body = "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip " + clip
+                    + " dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
+                      "</zelvoquil>" });
+    }
+
+    // Logs in, and then the messenger login succeeds again: the news shown for it all, the
+    // page's (or none, for a null page).
+    void ExpectNewsOfALogin(const char* page)
+    {
+        const auto news = [] {
+            std::vector<std::string> lines;
+            for (const std::string& line : shelltest::TheJournal().Lines())
+                if (line.starts_with("news "))
+                    lines.push_back(line);
+            return lines;
+        };
+        Start();
         SubmitLogin(kDemoId, kDemoPassword);
         ASSERT_EQ(LoginView(), nullptr);
         CRZHotClipManager::GetInstance().WaitForLoad();
-        for (int i = 0; i < 20 && news().size() == before; ++i) {
+        for (int i = 0; i < 20 && news().empty(); ++i) {
             m_display.AdvanceTime(100);
             Settle();
         }
@@ -910,12 +902,33 @@ TEST_F(MainWindowTest, TheNewsShowOnceAfterTheLogin)
         m_display.AdvanceTime(2000);
         Settle();
         const std::vector<std::string> lines = news();
-        ASSERT_EQ(lines.size(), before + (c.page ? 1 : 0));
-        if (c.page) {
-            EXPECT_TRUE(lines.back().starts_with(std::string("news 65536 0 ") + c.page)) << lines.back();
+        ASSERT_EQ(lines.size(), page ? 1u : 0u);
+        if (page) {
+            EXPECT_TRUE(lines.back().starts_with(std::string("news 65536 0 ") + page)) << lines.back();
         }
-        PostCommand(RZCMD_LOGOUT);
     }
+
+    CRZPortalServices m_portal;
+    IRZPortalServices* m_previousPortal { nullptr };
+    zqtest::LoopbackPort m_port;
+    std::optional<zqtest::HttpServer> m_web;
+};
+
+TEST_F(MainWindowNewsTest, NothingShowsWhenThePortalCannotBeReached)
+{
+    ExpectNewsOfALogin(nullptr);
+}
+
+TEST_F(MainWindowNewsTest, TheHotClipForTheUserShowsOnce)
+{
+    ServeClip("strLinkUrl=\"http://www.zelvo.invalid/clip/7\"");
+    ExpectNewsOfALogin("http://www.zelvo.invalid/clip/7");
+}
+
+TEST_F(MainWindowNewsTest, TheEventPageShowsOnceWhenNoClipSuitsTheUser)
+{
+    ServeClip("strLinkUrl=\"http://www.zelvo.invalid/clip/8\" age_range_from=\"40\"");
+    ExpectNewsOfALogin("http://event.zelvo.invalid/quil/eventpopup.aspx");
 }
 
 // An attendance of 0x10000 switches the usage statistics on and sends the snapshot of the

@@ -109,10 +109,11 @@ protected:
         m_display.AdvanceTime(500);
         Settle();
     }
+    // Read under the registry's lock: a closing dialog's frame may end meanwhile.
     os::WindowId DialogWindow()
     {
-        const std::vector<CRZFrame*> frames = Manager().FramesOf(kExtraFrames);
-        return frames.empty() ? 0 : frames.front()->GetHandle();
+        const std::vector<os::WindowId> windows = CRZFrameRegistry::GetInstance().WindowsOf(kExtraFrames);
+        return windows.empty() ? 0 : windows.front();
     }
     CSkinPane* Pane()
     {

@@ -334,9 +334,10 @@ TEST_F(ToastWindowTest, AClickActsOnTheFriendOrTheChatAndCloses)
 // button, and a click on the picture opens the promotion's page.
 TEST_F(ToastWindowTest, AnAdvertisingToastSlidesInLogsItsCloseAndOpensItsPage)
 {
-    zqtest::HttpServer web;
+    zqtest::LoopbackPort port;
+    SetEnvForTest("ZQ_WEB_URL", port.HostPort());
+    zqtest::HttpServer web(port);
     web.RouteOthers([](const zqtest::HttpRecord&) { return zqtest::HttpReply {}; });
-    zqtest::ScopedEnv host("ZQ_WEB_URL", web.HostPort());
     LogIn();
     // The login asked the same host for its hot clips.
     CRZHotClipManager::GetInstance().WaitForLoad();

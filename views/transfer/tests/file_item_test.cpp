@@ -199,9 +199,7 @@ TEST(ReceivedFiles, OpeningNeverRunsAFile)
     std::ofstream(root / "secret.txt") << "not received";
     fs::create_symlink(root / "secret.txt", root / "in" / "link.txt");
 
-    const char* oldPath = std::getenv("PATH");
-    const std::string savedPath = oldPath ? oldPath : "";
-    setenv("PATH", (root / "bin").c_str(), 1);
+    std::optional<zqtest::ScopedEnv> pathSetting(std::in_place, "PATH", (root / "bin").string());
     std::vector<std::vector<std::string>> started;
     const os::SpawnHook previous = os::SetSpawnHook([&](const std::vector<std::string>& words, uint32_t*) {
         started.push_back(words);
@@ -242,7 +240,7 @@ TEST(ReceivedFiles, OpeningNeverRunsAFile)
     EXPECT_EQ(started, (std::vector<std::vector<std::string>> { { opener, folder } }));
 
     os::SetSpawnHook(previous);
-    setenv("PATH", savedPath.c_str(), 1);
+    pathSetting.reset();
     fs::remove_all(root);
 }
 

@@ -74,16 +74,13 @@ protected:
         MainWindowTest::SetUp();
         CRZFileTransferView::Register();
         std::filesystem::create_directories(zqtest::BuildDir() / "skin_snapshots");
-        m_files = std::filesystem::path(::testing::TempDir()) / ("zq_transfer_" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_files);
         std::filesystem::create_directories(m_files);
-        // The desktop's opener is one of ours, and nothing is started for real.
+        // The desktop's opener is one of ours (found first on the PATH), and nothing is
+        // started for real.
         std::filesystem::create_directories(m_files / "bin");
         std::ofstream(m_files / "bin" / "xdg-open") << "#!/bin/sh\n";
         std::filesystem::permissions(m_files / "bin" / "xdg-open", std::filesystem::perms::owner_all);
-        const char* path = std::getenv("PATH");
-        m_oldPath = path ? path : "";
-        setenv("PATH", (m_files / "bin").c_str(), 1);
         m_previousSpawn = os::SetSpawnHook([this](const std::vector<std::string>& words, uint32_t*) {
             std::lock_guard lock(m_spawnLock);
             m_started.push_back(words);
@@ -94,7 +91,6 @@ protected:
     {
         MainWindowTest::TearDown();
         os::SetSpawnHook(m_previousSpawn);
-        setenv("PATH", m_oldPath.c_str(), 1);
         std::filesystem::remove_all(m_files);
     }
 
@@ -251,8 +247,10 @@ protected:
         return m_started;
     }
 
-    std::filesystem::path m_files;
-    std::string m_oldPath;
+    const std::filesystem::path m_files { std::filesystem::path(::testing::TempDir())
+        / ("zq_transfer_" + std::to_string(::getpid())) };
+    // Set as the fixture is made, before any thread of the test (a fixture's server) starts.
+    zqtest::ScopedEnv m_path { "PATH", (m_files / "bin").string() };
     os::SpawnHook m_previousSpawn;
     std::mutex m_spawnLock;
     std::vector<std::vector<std::string>> m_started;

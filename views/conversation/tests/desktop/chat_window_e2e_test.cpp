@@ -68,6 +68,15 @@ std::string WebEngineInUse()
     return found;
 }
 
+// The main window's settings, made as the program starts: GTK's and the web engine's
+// threads read the environment from the first window on (the fixture's own then change
+// nothing).
+[[maybe_unused]] const bool g_settings = [] {
+    zqtest::SetEnv("ZQ_WEB_URL", mainwindowtest::kSilentWebHost);
+    zqtest::SetEnv("BROWSER", mainwindowtest::kNeverStartedBrowser);
+    return true;
+}();
+
 class ChatEndToEnd : public MainWindowTest {
 protected:
     void SetUp() override
