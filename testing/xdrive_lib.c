@@ -488,6 +488,12 @@ void xd_resize(XdDisplay* d, unsigned long window, int width, int height)
     XSync(d->display, False);
 }
 
+void xd_destroy(XdDisplay* d, unsigned long window)
+{
+    XDestroyWindow(d->display, window);
+    XSync(d->display, False);
+}
+
 void xd_move(XdDisplay* d, int x, int y)
 {
     XTestFakeMotionEvent(d->display, -1, x, y, CurrentTime);
