@@ -716,7 +716,21 @@ void CRZPopupMenuFrame::Show()
     OnViewIdle();
 }
 
+void CRZPopupMenuFrame::OnClose(os::WParam)
+{
+    CRZPopupMenuView* view = GetView();
+    if (CSkinPopupMenu* pane = view ? view->PaneFor(view->GetMenuId()) : nullptr)
+        pane->HideAll();
+    else
+        CRZShellServices::GetInstance().HidePopupMenus();
+}
+
 CRZBubbleFrame::CRZBubbleFrame()
     : CRZFrame(kBubbleFrameClass, std::make_unique<CRZBubbleView>())
 {
+}
+
+void CRZBubbleFrame::OnClose(os::WParam)
+{
+    os::ShowWindow(GetHandle(), os::ShowCommand::Hide);
 }

@@ -295,6 +295,9 @@ public:
 
 protected:
     bool EndsLoop() const override { return false; }
+    // The window lives as long as the main frame: closed (its window destroyed by another
+    // program, say), the menu closes as a click elsewhere closes it.
+    void OnClose(os::WParam wParam) override;
 };
 
 // The bubble view as a frame view.
@@ -307,4 +310,6 @@ public:
 
 protected:
     bool EndsLoop() const override { return false; }
+    // Closed, the bubble hides: it lives as long as the main frame.
+    void OnClose(os::WParam wParam) override;
 };

@@ -76,6 +76,15 @@ void DesktopDisplay::Screen::Sync(WindowId window)
         DestroyMirror(window);
         return;
     }
+    // Destroyed by another program, which GTK has yet to hear of (it would destroy the
+    // GtkWindow next): nothing more is told to its window.
+    if (Mirror* gone = MirrorOf(window, false); gone && gdk_window_is_destroyed(gtk_widget_get_window(gone->widget)))
+        MirrorDestroyedOutside(*gone);
+    if (closedOutside.contains(window)) {
+        if (view.visible)
+            return; // asked to close; shown nowhere until it has taken the request
+        closedOutside.erase(window);
+    }
     Mirror* mirror = MirrorOf(window, false);
     bool show = view.visible && !view.rect.IsEmpty();
     if (!mirror && !show)

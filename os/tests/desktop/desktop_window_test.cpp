@@ -556,6 +556,48 @@ TEST(DesktopWindows, AMoveFromOutsideBecomesTheWindowsPlace)
     EXPECT_EQ(os::GetWindowRect(window.id), (os::Rect { 50, 60, 250, 200 }));
 }
 
+// Another program destroys the X window of a window of ours (xdotool windowclose): the
+// window is asked to close, as by the window manager's close button. One that hides on the
+// request stays hidden until it shows again; one that stays (it asks first) shows again at
+// once; each in a new X window.
+TEST(DesktopWindows, AWindowDestroyedByAnotherProgramIsAskedToClose)
+{
+    SKIP_WITHOUT_DESKTOP();
+    const auto hides = [](const Watcher::Seen& seen) -> os::LResult {
+        if (seen.message == os::kMsgClose)
+            os::ShowWindow(seen.window, os::ShowCommand::Hide);
+        return 0;
+    };
+    TestWindow hiding({ 100, 100, 300, 250 }, false, os::ZBand::Normal, hides);
+    TestWindow staying({ 400, 100, 600, 250 });
+    Desktop()->Flush();
+    const unsigned long hidingX = XWindowOf(hiding.id), stayingX = XWindowOf(staying.id);
+    ASSERT_TRUE(hidingX && stayingX);
+    XClient x;
+    XDestroyWindow(x.X(), hidingX);
+    XDestroyWindow(x.X(), stayingX);
+    XSync(x.X(), False);
+    ASSERT_TRUE(hiding.watcher.WaitFor(os::kMsgClose)) << "asked to close";
+    ASSERT_TRUE(staying.watcher.WaitFor(os::kMsgClose)) << "asked to close";
+
+    // Shown: the server has it at its size (where is not the point here).
+    const auto shows = [](os::WindowId window) {
+        const os::Rect at = ServerRect(window);
+        return at.Width() == 200 && at.Height() == 150;
+    };
+    EXPECT_TRUE(Eventually([&] { return shows(staying.id); })) << "the window that stays shows again";
+    EXPECT_NE(XWindowOf(staying.id), stayingX);
+    hiding.thread.Run([] {});
+    Desktop()->Flush();
+    EXPECT_FALSE(os::IsWindowVisible(hiding.id));
+    EXPECT_EQ(Desktop()->MirroredWindowCount(), 1) << "none for the hidden window";
+
+    os::ShowWindow(hiding.id, os::ShowCommand::Show);
+    EXPECT_TRUE(Eventually([&] { return shows(hiding.id); }));
+    EXPECT_NE(XWindowOf(hiding.id), hidingX);
+    EXPECT_EQ(staying.watcher.Only({ os::kMsgClose }).size(), 1u);
+}
+
 // A window manager of the test's own on a server that has none, busy as a loaded one is:
 // it takes the requests to place top-level windows, and answers the first that asks a
 // window for a new place only after telling the window once more where it was, as a
