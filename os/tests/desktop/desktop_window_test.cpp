@@ -19,6 +19,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <gtk/gtk.h>
 #include <poll.h>
@@ -530,6 +531,33 @@ TEST(DesktopWindows, APartUncoveredIsDrawnFromItsOwnPlaceInThePicture)
 // Another program (as a window manager does) moves and sizes our window: os/ takes the
 // place over, so that clicks land where the window now is; our own next move still goes
 // to the server, and neither side moves the window back.
+// A window manager places a window mapped again by its own rules unless the window's hints
+// say that the program placed it: a window hidden (to the tray, for a login) and shown
+// again, after its size changed meanwhile (a friend list opened and closed), still says so.
+TEST(DesktopWindows, AWindowShownAgainTellsTheManagerThatItsPlaceIsOurs)
+{
+    SKIP_WITHOUT_DESKTOP();
+    for (const bool layered : { false, true }) {
+        SCOPED_TRACE(layered ? "layered" : "opaque");
+        TestWindow window({ 100, 100, 300, 250 }, layered);
+        Desktop()->Flush();
+        ASSERT_TRUE(os::MoveWindow(window.id, { 100, 100, 320, 280 }));
+        Desktop()->Flush();
+        for (int shown = 0; shown < 2; ++shown) {
+            os::ShowWindow(window.id, os::ShowCommand::Hide);
+            window.thread.Run([] {});
+            Desktop()->Flush();
+            os::ShowWindow(window.id, os::ShowCommand::Show);
+            EXPECT_TRUE(Eventually([&] { return ServerRect(window.id) == os::Rect { 100, 100, 320, 280 }; }));
+            XClient x;
+            XSizeHints hints {};
+            long supplied = 0;
+            ASSERT_TRUE(XGetWMNormalHints(x.X(), XWindowOf(window.id), &hints, &supplied));
+            EXPECT_TRUE(hints.flags & (USPosition | PPosition)) << "shown again, time " << shown + 1;
+        }
+    }
+}
+
 TEST(DesktopWindows, AMoveFromOutsideBecomesTheWindowsPlace)
 {
     SKIP_WITHOUT_DESKTOP();
