@@ -791,6 +791,11 @@ void Journey::Resize(const ShownWindow& window, int width, int height)
     xd_resize(m_desktop->Connection(), window.id, width, height);
 }
 
+void Journey::MoveFromOutside(const ShownWindow& window, int x, int y)
+{
+    xd_move_window(m_desktop->Connection(), window.id, x, y);
+}
+
 void Journey::DestroyFromOutside(const ShownWindow& window)
 {
     xd_destroy(m_desktop->Connection(), window.id);

@@ -224,6 +224,9 @@ protected:
     // Asks for the window to take that size from outside the program, as another program
     // or the window manager's own resize does.
     void Resize(const ShownWindow& window, int width, int height);
+    // Asks for the window to go to that place on the screen from outside the program, as
+    // another program or the window manager's own move does.
+    void MoveFromOutside(const ShownWindow& window, int x, int y);
     // Destroys the window's X window from outside the program, as another program can
     // (xdotool windowclose): nobody asks the program first.
     void DestroyFromOutside(const ShownWindow& window);

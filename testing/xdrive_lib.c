@@ -488,6 +488,12 @@ void xd_resize(XdDisplay* d, unsigned long window, int width, int height)
     XSync(d->display, False);
 }
 
+void xd_move_window(XdDisplay* d, unsigned long window, int x, int y)
+{
+    XMoveWindow(d->display, window, x, y);
+    XSync(d->display, False);
+}
+
 void xd_destroy(XdDisplay* d, unsigned long window)
 {
     XDestroyWindow(d->display, window);

@@ -131,11 +131,12 @@ protected:
         return WaitForPaintedWindow("ZelvoQuil");
     }
 
-    // Drags the main window by a blank place of its card so far: true once it stands there.
+    // Moves the main window so far, as the window manager's move does (Alt and a drag): true
+    // once it stands there.
     bool MoveMainWindow(const zqtest::ShownWindow& main, int dx, int dy)
     {
         const zqtest::Box from = WhereIs(main).value_or(main.rect);
-        Drag(main, kMainBlankX, kMainBlankY, kMainBlankX + dx, kMainBlankY + dy);
+        MoveFromOutside(main, from.x + dx, from.y + dy);
         return WaitUntil("the main window moved", [&] {
             const std::optional<zqtest::Box> at = WhereIs(main);
             return at && at->x == from.x + dx && at->y == from.y + dy;
