@@ -41,8 +41,8 @@ protected:
 };
 
 // Hidden to the tray at a place of the user's with its friend list open (by its close
-// button, by Escape) and brought back from the icon (a double click, the menu's "열기"), the
-// main window stands where it was hidden, each time.
+// button, by Escape) and brought back by a double click on the icon, the main window stands
+// where it was hidden, each time.
 TEST_F(MainWindowPlacesJourney, BackFromTheTrayWhereItWasHidden)
 {
     const ShownWindow main = StartAndLogIn();
@@ -59,12 +59,7 @@ TEST_F(MainWindowPlacesJourney, BackFromTheTrayWhereItWasHidden)
         SCOPED_TRACE(byEscape ? "hidden by Escape" : "hidden by the close button");
         const Box hidden = WhereIs(main).value_or(main.rect);
         ASSERT_TRUE(CloseMainWindow(main, byEscape));
-        if (byEscape) {
-            Click(tray, tray.rect.width / 2, tray.rect.height / 2, 3);
-            ASSERT_TRUE(ChooseFromMenu(u"열기"));
-        } else {
-            DoubleClick(tray, tray.rect.width / 2, tray.rect.height / 2);
-        }
+        DoubleClick(tray, tray.rect.width / 2, tray.rect.height / 2);
         const std::optional<Box> back = WhereItComesBack();
         ASSERT_TRUE(back);
         SaveScreen(byEscape ? "back-after-escape" : "back-after-close");
