@@ -18,7 +18,11 @@
 #include <algorithm>
 
 #include <malloc.h>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -113,32 +117,60 @@ os::Rect MainMonitorArea()
     return main ? MonitorAreaOf(os::GetWindowRect(main)) : PrimaryWorkArea();
 }
 
+namespace {
+
+enum class RZSide { kRight, kLeft };
+
+// Where a window of the size stands beside the main window on that side, level with its
+// top (kept within the area); nothing when that side lacks the room.
+std::optional<os::Rect> BesideMainWindowOn(
+    RZSide side, const os::Rect& main, const os::Rect& area, int width, int height)
+{
+    int left = 0;
+    if (side == RZSide::kRight && main.right + width <= area.right)
+        left = main.right;
+    else if (side == RZSide::kLeft && main.left - width >= area.left)
+        left = main.left - width;
+    else
+        return std::nullopt;
+    const int top = std::clamp(main.top, area.top, std::max(area.top, area.bottom - height));
+    return os::Rect { left, top, left + width, top + height };
+}
+
+// Whether the main window shows (not hidden, not minimised): its rectangle then.
+std::optional<os::Rect> ShownMainWindow()
+{
+    const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
+    if (!main || !os::IsWindowVisible(main) || os::IsMinimized(main))
+        return std::nullopt;
+    return os::GetWindowRect(main);
+}
+
+} // namespace
+
 os::Rect BesideMainWindow(int width, int height)
 {
     const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
     const os::Rect area = MainMonitorArea();
     const auto middle = [&](int start, int end, int size) { return start + std::max(0, (end - start - size) / 2); };
-    int left = middle(area.left, area.right, width);
-    int top = middle(area.top, area.bottom, height);
+    const int left = middle(area.left, area.right, width);
+    const int top = middle(area.top, area.bottom, height);
     if (!main || !os::IsWindowVisible(main))
         return { left, top, left + width, top + height };
     const os::Rect at = os::GetWindowRect(main);
-    if (at.right + width <= area.right)
-        left = at.right;
-    else if (at.left - width >= area.left)
-        left = at.left - width;
-    else
-        return { left, top, left + width, top + height };
-    top = std::clamp(at.top, area.top, std::max(area.top, area.bottom - height));
+    for (const RZSide side : { RZSide::kRight, RZSide::kLeft })
+        if (const std::optional<os::Rect> beside = BesideMainWindowOn(side, at, area, width, height))
+            return *beside;
     return { left, top, left + width, top + height };
 }
 
 bool OverMainWindow(os::WindowId window, const os::Rect& rect)
 {
     const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
-    if (!main || main == window || !os::IsWindowVisible(main) || os::IsMinimized(main))
+    if (main == window)
         return false;
-    return !rect.Intersect(os::GetWindowRect(main)).IsEmpty();
+    const std::optional<os::Rect> at = ShownMainWindow();
+    return at && !rect.Intersect(*at).IsEmpty();
 }
 
 bool UnderMainWindow(os::WindowId window, const os::Rect& rect)
@@ -146,17 +178,6 @@ bool UnderMainWindow(os::WindowId window, const os::Rect& rect)
     const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
     return OverMainWindow(window, rect) && os::GetZBand(main) == os::ZBand::Topmost
         && os::GetZBand(window) != os::ZBand::Topmost;
-}
-
-bool MoveBesideMainWindow(os::WindowId window)
-{
-    const os::Rect rect = os::GetWindowRect(window);
-    os::Rect beside = BesideMainWindow(rect.Width(), rect.Height());
-    beside = AwayFromTwins(window, beside, MonitorAreaOf(beside));
-    if (OverMainWindow(window, beside))
-        return false; // no room on either side
-    os::MoveWindow(window, beside);
-    return true;
 }
 
 namespace {
@@ -174,12 +195,10 @@ RZPlacesGiven& PlacesGiven()
     return given;
 }
 
-} // namespace
-
-os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area, os::WindowId owner)
+// AwayFromTwins under the lock of the places given, without giving the place.
+os::Rect StepAwayFromTwins(
+    RZPlacesGiven& given, os::WindowId window, os::Rect rect, const os::Rect& area, os::WindowId owner, RZCascade way)
 {
-    RZPlacesGiven& given = PlacesGiven();
-    std::lock_guard hold(given.lock);
     // Once shown (or gone), a window's own place counts.
     std::erase_if(
         given.places, [](const auto& entry) { return !os::IsWindow(entry.first) || os::IsWindowVisible(entry.first); });
@@ -196,12 +215,54 @@ os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area,
             return id != window && (sameCorner || (covered && id != owner));
         });
     };
+    const bool leftward = way == RZCascade::kLeftward;
     // As many steps as there are windows find a free corner, or there is none to find.
     for (size_t step = 0; step <= others.size() && taken(rect); ++step) {
-        rect = rect.Offset(kCascadeStep, kCascadeStep);
-        if (rect.right > area.right || rect.bottom > area.bottom)
-            rect = rect.Offset(area.left - rect.left, area.top - rect.top);
+        rect = rect.Offset(leftward ? -kCascadeStep : kCascadeStep, kCascadeStep);
+        const bool out = leftward ? rect.left < area.left : rect.right > area.right;
+        if (out || rect.bottom > area.bottom)
+            rect = rect.Offset(leftward ? area.right - rect.right : area.left - rect.left, area.top - rect.top);
     }
+    return rect;
+}
+
+} // namespace
+
+bool MoveBesideMainWindow(os::WindowId window)
+{
+    const os::Rect rect = os::GetWindowRect(window);
+    const int width = rect.Width(), height = rect.Height();
+    std::vector<std::pair<os::Rect, RZCascade>> places;
+    if (const std::optional<os::Rect> main = ShownMainWindow()) {
+        const os::Rect area = MonitorAreaOf(*main);
+        // Each side steps away from the main window.
+        if (auto right = BesideMainWindowOn(RZSide::kRight, *main, area, width, height))
+            places.emplace_back(*right, RZCascade::kRightward);
+        if (auto left = BesideMainWindowOn(RZSide::kLeft, *main, area, width, height))
+            places.emplace_back(*left, RZCascade::kLeftward);
+    } else {
+        places.emplace_back(BesideMainWindow(width, height), RZCascade::kRightward);
+    }
+    RZPlacesGiven& given = PlacesGiven();
+    std::unique_lock hold(given.lock);
+    for (const auto& [beside, way] : places) {
+        const os::Rect placed = StepAwayFromTwins(given, window, beside, MonitorAreaOf(beside), 0, way);
+        if (OverMainWindow(window, placed))
+            continue;
+        if (!os::IsWindowVisible(window))
+            given.places[window] = placed;
+        hold.unlock();
+        os::MoveWindow(window, placed);
+        return true;
+    }
+    return false; // no room on either side
+}
+
+os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area, os::WindowId owner, RZCascade way)
+{
+    RZPlacesGiven& given = PlacesGiven();
+    std::lock_guard hold(given.lock);
+    rect = StepAwayFromTwins(given, window, rect, area, owner, way);
     if (!os::IsWindowVisible(window))
         given.places[window] = rect;
     return rect;
@@ -716,7 +777,21 @@ void CRZPopupMenuFrame::Show()
     OnViewIdle();
 }
 
+void CRZPopupMenuFrame::OnClose(os::WParam)
+{
+    CRZPopupMenuView* view = GetView();
+    if (CSkinPopupMenu* pane = view ? view->PaneFor(view->GetMenuId()) : nullptr)
+        pane->HideAll();
+    else
+        CRZShellServices::GetInstance().HidePopupMenus();
+}
+
 CRZBubbleFrame::CRZBubbleFrame()
     : CRZFrame(kBubbleFrameClass, std::make_unique<CRZBubbleView>())
 {
+}
+
+void CRZBubbleFrame::OnClose(os::WParam)
+{
+    os::ShowWindow(GetHandle(), os::ShowCommand::Hide);
 }

@@ -49,15 +49,21 @@ bool UnderMainWindow(os::WindowId window, const os::Rect& rect);
 // Whether the rectangle shares part of the screen with the shown main window (another
 // window than the main window itself).
 bool OverMainWindow(os::WindowId window, const os::Rect& rect);
-// Moves the window beside the main window (BesideMainWindow, a step off any window of ours
-// whose corner is there) when a side of the main window has room for it; false when none
-// has, and the window stays.
+// Moves the window beside the main window, level with its top, where it then covers no
+// part of it: right of it, else left of it, each a step further from the main window past
+// any window of ours whose corner is there (the send window the receive window follows);
+// false when neither side has such a place, and the window stays.
 bool MoveBesideMainWindow(os::WindowId window);
+// Which way the cascade steps: down and right, or down and left (away from a window on the
+// right).
+enum class RZCascade { kRightward, kLeftward };
 // The rectangle moved on by the cascade step while another shown top-level window of the
 // program has its top-left corner exactly there or lies wholly inside it, so that no window
 // hides another whole (its owner may be covered, as a dialog covers what it belongs to);
-// a step that would leave the area starts again at the area's top-left corner.
-os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area, os::WindowId owner = 0);
+// a step that would leave the area starts again at the area's top corner it steps away from
+// (the top-left corner stepping rightward).
+os::Rect AwayFromTwins(os::WindowId window, os::Rect rect, const os::Rect& area, os::WindowId owner = 0,
+    RZCascade way = RZCascade::kRightward);
 
 // Where a frame class centres itself when its window is created.
 enum class RZCentring {
@@ -295,6 +301,9 @@ public:
 
 protected:
     bool EndsLoop() const override { return false; }
+    // The window lives as long as the main frame: closed (its window destroyed by another
+    // program, say), the menu closes as a click elsewhere closes it.
+    void OnClose(os::WParam wParam) override;
 };
 
 // The bubble view as a frame view.
@@ -307,4 +316,6 @@ public:
 
 protected:
     bool EndsLoop() const override { return false; }
+    // Closed, the bubble hides: it lives as long as the main frame.
+    void OnClose(os::WParam wParam) override;
 };

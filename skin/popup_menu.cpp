@@ -327,18 +327,21 @@ void CSkinPopupMenu::Relayout(WindowSize window)
     // The menu's own extent, as its anchors were last set here.
     const int32_t nowHeight = m_bottom.GetValue() - m_top.GetValue();
     const int32_t nowWidth = m_right.GetValue() - m_left.GetValue();
-    if (height == nowHeight && width == nowWidth) {
-        if (window == WindowSize::Fit)
-            Invalidate();
-        return;
+    if (height != nowHeight || width != nowWidth) {
+        m_bottom.SetRelative(height, &m_top);
+        m_right.SetRelative(width, &m_left);
     }
-    m_bottom.SetRelative(height, &m_top);
-    m_right.SetRelative(width, &m_left);
     if (window == WindowSize::Keep || !m_host || !m_host->GetWindowHandle())
         return;
+    // The window is compared, not the extent: the root and submenu panes share their window,
+    // which the other pane may have sized for its own menu since this one last showed.
     const os::Rect frame = os::GetWindowRect(m_host->GetFrameHandle());
     const int32_t windowWidth = std::max(width, m_leftBorder + m_rightBorder);
     const int32_t windowHeight = std::max(height, m_topBorder + m_bottomBorder);
+    if (frame.Width() == windowWidth && frame.Height() == windowHeight) {
+        Invalidate();
+        return;
+    }
     m_host->SetWindowRect({ frame.left, frame.top, frame.left + windowWidth, frame.top + windowHeight });
 }
 

@@ -175,8 +175,8 @@ public:
     int Open(uint32_t menuId);
     // Whether Relayout fits the menu's window to the rows.
     enum class WindowSize { Keep, Fit };
-    // Stacks the rows and, when the size changed and the window is to fit, sizes the
-    // window to them (keeping its top-left corner).
+    // Stacks the rows and, when the window is to fit, sizes it to them (keeping its top-left
+    // corner) unless it has their size already.
     void Relayout(WindowSize window);
     void OpenSubmenu(uint32_t submenuId, CSkinMenuItemCtrl* item);
     void HideSubmenu();

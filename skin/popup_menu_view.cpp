@@ -176,6 +176,14 @@ os::LResult CSkinPopupMenuFrame::OnMessage(os::WindowId window, uint32_t message
         if (m_view.GetHandle())
             os::SetFocus(m_view.GetHandle());
         return 0;
+    case os::kMsgClose:
+        // Asked to close (its window destroyed by another program, say): the menus close,
+        // the window stays for the next submenu.
+        if (CSkinPopupMenu* pane = m_view.PaneFor(m_view.GetMenuId()))
+            pane->HideAll();
+        else
+            os::ShowWindow(window, os::ShowCommand::Hide);
+        return 0;
     case os::kMsgNcDestroy: m_hWnd = 0; return 0;
     default: return 0;
     }

@@ -642,6 +642,20 @@ ShownWindow Journey::WaitForAnotherWindow(const std::string& title, const std::v
     }
 }
 
+std::vector<ShownWindow> Journey::WindowsTitled(const std::string& title)
+{
+    std::array<unsigned long, 16> ids {};
+    const int count
+        = std::min(xd_find_all(m_desktop->Connection(), title.c_str(), ids.data(), int(ids.size())), int(ids.size()));
+    std::vector<ShownWindow> windows;
+    for (int i = 0; i < count; ++i) {
+        XdRect rect {};
+        if (xd_rect(m_desktop->Connection(), ids[i], &rect))
+            windows.push_back({ ids[i], title, { rect.x, rect.y, rect.width, rect.height } });
+    }
+    return windows;
+}
+
 bool Journey::WaitForWindowGone(const std::string& title)
 {
     const bool gone = xd_wait_gone(m_desktop->Connection(), title.c_str(), double(kJourneyWait.count()));
@@ -789,6 +803,16 @@ void Journey::MovePointer(const ShownWindow& window, int x, int y)
 void Journey::Resize(const ShownWindow& window, int width, int height)
 {
     xd_resize(m_desktop->Connection(), window.id, width, height);
+}
+
+void Journey::MoveFromOutside(const ShownWindow& window, int x, int y)
+{
+    xd_move_window(m_desktop->Connection(), window.id, x, y);
+}
+
+void Journey::DestroyFromOutside(const ShownWindow& window)
+{
+    xd_destroy(m_desktop->Connection(), window.id);
 }
 
 void Journey::Key(const std::string& combo)

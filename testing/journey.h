@@ -200,6 +200,8 @@ protected:
     // A window of that title other than those (a second one of the same title).
     ShownWindow WaitForAnotherWindow(const std::string& title, const std::vector<ShownWindow>& besides);
     bool WaitForWindowGone(const std::string& title);
+    // Every window of the title shown now, topmost first (none: an empty list).
+    std::vector<ShownWindow> WindowsTitled(const std::string& title);
     // Once it shows a picture of more than one colour that stays the same for a moment
     // (fades and first paints are over); empty when it does not.
     ShownWindow WaitForPaint(ShownWindow window);
@@ -233,6 +235,12 @@ protected:
     // Asks for the window to take that size from outside the program, as another program
     // or the window manager's own resize does.
     void Resize(const ShownWindow& window, int width, int height);
+    // Asks for the window to go to that place on the screen from outside the program, as
+    // another program or the window manager's own move does.
+    void MoveFromOutside(const ShownWindow& window, int x, int y);
+    // Destroys the window's X window from outside the program, as another program can
+    // (xdotool windowclose): nobody asks the program first.
+    void DestroyFromOutside(const ShownWindow& window);
     void Key(const std::string& combo);
     void Type(const std::string& utf8);
     // The clipboard's text, or nothing when nobody offers one.

@@ -11,6 +11,7 @@
  *   xdrive click X Y [BUTTON [COUNT]]  clicks at the screen point (COUNT 2: a double click)
  *   xdrive drag X0 Y0 X1 Y1 [BUTTON]   drags from one screen point to the other
  *   xdrive clipboard [SECONDS]     prints the text the clipboard holds
+ *   xdrive destroy TITLE           destroys the window from outside its program
  *   xdrive shot FILE [TITLE]       saves the screen, or only that window, as PNG */
 #include "testing/xdrive.h"
 
@@ -85,6 +86,13 @@ int main(int argc, char** argv)
         if (text)
             fputs(text, stdout);
         free(text);
+    } else if (!strcmp(command, "destroy") && argc == 3) {
+        const unsigned long window = xd_find(d, argv[2], &rect);
+        if (window)
+            xd_destroy(d, window);
+        else
+            fprintf(stderr, "xdrive: no window \"%s\"\n", argv[2]);
+        status = window ? 0 : 1;
     } else if (!strcmp(command, "shot") && (argc == 3 || argc == 4)) {
         status = Shot(d, argv[2], argc == 4 ? argv[3] : NULL);
     }

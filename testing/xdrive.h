@@ -68,6 +68,12 @@ char* xd_stacking(XdDisplay* d);
 /* Asks for the window to take that size, as another program does (xdotool windowsize): the
  * window manager, if one runs, decides and resizes it. */
 void xd_resize(XdDisplay* d, unsigned long window, int width, int height);
+/* Asks for the window to go to that place, as another program does (xdotool windowmove):
+ * the window manager, if one runs, decides and moves it. */
+void xd_move_window(XdDisplay* d, unsigned long window, int x, int y);
+/* Destroys the window from outside its program, as another program can (xdotool
+ * windowclose): its program learns that its window is gone, and nothing else. */
+void xd_destroy(XdDisplay* d, unsigned long window);
 
 /* The pointer: moves there; presses or releases a button (1 left, 2 middle, 3 right). */
 void xd_move(XdDisplay* d, int x, int y);

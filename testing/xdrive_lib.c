@@ -488,6 +488,18 @@ void xd_resize(XdDisplay* d, unsigned long window, int width, int height)
     XSync(d->display, False);
 }
 
+void xd_move_window(XdDisplay* d, unsigned long window, int x, int y)
+{
+    XMoveWindow(d->display, window, x, y);
+    XSync(d->display, False);
+}
+
+void xd_destroy(XdDisplay* d, unsigned long window)
+{
+    XDestroyWindow(d->display, window);
+    XSync(d->display, False);
+}
+
 void xd_move(XdDisplay* d, int x, int y)
 {
     XTestFakeMotionEvent(d->display, -1, x, y, CurrentTime);

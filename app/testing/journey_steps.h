@@ -131,6 +131,18 @@ protected:
         return WaitForPaintedWindow("ZelvoQuil");
     }
 
+    // Moves the main window so far, as the window manager's move does (Alt and a drag): true
+    // once it stands there.
+    bool MoveMainWindow(const zqtest::ShownWindow& main, int dx, int dy)
+    {
+        const zqtest::Box from = WhereIs(main).value_or(main.rect);
+        MoveFromOutside(main, from.x + dx, from.y + dy);
+        return WaitUntil("the main window moved", [&] {
+            const std::optional<zqtest::Box> at = WhereIs(main);
+            return at && at->x == from.x + dx && at->y == from.y + dy;
+        });
+    }
+
     // Closes the main window as a person does, with its close button or with Escape (which
     // hides it to the tray, or where there is none minimises it): true once it is gone.
     bool CloseMainWindow(const zqtest::ShownWindow& main, bool byEscape)

@@ -1,5 +1,6 @@
 // What the X server tells a mirror besides its keys and drops: the pointer, the focus,
-// and the window manager's moves, states and requests to close.
+// the window manager's moves, states and requests to close, and the end of a window that
+// another program destroyed.
 
 #include "os/base/clock.h"
 #include "os/display/desktop_mirror_gtk.h"
@@ -290,6 +291,13 @@ gboolean OnMapped(GtkWidget* widget, GdkEvent*, Mirror* mirror)
     return FALSE;
 }
 
+// Our own mirrors are destroyed with this handler disconnected (DestroyMirror): GTK
+// destroys a GtkWindow itself when its X window was destroyed by another program.
+void OnDestroy(GtkWidget*, Mirror* mirror)
+{
+    mirror->screen->MirrorDestroyedOutside(*mirror);
+}
+
 } // namespace
 
 void ConnectWindowEvents(GtkWidget* widget, Mirror* m)
@@ -306,6 +314,7 @@ void ConnectWindowEvents(GtkWidget* widget, Mirror* m)
     g_signal_connect(widget, "window-state-event", G_CALLBACK(OnWindowState), m);
     g_signal_connect(widget, "configure-event", G_CALLBACK(OnConfigure), m);
     g_signal_connect(widget, "map-event", G_CALLBACK(OnMapped), m);
+    g_signal_connect(widget, "destroy", G_CALLBACK(OnDestroy), m);
 }
 
 } // namespace os

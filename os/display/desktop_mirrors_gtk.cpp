@@ -6,6 +6,7 @@
 #include "os/display/desktop_mirror_gtk.h"
 #include "os/display/gtk_thread.h"
 #include "os/ui/input.h"
+#include "os/ui/input_trace.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/window_registry.h"
 
@@ -90,7 +91,7 @@ Mirror* DesktopDisplay::Screen::MirrorOf(WindowId window, bool make)
     auto it = mirrors.find(window);
     if (it != mirrors.end())
         return it->second.get();
-    if (!make)
+    if (!make || closedOutside.contains(window))
         return nullptr;
     const WindowView view = ReadWindow(window);
     if (!view.exists)
@@ -100,18 +101,22 @@ Mirror* DesktopDisplay::Screen::MirrorOf(WindowId window, bool make)
     return mirrors[window].get();
 }
 
-void DesktopDisplay::Screen::DestroyMirror(WindowId window)
+namespace {
+
+// Takes the window's mirror out of the screen and lets go of what it holds but its
+// GtkWindow, which the caller destroys, or GTK is destroying.
+std::unique_ptr<Mirror> TakeMirror(DesktopDisplay::Screen& screen, WindowId window)
 {
-    auto it = mirrors.find(window);
-    if (it == mirrors.end())
-        return;
+    auto it = screen.mirrors.find(window);
+    if (it == screen.mirrors.end())
+        return nullptr;
     std::unique_ptr<Mirror> mirror = std::move(it->second);
-    mirrors.erase(it);
-    std::erase(stacking, window);
-    if (focusAsked == window)
-        focusAsked = 0;
-    if (activeShown == window)
-        activeShown = 0;
+    screen.mirrors.erase(it);
+    std::erase(screen.stacking, window);
+    if (screen.focusAsked == window)
+        screen.focusAsked = 0;
+    if (screen.activeShown == window)
+        screen.activeShown = 0;
     g_signal_handlers_disconnect_by_data(mirror->im, mirror.get());
     gtk_im_context_set_client_window(mirror->im, nullptr);
     g_object_unref(mirror->im);
@@ -119,10 +124,65 @@ void DesktopDisplay::Screen::DestroyMirror(WindowId window)
         g_source_remove(mirror->pendingLeave);
     if (mirror->pendingDragLeave)
         g_source_remove(mirror->pendingDragLeave);
+    // Our handlers go first: none of them hears of the destruction.
     g_signal_handlers_disconnect_by_data(mirror->widget, mirror.get());
-    gtk_widget_destroy(mirror->widget);
     if (mirror->shape)
         cairo_region_destroy(mirror->shape);
+    return mirror;
+}
+
+} // namespace
+
+void DesktopDisplay::Screen::DestroyMirror(WindowId window)
+{
+    closedOutside.erase(window);
+    if (std::unique_ptr<Mirror> mirror = TakeMirror(*this, window))
+        gtk_widget_destroy(mirror->widget);
+}
+
+void DesktopDisplay::Screen::MirrorDestroyedOutside(Mirror& destroyed)
+{
+    const WindowId window = destroyed.window;
+    // As os/ has it, minimised or not.
+    const bool shown = ReadWindow(window).visible;
+    // The server unmaps a window it destroys, which GDK takes for a minimise where no window
+    // manager keeps icons of its own: the desktop's last minimise is undone.
+    const bool minimisedByDesktop = destroyed.iconified && !destroyed.minimizedTold;
+    ZQ_INPUT_TRACE("the desktop destroyed %u%s", window, shown ? " while it showed" : "");
+    // GTK is destroying the GtkWindow already.
+    const std::unique_ptr<Mirror> mirror = TakeMirror(*this, window);
+    // A window hidden gets a new GtkWindow when it shows again. One that showed was closed
+    // by somebody: it is asked to close as the window manager's close button asks, and
+    // shows nowhere until it has taken the request. By then one that closed is gone or
+    // hidden; one that stays (it asks first, or hides after a fade) gets a new GtkWindow.
+    if (!shown)
+        return;
+    closedOutside.insert(window);
+    if (minimisedByDesktop)
+        PostToOwnerThread(window, [window] {
+            if (IsMinimized(window))
+                ShowWindow(window, ShowCommand::Restore);
+        });
+    Post(window, kMsgClose);
+    PostToOwnerThread(window, [window] {
+        gtk::RunOnGtkThread([window] {
+            if (g_open)
+                g_open->CloseAnswered(window);
+        });
+    });
+}
+
+void DesktopDisplay::Screen::CloseAnswered(WindowId window)
+{
+    if (!closedOutside.erase(window))
+        return;
+    {
+        MutexLock hold(lock);
+        if (closed)
+            return;
+        dirty.insert(window);
+    }
+    SyncDirty();
 }
 
 void DesktopDisplay::Screen::Close()

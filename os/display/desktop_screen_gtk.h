@@ -79,6 +79,9 @@ struct DesktopDisplay::Screen {
 
     // The GTK thread only.
     std::map<WindowId, std::unique_ptr<Mirror>> mirrors;
+    // Windows whose GtkWindow another program destroyed (xdotool, a window manager) while
+    // they showed: asked to close, they get no new one until they have taken the request.
+    std::set<WindowId> closedOutside;
     std::vector<WindowId> stacking; // mapped mirrors as last stacked, the front one first
     bool restackDue { false }; // the desktop may have stacked them otherwise since
     std::vector<GtkWidget*> dialogs; // the system's dialogs open over our windows
@@ -114,6 +117,10 @@ struct DesktopDisplay::Screen {
     void Sync(WindowId window);
     Mirror* MirrorOf(WindowId window, bool make);
     void DestroyMirror(WindowId window);
+    // The mirror's GtkWindow is being destroyed by GTK: the X window went from outside.
+    void MirrorDestroyedOutside(Mirror& mirror);
+    // The window has taken the request to close that followed: it shows again if it stays.
+    void CloseAnswered(WindowId window);
     void Restack(bool force);
     void FollowActivation();
     // A compositing manager started or stopped: layered windows change their look.

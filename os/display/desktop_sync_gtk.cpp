@@ -40,7 +40,10 @@ void HoldSize(Mirror& mirror, int width, int height)
     const auto hints = static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE);
     // GTK's own record too, which it would otherwise tell the server on its next layout.
     gtk_window_set_geometry_hints(GTK_WINDOW(mirror.widget), nullptr, &geometry, hints);
-    gdk_window_set_geometry_hints(gtk_widget_get_window(mirror.widget), &geometry, hints);
+    // The hints replace those GTK told, which say that the program places the window: a
+    // window manager places a window shown again by its own rules unless they still do.
+    gdk_window_set_geometry_hints(gtk_widget_get_window(mirror.widget), &geometry,
+        static_cast<GdkWindowHints>(hints | GDK_HINT_POS | GDK_HINT_USER_POS));
 }
 
 } // namespace
@@ -76,6 +79,15 @@ void DesktopDisplay::Screen::Sync(WindowId window)
     if (!view.exists) {
         DestroyMirror(window);
         return;
+    }
+    // Destroyed by another program, which GTK has yet to hear of (it would destroy the
+    // GtkWindow next): nothing more is told to its window.
+    if (Mirror* gone = MirrorOf(window, false); gone && gdk_window_is_destroyed(gtk_widget_get_window(gone->widget)))
+        MirrorDestroyedOutside(*gone);
+    if (closedOutside.contains(window)) {
+        if (view.visible)
+            return; // asked to close; shown nowhere until it has taken the request
+        closedOutside.erase(window);
     }
     Mirror* mirror = MirrorOf(window, false);
     bool show = view.visible && !view.rect.IsEmpty();
@@ -166,6 +178,10 @@ void DesktopDisplay::Screen::Sync(WindowId window)
         mapped = true;
         ZQ_INPUT_TRACE("show %u \"%s\" at %d,%d %dx%d (x 0x%lx)", window, title.c_str(), view.rect.left, view.rect.top,
             view.rect.Width(), view.rect.Height(), GDK_WINDOW_XID(gtk_widget_get_window(mirror->widget)));
+        // GTK forgets a hidden window's place: told again, it tells the window manager
+        // that the window goes there, which otherwise places a window shown again by its
+        // own rules (somewhere else).
+        gtk_window_move(gtkWindow, mirror->rect.left, mirror->rect.top);
         gtk_widget_show(mirror->widget);
     } else if (!show && mirror->shown) {
         mirror->shown = false;

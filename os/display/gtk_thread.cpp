@@ -255,6 +255,12 @@ void ThreadMain()
     // This program places its own windows, so it speaks X11, through XWayland under Wayland.
     gdk_set_allowed_backends("x11");
     const bool opened = gtk_init_check(nullptr, nullptr);
+    // Requests for a window that another program destroyed (xdotool windowclose, a window
+    // manager) fail until we have heard of its end, and GDK ends the program on an X error
+    // that nobody traps. A trap held for the thread's life keeps them from ending it; the
+    // traps of GDK's and ours inside it still see their own errors.
+    if (opened)
+        gdk_x11_display_error_trap_push(gdk_display_get_default());
     if (opened && Switched(kThemeSwitch))
         StartPlainTheme();
     const bool bridgeDeferred = Switched(kBridgeSwitch);

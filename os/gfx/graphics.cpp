@@ -147,8 +147,21 @@ Region::~Region()
     cairo_region_destroy(m_region);
 }
 
+namespace {
+
+// A copy made without cairo_region_copy, whose leaks are GDK's alone
+// (os/gfx/sanitizer_suppressions.h).
+cairo_region_t* CopyOf(const cairo_region_t* region)
+{
+    cairo_region_t* copy = cairo_region_create();
+    cairo_region_union(copy, region);
+    return copy;
+}
+
+} // namespace
+
 Region::Region(const Region& other)
-    : m_region(cairo_region_copy(other.m_region))
+    : m_region(CopyOf(other.m_region))
     , m_infinite(other.m_infinite)
 {
 }
@@ -156,7 +169,7 @@ Region::Region(const Region& other)
 Region& Region::operator=(const Region& other)
 {
     if (this != &other) {
-        cairo_region_t* copy = cairo_region_copy(other.m_region);
+        cairo_region_t* copy = CopyOf(other.m_region);
         cairo_region_destroy(m_region);
         m_region = copy;
         m_infinite = other.m_infinite;

@@ -13,13 +13,16 @@
 // what they made for the life of the process, reached through pointers the leak
 // checker cannot see either, and so does the web engine's JavaScript runtime in the
 // program's process. The web engine synchronises its own threads with atomics and
-// parking lots of its own.
+// parking lots of its own. GDK drops the areas still to be drawn of a window that another
+// program destroyed (regions it copied with cairo_region_copy, which our own code never
+// calls).
 namespace os {
 
 inline constexpr char kTextStackLeakSuppressions[] = "leak:libfontconfig.so\n"
                                                      "leak:libdbus-1.so\n"
                                                      "leak:libglib-2.0.so\n"
-                                                     "leak:libjavascriptcoregtk-4.1.so\n";
+                                                     "leak:libjavascriptcoregtk-4.1.so\n"
+                                                     "leak:cairo_region_copy\n";
 inline constexpr char kTextStackRaceSuppressions[] = "race:libfontconfig.so\n"
                                                      "race:libcairo.so\n"
                                                      "called_from_lib:libglib-2.0.so\n"

@@ -264,6 +264,47 @@ TEST_F(WindowManagerTest, AWindowNeverPlacedOpensBesideTheMainWindow)
     }
 }
 
+// Two windows moved beside the main window one after the other (a file sent, then the
+// friend's offer) stand on the side that has room, the second a step further from the main
+// window than the first, neither over the main window; where neither side has room, they
+// stay.
+TEST_F(WindowManagerTest, AWindowFollowingAnotherBesideTheMainWindowStepsAwayFromIt)
+{
+    Start();
+    const os::WindowId main = MainWindow();
+    ASSERT_NE(main, 0u);
+    struct Case {
+        os::Rect main;
+        bool moved;
+        os::Rect first;
+        os::Rect second;
+    };
+    const Case cases[] = {
+        { { 100, 100, 400, 600 }, true, { 400, 100, 750, 450 }, { 432, 132, 782, 482 } }, // right
+        { { 900, 50, 1200, 550 }, true, { 550, 50, 900, 400 }, { 518, 82, 868, 432 } }, // left: no room right
+        { { 300, 100, 1000, 600 }, false, { 10, 20, 360, 370 }, { 42, 52, 392, 402 } }, // no room either side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "main window at " << c.main.left << "," << c.main.top);
+        os::RunOnOwnerThread(main, [&] { os::MoveWindow(main, c.main); });
+        OnOwnThread([&] {
+            CRZFileFrame sending(std::make_unique<shelltest::FileView>());
+            CRZFileFrame receiving(std::make_unique<shelltest::FileView>());
+            ASSERT_NE(sending.Create(), 0u);
+            ASSERT_NE(receiving.Create(), 0u);
+            os::MoveWindow(sending.GetHandle(), { 10, 20, 360, 370 });
+            os::MoveWindow(receiving.GetHandle(), { 42, 52, 392, 402 });
+            EXPECT_EQ(MoveBesideMainWindow(sending.GetHandle()), c.moved);
+            os::ShowWindow(sending.GetHandle(), os::ShowCommand::ShowNoActivate);
+            EXPECT_EQ(MoveBesideMainWindow(receiving.GetHandle()), c.moved);
+            EXPECT_EQ(os::GetWindowRect(sending.GetHandle()), c.first);
+            EXPECT_EQ(os::GetWindowRect(receiving.GetHandle()), c.second);
+            os::Send(receiving.GetHandle(), os::kMsgClose);
+            os::Send(sending.GetHandle(), os::kMsgClose);
+        });
+    }
+}
+
 // A chat opened where the last one was left, which the main window kept above would cover
 // in part, opens beside the main window instead; in front of a main window of the normal
 // band, or clear of it, it keeps its place.

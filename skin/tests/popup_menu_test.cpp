@@ -221,6 +221,32 @@ TEST_F(PopupMenuTest, TheWindowFitsTheRowsAndReopeningStartsEmpty)
         EXPECT_EQ(fill.rowsBefore, 0u) << fill.id;
 }
 
+// The root pane and the submenu pane share one window (a root menu id above 100 shows in
+// the submenu pane): each menu that shows there sizes the window to itself, also when its
+// own pane has not changed since it last showed.
+TEST_F(PopupMenuTest, EachMenuOfASharedWindowShowsAtItsOwnSize)
+{
+    const auto size = [&] {
+        const os::Rect at = os::GetWindowRect(menus[0].GetHandle());
+        return std::pair { at.Width(), at.Height() };
+    };
+    Open(kSizeMenu, { 200, 200 });
+    const auto sizeMenu = size();
+    Open(kMainMenu, { 200, 200 });
+    const auto mainMenu = size();
+    Open(kSendMenu, { 200, 200 });
+    const auto sendMenu = size();
+    ASSERT_NE(sizeMenu, sendMenu);
+    ASSERT_NE(mainMenu, sendMenu);
+    ASSERT_EQ(menus[0].GetView().PaneFor(kSendMenu), menus[0].GetView().GetSubmenuPane());
+
+    const uint32_t order[] = { kMainMenu, kSendMenu, kMainMenu, kSizeMenu, kSendMenu, kSendMenu, kSizeMenu };
+    for (const uint32_t id : order) {
+        Open(id, { 200, 200 });
+        EXPECT_EQ(size(), id == kMainMenu ? mainMenu : id == kSizeMenu ? sizeMenu : sendMenu) << "menu " << id;
+    }
+}
+
 TEST_F(PopupMenuTest, KeysAndTheMouseChooseACommandThatReachesTheMainWindowOnce)
 {
     Open(kMainMenu, { 200, 200 });

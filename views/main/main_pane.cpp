@@ -233,6 +233,7 @@ void CRZMainPane::ShowFriendList(SkinVisibility visibility, RZListSlide slide)
 
 void CRZMainPane::SetListUpward(bool on)
 {
+    m_listShift.reset(); // the window goes where the other way puts it
     if (m_friendList)
         m_friendList->SetListUpward(on);
 }
@@ -266,19 +267,35 @@ void CRZMainPane::FitToFriendList()
         else
             height = std::max(panel, list.y + list.height);
     }
-    if (height == rect.Height())
+    const bool upward = m_friendList->IsListUpward();
+    // The control panel's top-left corner in a rectangle of the window.
+    const auto panelAt = [&](const os::Rect& r) { return os::Point { r.left, upward ? r.bottom - panel : r.top }; };
+    // Where the window was moved for the list, if it still stands there.
+    std::optional<ListShift> shift = std::exchange(m_listShift, std::nullopt);
+    if (shift && shift->after != panelAt(rect))
+        shift.reset();
+    const bool backFromShift = height == panel && shift;
+    if (height == rect.Height() && !backFromShift) {
+        m_listShift = shift;
         return;
+    }
     // Upward the bottom edge stays, downward the top.
-    os::Rect next = m_friendList->IsListUpward() ? os::Rect { rect.left, rect.bottom - height, rect.right, rect.bottom }
-                                                 : os::Rect { rect.left, rect.top, rect.right, rect.top + height };
-    // But an open list stays on the screen: near the edge it opens towards, the window
-    // moves back from that edge, the control panel with it.
-    if (height > panel) {
+    os::Rect next = upward ? os::Rect { rect.left, rect.bottom - height, rect.right, rect.bottom }
+                           : os::Rect { rect.left, rect.top, rect.right, rect.top + height };
+    if (backFromShift) {
+        // The list closed: the window goes back to where it was before.
+        next = next.Offset(shift->before.x - shift->after.x, shift->before.y - shift->after.y);
+    } else if (height > panel) {
+        // But an open list stays on the screen: near the edge it opens towards, the window
+        // moves back from that edge, the control panel with it.
         const os::Rect area = MonitorAreaOf(rect);
+        const os::Rect unshifted = next;
         if (next.bottom > area.bottom)
             next = next.Offset(0, std::max(area.bottom - next.bottom, area.top - next.top));
         else if (next.top < area.top)
             next = next.Offset(0, std::min(area.top - next.top, area.bottom - next.bottom));
+        if (shift || next != unshifted)
+            m_listShift = ListShift { shift ? shift->before : panelAt(unshifted), panelAt(next) };
     }
     os::MoveWindow(frame, next);
 }

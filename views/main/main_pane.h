@@ -155,7 +155,9 @@ private:
     void OpenGameHome();
     void ShowInfo();
     void ToggleFriendList();
-    // The window's height for the friend list (shown or not, upward or downward).
+    // The window's height for the friend list (shown or not, upward or downward): an open
+    // list stays on the screen, the window moved back from the edge it opens towards, and
+    // back where it was once the list closes.
     void FitToFriendList();
     void HideWithAnimation(bool toTray);
     void ShowMaintenanceBox();
@@ -186,6 +188,14 @@ private:
     bool m_showFriendListAfterLogin { false };
     // A child of the pane, built from "friendlist".
     CRZFriendListPane* m_friendList { nullptr };
+    // Where the control panel stood before the open list moved the window off a screen
+    // edge, and where the list left it: the window goes back when the list closes, unless
+    // it was moved meanwhile.
+    struct ListShift {
+        os::Point before;
+        os::Point after;
+    };
+    std::optional<ListShift> m_listShift;
     // A child of the pane ("game_select"), null when the template has none.
     CRZGameSelectCtrl* m_selector { nullptr };
     uint32_t m_animTimer { 0 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -69,6 +70,20 @@ protected:
         const auto top = std::find(titles.begin(), titles.end(), upper);
         const auto bottom = std::find(titles.begin(), titles.end(), lower);
         return top != titles.end() && bottom != titles.end() && top < bottom;
+    }
+
+    // Neither file window shares a pixel with the main window (which would cover the
+    // receive window's buttons).
+    void ExpectBesideTheMainWindow(const ShownWindow& main, const FileWindows& files, const std::string& picture)
+    {
+        const Box mainAt = WhereIs(main).value_or(main.rect);
+        for (const ShownWindow& window : { files.sending, files.receiving }) {
+            const Box at = WhereIs(window).value_or(window.rect);
+            EXPECT_FALSE(at.Overlaps(mainAt)) << "a file window at " << at.x << "," << at.y << " " << at.width << "x"
+                                              << at.height << ", the main window at " << mainAt.x << "," << mainAt.y
+                                              << " " << mainAt.width << "x" << mainAt.height;
+        }
+        SaveScreen(picture);
     }
 
     bool KeptAbove(const ShownWindow& window)
@@ -156,7 +171,9 @@ TEST_F(KeepOnTopJourney, TheMainWindowCoversNoneOfTheProgramsOwnWindows)
 
 // The file windows, which are never kept above, open beside the main window kept above
 // rather than under it, where it would cover their buttons: the send window and the receive
-// window of the friend's offer.
+// window of the friend's offer, a step aside from the send window; where the main window
+// stands (in the middle as it starts, or right of the middle, where only its left side has
+// room for them).
 TEST_F(KeepOnTopJourney, TheFileWindowsOpenBesideTheMainWindow)
 {
     const std::filesystem::path file = Home() / "outbox" / "map.txt";
@@ -171,14 +188,30 @@ TEST_F(KeepOnTopJourney, TheFileWindowsOpenBesideTheMainWindow)
     ASSERT_TRUE(SendFileFromFriendMenu(main, file));
     const FileWindows files = WaitForSendAndOffer();
     ASSERT_TRUE(files.sending && files.receiving);
+    ExpectBesideTheMainWindow(main, files, "file-windows-beside-the-main-window");
+}
+
+TEST_F(KeepOnTopJourney, TheFileWindowsOpenOnTheSideThatHasRoom)
+{
+    const std::filesystem::path file = Home() / "outbox" / "map.txt";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "the way to the farm\n";
+
+    const ShownWindow main = StartAndLogIn();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(TurnToPortal(main));
+    ASSERT_TRUE(TurnKeepOnTopOn(main));
+    // Right of the middle, far enough that a file window fits only on its left.
+    const Box screen = Screen().rect;
+    const Box start = WhereIs(main).value_or(main.rect);
+    ASSERT_TRUE(MoveMainWindow(main, screen.width / 2 + 60 - start.x, 0));
+    ASSERT_TRUE(OpenFriendList(main));
+    ASSERT_TRUE(SendFileFromFriendMenu(main, file));
+    const FileWindows files = WaitForSendAndOffer();
+    ASSERT_TRUE(files.sending && files.receiving);
     const Box mainAt = WhereIs(main).value_or(main.rect);
-    for (const ShownWindow& window : { files.sending, files.receiving }) {
-        const Box at = WhereIs(window).value_or(window.rect);
-        EXPECT_FALSE(at.Overlaps(mainAt))
-            << "a file window at " << at.x << "," << at.y << " " << at.width << "x" << at.height
-            << ", the main window at " << mainAt.x << "," << mainAt.y << " " << mainAt.width << "x" << mainAt.height;
-    }
-    SaveScreen("file-windows-beside-the-main-window");
+    ASSERT_GT(mainAt.Right() + files.sending.rect.width, screen.Right()) << "no room right of the main window";
+    ExpectBesideTheMainWindow(main, files, "file-windows-left-of-the-main-window");
 }
 
 } // namespace

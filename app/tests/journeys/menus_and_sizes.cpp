@@ -1,12 +1,15 @@
-// Where menus open, and a size the window manager gives: the tray menu at the tray's icon
-// (not where the pointer last was in a window of ours), the status menu just below the
-// status line, the chat's emoticon picker at the click on its button, and a chat window
-// resized from outside the program, which lays itself out at the new size, draws all of
-// it and shows the mark of its corner grip, while the main window keeps its own size.
+// Where menus open, and their sizes and the size the window manager gives: the tray menu at
+// the tray's icon (not where the pointer last was in a window of ours), the status menu just
+// below the status line, the chat's emoticon picker at the click on its button; the main
+// window's menu at its own size whichever menu showed before it; and a chat window resized
+// from outside the program, which lays itself out at the new size, draws all of it and
+// shows the mark of its corner grip, while the main window keeps its own size.
 #include "app/testing/journey_steps.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -35,6 +38,32 @@ protected:
     PlacementJourney()
         : DemoJourney(zqtest::JourneyDesktop::Options { .tray = true })
     {
+    }
+
+    // The popup menu showing the item (its first row, say): the window it shows in, once
+    // its picture has settled; empty when none shows it.
+    ShownWindow MenuShowing(std::u16string_view item)
+    {
+        ShownWindow menu;
+        WaitUntil("a menu showing its item", [&] {
+            for (const ShownWindow& window : WindowsTitled("zelvoquil")) {
+                if (Look(window).Find(item, kMenuFont)) {
+                    menu = window;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (menu)
+            Settled(menu);
+        return menu;
+    }
+
+    // Closes the menu with Escape: true once its window is gone.
+    bool CloseMenu(const ShownWindow& menu)
+    {
+        Key("Escape");
+        return WaitUntil("the menu closed", [&] { return !WhereIs(menu); });
     }
 };
 
@@ -134,6 +163,65 @@ TEST_F(PlacementJourney, MenusOpenInTheirPlacesAndAResizedChatFillsItsNewSize)
     EXPECT_GT(grown.Ink(grip), 4) << "the corner grip's mark";
     Key("Escape");
     EXPECT_TRUE(WaitForWindowGone(kChatTitle));
+}
+
+// The menus share their windows: the main window's menu shows at its own size each time,
+// its last row ("ZelvoQuil 종료") whole, after the status menu and after a friend's menu as
+// before either.
+TEST_F(PlacementJourney, TheMainMenuKeepsItsOwnSizeAfterOtherMenus)
+{
+    const ShownWindow main = StartAndLogIn();
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(TurnToPortal(main));
+    ASSERT_TRUE(OpenFriendList(main));
+    const auto openMainMenu = [&](const std::string& when) {
+        Click(main, kMainBlankX, kMainBlankY, 3);
+        const ShownWindow menu = MenuShowing(u"로그아웃");
+        if (menu)
+            SaveScreen("main-menu-" + when);
+        return menu;
+    };
+    const ShownWindow first = openMainMenu("first");
+    ASSERT_TRUE(first);
+    const Picture firstLook = Settled(first);
+    EXPECT_TRUE(firstLook.Find(u"ZelvoQuil 종료", kMenuFont)) << "the exit row in the menu";
+    ASSERT_TRUE(CloseMenu(first));
+
+    struct Before {
+        const char* name;
+        std::function<bool()> openAndClose;
+    };
+    const Before befores[] = {
+        { "after-the-status-menu",
+            [&] {
+                const std::optional<Box> status = Look(main).Find(u"상태", kStatusButtonFont);
+                if (!status)
+                    return false;
+                Click(main, status->x + status->width / 2, status->y + status->height / 2);
+                const ShownWindow menu = MenuShowing(u"자리비움");
+                return menu && CloseMenu(menu);
+            } },
+        { "after-a-friends-menu",
+            [&] {
+                const std::optional<Box> row = WaitForFriendInList(main, u"하늘", "the friend in the open list");
+                if (!row)
+                    return false;
+                Click(main, row->x + row->width / 2, row->y + row->height / 2, 3);
+                const ShownWindow menu = MenuShowing(u"파일보내기");
+                return menu && CloseMenu(menu);
+            } },
+    };
+    for (const Before& before : befores) {
+        SCOPED_TRACE(before.name);
+        ASSERT_TRUE(before.openAndClose());
+        const ShownWindow again = openMainMenu(before.name);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again.rect.width == first.rect.width && again.rect.height == first.rect.height)
+            << "the menu at " << again.rect.width << "x" << again.rect.height << ", first " << first.rect.width << "x"
+            << first.rect.height;
+        EXPECT_TRUE(Settled(again).Find(u"ZelvoQuil 종료", kMenuFont)) << "the exit row in the menu";
+        ASSERT_TRUE(CloseMenu(again));
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <gtk/gtk.h>
 #include <poll.h>
@@ -530,6 +531,33 @@ TEST(DesktopWindows, APartUncoveredIsDrawnFromItsOwnPlaceInThePicture)
 // Another program (as a window manager does) moves and sizes our window: os/ takes the
 // place over, so that clicks land where the window now is; our own next move still goes
 // to the server, and neither side moves the window back.
+// A window manager places a window mapped again by its own rules unless the window's hints
+// say that the program placed it: a window hidden (to the tray, for a login) and shown
+// again, after its size changed meanwhile (a friend list opened and closed), still says so.
+TEST(DesktopWindows, AWindowShownAgainTellsTheManagerThatItsPlaceIsOurs)
+{
+    SKIP_WITHOUT_DESKTOP();
+    for (const bool layered : { false, true }) {
+        SCOPED_TRACE(layered ? "layered" : "opaque");
+        TestWindow window({ 100, 100, 300, 250 }, layered);
+        Desktop()->Flush();
+        ASSERT_TRUE(os::MoveWindow(window.id, { 100, 100, 320, 280 }));
+        Desktop()->Flush();
+        for (int shown = 0; shown < 2; ++shown) {
+            os::ShowWindow(window.id, os::ShowCommand::Hide);
+            window.thread.Run([] {});
+            Desktop()->Flush();
+            os::ShowWindow(window.id, os::ShowCommand::Show);
+            EXPECT_TRUE(Eventually([&] { return ServerRect(window.id) == os::Rect { 100, 100, 320, 280 }; }));
+            XClient x;
+            XSizeHints hints {};
+            long supplied = 0;
+            ASSERT_TRUE(XGetWMNormalHints(x.X(), XWindowOf(window.id), &hints, &supplied));
+            EXPECT_TRUE(hints.flags & (USPosition | PPosition)) << "shown again, time " << shown + 1;
+        }
+    }
+}
+
 TEST(DesktopWindows, AMoveFromOutsideBecomesTheWindowsPlace)
 {
     SKIP_WITHOUT_DESKTOP();
@@ -554,6 +582,48 @@ TEST(DesktopWindows, AMoveFromOutsideBecomesTheWindowsPlace)
     ASSERT_TRUE(os::MoveWindow(window.id, { 50, 60, 250, 200 }));
     EXPECT_TRUE(Eventually([&] { return ServerRect(window.id) == os::Rect { 50, 60, 250, 200 }; }));
     EXPECT_EQ(os::GetWindowRect(window.id), (os::Rect { 50, 60, 250, 200 }));
+}
+
+// Another program destroys the X window of a window of ours (xdotool windowclose): the
+// window is asked to close, as by the window manager's close button. One that hides on the
+// request stays hidden until it shows again; one that stays (it asks first) shows again at
+// once; each in a new X window.
+TEST(DesktopWindows, AWindowDestroyedByAnotherProgramIsAskedToClose)
+{
+    SKIP_WITHOUT_DESKTOP();
+    const auto hides = [](const Watcher::Seen& seen) -> os::LResult {
+        if (seen.message == os::kMsgClose)
+            os::ShowWindow(seen.window, os::ShowCommand::Hide);
+        return 0;
+    };
+    TestWindow hiding({ 100, 100, 300, 250 }, false, os::ZBand::Normal, hides);
+    TestWindow staying({ 400, 100, 600, 250 });
+    Desktop()->Flush();
+    const unsigned long hidingX = XWindowOf(hiding.id), stayingX = XWindowOf(staying.id);
+    ASSERT_TRUE(hidingX && stayingX);
+    XClient x;
+    XDestroyWindow(x.X(), hidingX);
+    XDestroyWindow(x.X(), stayingX);
+    XSync(x.X(), False);
+    ASSERT_TRUE(hiding.watcher.WaitFor(os::kMsgClose)) << "asked to close";
+    ASSERT_TRUE(staying.watcher.WaitFor(os::kMsgClose)) << "asked to close";
+
+    // Shown: the server has it at its size (where is not the point here).
+    const auto shows = [](os::WindowId window) {
+        const os::Rect at = ServerRect(window);
+        return at.Width() == 200 && at.Height() == 150;
+    };
+    EXPECT_TRUE(Eventually([&] { return shows(staying.id); })) << "the window that stays shows again";
+    EXPECT_NE(XWindowOf(staying.id), stayingX);
+    hiding.thread.Run([] {});
+    Desktop()->Flush();
+    EXPECT_FALSE(os::IsWindowVisible(hiding.id));
+    EXPECT_EQ(Desktop()->MirroredWindowCount(), 1) << "none for the hidden window";
+
+    os::ShowWindow(hiding.id, os::ShowCommand::Show);
+    EXPECT_TRUE(Eventually([&] { return shows(hiding.id); }));
+    EXPECT_NE(XWindowOf(hiding.id), hidingX);
+    EXPECT_EQ(staying.watcher.Only({ os::kMsgClose }).size(), 1u);
 }
 
 // A window manager of the test's own on a server that has none, busy as a loaded one is:

@@ -217,7 +217,8 @@ TEST_F(FriendListTest, UpwardTheListOpensAboveWithoutTheBounce)
 }
 
 // Opened near the edge it opens towards, the list stays on the screen: the window moves
-// back from that edge, the control panel with it, and the list keeps its height.
+// back from that edge, the control panel with it, and the list keeps its height. Closed,
+// the window goes back where it was, unless it was moved while the list was open.
 TEST_F(FriendListTest, AListOpenedNearTheScreensEdgeStaysOnTheScreen)
 {
     const os::Rect work = os::MonitorFromRect({ 0, 0, 1, 1 }).work;
@@ -226,13 +227,16 @@ TEST_F(FriendListTest, AListOpenedNearTheScreensEdgeStaysOnTheScreen)
         const char* what;
         bool upward;
         int panelTop;
+        int movedWhileOpen;
     } cases[] = {
-        { "downward, the panel near the bottom", false, work.bottom - 300 },
-        { "upward, the panel near the top", true, work.top + 20 },
+        { "downward, the panel near the bottom", false, work.bottom - 300, 0 },
+        { "upward, the panel near the top", true, work.top + 20, 0 },
+        { "downward, moved while open", false, work.bottom - 300, -40 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         int32_t height = 0;
+        int32_t panel = 0;
         OnList([&](CRZMainPane& pane, CRZFriendListPane& list) {
             pane.SetListUpward(c.upward);
             const os::Rect at = os::GetWindowRect(MainWindow());
@@ -240,14 +244,22 @@ TEST_F(FriendListTest, AListOpenedNearTheScreensEdgeStaysOnTheScreen)
             pane.ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
             height = c.upward ? list.GetListHeight() + pane.GetWindowHeight() - CRZMainPane::kListOverlap
                               : pane.GetListTop() + list.GetListHeight();
+            panel = pane.GetWindowHeight();
         });
         const os::Rect open = os::GetWindowRect(MainWindow());
         EXPECT_EQ(open.Height(), height);
         EXPECT_TRUE(open.top >= work.top && open.bottom <= work.bottom)
             << "the window from " << open.top << " to " << open.bottom;
+        EXPECT_NE(open.top, c.panelTop) << "moved back from the edge";
+        if (c.movedWhileOpen)
+            os::RunOnOwnerThread(MainWindow(), [&] { os::MoveWindow(MainWindow(), open.Offset(0, c.movedWhileOpen)); });
         OnList([&](CRZMainPane& pane, CRZFriendListPane&) {
             pane.ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
         });
+        const os::Rect closed = os::GetWindowRect(MainWindow());
+        EXPECT_EQ(closed.Height(), panel);
+        EXPECT_EQ(closed.top, c.movedWhileOpen ? open.top + c.movedWhileOpen : c.panelTop)
+            << "the window back where it was, unless moved meanwhile";
     }
 }
 
