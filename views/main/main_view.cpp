@@ -16,6 +16,7 @@
 #include "portal/game_toast.h"
 #include "portal/hot_clip_manager.h"
 #include "portal/news_view.h"
+#include "portal/toast_holder.h"
 #include "portal/toast_show_manager.h"
 #include "protocol/chat_room.h"
 #include "protocol/game_catalogue.h"
@@ -442,6 +443,9 @@ void CRZMainAlphaView::ResetAfterDisconnect()
     }
     CRZToastShowManager::GetInstance().Stop();
     CRZAdToastManager::GetInstance().Cancel();
+    // The toasts on the screen go too: a friend's news, a chat to open, a promotion picked
+    // for the user are the login's.
+    CRZToastHolderWnd::CloseAll();
     pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
     pane->ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
 }
