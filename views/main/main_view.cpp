@@ -238,8 +238,10 @@ bool CRZMainAlphaView::ProcessWindowMessage(
 os::LResult CRZMainAlphaView::OnTimer(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
 {
     if (wParam == kNewsTimer) {
-        // The news once the hot clips have come (or failed to).
-        if (CRZHotClipManager::GetInstance().IsLoading())
+        // The news once the hot clips have come (or failed to), and not while a box or a
+        // dialog asks something over the main window (it is disabled meanwhile): a notice
+        // at the login stays in front, readable, until it is answered.
+        if (CRZHotClipManager::GetInstance().IsLoading() || !os::IsWindowEnabled(MainFrameWindow()))
             return 0;
         os::KillTimer(m_hWnd, kNewsTimer);
         OpenNewsAfterLogin();
@@ -346,8 +348,15 @@ void CRZMainAlphaView::ShowMainWindow()
     os::SetForegroundWindow(frame);
 }
 
+void CRZMainAlphaView::OnFrameShown()
+{
+    TellPictures();
+    WaitForNewsAgain();
+}
+
 void CRZMainAlphaView::OnFrameRestored()
 {
+    WaitForNewsAgain();
     const int state = m_host.GetAnimationState();
     if (state != kSkinAnimFadeOut && state != kSkinAnimZoomOut)
         return;
@@ -423,6 +432,7 @@ void CRZMainAlphaView::OnAuthLoginSucceeded()
         CRZToastShowManager::GetInstance().Start();
         CRZHotClipManager::GetInstance().Load();
         m_newsPending = true;
+        m_newsWaitsForWindow = false;
         client.LoginMessenger(0x7FFFFFFF);
         m_viewState = StatusWord(RZStatus::Online);
         m_loginKey = client.GetMySerialHigh();
@@ -752,10 +762,31 @@ void CRZMainAlphaView::SendUsageSnapshot()
         SendStatInfo(kStatOption, kRZProgramGameCode, kOptionFlagCount + i, GetOptionInt(i));
 }
 
+bool CRZMainAlphaView::MainWindowShows() const
+{
+    const os::WindowId frame = MainFrameWindow();
+    return frame && os::IsWindowVisible(frame) && !os::IsMinimized(frame);
+}
+
+void CRZMainAlphaView::WaitForNewsAgain()
+{
+    if (std::exchange(m_newsWaitsForWindow, false) && m_newsPending)
+        os::SetTimer(m_hWnd, kNewsTimer, kNewsWaitMs);
+}
+
 void CRZMainAlphaView::OpenNewsAfterLogin()
 {
-    if (!std::exchange(m_newsPending, false) || !IsLoggedIn())
+    if (!m_newsPending || !IsLoggedIn()) {
+        m_newsPending = false;
         return;
+    }
+    // A main window kept in the tray (or minimised) at start has nothing for the news to
+    // stand beside: it waits until the user first brings the window up.
+    if (!MainWindowShows()) {
+        m_newsWaitsForWindow = true;
+        return;
+    }
+    m_newsPending = false;
     // Usually the hot clip chosen at login; when none suits the user, the event site's
     // page. A portal that could not be reached shows nothing.
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
