@@ -44,6 +44,7 @@
 #include "views/main/login_view.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
+#include "views/main/saved_login.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -462,6 +463,7 @@ void CRZMainAlphaView::ResetAfterDisconnect()
 
 void CRZMainAlphaView::ResetAfterLogout()
 {
+    ForgetLogin();
     if (CRZMainPane* pane = m_pane.Get()) {
         pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
         pane->ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
