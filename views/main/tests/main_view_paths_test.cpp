@@ -245,7 +245,11 @@ TEST_F(MainViewPaths, EachEventHasTheEffectTheUserExpects)
                 Deliver(notify(2, 0x10002));
                 Deliver(notify(2, kLegend));
             },
-            "", [&] { EXPECT_EQ(m_display.ShowDesktopRequests(), std::vector<bool> { false }); } },
+            "",
+            [&] {
+                EXPECT_TRUE(m_display.ShowDesktopRequests().empty())
+                    << "the desktop was not shown by this program: nothing to undo";
+            } },
         { "a note arrived",
             [&] {
                 Deliver(CRZNoteInfoEvent(NoteOfType(1)));
