@@ -318,6 +318,37 @@ TEST_F(InputTest, AKeyHandlerSeesTheModifiersOfItsKey)
     os::RunOnOwnerThread(l, [&] { os::DestroyWindow(edit); });
 }
 
+// The keyboard's word of the keys it holds, read as the keys come back to one of our
+// windows, releases a key let go while none had them once: that key's own release, should
+// it still come from the queue of the window it went to, is not told a second time, and the
+// key's next press is a new one.
+TEST_F(InputTest, AKeyLetGoElsewhereIsReleasedOnce)
+{
+    os::SetFocus(l);
+    display.KeyDown('A');
+    ASSERT_TRUE(display.Settle());
+    os::input::KeyboardHolds({}); // nothing held any more
+    EXPECT_GE(os::GetAsyncKeyState('A'), 0) << "up at once";
+    display.KeyUp('A'); // its own release, later
+    ASSERT_TRUE(display.Settle());
+    const auto keys = [&](uint32_t message) {
+        std::vector<os::Message> found;
+        for (const os::Message& m : Only(left.Seen(), { message }))
+            if (m.wParam == 'A')
+                found.push_back(m);
+        return found;
+    };
+    EXPECT_EQ(keys(os::kMsgKeyUp).size(), 1u) << "released once";
+
+    display.KeyDown('A');
+    display.KeyUp('A');
+    ASSERT_TRUE(display.Settle());
+    ASSERT_EQ(keys(os::kMsgKeyDown).size(), 2u);
+    constexpr os::LParam kWasDown = os::LParam { 1 } << 30;
+    EXPECT_FALSE(keys(os::kMsgKeyDown).back().lParam & kWasDown) << "a new press";
+    EXPECT_EQ(keys(os::kMsgKeyUp).size(), 2u) << "and its release is told";
+}
+
 TEST_F(InputTest, ImeCompositionArrivesStartComposeCommitEnd)
 {
     std::vector<std::u16string> texts;
