@@ -67,6 +67,14 @@ bool ReadMore(int fd, std::string& buffer)
     return buffer.size() <= kMaxRequestBytes;
 }
 
+// Whether the asker has closed its end already: what it sent is read, and the end of it
+// follows.
+bool HungUp(int fd)
+{
+    char byte = 0;
+    return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 bool SendAll(int fd, std::string_view data)
 {
     while (!data.empty()) {
@@ -255,6 +263,12 @@ std::vector<HttpRecord> HttpServer::Requests() const
     return std::vector<HttpRecord>(m_requests.begin(), m_requests.end());
 }
 
+size_t HttpServer::UnheardAnswers() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_unheardAnswers;
+}
+
 bool HttpServer::WaitForRequests(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> hold(m_lock);
@@ -382,6 +396,8 @@ void HttpServer::Serve(Connection& connection)
         std::unique_lock<std::mutex> hold(m_lock);
         const bool stopped = reply.neverAnswer ? (m_changed.wait(hold, [&] { return m_stopping; }), true)
                                                : m_changed.wait_for(hold, reply.delay, [&] { return m_stopping; });
+        if (!stopped && HungUp(connection.fd))
+            ++m_unheardAnswers;
         hold.unlock();
         if (!stopped)
             SendAll(connection.fd, Response(reply, record.method != "HEAD"));

@@ -174,8 +174,9 @@ os::LResult CRZMainAlphaView::OnDestroy(uint32_t message, os::WParam wParam, os:
     if (CRZMainPane* pane = m_pane.Get())
         pane->Destroy();
     m_shared.SetGameKey(0, 0);
-    // A logout page still waiting for its host is given up, never waited for.
-    m_logoutPage.Stop();
+    // A logout page still waiting for its host is left to the program's end, which gives
+    // it a short grace once every window is gone; nothing waits for it here.
+    m_logoutPage.LeaveToExit();
     return CSkinAlphaView::OnDestroy(message, wParam, lParam, handled);
 }
 

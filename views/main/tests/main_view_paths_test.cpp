@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -406,8 +407,34 @@ TEST_F(MainViewPaths, ASilentLoginHostHoldsNeitherTheWindowNorItsExit)
         ASSERT_TRUE(login.WaitForRequests(i));
     }
     EXPECT_EQ(Exit(), 2);
+    m_running = false;
+    EXPECT_EQ(FinishLeftLogoutPages(), kCloses) << "given up at the end of their grace";
     EXPECT_LT(
         std::chrono::steady_clock::now() - start, (kCloses - 1) * std::chrono::milliseconds(CRZLogoutPage::kTimeoutMs));
+}
+
+// A logout page still on its way when the program ends is not dropped with the main
+// window: it goes on once the window is gone, and the program's end waits for it (a
+// short while at most), so that it is answered and the portal's web session ends too.
+TEST_F(MainViewPaths, ALogoutPageOnItsWayAtTheEndIsStillAnswered)
+{
+    zqtest::HttpServer login;
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    login.Route("/login/page/logout.aspx", [answered](const zqtest::HttpRecord&) {
+        answered.wait_for(zqtest::kHangCeiling);
+        return zqtest::HttpReply { 200, {}, "ok" };
+    });
+    zqtest::ScopedEnv host(kLoginHostSetting, login.Url("/"));
+    LogIn();
+    Deliver(CRZMsgConnectionClosedEvent(0));
+    ASSERT_TRUE(login.WaitForRequests(1));
+    EXPECT_EQ(Exit(), 2) << "the window went without waiting for the page";
+    m_running = false;
+    answer.set_value();
+    const auto ceiling = static_cast<uint32_t>(std::chrono::milliseconds(zqtest::kHangCeiling).count());
+    EXPECT_EQ(FinishLeftLogoutPages(ceiling), 0u) << "answered";
+    EXPECT_EQ(login.UnheardAnswers(), 0u) << "still waited for when its answer came";
 }
 
 // A single click on the tray icon waits for the double-click time the person set before
