@@ -2,6 +2,8 @@
 
 #include "os/gfx/sanitizer_suppressions.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -108,6 +110,17 @@ TempHome::~TempHome()
         unsetenv(kHomeOwnerSetting);
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+ScopedDeathTestStyle::ScopedDeathTestStyle(const char* style)
+    : m_previous(GTEST_FLAG_GET(death_test_style))
+{
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+ScopedDeathTestStyle::~ScopedDeathTestStyle()
+{
+    GTEST_FLAG_SET(death_test_style, m_previous);
 }
 
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value)

@@ -21,7 +21,7 @@ using namespace uitest;
 // who is logged in automatically is not idle for as long as the machine has been up.
 TEST(LastInput, BeforeAnyInputIsTheProgramsStart)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, without the input of other tests
+    const zqtest::ScopedDeathTestStyle fresh("threadsafe"); // a fresh process, without the input of other tests
     EXPECT_EXIT(
         {
             constexpr uint32_t kStartedWithin = 60'000;

@@ -320,6 +320,7 @@ void CRZMainAlphaView::GetSelectedGameKey(uint32_t& gameCode, uint32_t& characte
 
 uint32_t CRZMainAlphaView::GetCurrentGameCode()
 {
+    CheckSkinOwnerThread(m_hWnd, "CRZMainAlphaView::GetCurrentGameCode");
     CRZMainPane* pane = m_pane.Get();
     return pane ? pane->GetCurrentGameCode() : 0;
 }

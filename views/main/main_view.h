@@ -52,8 +52,8 @@ public:
     void ResetAfterLogout() override;
     void ResetAfterDisconnect() override;
 
-    // The pane's game key, on the main frame's thread only (Debug builds check it); other
-    // threads read the shared copy.
+    // The pane's game key and the game it shows, on the main frame's thread only (Debug
+    // builds check it); other threads read the shared copy.
     void GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey);
     uint32_t GetCurrentGameCode();
     uint32_t GetLoginKey() const { return m_loginKey.load(); }

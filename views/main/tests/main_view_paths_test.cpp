@@ -8,6 +8,7 @@
 #include "core/test_controls.h"
 #include "os/base/clock.h"
 #include "os/display/display.h"
+#include "os/sync/thread.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
 #include "os/ui/input.h"
@@ -435,6 +436,33 @@ TEST_F(MainViewPaths, ALogoutPageOnItsWayAtTheEndIsStillAnswered)
     const auto ceiling = static_cast<uint32_t>(std::chrono::milliseconds(zqtest::kHangCeiling).count());
     EXPECT_EQ(FinishLeftLogoutPages(ceiling), 0u) << "answered";
     EXPECT_EQ(login.UnheardAnswers(), 0u) << "still waited for when its answer came";
+}
+
+// The game key and the game the main window shows are the main frame's thread's: Debug
+// builds stop a call from another thread.
+TEST_F(MainViewPaths, TheGameShownIsAskedOnlyOnTheMainFramesThread)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "Debug builds check the thread";
+#else
+    const zqtest::ScopedDeathTestStyle fresh("threadsafe");
+    LogIn();
+    const auto onAnotherThread = [](const std::function<void()>& call) {
+        os::Thread foreign;
+        foreign.Start([&] {
+            call();
+            return 0;
+        });
+        foreign.Join();
+    };
+    CRZMainAlphaView* view = MainView(); // the test may hold the frames; another thread may not
+    uint32_t game = 0;
+    uint32_t character = 0;
+    EXPECT_DEATH(onAnotherThread([&] { view->GetCurrentGameCode(); }),
+        "CRZMainAlphaView::GetCurrentGameCode on thread [0-9]+ for window [0-9]+");
+    EXPECT_DEATH(onAnotherThread([&] { view->GetSelectedGameKey(game, character); }),
+        "CRZMainAlphaView::GetSelectedGameKey on thread [0-9]+ for window [0-9]+");
+#endif
 }
 
 // A single click on the tray icon waits for the double-click time the person set before
