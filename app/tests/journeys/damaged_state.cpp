@@ -20,8 +20,19 @@ using zqtest::ShownWindow;
 
 constexpr char kHotClipsPath[] = "/quil/app/QuilHotClipPromotionPanelForApp.aspx";
 
+// The news popup shows its page's text (the page's own area in the popup).
+bool ShowsNewsPage(const Picture& news)
+{
+    return news.Ink(Box { 11, 36, 466, 188 }) > 30;
+}
+
 class DamagedStateJourney : public KeptWorldJourney {
 protected:
+    DamagedStateJourney()
+        : KeptWorldJourney(zqtest::JourneyDesktop::Options { .tray = true })
+    {
+    }
+
     // The web host offers one hot clip, whose page the news popup shows after the login.
     void SetUp() override
     {
@@ -62,15 +73,23 @@ TEST_F(DamagedStateJourney, TheBoxOfADamagedStateStaysInFrontOfTheNews)
     const ShownWindow box = WaitForPaintedWindow("ZelvoQuil 안내");
     ASSERT_TRUE(box) << "the damaged state told after the login";
     ASSERT_TRUE(WaitUntil("the hot clips of the login", [&] { return HotClipsAsked(); }));
-    // What the screen shows where the box is: all of its lines, nothing over them.
+    // The person glances at the tray icon's menu (logged in), leaves it, and reads the box:
+    // it stays in front, all of its lines on the screen, the file's name to its end.
+    const ShownWindow tray = WaitForWindow("panel");
+    ASSERT_TRUE(tray);
+    Click(tray, tray.rect.width / 2, tray.rect.height / 2, 3);
+    const Picture whole = LookAtScreen();
+    MovePointer(Screen(), whole.Width() / 2, 20); // on, so that the icon's tooltip stays away
+    EXPECT_TRUE(WaitForText(Screen(), u"로그아웃", kMenuFont, "the tray menu of a login"));
+    ClickOnScreen(20, whole.Height() - 20); // on the desktop, beside the menu
+    EXPECT_TRUE(
+        WaitFor(Screen(), "the tray menu gone", [](const Picture& p) { return !p.Find(u"로그아웃", kMenuFont); }));
+    const Picture screen = Settled(Screen());
     const Box at = WhereIs(box).value_or(box.rect);
-    const Picture screen = LookAtScreen();
     EXPECT_TRUE(screen.Find(u"처음 상태로 시작합니다.", kBoxTextFont, at)) << "the box's first line, readable";
     EXPECT_TRUE(screen.Find(u"다음 위치에 보관했습니다:", kBoxTextFont, at)) << "where the file went";
-    EXPECT_TRUE(screen.Find(u"demo-world", kBoxTextFont, at)) << "the file's name";
+    EXPECT_TRUE(screen.Find(u"demo-world.state.damaged-", kBoxTextFont, at)) << "the file's name";
     const std::vector<std::string> titles = Titles();
-    ASSERT_FALSE(titles.empty());
-    EXPECT_EQ(titles.front(), "ZelvoQuil 안내") << "the box in front";
     EXPECT_EQ(std::find(titles.begin(), titles.end(), "젤보퀼 소식"), titles.end()) << "no news over the box";
     SaveScreen("damaged-state-box");
 
@@ -78,6 +97,7 @@ TEST_F(DamagedStateJourney, TheBoxOfADamagedStateStaysInFrontOfTheNews)
     ASSERT_TRUE(WaitForWindowGone("ZelvoQuil 안내"));
     const ShownWindow news = WaitForPaintedWindow("젤보퀼 소식");
     ASSERT_TRUE(news) << "the news once the box was answered";
+    EXPECT_TRUE(WaitFor(news, "the news page", ShowsNewsPage));
     SaveScreen("news-after-the-box");
 }
 

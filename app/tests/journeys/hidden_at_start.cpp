@@ -30,6 +30,12 @@ bool Ticked(const Picture& settings)
     return settings.Coloured(inside) > inside.width * inside.height / 3;
 }
 
+// The news popup shows its page's text (the page's own area in the popup).
+bool ShowsNewsPage(const Picture& news)
+{
+    return news.Ink(Box { 11, 36, 466, 188 }) > 30;
+}
+
 class HiddenAtStartJourney : public DemoJourney {
 protected:
     HiddenAtStartJourney()
@@ -100,16 +106,23 @@ TEST_F(HiddenAtStartJourney, TheNewsWaitInTheTrayWithTheMainWindow)
     ASSERT_TRUE(tray);
     EXPECT_TRUE(
         WaitFor(tray, "the program's icon in the tray", [](const Picture& p) { return p.Coloured(p.Whole()) > 20; }));
+    // The person looks at the tray icon's menu (the pointer goes on, so that the icon's
+    // tooltip does not cover it): logged in, and the window still in the tray.
+    Click(tray, tray.rect.width / 2, tray.rect.height / 2, 3);
+    const Picture whole = LookAtScreen();
+    MovePointer(Screen(), whole.Width() / 2, whole.Height() / 2);
+    EXPECT_TRUE(WaitForText(Screen(), u"로그아웃", kMenuFont, "the tray menu of a login"));
     SaveScreen("started-in-the-tray");
     EXPECT_FALSE(Shows("ZelvoQuil")) << "the main window stays in the tray";
     EXPECT_FALSE(Shows("젤보퀼 소식")) << "no news over a main window that is not there";
 
     // Brought up from the tray: the news come.
-    DoubleClick(tray, tray.rect.width / 2, tray.rect.height / 2);
+    ASSERT_TRUE(ChooseFromMenu(u"열기"));
     main = WaitForPaintedWindow("ZelvoQuil");
     ASSERT_TRUE(main);
     const ShownWindow news = WaitForPaintedWindow("젤보퀼 소식");
     ASSERT_TRUE(news) << "the news once the main window is up";
+    EXPECT_TRUE(WaitFor(news, "the news page", ShowsNewsPage));
     SaveScreen("news-with-the-main-window");
     EXPECT_EQ(ExitFromMainMenu(main), 0);
 }
