@@ -269,6 +269,12 @@ size_t HttpServer::UnheardAnswers() const
     return m_unheardAnswers;
 }
 
+bool HttpServer::WaitForAnswers(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_changed.wait_for(hold, timeout, [&] { return m_answers >= count; });
+}
+
 bool HttpServer::WaitForRequests(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> hold(m_lock);
@@ -401,6 +407,10 @@ void HttpServer::Serve(Connection& connection)
         hold.unlock();
         if (!stopped)
             SendAll(connection.fd, Response(reply, record.method != "HEAD"));
+        {
+            std::lock_guard<std::mutex> counted(m_lock);
+            ++m_answers;
+        }
     } else if (read == RequestRead::Bad) {
         SendAll(connection.fd, Response(HttpReply { 400, {}, "bad request" }, true));
     }

@@ -430,7 +430,7 @@ TEST_F(ExtraDialogTest, ARefusedIdKeepsTheDialogWithWhatWasTyped)
         Click(dialog, u"btn_ok");
         SettleWithCore();
         EXPECT_EQ(AnswerBox(), c.told);
-        EXPECT_EQ(Dialog(RZEXTRA_ADDFRIEND), dialog) << "the dialog stays";
+        ASSERT_EQ(Dialog(RZEXTRA_ADDFRIEND), dialog) << "the dialog stays";
         EXPECT_TRUE(AdvanceUntil([&] { return os::GetForegroundWindow() == dialog->GetHandle(); }, 0))
             << "in front again, with the keys";
         EXPECT_EQ(EditText(dialog, u"edit_toid"), os::Utf16ToUtf8(c.id));

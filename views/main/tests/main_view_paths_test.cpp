@@ -433,9 +433,10 @@ TEST_F(MainViewPaths, ALogoutPageOnItsWayAtTheEndIsStillAnswered)
     EXPECT_EQ(Exit(), 2) << "the window went without waiting for the page";
     m_running = false;
     answer.set_value();
-    const auto ceiling = static_cast<uint32_t>(std::chrono::milliseconds(zqtest::kHangCeiling).count());
-    EXPECT_EQ(FinishLeftLogoutPages(ceiling), 0u) << "answered";
+    ASSERT_TRUE(login.WaitForAnswers(1));
     EXPECT_EQ(login.UnheardAnswers(), 0u) << "still waited for when its answer came";
+    const auto ceiling = static_cast<uint32_t>(std::chrono::milliseconds(zqtest::kHangCeiling).count());
+    EXPECT_EQ(FinishLeftLogoutPages(ceiling), 0u) << "answered, not given up";
 }
 
 // The game key and the game the main window shows are the main frame's thread's: Debug
