@@ -38,6 +38,7 @@
 #include "views/conversation/guild_chat_view.h"
 #include "views/conversation/history_ctrls.h"
 #include "views/main/group_state_store.h"
+#include "views/main/logout_page.h"
 #include "views/main/main_window.h"
 #include "views/notes/note_windows.h"
 #include "views/transfer/file_transfer_view.h"
@@ -107,6 +108,7 @@ constexpr std::string_view kStepNames[] = {
     "run frames",
     "close forward event",
     "save settings",
+    "finish logout pages",
     "stop portal workers",
     "stop sound driver",
     "stop report uploader",
@@ -375,6 +377,10 @@ int CRZProgram::Run()
     Step(ProgramStep::SaveSettings);
     SaveLocalSettings();
     SaveGroupStates();
+    // A logout page asked for just before the end still reaches the portal: the windows
+    // are gone, and a second start no longer knocks at this one.
+    Step(ProgramStep::FinishLogoutPages);
+    FinishLeftLogoutPages();
     ShutDown();
     os::StopWatchingEndRequests();
     return held >= 2 ? kExitNormal : kExitNoMainFrame;

@@ -52,6 +52,7 @@ enum class ProgramStep : int {
     // Shut-down.
     CloseForwardEvent,
     SaveSettings,
+    FinishLogoutPages,
     StopPortalWorkers,
     StopSoundDriver,
     StopReportUploader,

@@ -28,8 +28,18 @@ constexpr uint32_t kAccept = 1;
 constexpr uint32_t kReject = 2;
 // Searches whose results are kept for the client to fetch.
 constexpr size_t kKeptSearches = 8;
-// The portal's answer to a friend request for an id it does not know.
+// The portal's answers to a friend request it refuses: an id it does not know, one
+// already in the list (asked before, or a friend), the user himself.
 constexpr char16_t kUnknownIdText[] = u"존재하지 않는 아이디입니다.\n아이디를 확인해 주세요.";
+constexpr char16_t kAlreadyFriendText[] = u"이미 친구 목록에 있는 아이디입니다.";
+constexpr char16_t kOwnIdText[] = u"자신의 아이디는 친구로 추가할 수 없습니다.";
+
+// A game with servers asks for "[server]id": the id is what follows the server.
+std::u16string WithoutServer(const std::u16string& id)
+{
+    const size_t close = id.find(u']');
+    return !id.empty() && id.front() == u'[' && close != std::u16string::npos ? id.substr(close + 1) : id;
+}
 
 bool IsBlank(char16_t c)
 {
@@ -215,12 +225,17 @@ private:
     bool RequestNewFriend(CRZRequestNewFriendFunc& request, RZWorld& world)
     {
         RZPerson person;
-        const std::u16string id = Trimmed(WideText(request.m_record.m_loginId, std::size(request.m_record.m_loginId)));
+        const std::u16string id
+            = Trimmed(WithoutServer(WideText(request.m_record.m_loginId, std::size(request.m_record.m_loginId))));
         if (!FindPerson(world, true, id, person)) {
             m_core.TellNow(kUnknownIdText);
             return false;
         }
-        if (person.m_isFriend || person.m_isSelf || world.m_categories.empty())
+        if (person.m_isFriend || person.m_isSelf) {
+            m_core.TellNow(person.m_isSelf ? kOwnIdText : kAlreadyFriendText);
+            return false;
+        }
+        if (world.m_categories.empty())
             return false;
         person.m_status = StatusWord(RZStatus::NotConnected);
         AddFriend(world, person);

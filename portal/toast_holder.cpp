@@ -1,5 +1,6 @@
 #include "portal/toast_holder.h"
 
+#include "os/ui/message_queue.h"
 #include "os/ui/messages.h"
 
 #include <algorithm>
@@ -60,6 +61,12 @@ std::vector<os::WindowId> CRZToastHolderWnd::OpenWindows()
     for (const auto& entry : g_open)
         windows.push_back(entry.first);
     return windows;
+}
+
+void CRZToastHolderWnd::CloseAll()
+{
+    for (os::WindowId window : OpenWindows())
+        os::Send(window, os::kMsgClose);
 }
 
 os::LResult CRZToastHolderWnd::OnMessage(os::WindowId window, uint32_t message, os::WParam, os::LParam lParam)

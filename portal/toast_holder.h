@@ -30,6 +30,9 @@ public:
     static CRZToastHolderWnd* Find(os::WindowId window);
     // The open toast windows, the oldest first.
     static std::vector<os::WindowId> OpenWindows();
+    // Closes every open toast window; on the main frame's thread, where they live. At a
+    // logout: what they tell and offer belongs to the login that went.
+    static void CloseAll();
 
     os::LResult OnMessage(os::WindowId window, uint32_t message, os::WParam wParam, os::LParam lParam) override;
 

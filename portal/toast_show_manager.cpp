@@ -37,19 +37,23 @@ RZToastInFlight& RZToastInFlight::operator=(RZToastInFlight&& other) noexcept
 namespace {
 
 // Posts every request of the queue to the target's frame, oldest first, inside the task
-// that opens it there. A request that cannot be posted (no frame, or the frame is gone)
-// is destroyed with its task: nobody else would.
+// that opens it there, unless the queue has been stopped since (a logout: the toast
+// belongs to the login that went). A request that cannot be posted (no frame, or the
+// frame is gone) is destroyed with its task: nobody else would.
 template <class Request>
 void PostAll(std::deque<std::unique_ptr<Request>>& queue, IRZToastTarget* target, os::WindowId frame,
-    const std::shared_ptr<std::atomic<int32_t>>& inFlight)
+    const std::shared_ptr<std::atomic<int32_t>>& inFlight, const std::shared_ptr<std::atomic<uint64_t>>& stops)
 {
+    const uint64_t stopsNow = stops->load();
     while (!queue.empty()) {
         std::unique_ptr<Request> request = std::move(queue.front());
         queue.pop_front();
         request->inFlight = RZToastInFlight(inFlight);
         if (frame)
-            os::PostTask(
-                frame, [target, request = std::move(request)]() mutable { target->OpenToast(std::move(request)); });
+            os::PostTask(frame, [target, stops, stopsNow, request = std::move(request)]() mutable {
+                if (stops->load() == stopsNow)
+                    target->OpenToast(std::move(request));
+            });
     }
 }
 
@@ -111,6 +115,7 @@ CRZToastShowManager::CRZToastShowManager()
     : CRZThreadBase("ToastShowManager")
     , m_gamesInFlight(std::make_shared<std::atomic<int32_t>>(0))
     , m_adsInFlight(std::make_shared<std::atomic<int32_t>>(0))
+    , m_stops(std::make_shared<std::atomic<uint64_t>>(0))
 {
 }
 
@@ -136,6 +141,8 @@ void CRZToastShowManager::OnStarting()
 void CRZToastShowManager::Stop()
 {
     CRZThreadBase::Stop();
+    // Toasts posted and not open yet stay shut.
+    m_stops->fetch_add(1);
     EmptyQueues();
 }
 
@@ -191,9 +198,9 @@ int CRZToastShowManager::Run()
             const int32_t adsShown = target->GetOpenAdToasts() + m_adsInFlight->load();
             const int32_t gamesShown = target->GetOpenGameToasts() + m_gamesInFlight->load();
             if (!m_gameQueue.empty() && adsShown == 0)
-                PostAll(m_gameQueue, target, frame, m_gamesInFlight);
+                PostAll(m_gameQueue, target, frame, m_gamesInFlight, m_stops);
             else if (!m_adQueue.empty() && gamesShown == 0)
-                PostAll(m_adQueue, target, frame, m_adsInFlight);
+                PostAll(m_adQueue, target, frame, m_adsInFlight, m_stops);
         }
         target->OnWakeHandled();
     }

@@ -69,7 +69,7 @@ public:
     // one (true). False without a target or when no thread can be started.
     bool Start();
     // At log-out: ends the worker (the call returns once it has ended) and destroys every
-    // request still queued.
+    // request still queued; those posted whose windows are not open yet never open.
     void Stop();
     using CRZThreadBase::IsRunning;
 
@@ -96,4 +96,6 @@ private:
     IRZToastTarget* m_runTarget { nullptr }; // the worker's, set before it starts
     const std::shared_ptr<std::atomic<int32_t>> m_gamesInFlight;
     const std::shared_ptr<std::atomic<int32_t>> m_adsInFlight;
+    // How often the queue was stopped: a posted toast opens only in the run it was posted in.
+    const std::shared_ptr<std::atomic<uint64_t>> m_stops;
 };

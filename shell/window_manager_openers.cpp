@@ -253,7 +253,12 @@ int32_t CRZWindowManager::ShowModalBox(
 int32_t CRZWindowManager::RunModalBox(const std::shared_ptr<RZModalBoxRequest>& request)
 {
     const os::WindowId parent = request->parent;
-    if (parent)
+    // A parent that another box or dialog holds already (the core's answer to what that
+    // dialog asked) stays held by it once this box is answered, and that dialog, which
+    // had the foreground, gets it back.
+    const bool parentFree = parent && os::IsWindowEnabled(parent);
+    const os::WindowId foreground = os::GetForegroundWindow();
+    if (parentFree)
         os::EnableWindow(parent, false);
     PostOpenFrame(RZFRAME_MODAL, request);
 
@@ -295,10 +300,12 @@ int32_t CRZWindowManager::RunModalBox(const std::shared_ptr<RZModalBoxRequest>& 
     }
     if (quit)
         os::PostQuit(*quit);
-    if (parent) {
+    if (parentFree) {
         os::EnableWindow(parent, true);
         os::SetForegroundWindow(parent);
         os::SetFocus(parent);
+    } else if (parent && foreground && foreground != parent && os::IsWindow(foreground)) {
+        os::SetForegroundWindow(foreground);
     }
     return request->Result();
 }

@@ -849,10 +849,12 @@ void CSkinHostCtrl::OnMouseLButtonDown(uint32_t keys, int32_t x, int32_t y)
     ActivateAt(x, y);
 
     CSkinCtrl* tabStop = HitTest(x, y, kSkinTabStop);
-    if (!tabStop)
-        SetFocusCtrl(nullptr);
-    else if (tabStop != this && tabStop != m_focus)
+    if (!tabStop) {
+        if (m_plainPress == SkinPlainPress::ClearsFocus)
+            SetFocusCtrl(nullptr);
+    } else if (tabStop != this && tabStop != m_focus) {
         SetFocusCtrl(tabStop);
+    }
 
     m_dragCandidate = 0;
     m_dragSource = nullptr;

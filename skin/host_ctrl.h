@@ -82,6 +82,11 @@ bool SkinShiftKeyHeld();
 // The monitor area, or the primary work area when that is empty.
 os::Rect SkinAreaOrPrimaryWork(const os::Rect& area);
 
+// What a left press on no tab stop (a label, a button, the frame) does to the keyboard
+// focus: it takes it away, or (a window whose typing belongs in its fields) leaves it
+// where it was.
+enum class SkinPlainPress { ClearsFocus, KeepsFocus };
+
 // The root control of one window's tree and its bridge to the window system: it paints
 // the tree into a back buffer and presents it (an opaque view window, or the layered
 // frame), routes the view's mouse, key, IME, command and timer messages to the
@@ -137,6 +142,7 @@ public:
     // Old focus control notified and unmarked, then the new one (null clears).
     void SetFocusCtrl(CSkinCtrl* control);
     CSkinCtrl* GetFocusCtrl() const { return m_focus.Get(); }
+    void SetPlainPress(SkinPlainPress press) { m_plainPress = press; }
     CSkinCtrl* GetActiveCtrl() const { return m_active.Get(); }
     CSkinCtrl* GetCaptureCtrl() const { return m_capture.Get(); }
     CSkinCtrl* GetHoverCtrl() const { return m_hover.Get(); }
@@ -216,6 +222,7 @@ protected:
     CSkinCtrl* PressedDragSource();
 
     int m_kind { kSkinWindowOpaque };
+    SkinPlainPress m_plainPress { SkinPlainPress::ClearsFocus };
     int m_redrawBatch { 0 };
     // The window areas asked to be repainted while a batch is open.
     std::vector<CSkinRect> m_redrawPending;

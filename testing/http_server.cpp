@@ -78,6 +78,14 @@ bool ReadMore(int fd, std::string& buffer, const RequestTimes& times)
     return buffer.size() <= kMaxRequestBytes;
 }
 
+// Whether the asker has closed its end already: what it sent is read, and the end of it
+// follows.
+bool HungUp(int fd)
+{
+    char byte = 0;
+    return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 bool SendAll(int fd, std::string_view data)
 {
     while (!data.empty()) {
@@ -330,6 +338,18 @@ std::vector<HttpRecord> HttpServer::Requests() const
     return std::vector<HttpRecord>(m_requests.begin(), m_requests.end());
 }
 
+size_t HttpServer::UnheardAnswers() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_unheardAnswers;
+}
+
+bool HttpServer::WaitForAnswers(size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_changed.wait_for(hold, timeout, [&] { return m_answers >= count; });
+}
+
 bool HttpServer::WaitForRequests(size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> hold(m_lock);
@@ -469,9 +489,15 @@ void HttpServer::Serve(Connection& connection)
         std::unique_lock<std::mutex> hold(m_lock);
         const bool stopped = reply.neverAnswer ? (m_changed.wait(hold, [&] { return m_stopping; }), true)
                                                : m_changed.wait_for(hold, reply.delay, [&] { return m_stopping; });
+        if (!stopped && HungUp(connection.fd))
+            ++m_unheardAnswers;
         hold.unlock();
         if (!stopped)
             SendAll(connection.fd, Response(reply, record.method != "HEAD"));
+        {
+            std::lock_guard<std::mutex> counted(m_lock);
+            ++m_answers;
+        }
     } else if (read == RequestRead::Bad) {
         SendAll(connection.fd, Response(HttpReply { 400, {}, "bad request" }, true));
     }

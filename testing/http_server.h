@@ -121,6 +121,11 @@ public:
 
     // The requests kept, oldest first (none with HttpRecording::CountOnly).
     std::vector<HttpRecord> Requests() const;
+    // The answers whose asker had hung up before they were sent (it gave up waiting).
+    size_t UnheardAnswers() const;
+    // Waits until at least that many requests were answered (or their answers given up
+    // with the server's stop); false after the time-out.
+    bool WaitForAnswers(size_t count, std::chrono::milliseconds timeout = kHangCeiling) const;
     // Waits until at least that many requests were read, kept or not; false after the
     // time-out.
     bool WaitForRequests(size_t count, std::chrono::milliseconds timeout = kHangCeiling) const;
@@ -162,6 +167,8 @@ private:
     std::map<std::string, Handler> m_routes;
     Handler m_others;
     size_t m_requestCount { 0 };
+    size_t m_unheardAnswers { 0 };
+    size_t m_answers { 0 };
     std::deque<HttpRecord> m_requests;
     size_t m_keptBytes { 0 };
     // Oldest first. Only the accepting thread adds and removes them, so that one server

@@ -259,6 +259,17 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(m_path, ignored);
 }
 
+ScopedDeathTestStyle::ScopedDeathTestStyle(const char* style)
+    : m_previous(GTEST_FLAG_GET(death_test_style))
+{
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+ScopedDeathTestStyle::~ScopedDeathTestStyle()
+{
+    GTEST_FLAG_SET(death_test_style, m_previous);
+}
+
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value)
     : m_name(name)
 {

@@ -109,6 +109,19 @@ private:
     std::optional<std::string> m_old;
 };
 
+// GoogleTest's death test style for the life of the object; the style before comes back
+// after it, so that a style one test needs does not reach the tests run after it.
+class ScopedDeathTestStyle {
+public:
+    explicit ScopedDeathTestStyle(const char* style);
+    ~ScopedDeathTestStyle();
+    ScopedDeathTestStyle(const ScopedDeathTestStyle&) = delete;
+    ScopedDeathTestStyle& operator=(const ScopedDeathTestStyle&) = delete;
+
+private:
+    std::string m_previous;
+};
+
 // Puts a named pipe at the path, where the call expects a file, and runs the call on
 // another thread. True when it returns without waiting for the pipe's other end. When it
 // blocks, a writer or reader that closes at once releases it, so the failing test still

@@ -283,6 +283,8 @@ protected:
 // across a restart, as it does outside the tests.
 class KeptWorldJourney : public DemoJourney {
 protected:
+    using DemoJourney::DemoJourney;
+
     void SetUp() override
     {
         DemoJourney::SetUp();

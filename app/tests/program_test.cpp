@@ -106,8 +106,8 @@ const Steps kStartUp = { "crash handler", "log type", "display", "system check",
     "core version file", "core initialise", "version check", "report uploader", "URL table", "sound driver",
     "skin manager", "web launcher", "portal services", "skin package", "frame-thread manager", "load settings",
     "registry clean-up", "views", "forward wait handle", "end requests", "run frames" };
-const Steps kShutDown = { "close forward event", "save settings", "stop portal workers", "stop sound driver",
-    "stop report uploader", "reset callback" };
+const Steps kShutDown = { "close forward event", "save settings", "finish logout pages", "stop portal workers",
+    "stop sound driver", "stop report uploader", "reset callback" };
 
 Steps Until(const Steps& steps, const std::string& last)
 {

@@ -523,19 +523,24 @@ TEST_F(NotesTest, FriendRequestsGoBothWays)
     EXPECT_EQ(ListedFriend(u"yuna").m_stateFlags & 2, 2u);
     EXPECT_EQ(ListedFriend(u"yuna").m_status, 0u);
     EXPECT_EQ(ListedFriend(u"yuna").m_inGame, 0u);
-    EXPECT_EQ(Result(request), 0u) << "already a friend";
     Pump();
     EXPECT_EQ(RefreshKinds(), std::vector<uint32_t>({ 1 }));
-    EXPECT_TRUE(m_recorder.Of<CRZServerMessageEvent>().empty()) << "no box for a request refused quietly";
-    // An id nobody has is refused, and the user is told in a box.
+    // Refused, each with a box that tells why: asked again, the user himself, an id
+    // nobody has.
+    EXPECT_EQ(Result(request), 0u) << "already in the list";
+    RZCopyWide(request.m_record.m_loginId, u"demo");
+    EXPECT_EQ(Result(request), 0u);
     RZCopyWide(request.m_record.m_loginId, u"nobody");
     EXPECT_EQ(Result(request), 0u);
     Pump();
     const auto boxes = m_recorder.Of<CRZServerMessageEvent>();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0]->m_record.m_messageWord, 1u) << "a kind the main window shows in a box";
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const auto& box : boxes)
+        EXPECT_EQ(box->m_record.m_messageWord, 1u) << "a kind the main window shows in a box";
+    EXPECT_EQ(std::u16string(boxes[0]->m_record.m_messageText), u"이미 친구 목록에 있는 아이디입니다.");
+    EXPECT_EQ(std::u16string(boxes[1]->m_record.m_messageText), u"자신의 아이디는 친구로 추가할 수 없습니다.");
     EXPECT_EQ(
-        std::u16string(boxes[0]->m_record.m_messageText), u"존재하지 않는 아이디입니다.\n아이디를 확인해 주세요.");
+        std::u16string(boxes[2]->m_record.m_messageText), u"존재하지 않는 아이디입니다.\n아이디를 확인해 주세요.");
     EXPECT_TRUE(RefreshKinds().empty());
     m_clock.Advance(60'000);
     Pump();

@@ -134,10 +134,10 @@ gboolean OnLeave(GtkWidget*, GdkEventCrossing* event, Mirror* mirror)
     return FALSE;
 }
 
-gboolean OnFocusIn(GtkWidget* widget, GdkEventFocus*, Mirror* mirror)
+gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, Mirror* mirror)
 {
     gtk_im_context_focus_in(mirror->im);
-    TellKeysHeld(widget);
+    TellKeysHeld(*mirror);
     DesktopDisplay::Screen& screen = *mirror->screen;
     ZQ_INPUT_TRACE("x focus in %u (asked %u, shown active %u)", mirror->window, screen.focusAsked, screen.activeShown);
     if (screen.focusAsked && screen.focusAsked != mirror->window)

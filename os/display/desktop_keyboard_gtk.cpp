@@ -137,6 +137,30 @@ private:
     bool m_told { false };
 };
 
+// What the keyboard holds as the keys come to a window, told as its key news are: on the
+// thread of that window, after the news queued for it before, and all the same when the
+// window goes before its thread takes it.
+class HeldNews {
+public:
+    explicit HeldNews(const std::bitset<256>& held)
+        : m_held(held)
+    {
+    }
+    ~HeldNews() { Tell(); }
+    HeldNews(const HeldNews&) = delete;
+    HeldNews& operator=(const HeldNews&) = delete;
+
+    void Tell()
+    {
+        if (!std::exchange(m_told, true))
+            input::KeyboardHolds(m_held);
+    }
+
+private:
+    std::bitset<256> m_held;
+    bool m_told { false };
+};
+
 gboolean OnKey(GtkWidget*, GdkEventKey* event, Mirror* mirror)
 {
     const bool down = event->type == GDK_KEY_PRESS;
@@ -196,9 +220,9 @@ void OnImPreeditEnd(GtkIMContext*, Mirror* mirror)
 
 } // namespace
 
-void TellKeysHeld(GtkWidget* widget)
+void TellKeysHeld(const Mirror& mirror)
 {
-    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkDisplay* display = gtk_widget_get_display(mirror.widget);
     if (!GDK_IS_X11_DISPLAY(display))
         return;
     char keys[32] = {};
@@ -219,7 +243,9 @@ void TellKeysHeld(GtkWidget* widget)
         }
         g_free(values);
     }
-    input::KeyboardHolds(held);
+    // In one order with the key news: a release still queued for a window is not told
+    // a second time by this.
+    ToOwner(mirror, [news = std::make_shared<HeldNews>(held)] { news->Tell(); });
 }
 
 void ConnectKeys(GtkWidget* widget, Mirror* m)

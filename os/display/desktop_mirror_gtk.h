@@ -44,9 +44,10 @@ Mirror* MakeMirror(DesktopDisplay::Screen& screen, WindowId window, bool layered
 void ConnectWindowEvents(GtkWidget* widget, Mirror* mirror);
 // desktop_keyboard_gtk.cpp: keys, and the input method once the window is realized.
 void ConnectKeys(GtkWidget* widget, Mirror* mirror);
-// Tells os/ which keys the keyboard holds now: the keys come to one of our windows, and
-// those let go while none of ours had them are up again.
-void TellKeysHeld(GtkWidget* widget);
+// Tells os/ which keys the keyboard holds now, on the thread of the mirror's window as its
+// key news are: the keys come to one of our windows, and those let go while none of ours
+// had them are up again.
+void TellKeysHeld(const Mirror& mirror);
 void MakeInputMethod(DesktopDisplay::Screen& screen, Mirror* mirror);
 // desktop_drop_gtk.cpp: files dragged from other programs.
 void ConnectDropTarget(GtkWidget* widget, Mirror* mirror);

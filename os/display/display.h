@@ -3,6 +3,7 @@
 #include "os/ui/input.h"
 #include "os/ui/system.h"
 
+#include <atomic>
 #include <memory>
 
 namespace os {
@@ -41,6 +42,13 @@ public:
     // The longest time between the two clicks of a double click, as the person at the
     // screen set it.
     virtual uint32_t DoubleClickTime() { return kDoubleClickMs; }
+
+    // Whether the screen shows its desktop at the program's asking (os::ShowDesktop keeps
+    // it): only then does the undo ask the screen to leave it.
+    bool ExchangeShowsDesktopForUs(bool on) { return m_showsDesktopForUs.exchange(on); }
+
+private:
+    std::atomic<bool> m_showsDesktopForUs { false };
 };
 
 // The display in use: the one installed last, else a headless one made on first use

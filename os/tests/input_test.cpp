@@ -21,7 +21,7 @@ using namespace uitest;
 // who is logged in automatically is not idle for as long as the machine has been up.
 TEST(LastInput, BeforeAnyInputIsTheProgramsStart)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, without the input of other tests
+    const zqtest::ScopedDeathTestStyle fresh("threadsafe"); // a fresh process, without the input of other tests
     EXPECT_EXIT(
         {
             constexpr uint32_t kStartedWithin = 60'000;
@@ -316,6 +316,37 @@ TEST_F(InputTest, AKeyHandlerSeesTheModifiersOfItsKey)
     EXPECT_LT(controlWithA[0], 0) << "Ctrl was held with the A";
     EXPECT_GE(os::GetKeyState(os::kVkControl), 0) << "and is up once its release was taken";
     os::RunOnOwnerThread(l, [&] { os::DestroyWindow(edit); });
+}
+
+// The keyboard's word of the keys it holds, read as the keys come back to one of our
+// windows, releases a key let go while none had them once: that key's own release, should
+// it still come from the queue of the window it went to, is not told a second time, and the
+// key's next press is a new one.
+TEST_F(InputTest, AKeyLetGoElsewhereIsReleasedOnce)
+{
+    os::SetFocus(l);
+    display.KeyDown('A');
+    ASSERT_TRUE(display.Settle());
+    os::input::KeyboardHolds({}); // nothing held any more
+    EXPECT_GE(os::GetAsyncKeyState('A'), 0) << "up at once";
+    display.KeyUp('A'); // its own release, later
+    ASSERT_TRUE(display.Settle());
+    const auto keys = [&](uint32_t message) {
+        std::vector<os::Message> found;
+        for (const os::Message& m : Only(left.Seen(), { message }))
+            if (m.wParam == 'A')
+                found.push_back(m);
+        return found;
+    };
+    EXPECT_EQ(keys(os::kMsgKeyUp).size(), 1u) << "released once";
+
+    display.KeyDown('A');
+    display.KeyUp('A');
+    ASSERT_TRUE(display.Settle());
+    ASSERT_EQ(keys(os::kMsgKeyDown).size(), 2u);
+    constexpr os::LParam kWasDown = os::LParam { 1 } << 30;
+    EXPECT_FALSE(keys(os::kMsgKeyDown).back().lParam & kWasDown) << "a new press";
+    EXPECT_EQ(keys(os::kMsgKeyUp).size(), 2u) << "and its release is told";
 }
 
 TEST_F(InputTest, ImeCompositionArrivesStartComposeCommitEnd)

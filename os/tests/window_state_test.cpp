@@ -328,7 +328,8 @@ TEST(WindowShow, AFlashingWindowStopsOnceInFront)
 
 // "Show desktop" on a screen without one of its own: the windows a person knows by name
 // are minimised, each on its thread, and the undo restores those still minimised; a
-// screen with its own answers by itself.
+// screen with its own answers by itself. The undo asks the screen to leave its desktop
+// only when the screen was the one that showed it.
 TEST(WindowShow, ShowDesktopMinimisesOurNamedWindowsWhereTheScreenHasNoneOfItsOwn)
 {
     os::HeadlessDisplay display;
@@ -369,11 +370,25 @@ TEST(WindowShow, ShowDesktopMinimisesOurNamedWindowsWhereTheScreenHasNoneOfItsOw
     EXPECT_TRUE(os::IsWindowVisible(main));
     EXPECT_FALSE(os::IsWindowVisible(hidden));
 
+    EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true })) << "the screen did nothing to undo";
+
+    // Only ours asked for, on a screen that has its own: the screen is asked nothing.
     display.SetHasShowDesktop(true);
+    os::ShowDesktop(true, os::DesktopWindows::OursMinimised);
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(minimised(), sorted({ main, chat, earlier }));
+    os::ShowDesktop(false, os::DesktopWindows::Every);
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(minimised(), sorted({ earlier }));
+    EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true }));
+
     os::ShowDesktop(true);
     ASSERT_TRUE(display.Settle());
     EXPECT_EQ(minimised(), sorted({ earlier })) << "the screen shows its desktop by itself";
-    EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true, false, true }));
+    os::ShowDesktop(false);
+    os::ShowDesktop(false);
+    ASSERT_TRUE(display.Settle());
+    EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true, true, false })) << "undone once";
 }
 
 TEST(WindowPaint, InvalidRectanglesCollectAndUpdatePaintsAtOnce)

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace os {
 
@@ -21,6 +22,9 @@ struct KeyState {
     bool down { false };
     bool toggled { false };
     bool pressedSinceAsked { false };
+    // Released as let go elsewhere (KeyboardHolds): its own release, should it still come
+    // from another window's queue, was told already.
+    bool releaseTold { false };
 };
 
 struct LastClick {
@@ -388,12 +392,22 @@ void Wheel(Point screen, int delta, WindowId shownTop)
             PackPoint(screen.x, screen.y));
 }
 
-void Key(uint32_t key, bool down)
+namespace {
+
+// A key's news; `letGoElsewhere` for the release of a key the keyboard no longer holds.
+void TellKey(uint32_t key, bool down, bool letGoElsewhere)
 {
     bool wasDown;
     {
         std::lock_guard lock(State().lock);
         KeyState& k = State().keys[key & 0xFF];
+        if (letGoElsewhere) {
+            if (!k.down)
+                return; // its own release came meanwhile
+            k.releaseTold = true;
+        } else if (std::exchange(k.releaseTold, false) && !down && !k.down) {
+            return; // told as let go elsewhere
+        }
         wasDown = k.down;
         if (down && !wasDown)
             k.pressedSinceAsked = true;
@@ -410,6 +424,13 @@ void Key(uint32_t key, bool down)
         detail::KeyMessageTaken(message);
 }
 
+} // namespace
+
+void Key(uint32_t key, bool down)
+{
+    TellKey(key, down, false);
+}
+
 void KeyboardHolds(const std::bitset<256>& held)
 {
     std::vector<uint32_t> released;
@@ -424,7 +445,7 @@ void KeyboardHolds(const std::bitset<256>& held)
     for (uint32_t key : released) {
         if (IsTracedKey(key))
             ZQ_INPUT_TRACE("key %u let go elsewhere", key);
-        Key(key, false);
+        TellKey(key, false, true);
     }
 }
 

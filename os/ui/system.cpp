@@ -147,10 +147,15 @@ uint32_t DoubleClickTime()
 
 void ShowDesktop(bool minimise, DesktopWindows which)
 {
-    if (minimise && which == DesktopWindows::Every && CurrentDisplay().ShowDesktop(true))
+    Display& screen = CurrentDisplay();
+    if (minimise && which == DesktopWindows::Every && screen.ShowDesktop(true)) {
+        screen.ExchangeShowsDesktopForUs(true);
         return;
-    if (!minimise)
-        CurrentDisplay().ShowDesktop(false);
+    }
+    // The undo asks the screen only for what the screen did: a desktop shown by some
+    // other hand, when ours only minimised our own windows, is not ours to leave.
+    if (!minimise && screen.ExchangeShowsDesktopForUs(false))
+        screen.ShowDesktop(false);
     // Each window changes on its own thread; we never wait for one.
     std::lock_guard lock(g_desktopLock);
     if (minimise) {

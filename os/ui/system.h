@@ -95,8 +95,9 @@ enum class DesktopWindows {
 // "Show desktop": every window on the screen minimised (true), or what that minimised
 // brought back (false), by the desktop's own means; where the desktop has none, or only
 // ours are asked for, the program's own windows that a person knows by name (visible,
-// captioned, owned by no other) are minimised, and the undo restores those still
-// minimised besides asking the desktop for its own.
+// captioned, owned by no other) are minimised. The undo undoes only what was done: it
+// restores those of ours still minimised, and asks the desktop to leave its own only when
+// the desktop was the one that showed it.
 void ShowDesktop(bool minimise, DesktopWindows which = DesktopWindows::Every);
 
 // The input method: native (Hangul) or alphanumeric input.

@@ -136,8 +136,8 @@ TEST(AppUtilities, AGameStartWithoutATrayMinimisesOurWindowsInstead)
         ASSERT_TRUE(display.Settle());
         EXPECT_FALSE(os::IsMinimized(main));
     }
-    EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true, false, false }))
-        << "the desktop is asked to show itself only where a tray shows our icon";
+    EXPECT_EQ(display.ShowDesktopRequests(), (std::vector<bool> { true, false }))
+        << "the desktop is asked to show itself only where a tray shows our icon, and to leave it only then";
     os::PostToThread(ui.Id(), os::kMsgQuit);
     ui.Join();
 }

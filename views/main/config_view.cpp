@@ -24,6 +24,7 @@
 #include "stream/records/category_records.h"
 #include "views/main/list_items.h"
 #include "views/main/main_commands.h"
+#include "views/main/saved_login.h"
 
 #include <algorithm>
 
@@ -316,6 +317,7 @@ void CRZConfigPane::Apply()
 {
     const bool showOffline = GetOptionFlag(kOptionShowOffline);
     const bool listUpward = GetOptionFlag(kOptionListUpward);
+    const bool autoLogin = GetOptionFlag(kOptionAutoLogin);
     ForEachBinding([](const RZOptionBinding* row, CSkinCtrl* control) {
         switch (row->kind) {
         case RZOptionBinding::kCheckBox:
@@ -338,6 +340,9 @@ void CRZConfigPane::Apply()
         }
     });
     SetAutoStart(GetOptionFlag(kOptionAutoStart));
+    // The automatic login needs the login it repeats.
+    if (GetOptionFlag(kOptionAutoLogin) != autoLogin)
+        KeepLoginForAutoLogin(GetOptionFlag(kOptionAutoLogin));
     // The main window belongs to its own thread: the list turns there.
     CRZFrameRegistry& frames = CRZFrameRegistry::GetInstance();
     if (GetOptionFlag(kOptionShowOffline) != showOffline)

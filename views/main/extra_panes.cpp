@@ -82,6 +82,13 @@ void CRZExtraPane::End(int32_t answer) const
     m_view.End(answer);
 }
 
+void CRZExtraPane::OnAttach(CSkinElement* element)
+{
+    CSkinPane::OnAttach(element);
+    if (CSkinHostCtrl* host = GetHost())
+        host->SetPlainPress(SkinPlainPress::KeepsFocus);
+}
+
 void CRZExtraPane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)
 {
     const SkinWeakPtr<CSkinCtrl> self(this);
@@ -212,8 +219,13 @@ void CRZAddFriendPane::Submit()
     id = CutToLimit(std::move(id), m_id);
     const std::u16string message = m_message ? m_message->GetText() : std::u16string();
     // The game key goes twice: as the asking identity and as the list the friend joins.
-    CRZClient::GetInstance().RequestNewFriend(
-        id.c_str(), message.c_str(), 0, m_gameCode, m_characterKey, m_gameCode, m_characterKey);
+    if (!CRZClient::GetInstance().RequestNewFriend(
+            id.c_str(), message.c_str(), 0, m_gameCode, m_characterKey, m_gameCode, m_characterKey)) {
+        // Refused (an id nobody has, say; the core tells why in a box of its own): the
+        // dialog stays with the id as typed, to be put right.
+        Focus(m_id);
+        return;
+    }
     End(kExtraAnswerDone);
 }
 
@@ -396,6 +408,8 @@ void CRZAccusePane::ShowOtherReason(bool show)
     m_other->SetFlag(kSkinVisible, show ? SkinFlagState::Set : SkinFlagState::Clear);
     if (show)
         Focus(m_other);
+    else if (CSkinHostCtrl* host = GetHost(); host && host->GetFocusCtrl() == m_other)
+        host->SetFocusCtrl(nullptr); // nothing is typed into a field that does not show
     Invalidate();
 }
 

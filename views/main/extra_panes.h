@@ -26,6 +26,9 @@ public:
     {
     }
 
+    // What is typed belongs in the dialog's fields: a press on a label, a button or the
+    // frame leaves the keyboard with the field that has it.
+    void OnAttach(CSkinElement* element) override;
     // The dialog's own handling first, then the pane's, unless the pane went meanwhile: a
     // box it showed can outlive the dialog (a close-all while the box waits).
     void OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) final;
@@ -58,7 +61,8 @@ public:
     void OnDialogNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value) override;
     void OnMenuPopup(uint32_t menuId, CSkinPopupMenu* menu) override;
 
-    // OK: the request goes out and the dialog ends, unless the id is refused.
+    // OK: the request goes out and the dialog ends, unless the id is refused here or by
+    // the core (who tells why): then the dialog stays with what was typed.
     void Submit();
     const std::u16string& GetServerText() const { return m_serverText; }
 

@@ -16,6 +16,7 @@
 #include "skin/controls/edit_ctrl.h"
 #include "skin/host_ctrl.h"
 #include "views/main/main_view.h"
+#include "views/main/saved_login.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ int CRZLoginPane::Login()
     CRZWindowManager& manager = CRZWindowManager::GetInstance();
     if (result == 0) {
         log.Write(1, u"%s, Auth login success", u"CRZLoginPane::Login");
+        RememberLogin(id, password);
         // The main view takes over on its own thread while this one waits.
         CRZFrameRegistry::GetInstance().RunOnMainFrame([](CRZMainFrame& frame) {
             if (auto* view = dynamic_cast<CRZMainAlphaView*>(frame.GetView()))

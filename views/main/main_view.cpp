@@ -16,6 +16,7 @@
 #include "portal/game_toast.h"
 #include "portal/hot_clip_manager.h"
 #include "portal/news_view.h"
+#include "portal/toast_holder.h"
 #include "portal/toast_show_manager.h"
 #include "protocol/chat_room.h"
 #include "protocol/game_catalogue.h"
@@ -43,6 +44,7 @@
 #include "views/main/login_view.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
+#include "views/main/saved_login.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -172,8 +174,9 @@ os::LResult CRZMainAlphaView::OnDestroy(uint32_t message, os::WParam wParam, os:
     if (CRZMainPane* pane = m_pane.Get())
         pane->Destroy();
     m_shared.SetGameKey(0, 0);
-    // A logout page still waiting for its host is given up, never waited for.
-    m_logoutPage.Stop();
+    // A logout page still waiting for its host is left to the program's end, which gives
+    // it a short grace once every window is gone; nothing waits for it here.
+    m_logoutPage.LeaveToExit();
     return CSkinAlphaView::OnDestroy(message, wParam, lParam, handled);
 }
 
@@ -237,8 +240,10 @@ bool CRZMainAlphaView::ProcessWindowMessage(
 os::LResult CRZMainAlphaView::OnTimer(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
 {
     if (wParam == kNewsTimer) {
-        // The news once the hot clips have come (or failed to).
-        if (CRZHotClipManager::GetInstance().IsLoading())
+        // The news once the hot clips have come (or failed to), and not while a box or a
+        // dialog asks something over the main window (it is disabled meanwhile): a notice
+        // at the login stays in front, readable, until it is answered.
+        if (CRZHotClipManager::GetInstance().IsLoading() || !os::IsWindowEnabled(MainFrameWindow()))
             return 0;
         os::KillTimer(m_hWnd, kNewsTimer);
         OpenNewsAfterLogin();
@@ -315,6 +320,7 @@ void CRZMainAlphaView::GetSelectedGameKey(uint32_t& gameCode, uint32_t& characte
 
 uint32_t CRZMainAlphaView::GetCurrentGameCode()
 {
+    CheckSkinOwnerThread(m_hWnd, "CRZMainAlphaView::GetCurrentGameCode");
     CRZMainPane* pane = m_pane.Get();
     return pane ? pane->GetCurrentGameCode() : 0;
 }
@@ -345,8 +351,15 @@ void CRZMainAlphaView::ShowMainWindow()
     os::SetForegroundWindow(frame);
 }
 
+void CRZMainAlphaView::OnFrameShown()
+{
+    TellPictures();
+    WaitForNewsAgain();
+}
+
 void CRZMainAlphaView::OnFrameRestored()
 {
+    WaitForNewsAgain();
     const int state = m_host.GetAnimationState();
     if (state != kSkinAnimFadeOut && state != kSkinAnimZoomOut)
         return;
@@ -422,6 +435,7 @@ void CRZMainAlphaView::OnAuthLoginSucceeded()
         CRZToastShowManager::GetInstance().Start();
         CRZHotClipManager::GetInstance().Load();
         m_newsPending = true;
+        m_newsWaitsForWindow = false;
         client.LoginMessenger(0x7FFFFFFF);
         m_viewState = StatusWord(RZStatus::Online);
         m_loginKey = client.GetMySerialHigh();
@@ -442,12 +456,16 @@ void CRZMainAlphaView::ResetAfterDisconnect()
     }
     CRZToastShowManager::GetInstance().Stop();
     CRZAdToastManager::GetInstance().Cancel();
+    // The toasts on the screen go too: a friend's news, a chat to open, a promotion picked
+    // for the user are the login's.
+    CRZToastHolderWnd::CloseAll();
     pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
     pane->ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
 }
 
 void CRZMainAlphaView::ResetAfterLogout()
 {
+    ForgetLogin();
     if (CRZMainPane* pane = m_pane.Get()) {
         pane->Refresh(RZListRebuild::Rebuild, RZPaneRepaint::Invalidate);
         pane->ShowFriendList(SkinVisibility::Hidden, RZListSlide::Instant);
@@ -748,10 +766,31 @@ void CRZMainAlphaView::SendUsageSnapshot()
         SendStatInfo(kStatOption, kRZProgramGameCode, kOptionFlagCount + i, GetOptionInt(i));
 }
 
+bool CRZMainAlphaView::MainWindowShows() const
+{
+    const os::WindowId frame = MainFrameWindow();
+    return frame && os::IsWindowVisible(frame) && !os::IsMinimized(frame);
+}
+
+void CRZMainAlphaView::WaitForNewsAgain()
+{
+    if (std::exchange(m_newsWaitsForWindow, false) && m_newsPending)
+        os::SetTimer(m_hWnd, kNewsTimer, kNewsWaitMs);
+}
+
 void CRZMainAlphaView::OpenNewsAfterLogin()
 {
-    if (!std::exchange(m_newsPending, false) || !IsLoggedIn())
+    if (!m_newsPending || !IsLoggedIn()) {
+        m_newsPending = false;
         return;
+    }
+    // A main window kept in the tray (or minimised) at start has nothing for the news to
+    // stand beside: it waits until the user first brings the window up.
+    if (!MainWindowShows()) {
+        m_newsWaitsForWindow = true;
+        return;
+    }
+    m_newsPending = false;
     // Usually the hot clip chosen at login; when none suits the user, the event site's
     // page. A portal that could not be reached shows nothing.
     CRZWindowManager& manager = CRZWindowManager::GetInstance();

@@ -52,8 +52,8 @@ public:
     void ResetAfterLogout() override;
     void ResetAfterDisconnect() override;
 
-    // The pane's game key, on the main frame's thread only (Debug builds check it); other
-    // threads read the shared copy.
+    // The pane's game key and the game it shows, on the main frame's thread only (Debug
+    // builds check it); other threads read the shared copy.
     void GetSelectedGameKey(uint32_t& gameCode, uint32_t& characterKey);
     uint32_t GetCurrentGameCode();
     uint32_t GetLoginKey() const { return m_loginKey.load(); }
@@ -95,7 +95,8 @@ protected:
     os::LResult OnCreate(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnDestroy(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
     os::LResult OnPaint(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
-    void OnFrameShown() override { TellPictures(); }
+    // A news popup that waited for the window opens once it shows.
+    void OnFrameShown() override;
     // A window restored after the minimise button's fade shows its pane again.
     void OnFrameRestored() override;
     // After a picture reached the screen: tells the start-up probes (when they listen) of
@@ -112,8 +113,12 @@ private:
     void RequestLogoutPage();
     void CheckAdToasts();
     void SendUsageSnapshot();
-    // Once per authentication, after the messenger login: the news popup.
+    // Once per authentication, after the messenger login: the news popup, once the main
+    // window shows.
     void OpenNewsAfterLogin();
+    bool MainWindowShows() const;
+    // The window came up: news that waited for it is looked at again.
+    void WaitForNewsAgain();
     // The pane's refresh saw the core's status: the view state follows it, and a return
     // to online from busy, away or logged-in-elsewhere checks the advertising toasts.
     void OnPaneStatusSeen(uint32_t status);
@@ -141,5 +146,7 @@ private:
     bool m_filledListTold { false };
     // The news popup is still to open after this authentication's messenger login.
     bool m_newsPending { false };
+    // It was due while the window was in the tray or minimised: it waits for the window.
+    bool m_newsWaitsForWindow { false };
     CRZLogoutPage m_logoutPage;
 };

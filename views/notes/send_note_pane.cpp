@@ -34,6 +34,9 @@ void CRZSendNotePane::OnAttach(CSkinElement* element)
 {
     CSkinPane::OnAttach(element);
     m_edit = FindChild<CRZNoteEditCtrl>(u"edit_note");
+    // What is typed belongs in the text: a press on a label or a button leaves it there.
+    if (m_host)
+        m_host->SetPlainPress(SkinPlainPress::KeepsFocus);
 }
 
 std::vector<std::u16string> CRZSendNotePane::ParseReceivers(std::u16string_view shown)
@@ -151,7 +154,22 @@ void CRZSendNotePane::Close()
 
 int32_t CRZSendNotePane::Box(const char16_t* text)
 {
-    return NoteBox(text, RZMODAL_NOTICE, GetFrameWindow());
+    // The window may close while the box waits (a close-all): then nothing is left here.
+    const SkinWeakPtr<CRZSendNotePane> self(this);
+    const int32_t answer = NoteBox(text, RZMODAL_NOTICE, GetFrameWindow());
+    if (self)
+        FocusText();
+    return answer;
+}
+
+void CRZSendNotePane::FocusText()
+{
+    // Our skin's text is "edit_note"; a skin with an "edit_content" names its own.
+    CSkinCtrl* content = FindChild(u"edit_content");
+    if (!content)
+        content = m_edit;
+    if (content && (content->GetFlags() & kSkinInitialFocus) && m_host)
+        m_host->SetFocusCtrl(content);
 }
 
 std::u16string CRZSendNotePane::EntriesOf(const std::vector<std::u16string>& names) const
@@ -190,8 +208,7 @@ int CRZSendNotePane::Send()
     while (!text.empty() && IsNoteBlank(text.back()))
         text.pop_back();
     if (text.empty()) {
-        if (Box(u"내용이 없습니다.") && (m_edit->GetFlags() & kSkinInitialFocus) && m_host)
-            m_host->SetFocusCtrl(m_edit);
+        Box(u"내용이 없습니다.");
         return 0;
     }
     const std::vector<std::u16string> names = ParseReceivers(receivers);
@@ -274,13 +291,8 @@ void CRZSendNotePane::PickReceivers()
         return;
     if (auto* to = FindChild<CSkinTextCtrl>(u"txt_toid"))
         to->SetText(EntriesOf(names).c_str(), SkinRepaint::Now);
-    // Back to the text, so that what the user types next is the note's. Our skin's text is
-    // "edit_note"; a skin with an "edit_content" names its own.
-    CSkinCtrl* content = FindChild(u"edit_content");
-    if (!content)
-        content = m_edit;
-    if (content && (content->GetFlags() & kSkinInitialFocus) && m_host)
-        m_host->SetFocusCtrl(content);
+    // Back to the text, so that what the user types next is the note's.
+    FocusText();
 }
 
 void CRZSendNotePane::OnNotify(uint32_t code, CSkinCtrl* sender, uintptr_t value)

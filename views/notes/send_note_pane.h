@@ -55,7 +55,10 @@ public:
 
 private:
     void Close();
+    // A notice box over the window; once answered, the keyboard is back in the text.
     int32_t Box(const char16_t* text);
+    // What the user types next goes into the note's text.
+    void FocusText();
     std::u16string ReceiversText() const;
     // The receivers text for the names: "name@game;" each, in the sender's game.
     std::u16string EntriesOf(const std::vector<std::u16string>& names) const;

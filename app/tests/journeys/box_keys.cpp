@@ -1,7 +1,8 @@
 // The program's boxes take their keys every time they come up, also right after another
 // box was answered with the same key: the compose window's "[받는 사람]을 선택하세요."
-// answered with Return and Escape in turn, again and again, then the question before logging out
-// answered with Return.
+// answered with Return and Escape in turn, again and again; the note's text has the keys
+// again after each, so that what the user types on is the note's. Then the question before
+// logging out answered with Return.
 #include "app/testing/journey_steps.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr int kSendFromRight = 98, kSendFromBottom = 22;
 constexpr int kRounds = 5;
 constexpr char kNotice[] = "ZelvoQuil 안내";
 constexpr char kQuestion[] = "ZelvoQuil 확인";
+const os::Font kLengthFont { u"돋움", 11 }; // the compose window's length of the text
 
 TEST_F(DemoJourney, ABoxTakesItsKeysEveryTime)
 {
@@ -46,6 +48,11 @@ TEST_F(DemoJourney, ABoxTakesItsKeysEveryTime)
             ASSERT_TRUE(answers(box, key)) << "the box answered by its key";
         }
     }
+    // Typed on after the last box: into the note, not dropped.
+    EXPECT_TRUE(WaitUntil("the compose window active again", [&] { return IsActive(compose); }));
+    Type(" world");
+    EXPECT_TRUE(WaitForText(compose, u"11/300", kLengthFont, "the text typed after the boxes, counted"));
+    Shot(compose, "typed-after-the-boxes");
 
     // With the compose window open, logging out asks first; Return says yes. The main
     // window comes forward from its taskbar entry (the note box covers it).

@@ -367,6 +367,68 @@ TEST(DesktopWindows, TheFocusTheDesktopTookIsNotTakenBackBeforeTheProgramHears)
     XSync(display, False);
 }
 
+// A key let go while the thread of its window is busy, the keys moving on meanwhile (to
+// another window of ours, or back to the same after another program had them): the release
+// is told once, whichever thread hears the keyboard's state first.
+TEST(DesktopWindows, AKeyReleasedWhileTheKeysMoveIsReleasedOnce)
+{
+    SKIP_WITHOUT_DESKTOP();
+    enum class Back { ToAnotherOfOurs, ToTheSameAfterAnotherProgram };
+    for (const Back back : { Back::ToAnotherOfOurs, Back::ToTheSameAfterAnotherProgram }) {
+        SCOPED_TRACE(back == Back::ToAnotherOfOurs ? "to another of ours" : "back to the same");
+        TestWindow window({ 100, 100, 300, 300 });
+        TestWindow other({ 400, 100, 600, 300 });
+        XClient x;
+        ASSERT_TRUE(ClickedActive(window, x));
+        const auto isA = [](const Watcher::Seen& seen) { return seen.wParam == 'A'; };
+        x.KeyAlone(XK_a, true);
+        ASSERT_TRUE(window.watcher.WaitFor(os::kMsgKeyDown, isA));
+
+        os::Event busy;
+        os::Event release;
+        std::thread holder([&] {
+            window.thread.Run([&] {
+                busy.Set();
+                release.Wait(os::kInfinite);
+            });
+        });
+        ASSERT_TRUE(busy.Wait(os::kInfinite));
+        x.KeyAlone(XK_a, false); // its news waits in the busy thread's queue
+        ::Display* display = x.X();
+        Window another = 0;
+        if (back == Back::ToAnotherOfOurs) {
+            XSetInputFocus(display, XWindowOf(other.id), RevertToParent, CurrentTime);
+            XSync(display, False);
+            EXPECT_TRUE(other.watcher.WaitFor(
+                os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kActive; }));
+        } else {
+            another = FocusAnotherProgram(display);
+            XSetInputFocus(display, XWindowOf(window.id), RevertToParent, CurrentTime);
+            XSync(display, False);
+            // The pointer's news comes after the focus's: once the other window hears it,
+            // the focus has come back to the busy one.
+            x.MoveTo(500, 200);
+            EXPECT_TRUE(other.watcher.WaitFor(os::kMsgMouseMove));
+        }
+        release.Set();
+        holder.join();
+        for (int round = 0; round < 2; ++round) {
+            other.thread.Run([] {});
+            window.thread.Run([] {});
+        }
+        size_t releases = 0;
+        for (const Watcher* watcher : { &window.watcher, &other.watcher })
+            for (const Watcher::Seen& seen : watcher->Only({ os::kMsgKeyUp }))
+                releases += seen.wParam == 'A' ? 1 : 0;
+        EXPECT_EQ(releases, 1u);
+        EXPECT_FALSE(os::GetAsyncKeyState('A') & 0x8000);
+        if (another) {
+            XDestroyWindow(display, another);
+            XSync(display, False);
+        }
+    }
+}
+
 // The picture of a drag sits under the pointer and must never take its clicks.
 TEST(DesktopWindows, ASeeThroughWindowLetsEveryClickThrough)
 {

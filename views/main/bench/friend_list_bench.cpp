@@ -2,13 +2,14 @@
 // pane holds it after a login to the stand-in core, on the headless display with the
 // shipped skin. Measured: building the tree (target under 50 ms, also with 10,000 and
 // 100,000 friends), one friend's status change, repainted (under 0.3 ms, also with 100,000
-// friends), reading the same list again (also with 100,000 friends) and one wheel step
-// through the open list, repainted (under 2 ms).
+// friends), reading the same list again (also with 100,000 friends), the memory a large
+// read gives back, and one wheel step through the open list, repainted (under 2 ms).
 #include "client/client.h"
 #include "client/core_api.h"
 #include "core/bench/large_world.h"
 #include "core/test_controls.h"
 #include "core/world.h"
+#include "os/ui/message_queue.h"
 #include "os/ui/messages.h"
 #include "protocol/game_catalogue.h"
 #include "skin/controls/scroll_ctrl.h"
@@ -24,6 +25,9 @@
 #include "views/main/main_window.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +159,58 @@ void BM_ReadTheSameList(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * friends));
 }
 BENCHMARK(BM_ReadTheSameList)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The resident memory of the process, in megabytes.
+double ResidentMb()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// A read of a large list that finds what is held frees the copies it made, tens of
+// megabytes, and the pane gives them back to the system a moment later. Counters: the
+// resident megabytes right after the read, and once the pane's release has run; an error
+// when the release gave nothing back.
+void BM_LargeReadGivesItsMemoryBack(benchmark::State& state)
+{
+    FriendListScene scene(100'000);
+    if (!scene.List()) {
+        state.SkipWithError("no friend list");
+        return;
+    }
+    double afterRead = 0;
+    double afterRelease = 0;
+    for (auto _ : state) {
+        scene.Friends().MarkStale();
+        if (scene.Friends().LoadIfStale())
+            state.SkipWithError("the list read was another");
+        state.PauseTiming();
+        afterRead = ResidentMb();
+        state.ResumeTiming();
+        if (!scene.Pane()->IsMemoryReleaseDue())
+            state.SkipWithError("no release after a large read");
+        // The window's thread is this one: its timer runs here.
+        scene.Display().AdvanceTime(CRZMainPane::kReleaseMemoryDelayMs);
+        for (os::Message message; os::Peek(message, os::PeekMode::Remove);)
+            os::Dispatch(message);
+        state.PauseTiming();
+        afterRelease = ResidentMb();
+        state.ResumeTiming();
+    }
+    state.counters["resident_after_read_mb"] = afterRead;
+    state.counters["resident_after_release_mb"] = afterRelease;
+    if (scene.Pane()->IsMemoryReleaseDue())
+        state.SkipWithError("the release did not run");
+    else if (afterRelease >= afterRead)
+        state.SkipWithError("the release gave nothing back");
+}
+BENCHMARK(BM_LargeReadGivesItsMemoryBack)->Unit(benchmark::kMillisecond);
 
 // One wheel notch per iteration through the whole open list, top to bottom and again.
 void BM_WheelStep(benchmark::State& state)

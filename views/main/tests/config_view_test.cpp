@@ -163,6 +163,50 @@ TEST_F(ConfigViewTest, OkAppliesTheOptionsAndRefreshesTheFriendsOnce)
     EXPECT_GE(Requests(CRZGetFriendListFunc::kCode), friendLists + 1) << "command 120 rebuilt the list";
 }
 
+// "자동 로그인" ticked here, after a login whose window kept nothing, keeps what the next
+// start logs in with: the id (and the choice to keep it) and the password, sealed as the
+// login window seals it, in the stored settings at once. Unticked, the password goes.
+TEST_F(ConfigViewTest, TheAutomaticLoginTickedHereKeepsTheLoginItRepeats)
+{
+    SetOptionFlag(kOptionAutoLogin, 0);
+    LogIn();
+    const auto local = [](int index) {
+        std::u16string text;
+        GetLocalString(text, index);
+        return text;
+    };
+    ASSERT_EQ(local(kLocalStringPassword), u"") << "the login window kept no password";
+    const auto tick = [&](bool on) {
+        Open(0);
+        OnPane([&](CRZConfigPane& pane) {
+            auto* box = pane.FindChild(u"pane_default")->FindChild<CSkinCheckCtrl>(u"chk_autologin");
+            ASSERT_NE(box, nullptr);
+            box->SetCheck(on ? SkinCheck::Checked : SkinCheck::Unchecked, SkinRepaint::Now);
+        });
+        Press(u"btn_ok");
+        EXPECT_EQ(Answer(), 1);
+        // What the next start reads.
+        ClearLocalSettings();
+        LoadLocalSettings();
+    };
+    tick(true);
+    EXPECT_EQ(GetOptionFlag(kOptionAutoLogin), 1u);
+    EXPECT_EQ(GetLocalFlag(0), 1u) << "the id is kept";
+    EXPECT_EQ(local(kLocalStringLoginId), kDemoId);
+    EXPECT_EQ(local(kLocalStringPassword), kDemoPassword);
+
+    tick(false);
+    EXPECT_EQ(GetOptionFlag(kOptionAutoLogin), 0u);
+    EXPECT_EQ(local(kLocalStringPassword), u"") << "no password is kept without the automatic login";
+    EXPECT_EQ(local(kLocalStringLoginId), kDemoId) << "the id stays, as its own choice";
+
+    // After a logout the login is forgotten: nothing is there to keep.
+    PostCommand(RZCMD_LOGOUT);
+    tick(true);
+    EXPECT_EQ(local(kLocalStringPassword), u"");
+    SetOptionFlag(kOptionAutoLogin, 0);
+}
+
 // Moving a friend to the block list and back before OK sends no block request; moving
 // one and OK blocks him.
 TEST_F(ConfigViewTest, TheBlockListSendsOnlyRealChanges)

@@ -189,12 +189,14 @@ protected:
         m_display.Type(text);
         Settle();
     }
-    // A key as a keyboard gives it: Enter also types its character.
+    // A key as a keyboard gives it: Enter and BackSpace also type their characters.
     void Press(uint32_t key)
     {
         m_display.KeyDown(key);
         if (key == os::kVkReturn)
             m_display.Type(u"\r");
+        else if (key == os::kVkBack)
+            m_display.Type(u"\b");
         m_display.KeyUp(key);
         Settle();
     }
@@ -306,13 +308,13 @@ TEST_F(ExtraDialogTest, AGameWithServersSendsTheIdBehindTheChosenServer)
     Settle();
     EXPECT_EQ(Text(dialog, u"txt_servername"), "[청룡]");
 
-    TypeInto(dialog, u"edit_toid", u"seoyeon");
+    TypeInto(dialog, u"edit_toid", u"junho");
     SaveLook(dialog, "addfriend_servers");
     Press(os::kVkReturn);
     EXPECT_EQ(Finish(opener), 1);
     const auto request = Last<CRZRequestNewFriendFunc>();
     ASSERT_NE(request, nullptr);
-    EXPECT_EQ(Wide(request->m_record.m_loginId, 32), u"[청룡]seoyeon");
+    EXPECT_EQ(Wide(request->m_record.m_loginId, 32), u"[청룡]junho");
 }
 
 // The operators' games refuse an operator's id: the box tells so and the dialog stays
@@ -333,12 +335,12 @@ TEST_F(ExtraDialogTest, AnOperatorsIdIsRefusedAndTheDialogStays)
     EXPECT_NE(Dialog(RZEXTRA_ADDFRIEND), nullptr) << "the dialog stays";
     EXPECT_EQ(RequestCount(CRZRequestNewFriendFunc::kCode), before);
 
-    TypeInto(dialog, u"edit_toid", u"jiwoo");
+    TypeInto(dialog, u"edit_toid", u"yuna");
     Click(dialog, u"btn_ok");
     EXPECT_EQ(Finish(opener), 1);
     const auto request = Last<CRZRequestNewFriendFunc>();
     ASSERT_NE(request, nullptr);
-    EXPECT_EQ(Wide(request->m_record.m_loginId, 32), u"[해오름]jiwoo");
+    EXPECT_EQ(Wide(request->m_record.m_loginId, 32), u"[해오름]yuna");
 }
 
 // A blank group name is refused and the dialog stays; a good one is sent trimmed. The
@@ -379,6 +381,78 @@ TEST_F(ExtraDialogTest, GroupNamesAreTrimmedAndABlankOneIsRefused)
         ASSERT_NE(request, nullptr);
         EXPECT_EQ(request->m_category, 2u);
         EXPECT_EQ(Wide(request->m_name, 32), u"동료");
+    }
+}
+
+// What is typed belongs in the dialog's field: a click on the field's label, on the
+// dialog's title or on its icon leaves the keyboard there, so the name typed after it is
+// the group's.
+TEST_F(ExtraDialogTest, AClickBesideTheFieldLeavesTheTypingInIt)
+{
+    LogIn();
+    for (const char16_t* beside : { u"txt_group", u"txt_title", u"img_icon" }) {
+        SCOPED_TRACE(os::Utf16ToUtf8(beside));
+        Opener opener = Open([&] { return Manager().AskAddGroup(kRZHomePortalGameCode, 1, MainWindowId()); });
+        CRZExtraFrame* dialog = Dialog(RZEXTRA_ADDGROUP);
+        ASSERT_NE(dialog, nullptr);
+        Click(dialog, beside);
+        m_display.Type(u"주말");
+        Click(dialog, beside);
+        m_display.Type(u" 파티");
+        Settle();
+        EXPECT_EQ(EditText(dialog, u"edit_group"), "주말 파티");
+        Press(os::kVkReturn);
+        EXPECT_EQ(Finish(opener), 1) << "added, not refused as blank";
+        const auto request = Last<CRZAddCategoryFunc>();
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(Wide(request->m_name, 32), u"주말 파티");
+    }
+}
+
+// An id the core refuses (nobody has it, or he is in the list already) is told in the
+// core's box, and the dialog stays with the id as typed, to be put right; the right id
+// then goes out.
+TEST_F(ExtraDialogTest, ARefusedIdKeepsTheDialogWithWhatWasTyped)
+{
+    LogIn();
+    struct Case {
+        const char16_t* id;
+        const char* told;
+    };
+    for (const Case& c : { Case { u"yunaa", "존재하지 않는 아이디입니다.\n아이디를 확인해 주세요." },
+             Case { u"haneul", "이미 친구 목록에 있는 아이디입니다." } }) {
+        SCOPED_TRACE(os::Utf16ToUtf8(c.id));
+        Opener opener = Open([&] { return Manager().AskAddFriend(kRZHomePortalGameCode, 1, MainWindowId(), nullptr); });
+        CRZExtraFrame* dialog = Dialog(RZEXTRA_ADDFRIEND);
+        ASSERT_NE(dialog, nullptr);
+        TypeInto(dialog, u"edit_toid", c.id);
+        TypeInto(dialog, u"edit_msg", u"같이 해요");
+        Click(dialog, u"btn_ok");
+        SettleWithCore();
+        EXPECT_EQ(AnswerBox(), c.told);
+        ASSERT_EQ(Dialog(RZEXTRA_ADDFRIEND), dialog) << "the dialog stays";
+        EXPECT_TRUE(AdvanceUntil([&] { return os::GetForegroundWindow() == dialog->GetHandle(); }, 0))
+            << "in front again, with the keys";
+        EXPECT_EQ(EditText(dialog, u"edit_toid"), os::Utf16ToUtf8(c.id));
+        EXPECT_EQ(EditText(dialog, u"edit_msg"), "같이 해요");
+
+        if (c.id == std::u16string_view(u"haneul")) {
+            const size_t asked = RequestCount(CRZRequestNewFriendFunc::kCode);
+            Click(dialog, u"btn_cancel");
+            Finish(opener);
+            EXPECT_FALSE(AnyDialog()) << "cancelled";
+            EXPECT_EQ(RequestCount(CRZRequestNewFriendFunc::kCode), asked);
+            continue;
+        }
+        // The typo put right where it stands: the field kept the keys.
+        Press(os::kVkBack);
+        EXPECT_EQ(EditText(dialog, u"edit_toid"), "yuna");
+        Press(os::kVkReturn);
+        EXPECT_EQ(Finish(opener), 1);
+        const auto request = Last<CRZRequestNewFriendFunc>();
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(Wide(request->m_record.m_loginId, 32), u"yuna");
+        EXPECT_EQ(Wide(request->m_record.m_message, 256), u"같이 해요");
     }
 }
 

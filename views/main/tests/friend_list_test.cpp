@@ -1,6 +1,5 @@
 // The friend list of the main window end to end: the panel's slide, its height, its
 // tabs and the online count, on the headless display against the demo world.
-#include "core/bench/large_world.h"
 #include "core/test_controls.h"
 #include "core/world.h"
 #include "protocol/friend_requests.h"
@@ -616,27 +615,6 @@ TEST_F(FriendListTest, AClickedRowLightsAsTheButtonGoesDown)
     m_display.MouseUp(rowPoint(u"하늘"), os::MouseButton::Right);
     Settle();
     EXPECT_TRUE(lit(u"하늘")) << "while its menu is open";
-}
-
-// The copies a read of a large friend list freed are given back to the system a moment
-// after it, once the window is idle.
-TEST_F(FriendListTest, AReadOfALargeListGivesItsMemoryBack)
-{
-    RZWorld world;
-    std::string error;
-    ASSERT_TRUE(ParseRZWorld(LargeRZWorldText(CRZMainPane::kLargeFriendList, 20), world, error)) << error;
-    zqcore::SetWorld(world);
-    Start();
-    SubmitLogin(u"bench", u"bench");
-    const auto due = [&] {
-        bool release = false;
-        OnList([&](CRZMainPane& pane, CRZFriendListPane&) { release = pane.IsMemoryReleaseDue(); });
-        return release;
-    };
-    EXPECT_TRUE(due());
-    m_display.AdvanceTime(CRZMainPane::kReleaseMemoryDelayMs);
-    Settle();
-    EXPECT_FALSE(due()) << "given back";
 }
 
 // A run of friends' changes, applied in place, leaves the counts a count of the tree

@@ -8,6 +8,7 @@
 #include "core/test_controls.h"
 #include "os/base/clock.h"
 #include "os/display/display.h"
+#include "os/sync/thread.h"
 #include "os/text/encoding.h"
 #include "os/text/format.h"
 #include "os/ui/input.h"
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -246,7 +248,11 @@ TEST_F(MainViewPaths, EachEventHasTheEffectTheUserExpects)
                 Deliver(notify(2, 0x10002));
                 Deliver(notify(2, kLegend));
             },
-            "", [&] { EXPECT_EQ(m_display.ShowDesktopRequests(), std::vector<bool> { false }); } },
+            "",
+            [&] {
+                EXPECT_TRUE(m_display.ShowDesktopRequests().empty())
+                    << "the desktop was not shown by this program: nothing to undo";
+            } },
         { "a note arrived",
             [&] {
                 Deliver(CRZNoteInfoEvent(NoteOfType(1)));
@@ -408,8 +414,62 @@ TEST_F(MainViewPaths, ASilentLoginHostHoldsNeitherTheWindowNorItsExit)
         ASSERT_TRUE(login.WaitForRequests(i));
     }
     EXPECT_EQ(Exit(), 2);
+    m_running = false;
+    EXPECT_EQ(FinishLeftLogoutPages(), kCloses) << "given up at the end of their grace";
     EXPECT_LT(
         std::chrono::steady_clock::now() - start, (kCloses - 1) * std::chrono::milliseconds(CRZLogoutPage::kTimeoutMs));
+}
+
+// A logout page still on its way when the program ends is not dropped with the main
+// window: it goes on once the window is gone, and the program's end waits for it (a
+// short while at most), so that it is answered and the portal's web session ends too.
+TEST_F(MainViewPaths, ALogoutPageOnItsWayAtTheEndIsStillAnswered)
+{
+    zqtest::HttpServer login;
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    login.Route("/login/page/logout.aspx", [answered](const zqtest::HttpRecord&) {
+        answered.wait_for(zqtest::kHangCeiling);
+        return zqtest::HttpReply { 200, {}, "ok" };
+    });
+    zqtest::ScopedEnv host(kLoginHostSetting, login.Url("/"));
+    LogIn();
+    Deliver(CRZMsgConnectionClosedEvent(0));
+    ASSERT_TRUE(login.WaitForRequests(1));
+    EXPECT_EQ(Exit(), 2) << "the window went without waiting for the page";
+    m_running = false;
+    answer.set_value();
+    ASSERT_TRUE(login.WaitForAnswers(1));
+    EXPECT_EQ(login.UnheardAnswers(), 0u) << "still waited for when its answer came";
+    const auto ceiling = static_cast<uint32_t>(std::chrono::milliseconds(zqtest::kHangCeiling).count());
+    EXPECT_EQ(FinishLeftLogoutPages(ceiling), 0u) << "answered, not given up";
+}
+
+// The game key and the game the main window shows are the main frame's thread's: Debug
+// builds stop a call from another thread.
+TEST_F(MainViewPaths, TheGameShownIsAskedOnlyOnTheMainFramesThread)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "Debug builds check the thread";
+#else
+    const zqtest::ScopedDeathTestStyle fresh("threadsafe");
+    LogIn();
+    const auto onAnotherThread = [](const std::function<void()>& call) {
+        os::Thread foreign;
+        foreign.Start([&] {
+            call();
+            return 0;
+        });
+        foreign.Join();
+    };
+    CRZMainAlphaView* view = MainView(); // the test may hold the frames; another thread may not
+    uint32_t game = 0;
+    uint32_t character = 0;
+    EXPECT_DEATH(onAnotherThread([&] { view->GetCurrentGameCode(); }),
+        "CRZMainAlphaView::GetCurrentGameCode on thread [0-9]+ for window [0-9]+");
+    EXPECT_DEATH(onAnotherThread([&] { view->GetSelectedGameKey(game, character); }),
+        "CRZMainAlphaView::GetSelectedGameKey on thread [0-9]+ for window [0-9]+");
+#endif
 }
 
 // A single click on the tray icon waits for the double-click time the person set before

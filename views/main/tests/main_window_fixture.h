@@ -19,6 +19,7 @@
 #include "skin/controls/label_ctrl.h"
 #include "testing/test_support.h"
 #include "views/main/login_view.h"
+#include "views/main/logout_page.h"
 #include "views/main/main_commands.h"
 #include "views/main/main_pane.h"
 #include "views/main/main_view.h"
@@ -125,6 +126,9 @@ protected:
     {
         if (m_running)
             Exit();
+        // What the main window left to the program's end goes with the test, as it goes
+        // at the program's end.
+        FinishLeftLogoutPages(0);
         CRZInfoPanelCtrl::SetDefaultManager(m_previousNotices);
         SetStatInfoEnabled(0);
         // The portal's workers the windows started (the toast queue, an advertising

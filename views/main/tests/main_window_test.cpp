@@ -931,6 +931,75 @@ TEST_F(MainWindowNewsTest, TheEventPageShowsOnceWhenNoClipSuitsTheUser)
     ExpectNewsOfALogin("http://event.zelvo.invalid/quil/eventpopup.aspx");
 }
 
+// The news wait for the main window: one kept in the tray at the start (the settings'
+// "시작할 때 창 숨기기"), or minimised where there is no tray, has nothing for them to stand
+// beside, and a box asking over it (what the core has to tell at the login) stays in front
+// and readable until it is answered. Once the window shows and nothing asks over it, the
+// news come.
+TEST_F(MainWindowTest, TheNewsWaitForTheMainWindowAndForABoxOverIt)
+{
+    zqtest::HttpServer web;
+    web.Route("/quil/app/QuilHotClipPromotionPanelForApp.aspx",
+        zqtest::HttpReply { .body = "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip "
+                                    "strLinkUrl=\"http://www.zelvo.invalid/clip/7\" dtExposeStartDate=\"2000-01-01 "
+                                    "00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/></zelvoquil>" });
+    zqtest::ScopedEnv host("ZQ_WEB_URL", web.HostPort());
+    const auto news = [] {
+        size_t count = 0;
+        for (const std::string& line : shelltest::TheJournal().Lines())
+            count += line.starts_with("news ") ? 1 : 0;
+        return count;
+    };
+    CRZPortalServices portal;
+    IRZPortalServices* previousPortal = SetPortalServices(&portal);
+    struct Restore {
+        IRZPortalServices* previous;
+        ~Restore() { SetPortalServices(previous); }
+    } restore { previousPortal };
+    struct Case {
+        const char* what;
+        bool tray;
+        std::function<void()> hold;
+        std::function<void()> letGo;
+    };
+    const Case cases[] = {
+        { "kept in the tray", true, [&] { OnMain([&] { Manager().HideMainFrame(true); }); },
+            [&] { OnMain([&] { MainView()->ShowMainWindow(); }); } },
+        { "minimised without a tray", false, [&] { OnMain([&] { Manager().HideMainFrame(true); }); },
+            [&] { OnMain([&] { os::ShowWindow(MainWindow(), os::ShowCommand::Restore); }); } },
+        { "a box over it", true,
+            [&] {
+                zqcore::InjectEvent(CRZServerMessageEvent(CRZServerMessageRecord(1, u"손상된 파일을 보관했습니다.")));
+                zqcore::WaitIdle();
+                ASSERT_TRUE(AdvanceUntil([&] { return !Manager().FramesOf(kMessageBoxFrames).empty(); }, 1'000));
+            },
+            [&] { EXPECT_EQ(AnswerBox(), "손상된 파일을 보관했습니다."); } },
+    };
+    Start();
+    ASSERT_NE(WaitForLogin(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_display.SetHasTray(c.tray);
+        const size_t before = news();
+        if (!LoginView())
+            PostCommand(RZCMD_LOGIN);
+        SubmitLogin(kDemoId, kDemoPassword);
+        ASSERT_EQ(LoginView(), nullptr);
+        c.hold();
+        CRZHotClipManager::GetInstance().WaitForLoad();
+        zqcore::InjectEvent(CRZMessengerReplyEvent(0));
+        zqcore::WaitIdle();
+        for (int i = 0; i < 30; ++i) {
+            m_display.AdvanceTime(100);
+            Settle();
+        }
+        EXPECT_EQ(news(), before) << "no news yet";
+        c.letGo();
+        EXPECT_TRUE(AdvanceUntil([&] { return news() == before + 1; }, 3'000)) << "the news once the window shows";
+        PostCommand(RZCMD_LOGOUT);
+    }
+}
+
 // An attendance of 0x10000 switches the usage statistics on and sends the snapshot of the
 // settings (the window's place, the list's height, the sort mode, every option); from then
 // on the buttons' statistics go to the core too. Another attendance word does nothing.

@@ -6,6 +6,7 @@
 #include "os/gfx/bitmap.h"
 #include "os/gfx/image.h"
 #include "os/shell/launch.h"
+#include "os/sync/wait.h"
 #include "os/ui/system.h"
 #include "portal/ad_toast.h"
 #include "portal/game_descriptor.h"
@@ -464,6 +465,54 @@ TEST_F(ToastWindowTest, AToastSlidesInAtItsCornerWhateverTheWindowSystemReports)
     OnAdPane(toast, [&](CRZAdToastPane& pane) { pane.OnNotify(kSkinNotifyClicked, pane.FindChild(u"btn_close"), 0); });
     Settle();
     EXPECT_TRUE(Toasts().empty());
+}
+
+// A logout takes the toasts of the login with it: one on its way to the screen (posted to
+// the main window's thread, not open yet) never opens, and those on the screen close, of
+// either kind. The next login's toasts show as ever.
+TEST_F(ToastWindowTest, TheToastsGoWithTheLogout)
+{
+    LogIn();
+    const os::WindowId view = MainView()->GetHandle();
+    os::Event busy;
+    os::Event free;
+    ASSERT_TRUE(os::PostToOwnerThread(view, [&] {
+        busy.Set();
+        free.Wait(os::kInfinite);
+        os::Send(view, WM_RZ_MAINCOMMAND, RZCMD_LOGOUT, 0);
+    }));
+    ASSERT_TRUE(busy.Wait(os::kInfinite));
+    ShowGame(7, u"notice@젤보", u"line", u"", nullptr);
+    const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+    while (CRZToastShowManager::GetInstance().GetQueuedCount() != 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_EQ(CRZToastShowManager::GetInstance().GetQueuedCount(), 0u) << "posted to the busy window's thread";
+    free.Set();
+    Run(300);
+    EXPECT_TRUE(Toasts().empty()) << "the toast on its way at the logout";
+    EXPECT_EQ(Manager().OpenGameToasts().load(), 0);
+
+    const auto logInAgain = [&] {
+        PostCommand(RZCMD_LOGIN);
+        SubmitLogin(kDemoId, kDemoPassword);
+        ASSERT_EQ(LoginView(), nullptr);
+    };
+    logInAgain();
+    ShowGame(7, u"notice@젤보", u"line", u"", nullptr);
+    ShowGame(7, u"notice@젤보", u"line", u"", nullptr);
+    ASSERT_TRUE(WaitForToasts(2)) << "the next login's toasts";
+    PostCommand(RZCMD_LOGOUT);
+    EXPECT_TRUE(Toasts().empty()) << "the game toasts on the screen at the logout";
+    EXPECT_EQ(Manager().OpenGameToasts().load(), 0);
+
+    logInAgain();
+    auto ad = std::make_unique<RZAdToastRequest>();
+    ad->image = Picture(236, 172, 0xFF2E9E5B);
+    CRZToastShowManager::GetInstance().Enqueue(std::move(ad));
+    ASSERT_TRUE(WaitForToasts(1));
+    PostCommand(RZCMD_LOGOUT);
+    EXPECT_TRUE(Toasts().empty()) << "the advertising toast on the screen at the logout";
+    EXPECT_EQ(Manager().OpenAdToasts().load(), 0);
 }
 
 TEST_F(ToastWindowTest, FriendEventsAndCustomNoticesRaiseToasts)

@@ -230,6 +230,30 @@ TEST_F(NoteComposeTest, ReceiversGoInBatchesOfTenAndThePlaceholderIsRefused)
     EXPECT_TRUE(Eventually([this] { return ComposeViews().empty(); })) << "every batch went";
 }
 
+// What the user types goes into the note's text, also after a click on a label or on the
+// send button, and after the box that refused the note: he types on where he stopped.
+TEST_F(NoteComposeTest, TypingGoesOnIntoTheTextAfterAClickAndABox)
+{
+    LogIn();
+    OnMain([this] { Manager().OpenSendNote(kRZHomePortalGameCode, 1, u""); });
+    CRZNoteView* view = WaitForCompose();
+    ASSERT_NE(view, nullptr);
+    m_display.Type(u"내일");
+    Settle();
+    Click(view, u"txt_tolabel");
+    m_display.Type(u" 모여");
+    Settle();
+    EXPECT_EQ(LookOf(view).text, u"내일 모여") << "after a click on a label";
+    Click(view, u"btn_sendnote");
+    EXPECT_EQ(AnswerBox(), "[받는 사람]을 선택하세요.");
+    const os::WindowId window = os::GetParent(view->GetHandle());
+    EXPECT_TRUE(Eventually([&] { return os::GetForegroundWindow() == window; })) << "the window in front again";
+    m_display.Type(u"요");
+    Settle();
+    EXPECT_EQ(LookOf(view).text, u"내일 모여요") << "after the box";
+    EXPECT_EQ(SendCount(), 0u);
+}
+
 // The core refuses a batch: the user hears which receivers did not get the note, and the
 // window stays with them alone, so that sending again reaches only them.
 TEST_F(NoteComposeTest, ReceiversTheCoreRefusedStayWithTheWindow)
