@@ -573,8 +573,7 @@ void Desktop_MainWindowAtRest(benchmark::State& state)
 {
     if (!HaveDesktop(state))
         return;
-    StartUpScene scene("desktop");
-    zqtest::ScopedEnv world(kRZWorldFileSetting, WriteLargeWorld(scene, 1'000).string());
+    StartUpScene scene("desktop", {}, LargeWorld { 1'000 });
     apptest::SaveAutomaticLogin(u"bench", u"bench");
     RememberThePortal();
     const HomeSnapshot home(scene.home.Path());
@@ -641,9 +640,8 @@ void Desktop_ChatTypingAndCaret(benchmark::State& state)
 {
     if (!HaveDesktop(state))
         return;
-    StartUpScene scene("desktop");
-    zqtest::ScopedEnv world(kRZWorldFileSetting, std::nullopt);
-    zqtest::ScopedEnv password(kRZWorldPasswordSetting, kDemoPassword);
+    StartUpScene scene(
+        "desktop", { { kRZWorldFileSetting, std::nullopt }, { kRZWorldPasswordSetting, kDemoPassword } });
     apptest::SaveAutomaticLogin();
     const HomeSnapshot home(scene.home.Path());
     bench::ScreenWatch watch;
