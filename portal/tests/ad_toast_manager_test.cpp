@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -151,7 +152,10 @@ private:
 };
 
 // Everything one case needs: a home, the clock, the server, a main frame, the toast queue
-// (not started unless the case starts it) and the manager.
+// (not started unless the case starts it) and the manager. Each case keeps it on the heap:
+// the thread checker forgets a lock only once its memory is freed, and on the stack one
+// case's locks land where another case's other locks were (the manager's where a
+// transfer's was), which it would take for one lock taken in two orders.
 struct Rig {
     Rig()
         : ads(toasts, server.Url(kListPath))
@@ -192,7 +196,8 @@ struct Rig {
 
 TEST(AdToasts, AToastIsQueuedAfterTheDelayTwiceAndTomorrowIsStored)
 {
-    Rig rig;
+    const auto owned = std::make_unique<Rig>();
+    Rig& rig = *owned;
     rig.Serve({ { 1, rig.server.Url("/img/a.png"), 3000 } });
     rig.server.Route("/img/a.png", zqtest::HttpReply { .body = Png() });
     std::shared_ptr<const os::Image> shown;
@@ -253,7 +258,8 @@ TEST(AdToasts, FailuresQueueNothingAndStoreNoDate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig rig;
+        const auto owned = std::make_unique<Rig>();
+        Rig& rig = *owned;
         rig.server.Route("/img/a.png", zqtest::HttpReply { .body = Png() });
         rig.server.Route("/img/text.png", zqtest::HttpReply { .body = "hello" });
         rig.Serve({ { 1, rig.server.Url(c.image), 0, c.dates } });
@@ -268,7 +274,8 @@ TEST(AdToasts, FailuresQueueNothingAndStoreNoDate)
 
 TEST(AdToasts, AFailedLoadKeepsTheRecordsAndARefusedListDropsThem)
 {
-    Rig rig;
+    const auto owned = std::make_unique<Rig>();
+    Rig& rig = *owned;
     rig.Serve({ { 1, rig.server.Url("/img/a.png") }, { 2, rig.server.Url("/img/a.png") } });
     rig.ads.Load();
     rig.ads.WaitForWorker();
@@ -289,7 +296,8 @@ TEST(AdToasts, AFailedLoadKeepsTheRecordsAndARefusedListDropsThem)
 // product folder; a link planted where a name from the URL would land is left alone.
 TEST(AdToasts, HostileImageUrlsNeverWriteOutsideTheProductFolder)
 {
-    Rig rig;
+    const auto owned = std::make_unique<Rig>();
+    Rig& rig = *owned;
     rig.server.RouteOthers([](const zqtest::HttpRecord&) { return zqtest::HttpReply { .body = Png() }; });
     const fs::path temp = os::EnsureUserFolder(os::UserFolder::Temp);
     const fs::path outside = rig.home.Path() / "outside.png";
@@ -372,7 +380,8 @@ TEST(AdToasts, ACancelAtAnyStageQueuesNothing)
     };
     for (const Stage& stage : stages) {
         SCOPED_TRACE(stage.what);
-        Rig rig;
+        const auto owned = std::make_unique<Rig>();
+        Rig& rig = *owned;
         ASSERT_TRUE(rig.toasts.Start());
         rig.Serve({ { 1, rig.server.Url("/img/a.png"), 3000 } });
         rig.server.Route("/img/a.png", zqtest::HttpReply { .body = Png() });
@@ -401,7 +410,8 @@ TEST(AdToasts, ACancelAtAnyStageQueuesNothing)
 // show: nothing races, and every image shown stays whole.
 TEST(AdToasts, ReloadsWhileAWorkerRuns)
 {
-    Rig rig;
+    const auto owned = std::make_unique<Rig>();
+    Rig& rig = *owned;
     rig.Serve({ { 1, rig.server.Url("/img/a.png"), 200 }, { 2, rig.server.Url("/img/a.png"), 0 } });
     rig.server.Route("/img/a.png", zqtest::HttpReply { .body = Png() });
     std::mutex lock;
@@ -447,7 +457,8 @@ TEST(AdToasts, ReloadsWhileAWorkerRuns)
 
 TEST(AdToasts, LoadReturnsAtOnceWhileTheServerStalls)
 {
-    Rig rig;
+    const auto owned = std::make_unique<Rig>();
+    Rig& rig = *owned;
     rig.server.Route(kListPath, zqtest::HttpReply { .neverAnswer = true });
     // A Load that waited for the list would take the transfer's 30-second time-out: a bound
     // below that and nothing tighter, since a loaded machine may be slow at anything.

@@ -40,8 +40,8 @@ protected:
     }
 };
 
-// Hidden to the tray at a place of the user's with its friend list open (by its close
-// button, by Escape) and brought back by a double click on the icon, the main window stands
+// Hidden to the tray at a place of the user's with its friend list open (by Escape, by its
+// close button) and brought back by a double click on the icon, the main window stands
 // where it was hidden, each time.
 TEST_F(MainWindowPlacesJourney, BackFromTheTrayWhereItWasHidden)
 {
@@ -55,7 +55,7 @@ TEST_F(MainWindowPlacesJourney, BackFromTheTrayWhereItWasHidden)
         WaitFor(tray, "the program's icon in the tray", [](const Picture& p) { return p.Coloured(p.Whole()) > 20; }));
     ASSERT_TRUE(MoveMainWindow(main, 200, -77));
 
-    for (const bool byEscape : { false, true }) {
+    for (const bool byEscape : { true, false }) {
         SCOPED_TRACE(byEscape ? "hidden by Escape" : "hidden by the close button");
         const Box hidden = WhereIs(main).value_or(main.rect);
         ASSERT_TRUE(CloseMainWindow(main, byEscape));
