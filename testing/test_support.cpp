@@ -148,12 +148,21 @@ std::string ToHex(const uint8_t* data, size_t size)
     return out;
 }
 
+// Threads every test program keeps for its whole run, asleep in the kernel until their
+// moment: the end requests' watcher (test_main.cpp holds the end signals as the program
+// does) and the watchdog of a test that outlives its time. Neither reads the environment
+// before then.
+bool IsStandingThread(const TaskInfo& task)
+{
+    return task.name == "EndRequests" || task.name == "Test watchdog";
+}
+
 std::vector<std::string> OtherThreads()
 {
     const std::set<pid_t>& sanitizers = SanitizerThreads();
     std::vector<std::string> others;
     for (const TaskInfo& task : Tasks())
-        if (task.id != ::gettid() && !task.ending && !sanitizers.count(task.id))
+        if (task.id != ::gettid() && !task.ending && !sanitizers.count(task.id) && !IsStandingThread(task))
             others.push_back(task.name + " (" + std::to_string(task.id) + ")");
     return others;
 }

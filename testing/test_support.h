@@ -79,7 +79,9 @@ void UseTempHomeForDesktop();
 void FixEnvironment();
 
 // The process's other threads, as "name (id)": those running besides the caller, not
-// counting a thread that is ending or the sanitizers' own. None while it runs alone.
+// counting a thread that is ending, the sanitizers' own, or the two that every test
+// program keeps asleep for its whole run (the end requests' watcher, the watchdog). None
+// while it runs alone.
 std::vector<std::string> OtherThreads();
 
 // How long SetEnv waits for the other threads to be gone before it fails the test: a thread
