@@ -32,7 +32,7 @@ protected:
                 "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip strLinkUrl=\"" + server.Url("/news.html")
                     + "\" dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
                       "</zelvoquil>" });
-        m_web.emplace("ZQ_WEB_URL", server.HostPort());
+        SetProgramSetting("ZQ_WEB_URL", server.HostPort());
     }
 
     // Opens the chat with the online friend "하늘" from the open friend list: its window,
@@ -53,8 +53,6 @@ protected:
         return output.find("Gtk-CRITICAL") != std::string::npos
             || output.find("invalid unclassed pointer") != std::string::npos;
     }
-
-    std::optional<zqtest::ScopedEnv> m_web;
 };
 
 TEST_F(ClosedFromOutsideJourney, AWindowDestroyedByAnotherProgramCountsAsClosed)

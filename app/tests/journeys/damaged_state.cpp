@@ -46,7 +46,7 @@ protected:
                 "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip strLinkUrl=\"" + server.Url("/news.html")
                     + "\" dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
                       "</zelvoquil>" });
-        m_web.emplace("ZQ_WEB_URL", server.HostPort());
+        SetProgramSetting("ZQ_WEB_URL", server.HostPort());
     }
 
     bool HotClipsAsked()
@@ -55,8 +55,6 @@ protected:
         return std::any_of(requests.begin(), requests.end(),
             [](const zqtest::HttpRecord& request) { return request.path == kHotClipsPath; });
     }
-
-    std::optional<zqtest::ScopedEnv> m_web;
 };
 
 TEST_F(DamagedStateJourney, TheBoxOfADamagedStateStaysInFrontOfTheNews)

@@ -56,7 +56,7 @@ protected:
                 "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip strLinkUrl=\"" + server.Url("/news.html")
                     + "\" dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
                       "</zelvoquil>" });
-        m_web.emplace("ZQ_WEB_URL", server.HostPort());
+        SetProgramSetting("ZQ_WEB_URL", server.HostPort());
     }
 
     size_t HotClipLists()
@@ -71,8 +71,6 @@ protected:
         const std::vector<std::string> titles = Titles();
         return std::find(titles.begin(), titles.end(), title) != titles.end();
     }
-
-    std::optional<zqtest::ScopedEnv> m_web;
 };
 
 TEST_F(HiddenAtStartJourney, TheNewsWaitInTheTrayWithTheMainWindow)

@@ -35,10 +35,8 @@ protected:
             << error;
         site.Mount(PortalServer());
         for (const auto& [name, value] : zqtest::PortalSettings(PortalServer()))
-            m_settings.push_back(std::make_unique<zqtest::ScopedEnv>(name.c_str(), value));
+            SetProgramSetting(name, value);
     }
-
-    std::vector<std::unique_ptr<zqtest::ScopedEnv>> m_settings;
 };
 
 TEST_F(ToastsAtLogoutJourney, AGameToastGoesWithTheLogout)

@@ -425,14 +425,15 @@ TEST_F(MainViewPaths, ASilentLoginHostHoldsNeitherTheWindowNorItsExit)
 // short while at most), so that it is answered and the portal's web session ends too.
 TEST_F(MainViewPaths, ALogoutPageOnItsWayAtTheEndIsStillAnswered)
 {
-    zqtest::HttpServer login;
+    zqtest::LoopbackPort port;
+    SetEnvForTest(kLoginHostSetting, port.Url("/"));
+    zqtest::HttpServer login(port);
     std::promise<void> answer;
     std::shared_future<void> answered = answer.get_future().share();
     login.Route("/login/page/logout.aspx", [answered](const zqtest::HttpRecord&) {
         answered.wait_for(zqtest::kHangCeiling);
         return zqtest::HttpReply { 200, {}, "ok" };
     });
-    zqtest::ScopedEnv host(kLoginHostSetting, login.Url("/"));
     LogIn();
     Deliver(CRZMsgConnectionClosedEvent(0));
     ASSERT_TRUE(login.WaitForRequests(1));

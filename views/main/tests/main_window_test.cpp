@@ -938,12 +938,13 @@ TEST_F(MainWindowNewsTest, TheEventPageShowsOnceWhenNoClipSuitsTheUser)
 // news come.
 TEST_F(MainWindowTest, TheNewsWaitForTheMainWindowAndForABoxOverIt)
 {
-    zqtest::HttpServer web;
+    zqtest::LoopbackPort port;
+    SetEnvForTest("ZQ_WEB_URL", port.HostPort());
+    zqtest::HttpServer web(port);
     web.Route("/quil/app/QuilHotClipPromotionPanelForApp.aspx",
         zqtest::HttpReply { .body = "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip "
                                     "strLinkUrl=\"http://www.zelvo.invalid/clip/7\" dtExposeStartDate=\"2000-01-01 "
                                     "00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/></zelvoquil>" });
-    zqtest::ScopedEnv host("ZQ_WEB_URL", web.HostPort());
     const auto news = [] {
         size_t count = 0;
         for (const std::string& line : shelltest::TheJournal().Lines())
