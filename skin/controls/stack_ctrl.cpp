@@ -109,6 +109,9 @@ void CSkinGroupItemCtrl::OnDestroy()
 
 void CSkinGroupItemCtrl::SetItemName(std::u16string name)
 {
+    // The same name keeps its measured width and collation key.
+    if (name == m_itemName)
+        return;
     m_itemName = std::move(name);
     m_nameWidth = 0;
     m_keysMade = false;
@@ -116,6 +119,8 @@ void CSkinGroupItemCtrl::SetItemName(std::u16string name)
 
 void CSkinGroupItemCtrl::SetStatus(std::u16string status)
 {
+    if (status == m_status)
+        return;
     m_status = std::move(status);
     m_keysMade = false;
 }
