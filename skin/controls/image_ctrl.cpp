@@ -5,6 +5,7 @@
 #include "skin/resource_manager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -266,8 +267,14 @@ void CSkinAniImageCtrl::PlayRange(uint32_t first, uint32_t last, SkinPlayback pl
     m_rangeFirst = first;
     m_rangeLast = last;
     m_current = first;
-    if (!m_timerId)
+    // A looping range without duration rests on its first frame: no tick would change it,
+    // so none is asked for (an idle window then wakes for nothing).
+    if (total == 0 && playback == SkinPlayback::Loop) {
+        if (m_timerId)
+            KillTimer(std::exchange(m_timerId, 0));
+    } else if (!m_timerId) {
         m_timerId = SetTimer(kAnimationTimerValue, kAnimationIntervalMs, SkinTimerKind::Repeating);
+    }
     if (repaint == SkinRepaint::Now)
         Invalidate();
 }

@@ -105,10 +105,15 @@ void CSkinGroupItemCtrl::OnDestroy()
 {
     m_check = nullptr;
     m_rank = nullptr;
+    m_laidName.layout.reset();
+    m_laidStatus.layout.reset();
 }
 
 void CSkinGroupItemCtrl::SetItemName(std::u16string name)
 {
+    // The same name keeps its measured width and collation key.
+    if (name == m_itemName)
+        return;
     m_itemName = std::move(name);
     m_nameWidth = 0;
     m_keysMade = false;
@@ -116,6 +121,8 @@ void CSkinGroupItemCtrl::SetItemName(std::u16string name)
 
 void CSkinGroupItemCtrl::SetStatus(std::u16string status)
 {
+    if (status == m_status)
+        return;
     m_status = std::move(status);
     m_keysMade = false;
 }
@@ -186,6 +193,44 @@ void CSkinGroupItemCtrl::OnMouseLButtonUp(uint32_t, int32_t, int32_t)
     Notify(kSkinNotifyValueChanged, static_cast<uintptr_t>(m_checked));
 }
 
+namespace {
+
+bool SameFont(const os::Font& a, const os::Font& b)
+{
+    return a.Face() == b.Face() && a.Size() == b.Size() && a.Style() == b.Style() && a.Unit() == b.Unit();
+}
+
+bool SameFormat(const os::StringFormat& a, const os::StringFormat& b)
+{
+    return a.flags == b.flags && a.alignment == b.alignment && a.lineAlignment == b.lineAlignment
+        && a.trimming == b.trimming
+        && std::equal(a.ranges.begin(), a.ranges.end(), b.ranges.begin(), b.ranges.end(),
+            [](const os::CharacterRange& x, const os::CharacterRange& y) {
+                return x.first == y.first && x.length == y.length;
+            });
+}
+
+bool SameRect(const os::RectF& a, const os::RectF& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+} // namespace
+
+const os::TextLayout& CSkinGroupItemCtrl::Laid(
+    LaidText& laid, const std::u16string& text, const os::Font& font, const os::RectF& rect)
+{
+    if (laid.layout && laid.text == text && SameFont(*laid.font, font) && SameFormat(laid.format, m_format)
+        && SameRect(laid.rect, rect))
+        return *laid.layout;
+    laid.layout = std::make_unique<os::TextLayout>(text, font, m_format, rect);
+    laid.text = text;
+    laid.font = font;
+    laid.format = m_format;
+    laid.rect = rect;
+    return *laid.layout;
+}
+
 void CSkinGroupItemCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinRect&, const CSkinRect& clip)
 {
     const CSkinRect r = GetRect();
@@ -210,9 +255,9 @@ void CSkinGroupItemCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CS
         graphics.DrawImage(m_rank->Current(), os::RectF(L + m_iconX, T + m_iconY, m_iconWidth, m_iconHeight),
             os::RectF(0, 0, m_iconWidth, m_iconHeight));
     if (!m_itemName.empty())
-        graphics.DrawString(m_itemName, m_nameFont, nameRect, m_format, m_nameBrush);
+        Laid(m_laidName, m_itemName, m_nameFont, nameRect).Draw(graphics, m_nameBrush);
     if (!m_status.empty())
-        graphics.DrawString(m_status, m_statusFont, statusRect, m_format, m_statusBrush);
+        Laid(m_laidStatus, m_status, m_statusFont, statusRect).Draw(graphics, m_statusBrush);
     graphics.DrawLine(m_bottomPen, os::PointF { float(L), float(B) }, os::PointF { float(R), float(B) });
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace os {
@@ -90,8 +91,22 @@ protected:
     os::Pen m_bottomPen { os::Brush(0xFFF4F4F4), 1 };
 
 private:
+    // A text as last laid out to be drawn, kept while what it is laid out from holds: an
+    // entry is drawn again far more often than its texts change (its neighbour's status
+    // changed, a hover), and laying a text out is most of what drawing it costs.
+    struct LaidText {
+        std::u16string text;
+        std::optional<os::Font> font;
+        os::StringFormat format;
+        os::RectF rect;
+        std::unique_ptr<os::TextLayout> layout;
+    };
+    const os::TextLayout& Laid(LaidText& laid, const std::u16string& text, const os::Font& font, const os::RectF& rect);
+
     std::u16string m_itemName;
     std::u16string m_status;
+    LaidText m_laidName;
+    LaidText m_laidStatus;
     // The texts' collation keys, made when first sorted: a list is sorted again and again.
     std::string m_nameKey;
     std::string m_statusKey;

@@ -1,4 +1,5 @@
 #include "os/gfx/graphics.h"
+#include "os/ui/thread_queue.h"
 #include "skin/controls/image_ctrl.h"
 #include "skin/tests/skin_picture_fixture.h"
 #include "skin/tests/skin_window_fixture.h"
@@ -316,7 +317,9 @@ TEST_F(ImageCtrlTest, RangesFollowTheClockAndStop)
     ASSERT_TRUE(screen.display.AdvanceTime(100));
     EXPECT_EQ(ctrl->GetCurrentFrame(), 3u);
 
-    // A looping range without duration rests on its first frame.
+    // A looping range without duration rests on its first frame, with no timer waking
+    // the thread for it.
+    ASSERT_EQ(os::detail::FirstTimerDueMs(), UINT64_MAX);
     auto still = AniElement(u"strip.png", { 0, 0, 0, 0 });
     still->m_autoplay = 1;
     CSkinAniImageCtrl* idle
@@ -325,6 +328,7 @@ TEST_F(ImageCtrlTest, RangesFollowTheClockAndStop)
     ASSERT_TRUE(screen.display.AdvanceTime(200));
     EXPECT_EQ(idle->GetCurrentFrame(), 0u);
     EXPECT_TRUE(idle->IsPlaying());
+    EXPECT_EQ(os::detail::FirstTimerDueMs(), UINT64_MAX);
 }
 
 TEST_F(ImageCtrlTest, TransparentPixelsLetTheMouseThrough)

@@ -352,6 +352,58 @@ TEST_F(StackCtrlTest, SortingFollowsTheUserCollationAndAnEmptyGroupCanCollapse)
     root.Destroy();
 }
 
+// An entry keeps its texts laid out between draws: drawn again after its name or status
+// changed, or after it moved, it shows what an entry made that way from the start shows.
+TEST_F(StackCtrlTest, AnEntryDrawnAgainAfterAChangeShowsWhatANewOneWould)
+{
+    struct Look {
+        const char16_t* name;
+        const char16_t* status;
+        bool movedDown; // an entry sorted in above it
+    };
+    const Look first { u"하늘", u"(a)", false };
+    // A list with the entry, drawn; then the entry given the look, and drawn again.
+    const auto draw = [&](const Look* before, const Look& look) {
+        CSkinCtrl root;
+        root.CreateAt(0, 0, 300, 100);
+        std::vector<std::unique_ptr<CSkinGroupElement>> groups;
+        groups.push_back(GroupElement(u"친구", true));
+        CSkinGroupCtrl* group = BuildStack(root, StackElement(std::move(groups)))->GetItem(0);
+        auto made = std::make_unique<CSkinGroupItemCtrl>();
+        CSkinGroupItemCtrl* entry = made.get();
+        group->AddItem(std::move(made), SkinRelayout::Now);
+        os::Bitmap shot(300, 100);
+        os::Graphics graphics(shot);
+        const CSkinRect all { 0, 0, 300, 100 };
+        for (const Look* l : { before, &look }) {
+            if (!l)
+                continue;
+            entry->SetItemName(l->name);
+            entry->SetStatus(l->status);
+            if (l->movedDown && group->GetItemCount() == 1) {
+                auto above = std::make_unique<CSkinGroupItemCtrl>();
+                above->SetItemName(u"가");
+                group->AddItem(std::move(above), SkinRelayout::Now);
+                group->Sort(CSkinGroupCtrl::EmptyGroup::Keep, SkinSortOrder::Ascending, SkinNotify::Tell);
+            }
+            graphics.Clear(0xFFFFFFFF);
+            root.Paint(graphics, all, all, all);
+        }
+        root.Destroy();
+        return shot;
+    };
+    for (const Look& look :
+        { Look { u"하늘", u"(게임중)", false }, Look { u"가람누리", u"(a)", false }, Look { u"하늘", u"(a)", true } }) {
+        SCOPED_TRACE(std::string(look.movedDown ? "moved" : "changed"));
+        const os::Bitmap again = draw(&first, look), fresh = draw(nullptr, look);
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 300; ++x)
+                differing += again.ColorAt(x, y) != fresh.ColorAt(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 // The friend list's case: thousands of entries in a scroll panel.
 TEST_F(StackCtrlTest, ThousandsOfEntriesDrawOnlyWhatShowsAndKeepTheSelection)
 {

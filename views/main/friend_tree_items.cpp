@@ -893,7 +893,12 @@ void CRZFriendGroupItemCtrl::Refresh()
 void CRZFriendGroupItemCtrl::Fill()
 {
     const bool online = IsOnline();
-    m_nameFont = LineFont(online);
+    // The name's width, measured once, holds while its font does.
+    os::Font nameFont = LineFont(online);
+    if (nameFont.Face() != m_nameFont.Face() || nameFont.Size() != m_nameFont.Size()
+        || nameFont.Style() != m_nameFont.Style() || nameFont.Unit() != m_nameFont.Unit())
+        m_nameWidth = 0;
+    m_nameFont = std::move(nameFont);
     m_statusFont = LineFont(false);
     m_nameBrush = os::Brush(online ? kOnlineTitleColor : kOfflineColor);
     m_statusBrush = os::Brush(online ? kOnlineTextColor : kOfflineColor);

@@ -1,9 +1,12 @@
 // A friend's status change in the main window of 1,000 friends in 20 groups with its list
 // open, on the desktop (the X server of $DISPLAY, a virtual one under scripts/bench), from
-// the change to the pixels on the server. Measured for one change that reached the screen
-// (changes_shown; changes_unseen drew nothing, their rows out of sight): the processor
-// time of all the process's threads (cpu_us; target under 500), what the server was sent
-// as pictures (put_pixels; target at most a tenth of window_pixels; put_bytes,
+// the change to the pixels on the server (from the friend model's word of it, as the main
+// view gives it the core's event). The window stays on the list it opened with (the
+// portal's, whose friends the world's are), its start-up done (the refresh five seconds
+// after the login among it), and whatever else falls due
+// (the notice line's polling) runs before a change, not in it. Measured for each change, every one of which must reach the screen (changes): the
+// processor time of all the process's threads (cpu_us; target under 500), what the server
+// was sent as pictures (put_pixels; target at most a tenth of window_pixels; put_bytes,
 // put_pictures), read on the server (testing/server_images.h).
 #include "client/client.h"
 #include "client/core_api.h"
@@ -14,6 +17,7 @@
 #include "os/display/gtk_thread.h"
 #include "os/ui/message_queue.h"
 #include "protocol/game_catalogue.h"
+#include "shell/local_settings.h"
 #include "skin/resource_manager.h"
 #include "skin/tests/skin_window_fixture.h"
 #include "skin/view.h"
@@ -88,6 +92,9 @@ public:
         CRZUserDetailRecord me;
         client.GetMyInfo(me);
         RegisterMainWindow();
+        // The user last looked at the portal: the game selector does not turn the window
+        // (and its list) to another game.
+        SetLocalInt(kLocalIntLastGame, kRZHomePortalGameCode);
         CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string());
         CRZFriendSortOption::GetInstance().Set(CRZFriendSortOption::kByGroup);
         m_window = std::make_unique<skintest::ViewWindow>(m_view, os::Rect { kLeft, 0, kLeft + kWidth, kHeight }, true);
@@ -98,6 +105,16 @@ public:
         m_pane->ShowFriendList(SkinVisibility::Shown, RZListSlide::Instant);
         m_list = m_pane->GetFriendList();
         m_view.Host().Redraw();
+        // The pane's start-up: its first build of the list half a second after it is made,
+        // and the list read again five seconds after the login.
+        const uint32_t builds = m_list->GetBuildCount();
+        m_friends.AddObserver(&m_reads);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((m_list->GetBuildCount() == builds || m_reads.count == 0)
+            && std::chrono::steady_clock::now() < deadline) {
+            HandleQueued();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         HandleQueued();
         Desktop()->Flush();
     }
@@ -114,8 +131,14 @@ public:
     CRZFriendModel& Friends() { return m_friends; }
 
 private:
+    struct Reads : CRZFriendModelObserver {
+        void OnFriendListRead(size_t) override { ++count; }
+        int count { 0 };
+    };
+
     zqtest::TempHome m_home;
     CRZFriendModel m_friends;
+    Reads m_reads;
     CSkinAlphaView m_view;
     std::unique_ptr<skintest::ViewWindow> m_window;
     CRZMainPane* m_pane { nullptr };
@@ -139,15 +162,25 @@ void BM_FriendStatusChangeOnTheDesktop(benchmark::State& state)
         state.SkipWithError("the X server offers no RECORD extension");
         return;
     }
-    images.Take();
+    // He is at the top of the first group, which is open: each change shows.
     CRZFriendInfoRecord record = *scene.Friends().GetCategories().front().friends.front();
+    const std::u16string loginId = record.m_loginId.String();
     bool away = false;
-    // Of the changes that reached the screen: a change whose row the list shows
-    // nowhere (his new place out of sight) draws nothing, and is counted apart.
-    int64_t cpuNs = 0, pixels = 0, bytes = 0, pictures = 0, shown = 0, unseen = 0;
-    for (auto _ : state) {
+    // What fell due meanwhile (timers, the server's events), then the next change told to
+    // the core (so that the list it gives the pane's refresh agrees): none of it is the
+    // change's.
+    const auto prepare = [&] {
+        HandleQueued();
         away = !away;
         record.m_status = away ? 12 : 10;
+        zqcore::SetFriendStatus(loginId, record.m_status);
+        zqcore::WaitIdle();
+        Desktop()->Flush();
+        images.Take();
+    };
+    prepare();
+    int64_t cpuNs = 0, pixels = 0, bytes = 0, pictures = 0, changes = 0;
+    for (auto _ : state) {
         const int64_t start = ProcessCpuNs();
         scene.Friends().ApplyFriendChange(record);
         HandleQueued();
@@ -155,30 +188,32 @@ void BM_FriendStatusChangeOnTheDesktop(benchmark::State& state)
         const int64_t used = ProcessCpuNs() - start;
         state.PauseTiming();
         const zqtest::ServerImages::Sent sent = images.Take();
-        if (sent.pictures > 0) {
-            ++shown;
-            cpuNs += used;
-            pixels += sent.pixels;
-            bytes += sent.bytes;
-            pictures += sent.pictures;
-        } else {
-            ++unseen;
+        if (std::getenv("ZQ_BENCH_TRACE"))
+            std::fprintf(stderr, "builds %u status %u held %u\n", scene.List()->GetBuildCount(), record.m_status, scene.Friends().GetCategories().front().friends.front()->m_status);
+        if (sent.pictures == 0) {
+            state.SkipWithError("a friend's status change did not reach the screen");
+            break;
         }
+        ++changes;
+        cpuNs += used;
+        pixels += sent.pixels;
+        bytes += sent.bytes;
+        pictures += sent.pictures;
         if (std::getenv("ZQ_BENCH_TRACE"))
             std::fprintf(stderr, "change: %lld pictures, %lld pixels, %lld us\n", static_cast<long long>(sent.pictures),
                 static_cast<long long>(sent.pixels), static_cast<long long>(used / 1000));
         // Changes come one at a time, not within one frame of the desktop's drawing.
         std::this_thread::sleep_for(std::chrono::milliseconds(kBetweenChangesMs));
+        prepare();
         state.ResumeTiming();
     }
-    const double n = double(std::max<int64_t>(shown, 1));
+    const double n = double(std::max<int64_t>(changes, 1));
     state.counters["cpu_us"] = double(cpuNs) / n / 1e3;
     state.counters["put_pixels"] = double(pixels) / n;
     state.counters["put_bytes"] = double(bytes) / n;
     state.counters["put_pictures"] = double(pictures) / n;
     state.counters["window_pixels"] = kWidth * kHeight;
-    state.counters["changes_shown"] = double(shown);
-    state.counters["changes_unseen"] = double(unseen);
+    state.counters["changes"] = double(changes);
 }
 BENCHMARK(BM_FriendStatusChangeOnTheDesktop)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
