@@ -4,6 +4,7 @@
 // takes them: where the controls are in their windows (as the skin's templates place
 // them), the fonts the windows draw their texts in, and the way in as the demo account.
 
+#include "testing/http_server.h"
 #include "testing/journey.h"
 #include "testing/test_support.h"
 
@@ -71,9 +72,34 @@ inline bool ListStandsOpen(const zqtest::Picture& main)
         && (std::abs(label->y - kSortLabelBelowY) <= kSlack || std::abs(label->y - kSortLabelAboveY) <= kSlack);
 }
 
+// Where the program asks the portal's web host for the hot clips of the news.
+constexpr char kHotClipsPath[] = "/quil/app/QuilHotClipPromotionPanelForApp.aspx";
+
+// The news popup shows its page's text (the page's own area in the popup).
+inline bool ShowsNewsPage(const zqtest::Picture& news)
+{
+    return news.Ink(zqtest::Box { 11, 36, 466, 188 }) > 30;
+}
+
 class DemoJourney : public zqtest::Journey {
 protected:
     using zqtest::Journey::Journey;
+
+    // The web host offers one hot clip, whose page ("이번 주 소식") the news popup shows
+    // after a login. Called from SetUp, before the program starts.
+    void ServeNewsClip()
+    {
+        zqtest::HttpServer& server = PortalServer();
+        server.Route("/news.html",
+            zqtest::HttpReply { 200, { { "Content-Type", "text/html; charset=utf-8" } },
+                "<!DOCTYPE html><title>news</title><p>이번 주 소식</p>" });
+        server.Route(kHotClipsPath,
+            zqtest::HttpReply { 200, {},
+                "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip strLinkUrl=\"" + server.Url("/news.html")
+                    + "\" dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
+                      "</zelvoquil>" });
+        SetProgramSetting("ZQ_WEB_URL", server.HostPort());
+    }
 
     // The login window of a program just started, once it has painted itself.
     zqtest::ShownWindow WaitForLogin()

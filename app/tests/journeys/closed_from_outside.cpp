@@ -19,20 +19,11 @@ constexpr char kChatTitle[] = "하늘@젤보님과의 대화창";
 
 class ClosedFromOutsideJourney : public DemoJourney {
 protected:
-    // The web host offers one hot clip, whose page the news popup shows after the login.
+    // The web host offers one hot clip, whose page the news popup shows after a login.
     void SetUp() override
     {
         DemoJourney::SetUp();
-        zqtest::HttpServer& server = PortalServer();
-        server.Route("/news.html",
-            zqtest::HttpReply { 200, { { "Content-Type", "text/html; charset=utf-8" } },
-                "<!DOCTYPE html><title>news</title><p>이번 주 소식</p>" });
-        server.Route("/quil/app/QuilHotClipPromotionPanelForApp.aspx",
-            zqtest::HttpReply { 200, {},
-                "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip strLinkUrl=\"" + server.Url("/news.html")
-                    + "\" dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
-                      "</zelvoquil>" });
-        SetProgramSetting("ZQ_WEB_URL", server.HostPort());
+        ServeNewsClip();
     }
 
     // Opens the chat with the online friend "하늘" from the open friend list: its window,

@@ -18,14 +18,6 @@ using zqtest::Box;
 using zqtest::Picture;
 using zqtest::ShownWindow;
 
-constexpr char kHotClipsPath[] = "/quil/app/QuilHotClipPromotionPanelForApp.aspx";
-
-// The news popup shows its page's text (the page's own area in the popup).
-bool ShowsNewsPage(const Picture& news)
-{
-    return news.Ink(Box { 11, 36, 466, 188 }) > 30;
-}
-
 class DamagedStateJourney : public KeptWorldJourney {
 protected:
     DamagedStateJourney()
@@ -33,20 +25,11 @@ protected:
     {
     }
 
-    // The web host offers one hot clip, whose page the news popup shows after the login.
+    // The web host offers one hot clip, whose page the news popup shows after a login.
     void SetUp() override
     {
         KeptWorldJourney::SetUp();
-        zqtest::HttpServer& server = PortalServer();
-        server.Route("/news.html",
-            zqtest::HttpReply { 200, { { "Content-Type", "text/html; charset=utf-8" } },
-                "<!DOCTYPE html><title>news</title><p>이번 주 소식</p>" });
-        server.Route(kHotClipsPath,
-            zqtest::HttpReply { 200, {},
-                "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip strLinkUrl=\"" + server.Url("/news.html")
-                    + "\" dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
-                      "</zelvoquil>" });
-        SetProgramSetting("ZQ_WEB_URL", server.HostPort());
+        ServeNewsClip();
     }
 
     bool HotClipsAsked()

@@ -21,19 +21,11 @@ using zqtest::ShownWindow;
 const Box kHideAtStartBox { 148, 96, 16, 16 };
 constexpr int kOkX = 260, kOkY = 399;
 constexpr int kNewsCloseFromRight = 25, kNewsCloseY = 18;
-constexpr char kHotClipsPath[] = "/quil/app/QuilHotClipPromotionPanelForApp.aspx";
-
 bool Ticked(const Picture& settings)
 {
     const Box inside { kHideAtStartBox.x + 4, kHideAtStartBox.y + 4, kHideAtStartBox.width - 8,
         kHideAtStartBox.height - 8 };
     return settings.Coloured(inside) > inside.width * inside.height / 3;
-}
-
-// The news popup shows its page's text (the page's own area in the popup).
-bool ShowsNewsPage(const Picture& news)
-{
-    return news.Ink(Box { 11, 36, 466, 188 }) > 30;
 }
 
 class HiddenAtStartJourney : public DemoJourney {
@@ -47,16 +39,7 @@ protected:
     void SetUp() override
     {
         DemoJourney::SetUp();
-        zqtest::HttpServer& server = PortalServer();
-        server.Route("/news.html",
-            zqtest::HttpReply { 200, { { "Content-Type", "text/html; charset=utf-8" } },
-                "<!DOCTYPE html><title>news</title><p>이번 주 소식</p>" });
-        server.Route(kHotClipsPath,
-            zqtest::HttpReply { 200, {},
-                "<zelvoquil Category=\"Promotion_Hotclip\"><hotclip strLinkUrl=\"" + server.Url("/news.html")
-                    + "\" dtExposeStartDate=\"2000-01-01 00:00:00\" dtExposeEndDate=\"2099-12-31 23:59:59\"/>"
-                      "</zelvoquil>" });
-        SetProgramSetting("ZQ_WEB_URL", server.HostPort());
+        ServeNewsClip();
     }
 
     size_t HotClipLists()

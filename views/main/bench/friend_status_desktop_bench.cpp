@@ -4,10 +4,10 @@
 // view gives it the core's event). The window stays on the list it opened with (the
 // portal's, whose friends the world's are), its start-up done (the refresh five seconds
 // after the login among it), and whatever else falls due
-// (the notice line's polling) runs before a change, not in it. Measured for each change, every one of which must reach the screen (changes): the
-// processor time of all the process's threads (cpu_us; target under 500), what the server
-// was sent as pictures (put_pixels; target at most a tenth of window_pixels; put_bytes,
-// put_pictures), read on the server (testing/server_images.h).
+// (the notice line's polling) runs before a change, not in it. Measured for each change, every one of which must reach
+// the screen (changes): the processor time of all the process's threads (cpu_us; target under 500), what the server was
+// sent as pictures (put_pixels; target at most a tenth of window_pixels; put_bytes, put_pictures), read on the server
+// (testing/server_images.h).
 #include "client/client.h"
 #include "client/core_api.h"
 #include "core/bench/large_world.h"
@@ -110,8 +110,8 @@ public:
         const uint32_t builds = m_list->GetBuildCount();
         m_friends.AddObserver(&m_reads);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((m_list->GetBuildCount() == builds || m_reads.count == 0)
-            && std::chrono::steady_clock::now() < deadline) {
+        while (
+            (m_list->GetBuildCount() == builds || m_reads.count == 0) && std::chrono::steady_clock::now() < deadline) {
             HandleQueued();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -189,7 +189,8 @@ void BM_FriendStatusChangeOnTheDesktop(benchmark::State& state)
         state.PauseTiming();
         const zqtest::ServerImages::Sent sent = images.Take();
         if (std::getenv("ZQ_BENCH_TRACE"))
-            std::fprintf(stderr, "builds %u status %u held %u\n", scene.List()->GetBuildCount(), record.m_status, scene.Friends().GetCategories().front().friends.front()->m_status);
+            std::fprintf(stderr, "builds %u status %u held %u\n", scene.List()->GetBuildCount(), record.m_status,
+                scene.Friends().GetCategories().front().friends.front()->m_status);
         if (sent.pictures == 0) {
             state.SkipWithError("a friend's status change did not reach the screen");
             break;
