@@ -8,13 +8,13 @@
 #include "os/gfx/bitmap.h"
 #include "os/gfx/graphics.h"
 #include "os/ui/messages.h"
+#include "testing/child_process.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <gtk/gtk.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -23,8 +23,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-
-extern char** environ;
 
 namespace {
 
@@ -126,12 +124,11 @@ private:
 // xcompmgr, started for a scope on a server of our own; gone with the object.
 class Compositor {
 public:
+    // Started as a fresh process would be: the end signals this test program holds
+    // blocked are not blocked in it, so that SIGTERM ends it.
     Compositor()
+        : m_pid(zqtest::StartChild({ "xcompmgr" }))
     {
-        char program[] = "xcompmgr";
-        char* argv[] = { program, nullptr };
-        if (posix_spawnp(&m_pid, program, nullptr, nullptr, argv, environ) != 0)
-            m_pid = 0;
     }
     ~Compositor()
     {
