@@ -172,7 +172,13 @@ void HoldEndSignals()
         return;
     static const bool forkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) == 0;
     (void)forkHandlers;
-    if (const int others = OtherThreads(); others > 0) {
+#if defined(__SANITIZE_THREAD__)
+    // The thread checker's own thread runs from before main; it takes none of these signals.
+    constexpr int kRuntimeThreads = 1;
+#else
+    constexpr int kRuntimeThreads = 0;
+#endif
+    if (const int others = OtherThreads() - kRuntimeThreads; others > 0) {
         // They may still take a signal, by the system's default: such a run ends at once.
         std::fprintf(stderr, "zelvoquil: %d thread(s) started before the end signals were held\n", others);
     }
