@@ -484,6 +484,34 @@ std::optional<zqtest::Box> WaitToSee(bench::ScreenWatch& watch, const std::strin
     return zqtest::Box { shown.x + at->x, shown.y + at->y, at->width, at->height };
 }
 
+// The main window of a program just started (logged in automatically to the demo), turned
+// from the farm its first login shows back to the portal's own list, and the list opened:
+// where the online friend 지우 stands in it. Nothing, with the state told why, when a step
+// never showed.
+std::optional<zqtest::Box> ShowTheFriendList(benchmark::State& state, bench::ScreenWatch& watch, Child& child)
+{
+    const std::string kMain = "ZelvoQuil";
+    const bench::ScreenWatch::Shown main
+        = watch.WaitUntilShown(kMain, kSettleMs, kWaitMs, [&] { return child.Alive(); });
+    if (!main.atNs) {
+        state.SkipWithError("the main window never showed");
+        return std::nullopt;
+    }
+    watch.Click(main.x + kMainPreviousGameX, main.y + kMainPreviousGameY);
+    if (!WaitToSee(
+            watch, kMain, child, [](const zqtest::Picture& p) { return p.Find(u"젤보 메인페이지", kGameHomeFont); })) {
+        state.SkipWithError("the portal never showed");
+        return std::nullopt;
+    }
+    watch.Click(main.x + kMainFriendListButtonX, main.y + kMainFriendListButtonY);
+    const std::optional<zqtest::Box> friendAt = WaitToSee(
+        watch, kMain, child, [](const zqtest::Picture& p) { return p.Find(u"지우", kOnlineFriendFont); },
+        [&](int, int height) { return height > main.height; });
+    if (!friendAt)
+        state.SkipWithError("the friend never showed in the list");
+    return friendAt;
+}
+
 void Desktop_ChatWindowFromDoubleClick(benchmark::State& state)
 {
     if (!HaveDesktop(state))
@@ -509,27 +537,9 @@ void Desktop_ChatWindowFromDoubleClick(benchmark::State& state)
         }
         home.Restore();
         Child child(ZQ_PROGRAM);
-        const bench::ScreenWatch::Shown main
-            = watch.WaitUntilShown(kMain, kSettleMs, kWaitMs, [&] { return child.Alive(); });
-        if (!main.atNs) {
-            state.SkipWithError("the main window never showed");
+        const std::optional<zqtest::Box> friendAt = ShowTheFriendList(state, watch, child);
+        if (!friendAt)
             return;
-        }
-        // The first login shows the farm: back to the portal's own list, and open it.
-        watch.Click(main.x + kMainPreviousGameX, main.y + kMainPreviousGameY);
-        if (!WaitToSee(watch, kMain, child,
-                [](const zqtest::Picture& p) { return p.Find(u"젤보 메인페이지", kGameHomeFont); })) {
-            state.SkipWithError("the portal never showed");
-            return;
-        }
-        watch.Click(main.x + kMainFriendListButtonX, main.y + kMainFriendListButtonY);
-        const std::optional<zqtest::Box> friendAt = WaitToSee(
-            watch, kMain, child, [](const zqtest::Picture& p) { return p.Find(u"지우", kOnlineFriendFont); },
-            [&](int, int height) { return height > main.height; });
-        if (!friendAt) {
-            state.SkipWithError("the friend never showed in the list");
-            return;
-        }
         const Memory before = MemoryOf(child.Pid());
 
         // What the user waits for: from the double click to the chat window's first picture.
@@ -662,26 +672,9 @@ void Desktop_ChatTypingAndCaret(benchmark::State& state)
         }
         home.Restore();
         Child child(ZQ_PROGRAM);
-        const bench::ScreenWatch::Shown main
-            = watch.WaitUntilShown(kMain, kSettleMs, kWaitMs, [&] { return child.Alive(); });
-        if (!main.atNs) {
-            state.SkipWithError("the main window never showed");
+        const std::optional<zqtest::Box> friendAt = ShowTheFriendList(state, watch, child);
+        if (!friendAt)
             return;
-        }
-        watch.Click(main.x + kMainPreviousGameX, main.y + kMainPreviousGameY);
-        if (!WaitToSee(watch, kMain, child,
-                [](const zqtest::Picture& p) { return p.Find(u"젤보 메인페이지", kGameHomeFont); })) {
-            state.SkipWithError("the portal never showed");
-            return;
-        }
-        watch.Click(main.x + kMainFriendListButtonX, main.y + kMainFriendListButtonY);
-        const std::optional<zqtest::Box> friendAt = WaitToSee(
-            watch, kMain, child, [](const zqtest::Picture& p) { return p.Find(u"지우", kOnlineFriendFont); },
-            [&](int, int height) { return height > main.height; });
-        if (!friendAt) {
-            state.SkipWithError("the friend never showed in the list");
-            return;
-        }
         watch.Click(friendAt->x + friendAt->width / 2, friendAt->y + friendAt->height / 2, 2);
         const bench::ScreenWatch::Shown chat
             = watch.WaitUntilShown(kChat, kSettleMs, kWaitMs, [&] { return child.Alive(); });

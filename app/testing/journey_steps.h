@@ -6,6 +6,7 @@
 
 #include "testing/http_server.h"
 #include "testing/journey.h"
+#include "testing/portal_host.h"
 #include "testing/test_support.h"
 
 #include <cstdlib>
@@ -84,6 +85,20 @@ inline bool ShowsNewsPage(const zqtest::Picture& news)
 class DemoJourney : public zqtest::Journey {
 protected:
     using zqtest::Journey::Journey;
+
+    // The demo's portal site on the journey's server, and the program pointed at it (its
+    // demo session starts a friend's game after the login). Called from SetUp.
+    void ServePortalSite()
+    {
+        zqtest::PortalSite site;
+        std::string error;
+        ASSERT_TRUE(
+            site.Load(zqtest::SourceDir() / "resources" / "portal", zqtest::BuildDir() / "portal_pictures", error))
+            << error;
+        site.Mount(PortalServer());
+        for (const auto& [name, value] : zqtest::PortalSettings(PortalServer()))
+            SetProgramSetting(name, value);
+    }
 
     // The web host offers one hot clip, whose page ("이번 주 소식") the news popup shows
     // after a login. Called from SetUp, before the program starts.

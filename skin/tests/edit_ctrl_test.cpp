@@ -56,6 +56,17 @@ std::unique_ptr<CSkinMultiEditElement> MultiEditElement()
     return element;
 }
 
+// The element as a white box with a thin frame, as a skin draws an edit.
+template <typename Element> std::unique_ptr<Element> Framed(std::unique_ptr<Element> element)
+{
+    element->m_borderWidth = 1;
+    element->m_borderColor = 0xFF8DA2BA;
+    element->m_backgroundColor = 0xFFFFFFFF;
+    element->m_insetX = 4;
+    element->m_insetY = 4;
+    return element;
+}
+
 // The edit's text with '|' at the caret and '^' at the other end of a selection that
 // shows.
 std::string Picture(const CSkinEditBase& edit)
@@ -643,23 +654,15 @@ TEST(EditWindowTest, ABlinkRepaintsTheCaretBarAloneAndShowsAsAWholeRedraw)
         ViewWindow window(view, { 100, 100, 400, 220 }, false);
         CSkinHostCtrl& host = view.Host();
         Swatch* back = screen.Add(&host, "back", { 0, 0, 300, 120 }, kSkinVisible, 0xFFF2F5F9);
-        const auto framed = [](auto element) {
-            element->m_borderWidth = 1;
-            element->m_borderColor = 0xFF8DA2BA;
-            element->m_backgroundColor = 0xFFFFFFFF;
-            element->m_insetX = 4;
-            element->m_insetY = 4;
-            return element;
-        };
         CSkinEditBase* edit = nullptr;
         const CSkinRect box { 10, 10, 280, multiLine ? 90 : 26 };
         if (multiLine) {
             auto made = std::make_unique<CSkinMultiEditCtrl>();
-            made->LoadProperties(framed(MultiEditElement()).get());
+            made->LoadProperties(Framed(MultiEditElement()).get());
             edit = CSkinCtrl::CreateAt(*back, std::move(made), box.x, box.y, box.width, box.height);
         } else {
             auto made = std::make_unique<CSkinEditCtrl>();
-            made->LoadProperties(framed(EditElement()).get());
+            made->LoadProperties(Framed(EditElement()).get());
             edit = CSkinCtrl::CreateAt(*back, std::move(made), box.x, box.y, box.width, box.height);
         }
         auto& d = screen.display;
@@ -873,23 +876,14 @@ TEST(EditBuild, SnapshotShowsCaretSelectionAndComposition)
     ViewWindow window(view, { 0, 0, 340, 250 }, false);
     CSkinHostCtrl& host = view.Host();
     Swatch* back = screen.Add(&host, "back", { 0, 0, 340, 250 }, kSkinVisible, 0xFFF2F5F9);
-    // White boxes with a thin frame, as a skin draws them.
-    const auto framed = [](auto element) {
-        element->m_borderWidth = 1;
-        element->m_borderColor = 0xFF8DA2BA;
-        element->m_backgroundColor = 0xFFFFFFFF;
-        element->m_insetX = 4;
-        element->m_insetY = 4;
-        return element;
-    };
     const auto add = [&](auto made, CSkinElement* element, int y, int height) {
         made->LoadProperties(element);
         return CSkinCtrl::CreateAt(*back, std::move(made), 10, y, 320, height);
     };
-    const auto single = framed(EditElement());
+    const auto single = Framed(EditElement());
     CSkinEditCtrl* selection = add(std::make_unique<CSkinEditCtrl>(), single.get(), 10, 26);
     CSkinEditCtrl* composing = add(std::make_unique<CSkinEditCtrl>(), single.get(), 46, 26);
-    CSkinMultiEditCtrl* memo = add(std::make_unique<CSkinMultiEditCtrl>(), framed(MultiEditElement()).get(), 82, 150);
+    CSkinMultiEditCtrl* memo = add(std::make_unique<CSkinMultiEditCtrl>(), Framed(MultiEditElement()).get(), 82, 150);
     auto& d = screen.display;
     os::SetFocus(window.view);
 

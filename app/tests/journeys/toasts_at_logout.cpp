@@ -28,14 +28,7 @@ protected:
     void SetUp() override
     {
         DemoJourney::SetUp();
-        zqtest::PortalSite site;
-        std::string error;
-        ASSERT_TRUE(
-            site.Load(zqtest::SourceDir() / "resources" / "portal", zqtest::BuildDir() / "portal_pictures", error))
-            << error;
-        site.Mount(PortalServer());
-        for (const auto& [name, value] : zqtest::PortalSettings(PortalServer()))
-            SetProgramSetting(name, value);
+        ServePortalSite();
     }
 };
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <thread>
 
 // A stand-in for the desktop's input method (ibus, fcitx), typing Korean on a
 // two-set keyboard from a script of keys: g k s compose 한, r commits it and starts
@@ -498,6 +499,18 @@ os::Rect ServerRect(os::WindowId window)
         rect = { left, top, left + attributes.width, top + attributes.height };
     });
     return rect;
+}
+
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Desktop()->Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 os::Bitmap ScreenPicture(const os::Rect& area)

@@ -109,6 +109,10 @@ private:
     _XDisplay* m_display { nullptr };
 };
 
+// Waits, with a ceiling only a hang reaches, until the condition holds on the server
+// (what this process sent it flushed before each look).
+bool Eventually(const std::function<bool()>& condition);
+
 // Through GDK on the GTK thread: the X window showing a top-level window, and its
 // place on the server.
 unsigned long XWindowOf(os::WindowId window);

@@ -27,6 +27,7 @@
 namespace {
 
 using desktoptest::Desktop;
+using desktoptest::Eventually;
 using desktoptest::ScreenPicture;
 using desktoptest::TestWindow;
 using desktoptest::XClient;
@@ -36,18 +37,6 @@ constexpr int kWidth = 200, kHeight = 150;
 // The part drawn anew, window coordinates.
 constexpr os::Rect kPart { 30, 40, 70, 60 };
 constexpr uint32_t kBelowColour = 0xFF20'60C0;
-
-bool Eventually(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Desktop()->Flush();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // A picture whose every pixel tells where in it it lies, with a soft edge of alpha 0x90
 // for a layered window (drawn flat without a compositor, blended with one).

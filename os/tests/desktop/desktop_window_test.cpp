@@ -39,6 +39,7 @@
 namespace {
 
 using desktoptest::Desktop;
+using desktoptest::Eventually;
 using desktoptest::Filled;
 using desktoptest::ScreenPicture;
 using desktoptest::ServerRect;
@@ -518,19 +519,6 @@ TEST(DesktopWindows, TheScreenShowsWhatWindowsPaintedAndPresented)
     EXPECT_EQ(screen.PixelAt(205, 155), 0xFF30'A050u); // the toast
     EXPECT_EQ(screen.PixelAt(290, 220), 0xFFFF'F4C0u); // the child, seen through the hole
     thread.Run([&] { os::DestroyWindow(pane); });
-}
-
-// Waits, with a ceiling only a hang reaches, until the condition holds on the server.
-bool Eventually(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Desktop()->Flush();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // A picture whose every pixel tells where in it it lies.

@@ -4,11 +4,6 @@
 // 100,000 friends), one friend's status change, repainted (under 0.3 ms, also with 100,000
 // friends), reading the same list again (also with 100,000 friends), the memory a large
 // read gives back, and one wheel step through the open list, repainted (under 2 ms).
-#include "client/client.h"
-#include "client/core_api.h"
-#include "core/bench/large_world.h"
-#include "core/test_controls.h"
-#include "core/world.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/messages.h"
 #include "protocol/game_catalogue.h"
@@ -18,6 +13,7 @@
 #include "skin/tests/skin_window_fixture.h"
 #include "skin/view.h"
 #include "testing/test_support.h"
+#include "views/main/bench/large_login.h"
 #include "views/main/friend_list_pane.h"
 #include "views/main/friend_tree_items.h"
 #include "views/main/group_state_store.h"
@@ -43,20 +39,8 @@ class FriendListScene {
 public:
     explicit FriendListScene(size_t friends = kFriends)
     {
-        SetCoreApi(nullptr); // the linked stand-in core
-        zqcore::Reset();
-        RZWorld world;
-        std::string error;
-        if (!ParseRZWorld(LargeRZWorldText(friends, kGroups), world, error))
+        if (!LogInToLargeWorld(friends, kGroups))
             return;
-        zqcore::SetWorld(world);
-        CRZClient& client = CRZClient::GetInstance();
-        client.ResetCaches();
-        if (client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0) != 0)
-            return;
-        client.LoginMessenger(0x7FFFFFFF);
-        CRZUserDetailRecord me;
-        client.GetMyInfo(me);
         RegisterMainWindow();
         CSkinResourceManager::GetInstance()->Load(zqtest::SkinPackagePath().u16string());
         CRZFriendSortOption::GetInstance().Set(CRZFriendSortOption::kByGroup);

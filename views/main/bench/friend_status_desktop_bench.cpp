@@ -8,11 +8,7 @@
 // the screen (changes): the processor time of all the process's threads (cpu_us; target under 500), what the server was
 // sent as pictures (put_pixels; target at most a tenth of window_pixels; put_bytes, put_pictures), read on the server
 // (testing/server_images.h).
-#include "client/client.h"
-#include "client/core_api.h"
-#include "core/bench/large_world.h"
 #include "core/test_controls.h"
-#include "core/world.h"
 #include "os/display/desktop_display.h"
 #include "os/display/gtk_thread.h"
 #include "os/ui/message_queue.h"
@@ -23,6 +19,7 @@
 #include "skin/view.h"
 #include "testing/server_images.h"
 #include "testing/test_support.h"
+#include "views/main/bench/large_login.h"
 #include "views/main/friend_list_pane.h"
 #include "views/main/friend_tree_items.h"
 #include "views/main/main_pane.h"
@@ -77,20 +74,8 @@ class DesktopFriendList {
 public:
     DesktopFriendList()
     {
-        SetCoreApi(nullptr); // the linked stand-in core
-        zqcore::Reset();
-        RZWorld world;
-        std::string error;
-        if (!ParseRZWorld(LargeRZWorldText(kFriends, kGroups), world, error))
+        if (!LogInToLargeWorld(kFriends, kGroups))
             return;
-        zqcore::SetWorld(world);
-        CRZClient& client = CRZClient::GetInstance();
-        client.ResetCaches();
-        if (client.LoginAuth(world.m_loginId.c_str(), world.m_password.c_str(), 0, nullptr, 0) != 0)
-            return;
-        client.LoginMessenger(0x7FFFFFFF);
-        CRZUserDetailRecord me;
-        client.GetMyInfo(me);
         RegisterMainWindow();
         // The user last looked at the portal: the game selector does not turn the window
         // (and its list) to another game.
