@@ -5,6 +5,7 @@
 #include "core/exports.h"
 #include "os/base/clock.h"
 #include "os/shell/crash_handler.h"
+#include "os/shell/end_request.h"
 #include "os/ui/message_queue.h"
 #include "protocol/login_requests.h"
 #include "protocol/messenger_events.h"
@@ -63,6 +64,8 @@ public:
         if (!path || !*path)
             return;
         m_path = path;
+        // Started before main holds the end signals: this thread holds them itself.
+        const os::EndSignalsHeldHere held;
         m_read = std::async(std::launch::async, [path = m_path] {
             Read read;
             read.loaded = LoadRZWorldFile(path, read.world, read.error);

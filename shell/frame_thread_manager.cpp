@@ -467,13 +467,19 @@ int FrameThread::News()
         view->SetRequest(request->value1, request->value2, request->url, request->closeLog, request->pauseLog);
     request.reset();
     CRZNewsFrame frame(std::move(view));
+    const os::WindowId window = frame.Create();
+    if (!window)
+        return 0;
+    ApplyZ(window);
     // Centred as it comes, the news would hide the main window the user has just logged
-    // in to: where it would cover part of it, it opens beside it.
-    return ShowAndRun(frame, os::ShowCommand::Show, kNewsFrames, [&frame] {
-        const os::WindowId window = frame.GetHandle();
+    // in to: where it would cover part of it, it opens beside it (where the main window is
+    // when they show).
+    frame.ShowWhenMainWindowFree([window] {
         if (OverMainWindow(window, os::GetWindowRect(window)))
             MoveBesideMainWindow(window);
+        ShowAndFront(window, os::ShowCommand::Show);
     });
+    return LoopListed(kNewsFrames, frame);
 }
 
 int FrameThread::InviteNote()

@@ -759,6 +759,42 @@ CRZNewsFrame::CRZNewsFrame(std::unique_ptr<IRZNewsView> view)
 {
 }
 
+namespace {
+
+// No box or dialog holds the main window; one that is gone holds nothing either.
+bool MainWindowFree()
+{
+    const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
+    return !main || !os::IsWindow(main) || os::IsWindowEnabled(main);
+}
+
+} // namespace
+
+void CRZNewsFrame::ShowWhenMainWindowFree(std::function<void()> show)
+{
+    // A box is asked for by disabling the main window before it opens: one that comes
+    // while the news are being made finds them still hidden.
+    if (MainWindowFree()) {
+        show();
+        return;
+    }
+    m_show = std::move(show);
+    os::SetTimer(m_hWnd, kMainWindowFreeTimer, kMainWindowFreeCheckMs);
+}
+
+os::LResult CRZNewsFrame::HandleMessage(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
+{
+    if (message == os::kMsgTimer && wParam == kMainWindowFreeTimer) {
+        if (MainWindowFree()) {
+            os::KillTimer(m_hWnd, kMainWindowFreeTimer);
+            if (const std::function<void()> show = std::exchange(m_show, nullptr))
+                show();
+        }
+        return 0;
+    }
+    return CRZFrame::HandleMessage(message, wParam, lParam, handled);
+}
+
 CRZHtmlPopupDlg::CRZHtmlPopupDlg(std::unique_ptr<IRZHtmlPopupView> view)
     : CRZFrameWith(kHtmlPopupFrameClass, std::move(view))
 {

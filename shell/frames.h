@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -277,9 +278,21 @@ public:
     explicit CRZInviteNoteFrame(std::unique_ptr<IRZInviteView> view);
 };
 
+// The news after the login. They never come over a box or dialog that holds the main
+// window (disabled for it): what that asks stays in front, readable, until it is answered.
 class CRZNewsFrame final : public CRZFrameWith<IRZNewsView> {
 public:
     explicit CRZNewsFrame(std::unique_ptr<IRZNewsView> view);
+    // Runs `show` (on the frame's thread) now, or once the main window is free again.
+    void ShowWhenMainWindowFree(std::function<void()> show);
+
+protected:
+    os::LResult HandleMessage(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
+
+private:
+    static constexpr uint32_t kMainWindowFreeTimer = 1;
+    static constexpr uint32_t kMainWindowFreeCheckMs = 250;
+    std::function<void()> m_show;
 };
 
 class CRZHtmlPopupDlg final : public CRZFrameWith<IRZHtmlPopupView> {

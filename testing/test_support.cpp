@@ -246,7 +246,7 @@ TempHome::~TempHome()
 {
     if (m_inProcess) {
         os::SetHomeForTesting(m_previousInProcess);
-    } else if (!g_environmentFixed) {
+    } else if (!g_environmentFixed && !m_staysForTheRun) {
         SetEnv("ZQ_HOME", m_hadPrevious ? std::optional(m_previous) : std::nullopt);
         SetEnv(kHomeOwnerSetting, m_previousOwner);
     }
@@ -327,6 +327,7 @@ void UseTempHomeForDesktop()
     if (home)
         return;
     home = std::make_unique<TempHome>();
+    home->StayForTheRun();
     for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME" })
         SetEnv(name, home->Path().string());
     SetEnv("NO_AT_BRIDGE", "1");

@@ -40,9 +40,13 @@ public:
     TempHome& operator=(const TempHome&) = delete;
 
     const std::filesystem::path& Path() const { return m_path; }
+    // The home stays in the environment for the rest of the run: at the end only its
+    // folder goes (threads that read the environment may outlive it).
+    void StayForTheRun() { m_staysForTheRun = true; }
 
 private:
     std::filesystem::path m_path;
+    bool m_staysForTheRun { false };
     std::string m_previous;
     bool m_hadPrevious { false };
     std::optional<std::string> m_previousOwner;
@@ -68,7 +72,7 @@ private:
 // For programs that run GTK or the web engine: points ZQ_HOME, HOME and the XDG folders
 // at one temporary home for the rest of the run (those libraries keep settings, caches
 // and data there, and live as long as the process), with settings in memory and no
-// accessibility bus. Removed at exit.
+// accessibility bus. Its folder is removed at exit; the environment stays as it is then.
 void UseTempHomeForDesktop();
 
 // For test programs whose toolkit (GTK, the web engine) runs in the process: its threads

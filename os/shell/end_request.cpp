@@ -14,6 +14,7 @@
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
+#include <string>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <thread>
@@ -123,15 +124,37 @@ void Watch(int signals, int wake)
     }
 }
 
-// The threads of the process besides the calling one: none should be there yet.
+// Whether the thread of the process holds every end signal (its status's blocked mask,
+// one hexadecimal number, bit n-1 for signal n).
+bool HoldsEndSignals(const std::string& task)
+{
+    FILE* status = std::fopen(("/proc/self/task/" + task + "/status").c_str(), "r");
+    if (!status)
+        return true; // gone meanwhile
+    unsigned long long blocked = 0;
+    bool found = false;
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, status))
+        found = std::sscanf(line, "SigBlk: %llx", &blocked) == 1;
+    std::fclose(status);
+    for (int signal : kEndSignals)
+        if (!found || !(blocked >> (signal - 1) & 1))
+            return false;
+    return true;
+}
+
+// The threads of the process besides the calling one that could take an end signal by
+// the system's default: none should be there yet.
 int OtherThreads()
 {
     DIR* tasks = opendir("/proc/self/task");
     if (!tasks)
         return 0;
-    int count = -1;
+    const std::string self = std::to_string(gettid());
+    int count = 0;
     while (const dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] != '.')
+        const std::string task = entry->d_name;
+        if (task[0] != '.' && task != self && !HoldsEndSignals(task))
             ++count;
     }
     closedir(tasks);
@@ -172,13 +195,8 @@ void HoldEndSignals()
         return;
     static const bool forkHandlers = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) == 0;
     (void)forkHandlers;
-#if defined(__SANITIZE_THREAD__)
-    // The thread checker's own thread runs from before main; it takes none of these signals.
-    constexpr int kRuntimeThreads = 1;
-#else
-    constexpr int kRuntimeThreads = 0;
-#endif
-    if (const int others = OtherThreads() - kRuntimeThreads; others > 0) {
+    // (The thread checker's own thread, running from before main, holds every signal.)
+    if (const int others = OtherThreads(); others > 0) {
         // They may still take a signal, by the system's default: such a run ends at once.
         std::fprintf(stderr, "zelvoquil: %d thread(s) started before the end signals were held\n", others);
     }
@@ -223,6 +241,17 @@ void StopWatchingEndRequests()
     }
     g_watching.handler = nullptr;
     g_watching.changed.wait(hold, [] { return !g_watching.serving; });
+}
+
+EndSignalsHeldHere::EndSignalsHeldHere()
+{
+    const sigset_t end = EndSignals();
+    pthread_sigmask(SIG_BLOCK, &end, &m_previous);
+}
+
+EndSignalsHeldHere::~EndSignalsHeldHere()
+{
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
 } // namespace os

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <functional>
 
 namespace os {
@@ -30,6 +31,20 @@ using EndRequestHandler = std::function<void(int signal)>;
 // Programs we start get the default mask back: a forked child has the three signals
 // unblocked again, and launch.h's starts clear the mask. Holding again does nothing.
 void HoldEndSignals();
+
+// Holds the end signals in the calling thread for the object's life, so that a thread
+// started meanwhile holds them from its start: for a thread that starts before main holds
+// them (a library's, as it loads), which otherwise could take one by the system's default.
+class EndSignalsHeldHere {
+public:
+    EndSignalsHeldHere();
+    ~EndSignalsHeldHere();
+    EndSignalsHeldHere(const EndSignalsHeldHere&) = delete;
+    EndSignalsHeldHere& operator=(const EndSignalsHeldHere&) = delete;
+
+private:
+    sigset_t m_previous;
+};
 
 // Starts watching (again: replaces the handler); holds the signals first if main did not.
 void WatchEndRequests(EndRequestHandler handler);

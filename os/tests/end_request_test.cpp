@@ -187,6 +187,33 @@ TEST(EndRequests, EveryThreadHoldsTheSignalsAndEveryProgramStartedFromHereDoesNo
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a forked child";
 }
 
+// A thread that starts before main holds the signals (a library's, as it loads) holds them
+// from its start when started under EndSignalsHeldHere; its starter gets its mask back.
+TEST(EndRequests, AThreadStartedWhileTheyAreHeldHereHoldsThem)
+{
+    const auto ownMask = [] { return BlockedSignals("/proc/thread-self/status") & kEndSignalBits; };
+    uint64_t started = 0, starterWithin = 0, starterAfter = kEndSignalBits;
+    std::thread starter([&] {
+        // As the first thread is before main's HoldEndSignals. (Nothing sends this test
+        // process a signal meanwhile.)
+        sigset_t end;
+        sigemptyset(&end);
+        for (int signal : { SIGTERM, SIGHUP, SIGINT })
+            sigaddset(&end, signal);
+        pthread_sigmask(SIG_UNBLOCK, &end, nullptr);
+        {
+            const os::EndSignalsHeldHere held;
+            starterWithin = ownMask();
+            std::thread([&] { started = ownMask(); }).join();
+        }
+        starterAfter = ownMask();
+    });
+    starter.join();
+    EXPECT_EQ(started, kEndSignalBits);
+    EXPECT_EQ(starterWithin, kEndSignalBits);
+    EXPECT_EQ(starterAfter, 0u);
+}
+
 // Without a handler, before the watching starts and after it stops, each signal does what
 // it does to a process that never held it: by default it ends the process at once.
 TEST(EndRequests, UnwatchedASignalEndsTheProcessAsByDefault)

@@ -57,6 +57,7 @@ public:
         if (m_pane)
             m_pane->Destroy();
         CSkinResourceManager::GetInstance()->Clear();
+        EndTheLargeWorld();
     }
 
     CRZFriendListPane* List() const { return m_list; }

@@ -47,7 +47,10 @@ constexpr int kBetweenChangesMs = 40;
 os::DesktopDisplay* Desktop()
 {
     static std::unique_ptr<os::DesktopDisplay> desktop = [] {
+        // GTK's thread reads the environment from here on: the scenes' homes are the
+        // process's own, not set in the environment.
         zqtest::UseTempHomeForDesktop();
+        zqtest::FixEnvironment();
         os::gtk::DisableGl(); // as the program does
         return os::DesktopDisplay::Open();
     }();
@@ -110,6 +113,7 @@ public:
         m_window.reset();
         HandleQueued();
         CSkinResourceManager::GetInstance()->Clear();
+        EndTheLargeWorld();
     }
 
     CRZFriendListPane* List() const { return m_list; }

@@ -8,6 +8,7 @@
 #include "core/bench/large_world.h"
 #include "core/test_controls.h"
 #include "core/world.h"
+#include "portal/portal_workers.h"
 
 #include <cstddef>
 #include <string>
@@ -30,4 +31,13 @@ inline bool LogInToLargeWorld(size_t friends, size_t groups)
     CRZUserDetailRecord me;
     client.GetMyInfo(me);
     return true;
+}
+
+// Ends what the login and the windows started (the core's event thread, the portal's
+// workers), as the program's end does: the scene's home is put back with no thread left
+// to read the environment.
+inline void EndTheLargeWorld()
+{
+    zqcore::StopEventThread();
+    StopPortalWorkers();
 }
