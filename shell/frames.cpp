@@ -759,37 +759,42 @@ CRZNewsFrame::CRZNewsFrame(std::unique_ptr<IRZNewsView> view)
 {
 }
 
-namespace {
-
-// No box or dialog holds the main window; one that is gone holds nothing either.
 bool MainWindowFree()
 {
-    const os::WindowId main = CRZFrameRegistry::GetInstance().MainWindow();
+    const CRZFrameRegistry& frames = CRZFrameRegistry::GetInstance();
+    if (frames.AnyOpen({ kMessageBoxFrames, kExtraFrames }) || frames.ConfigWindow())
+        return false;
+    const os::WindowId main = frames.MainWindow();
     return !main || !os::IsWindow(main) || os::IsWindowEnabled(main);
 }
 
-} // namespace
-
 void CRZNewsFrame::ShowWhenMainWindowFree(std::function<void()> show)
 {
-    // A box is asked for by disabling the main window before it opens: one that comes
-    // while the news are being made finds them still hidden.
-    if (MainWindowFree()) {
-        show();
-        return;
-    }
     m_show = std::move(show);
+    ShowIfMainWindowFree();
+}
+
+void CRZNewsFrame::ShowIfMainWindowFree()
+{
+    // A box is asked for by disabling the main window before it opens: one asked for
+    // while the news are shown opens over them once they show, or sends them back.
+    if (MainWindowFree()) {
+        m_show();
+        if (MainWindowFree()) {
+            m_show = nullptr;
+            return;
+        }
+        os::ShowWindow(m_hWnd, os::ShowCommand::Hide);
+    }
     os::SetTimer(m_hWnd, kMainWindowFreeTimer, kMainWindowFreeCheckMs);
 }
 
 os::LResult CRZNewsFrame::HandleMessage(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled)
 {
     if (message == os::kMsgTimer && wParam == kMainWindowFreeTimer) {
-        if (MainWindowFree()) {
-            os::KillTimer(m_hWnd, kMainWindowFreeTimer);
-            if (const std::function<void()> show = std::exchange(m_show, nullptr))
-                show();
-        }
+        os::KillTimer(m_hWnd, kMainWindowFreeTimer);
+        if (m_show)
+            ShowIfMainWindowFree();
         return 0;
     }
     return CRZFrame::HandleMessage(message, wParam, lParam, handled);

@@ -50,6 +50,10 @@ bool UnderMainWindow(os::WindowId window, const os::Rect& rect);
 // Whether the rectangle shares part of the screen with the shown main window (another
 // window than the main window itself).
 bool OverMainWindow(os::WindowId window, const os::Rect& rect);
+// Whether nothing of ours asks the user something over the main window: it is enabled,
+// and no box or dialog is open (one may hold it without disabling it: a box that came
+// while the login window still held it).
+bool MainWindowFree();
 // Moves the window beside the main window, level with its top, where it then covers no
 // part of it: right of it, else left of it, each a step further from the main window past
 // any window of ours whose corner is there (the send window the receive window follows);
@@ -290,6 +294,8 @@ protected:
     os::LResult HandleMessage(uint32_t message, os::WParam wParam, os::LParam lParam, bool& handled) override;
 
 private:
+    void ShowIfMainWindowFree();
+
     static constexpr uint32_t kMainWindowFreeTimer = 1;
     static constexpr uint32_t kMainWindowFreeCheckMs = 250;
     std::function<void()> m_show;

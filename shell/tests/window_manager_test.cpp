@@ -642,36 +642,47 @@ TEST_F(WindowManagerTest, TheNewsPopupWaitsForItsPauseDate)
 }
 
 // News asked for while a box holds the main window (one the core sent just after the
-// login, say) wait, hidden, until it is answered: the box stays in front, readable.
+// login, say) wait, hidden, until it is answered: the box stays in front, readable. Also a
+// box that came while the login window still held the main window, which the login's end
+// then enabled.
 TEST_F(WindowManagerTest, TheNewsWaitForTheBoxThatHoldsTheMainWindow)
 {
     Start();
     const os::WindowId main = MainWindow();
     ASSERT_TRUE(main);
-    std::atomic<int> answer { -1 };
-    ASSERT_TRUE(os::PostToOwnerThread(
-        main, [&] { answer = Manager().ShowModalBox(u"처음 상태로 시작합니다.", RZMODAL_NOTICE, main, -1, -1); }));
-    Settle();
-    const std::vector<CRZFrame*> boxes = Manager().FramesOf(kMessageBoxFrames);
-    ASSERT_EQ(boxes.size(), 1u);
-    const os::WindowId box = boxes.front()->GetHandle();
+    for (const bool loginHeldIt : { false, true }) {
+        SCOPED_TRACE(loginHeldIt ? "the box came while the login held the main window" : "a box alone");
+        if (loginHeldIt)
+            os::EnableWindow(main, false);
+        std::atomic<int> answer { -1 };
+        ASSERT_TRUE(os::PostToOwnerThread(
+            main, [&] { answer = Manager().ShowModalBox(u"처음 상태로 시작합니다.", RZMODAL_NOTICE, main, -1, -1); }));
+        Settle();
+        if (loginHeldIt)
+            os::EnableWindow(main, true); // the login's end brings the main window back
+        const std::vector<CRZFrame*> boxes = Manager().FramesOf(kMessageBoxFrames);
+        ASSERT_EQ(boxes.size(), 1u);
+        const os::WindowId box = boxes.front()->GetHandle();
 
-    EXPECT_EQ(Manager().OpenNewsPopup(1, 2, u"https://zelvo.invalid/news"), 1);
-    Settle();
-    m_display.AdvanceTime(2'000);
-    Settle();
-    const std::vector<CRZFrame*> news = Manager().FramesOf(kNewsFrames);
-    ASSERT_EQ(news.size(), 1u);
-    const os::WindowId popup = news.front()->GetHandle();
-    EXPECT_FALSE(os::IsWindowVisible(popup)) << "no news over the box";
-    EXPECT_EQ(os::TopLevelWindowsInZOrder().front(), box);
+        EXPECT_EQ(Manager().OpenNewsPopup(1, 2, u"https://zelvo.invalid/news"), 1);
+        Settle();
+        m_display.AdvanceTime(2'000);
+        Settle();
+        const std::vector<CRZFrame*> news = Manager().FramesOf(kNewsFrames);
+        ASSERT_EQ(news.size(), 1u);
+        const os::WindowId popup = news.front()->GetHandle();
+        EXPECT_FALSE(os::IsWindowVisible(popup)) << "no news over the box";
+        EXPECT_EQ(os::TopLevelWindowsInZOrder().front(), box);
 
-    os::Post(box, os::kMsgClose, 1); // its OK
-    Settle();
-    m_display.AdvanceTime(1'000);
-    Settle();
-    EXPECT_EQ(answer, 1);
-    EXPECT_TRUE(os::IsWindowVisible(popup)) << "the news once the box was answered";
+        os::Post(box, os::kMsgClose, 1); // its OK
+        Settle();
+        m_display.AdvanceTime(1'000);
+        Settle();
+        EXPECT_EQ(answer, 1);
+        EXPECT_TRUE(os::IsWindowVisible(popup)) << "the news once the box was answered";
+        os::Post(popup, os::kMsgClose);
+        Settle();
+    }
 }
 
 // The news popup's hot clip: only a link of the portal's own goes to the core, which

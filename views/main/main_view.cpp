@@ -28,6 +28,7 @@
 #include "shell/app_utilities.h"
 #include "shell/frame_registry.h"
 #include "shell/frame_requests.h"
+#include "shell/frames.h"
 #include "shell/local_settings.h"
 #include "shell/options.h"
 #include "shell/process_objects.h"
@@ -241,9 +242,9 @@ os::LResult CRZMainAlphaView::OnTimer(uint32_t message, os::WParam wParam, os::L
 {
     if (wParam == kNewsTimer) {
         // The news once the hot clips have come (or failed to), and not while a box or a
-        // dialog asks something over the main window (it is disabled meanwhile): a notice
-        // at the login stays in front, readable, until it is answered.
-        if (CRZHotClipManager::GetInstance().IsLoading() || !os::IsWindowEnabled(MainFrameWindow()))
+        // dialog asks something over the main window: a notice at the login stays in
+        // front, readable, until it is answered.
+        if (CRZHotClipManager::GetInstance().IsLoading() || !MainWindowFree())
             return 0;
         os::KillTimer(m_hWnd, kNewsTimer);
         OpenNewsAfterLogin();
