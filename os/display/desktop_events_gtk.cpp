@@ -269,6 +269,11 @@ gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, Mirror* mirror)
 {
     if (!(event->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
         return FALSE;
+    // Without a window manager nobody else minimises or restores: GTK then makes these up
+    // from the server's word of our own hide and show, which may come late (an unmap seen
+    // once the window shows again reads as "iconified", the next map as "restored").
+    if (!mirror->screen->managedScreen)
+        return FALSE;
     const bool iconified = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
     mirror->iconified = iconified;
     const WindowId window = mirror->window;

@@ -16,8 +16,11 @@
 #include "skin/controls/label_ctrl.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -654,9 +657,12 @@ TEST_F(WindowManagerTest, TheNewsWaitForTheBoxThatHoldsTheMainWindow)
         SCOPED_TRACE(loginHeldIt ? "the box came while the login held the main window" : "a box alone");
         if (loginHeldIt)
             os::EnableWindow(main, false);
-        std::atomic<int> answer { -1 };
-        ASSERT_TRUE(os::PostToOwnerThread(
-            main, [&] { answer = Manager().ShowModalBox(u"처음 상태로 시작합니다.", RZMODAL_NOTICE, main, -1, -1); }));
+        // Kept by the box's caller too: the box may outlive a failed check.
+        const auto answer = std::make_shared<std::atomic<int>>(-1);
+        ASSERT_TRUE(os::PostToOwnerThread(main, [answer, main] {
+            *answer = CRZWindowManager::GetInstance().ShowModalBox(
+                u"처음 상태로 시작합니다.", RZMODAL_NOTICE, main, -1, -1);
+        }));
         Settle();
         if (loginHeldIt)
             os::EnableWindow(main, true); // the login's end brings the main window back
@@ -675,10 +681,17 @@ TEST_F(WindowManagerTest, TheNewsWaitForTheBoxThatHoldsTheMainWindow)
         EXPECT_EQ(os::TopLevelWindowsInZOrder().front(), box);
 
         os::Post(box, os::kMsgClose, 1); // its OK
+        // Its caller takes the answer once it wakes, which a settled display may not
+        // wait for.
+        const auto limit = std::chrono::steady_clock::now() + zqtest::kHangCeiling;
+        while (*answer == -1 && std::chrono::steady_clock::now() < limit) {
+            Settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(*answer, 1);
         Settle();
         m_display.AdvanceTime(1'000);
         Settle();
-        EXPECT_EQ(answer, 1);
         EXPECT_TRUE(os::IsWindowVisible(popup)) << "the news once the box was answered";
         os::Post(popup, os::kMsgClose);
         Settle();

@@ -89,6 +89,30 @@ TEST(DesktopWindows, GeometryVisibilityAndCaptionFollowOs)
     EXPECT_EQ(Desktop()->MirroredWindowCount(), 1);
 }
 
+// Without a window manager nobody keeps icons: what GTK makes of the server's late word of
+// our own hide (an unmap that comes once the window shows again reads as "iconified", and
+// the next map as "restored") is no minimising or restoring of the desktop's.
+TEST(DesktopWindows, WithoutAWindowManagerOurOwnHideAndShowMinimiseNothing)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow window({ 100, 120, 400, 320 });
+    Desktop()->Flush();
+    // Hidden and shown again before the server's word of the hide comes back, as two
+    // quick changes of the program's are told.
+    os::gtk::CallOnGtkThread([&] {
+        GtkWidget* widget = os::gtk::TopLevelWidget(window.id);
+        gtk_widget_hide(widget);
+        gtk_widget_show(widget);
+    });
+    Desktop()->Flush(); // the server's word is in
+    Desktop()->Flush(); // and GTK has told what it made of it
+    window.thread.Run([] {}); // which the window's thread has taken
+    Desktop()->Flush();
+    EXPECT_FALSE(os::IsMinimized(window.id));
+    EXPECT_TRUE(os::IsWindowVisible(window.id));
+    EXPECT_EQ(ServerRect(window.id), (os::Rect { 100, 120, 400, 320 }));
+}
+
 TEST(DesktopWindows, ClickAndKeyArriveOnTheWindowsThread)
 {
     SKIP_WITHOUT_DESKTOP();
