@@ -437,15 +437,26 @@ TEST(DesktopWindows, AKeyReleasedWhileTheKeysMoveIsReleasedOnce)
         }
         release.Set();
         holder.join();
+        const auto releases = [&] {
+            size_t count = 0;
+            for (const Watcher* watcher : { &window.watcher, &other.watcher })
+                for (const Watcher::Seen& seen : watcher->Only({ os::kMsgKeyUp }))
+                    count += seen.wParam == 'A' ? 1 : 0;
+            return count;
+        };
+        // Told once both threads have taken what the desktop told them; a second telling
+        // would come with the same rounds.
+        EXPECT_TRUE(Eventually([&] {
+            other.thread.Run([] {});
+            window.thread.Run([] {});
+            return releases() > 0;
+        }));
         for (int round = 0; round < 2; ++round) {
+            Desktop()->Flush();
             other.thread.Run([] {});
             window.thread.Run([] {});
         }
-        size_t releases = 0;
-        for (const Watcher* watcher : { &window.watcher, &other.watcher })
-            for (const Watcher::Seen& seen : watcher->Only({ os::kMsgKeyUp }))
-                releases += seen.wParam == 'A' ? 1 : 0;
-        EXPECT_EQ(releases, 1u);
+        EXPECT_EQ(releases(), 1u);
         EXPECT_FALSE(os::GetAsyncKeyState('A') & 0x8000);
         if (another) {
             XDestroyWindow(display, another);
