@@ -293,11 +293,6 @@ gboolean OnMapped(GtkWidget* widget, GdkEvent*, Mirror* mirror)
         ZQ_INPUT_TRACE("keep above %u again once mapped", mirror->window);
         gtk_window_set_keep_above(GTK_WINDOW(widget), TRUE);
     }
-    // A window manager stacks a window it maps by rules of its own (one that does not
-    // focus it puts it just below the focused window, which may be one of ours that stands
-    // behind it in our order): our order is told again once it has.
-    mirror->screen->Restack(true);
-    gdk_display_flush(gtk_widget_get_display(widget));
     return FALSE;
 }
 
