@@ -433,6 +433,9 @@ TEST_F(FriendListTest, AFriendDraggedOntoAGroupMovesThereAndDroppedFilesGoToAFri
     auto* request = dynamic_cast<CRZRequestFileUploadSessionExFunc*>(sent.get());
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->m_target, Record(u"지우").m_key);
+    // The send window that the core's answer opens is listed before the test ends: the
+    // fixture's end closes the windows listed then, and one listed later would stay.
+    Deliver();
 }
 
 // A group whose friends are all offline shows empty while offline friends are hidden, yet
