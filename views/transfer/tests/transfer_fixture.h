@@ -129,11 +129,12 @@ protected:
     {
         for (int i = 0; i < 50; ++i) {
             zqcore::WaitIdle();
-            bool open = false;
-            for (CRZFrame* frame : Manager().FramesOf(kFileFrames)) {
-                auto* view = dynamic_cast<CRZFileTransferView*>(static_cast<CRZFileFrame*>(frame)->GetView());
-                open = open || (view && view->GetKind() == kind && view->GetHandle());
-            }
+            // Read under the list's lock, while a listed frame cannot go.
+            const os::WindowId open = CRZFrameRegistry::GetInstance().FindWindow<CRZFileFrame>(
+                kFileFrames, [kind](IRZFileTransferView& listed) {
+                    auto* view = dynamic_cast<CRZFileTransferView*>(&listed);
+                    return view && view->GetKind() == kind;
+                });
             if (!open)
                 return true;
             m_display.AdvanceTime(20);
