@@ -64,6 +64,8 @@ detail::Damage ChangedArea(
     const std::vector<detail::Layer>& before, const std::vector<detail::Layer>& after, const Rect& place);
 // Draws that area of the window now.
 void DrawNow(Mirror& mirror, const detail::Damage& area);
+// Lets go of the surface DrawNow keeps for the window's X window (before it goes).
+void ForgetDirectSurface(Mirror& mirror);
 void ReleaseMemorySoon();
 
 // desktop_shape_gtk.cpp: `changed`, the parts of the picture that changed since the

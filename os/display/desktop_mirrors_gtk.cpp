@@ -128,6 +128,7 @@ std::unique_ptr<Mirror> TakeMirror(DesktopDisplay::Screen& screen, WindowId wind
     g_signal_handlers_disconnect_by_data(mirror->widget, mirror.get());
     if (mirror->shape)
         cairo_region_destroy(mirror->shape);
+    ForgetDirectSurface(*mirror);
     return mirror;
 }
 

@@ -18,10 +18,25 @@
 #include <cmath>
 #include <ctime>
 #include <malloc.h>
+#include <utility>
 
 namespace os {
 
 namespace {
+
+// Whether every pixel of the part is opaque: then it shows as it is, flattened or not.
+bool Opaque(const Bitmap& picture, const Rect& part)
+{
+    for (int y = part.top; y < part.bottom; ++y) {
+        const uint32_t* row = picture.Row(y);
+        uint32_t all = 0xFF00'0000u;
+        for (int x = part.left; x < part.right; ++x)
+            all &= row[x];
+        if ((all >> 24) != 0xFF)
+            return false;
+    }
+    return true;
+}
 
 // A part of the picture as it shows without a compositor: its opaque-enough pixels at
 // full strength (their colour no longer darkened by their alpha), the rest clear.
@@ -172,8 +187,11 @@ void Paint(const Mirror& mirror, cairo_t* cr)
                     overNothing = false;
                     continue;
                 }
-                flat = Flattened(*layer.picture, part);
-                at = { at.x + part.left, at.y + part.top };
+                // Most parts are opaque through (a row of a list): put as they are.
+                if (!Opaque(*layer.picture, part)) {
+                    flat = Flattened(*layer.picture, part);
+                    at = { at.x + part.left, at.y + part.top };
+                }
             }
             const Bitmap& picture = flat ? *flat : *layer.picture;
             if (!((layer.opaque || overNothing) && PutPixels(cr, picture, at))) {
@@ -263,21 +281,39 @@ bool DrawPartsDirectly(Mirror& mirror, const detail::Damage& area)
     g_list_free(children);
     if (children)
         return false;
-    cairo_surface_t* surface = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
-        gdk_x11_visual_get_xvisual(gdk_window_get_visual(window)), gdk_window_get_width(window),
-        gdk_window_get_height(window));
-    cairo_t* cr = cairo_create(surface);
+    // Kept for the window's next parts: a window that presents often (a list whose rows
+    // change) does not make it anew each time.
+    const Window xid = GDK_WINDOW_XID(window);
+    if (mirror.direct && mirror.directFor != xid)
+        ForgetDirectSurface(mirror);
+    if (!mirror.direct) {
+        mirror.direct = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), xid,
+            gdk_x11_visual_get_xvisual(gdk_window_get_visual(window)), gdk_window_get_width(window),
+            gdk_window_get_height(window));
+        mirror.directFor = xid;
+    } else {
+        cairo_xlib_surface_set_size(mirror.direct, gdk_window_get_width(window), gdk_window_get_height(window));
+    }
+    cairo_t* cr = cairo_create(mirror.direct);
     for (const Rect& rect : area.rects)
         cairo_rectangle(cr, rect.left, rect.top, rect.Width(), rect.Height());
     cairo_clip(cr);
     Paint(mirror, cr);
     cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
+    cairo_surface_flush(mirror.direct);
     return true;
 }
 
 } // namespace
+
+void ForgetDirectSurface(Mirror& mirror)
+{
+    if (!mirror.direct)
+        return;
+    cairo_surface_finish(mirror.direct);
+    cairo_surface_destroy(std::exchange(mirror.direct, nullptr));
+    mirror.directFor = 0;
+}
 
 // Draws the mirror's picture now rather than on the next frame, so that a window
 // presenting often is shown as often; only the area that changed, which is all that

@@ -50,6 +50,10 @@ struct Mirror {
     cairo_region_t* shape { nullptr }; // its visible pixels
     bool composited { false }; // whether a compositor blended it when it was shaped
     bool drawFlat { false }; // without one: the shaped picture is drawn flattened
+    // The X window as cairo draws into it when parts are put straight there, and the X
+    // window it was made for.
+    cairo_surface_t* direct { nullptr };
+    unsigned long directFor { 0 };
     std::shared_ptr<const std::vector<Rect>> region; // the window region last applied
     bool keepAbove { false };
     bool acceptFocus { true };

@@ -369,6 +369,15 @@ void Graphics::DrawLine(const Pen& pen, PointF from, PointF to)
     if (pen.width <= 0)
         return;
     SetSource(pen.brush);
+    // A one-pixel line across or down whole pixels covers a box of them, which cairo
+    // fills without tracing the stroke's outline: the same pixels, a fraction of the work.
+    if (pen.width == 1 && (from.x == to.x || from.y == to.y) && IsWhole(from.x) && IsWhole(from.y) && IsWhole(to.x)
+        && IsWhole(to.y) && IsWhole(m_translation.x) && IsWhole(m_translation.y)) {
+        const float left = std::min(from.x, to.x), top = std::min(from.y, to.y);
+        cairo_rectangle(m_cr, left, top, std::max(from.x, to.x) - left + 1, std::max(from.y, to.y) - top + 1);
+        cairo_fill(m_cr);
+        return;
+    }
     cairo_set_line_width(m_cr, pen.width);
     // Square caps reach half the width past each end, so that both end pixels are drawn.
     cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_SQUARE);

@@ -151,6 +151,8 @@ TEST(Graphics, ShapesCoverExactlyTheirPixels)
     g.DrawRectangle({ os::Brush(kRed), 1 }, { 1, 1, 3, 3 });
     g.DrawLine({ os::Brush(kGreen), 1 }, { 0, 10 }, { 4, 10 });
     g.DrawLine({ os::Brush::Hatch(os::HatchStyle::Percent50, kWhite), 1 }, { 0, 11 }, { 7, 11 });
+    g.DrawLine({ os::Brush(kGreen), 1 }, { 11, 4 }, { 11, 1 }); // upwards
+    g.DrawLine({ os::Brush(kGreen), 1 }, { 6, 0 }, { 9, 3 }); // across
 
     // Fill: columns 8-10, rows 8-9.
     EXPECT_EQ(target.ColorAt(8, 8), kBlue);
@@ -171,6 +173,11 @@ TEST(Graphics, ShapesCoverExactlyTheirPixels)
     for (int x = 0; x <= 4; ++x)
         EXPECT_EQ(target.ColorAt(x, 10), kGreen) << x;
     EXPECT_EQ(target.PixelAt(5, 10), 0u);
+    for (int y = 0; y < 12; ++y)
+        EXPECT_EQ(target.ColorAt(11, y), y >= 1 && y <= 4 ? kGreen : 0u) << y;
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_EQ(target.ColorAt(6 + i, i), kGreen) << i;
+    EXPECT_EQ(target.PixelAt(10, 4), 0u);
     // Hatched line: every other pixel, anchored at the surface origin ((x + y) even).
     for (int x = 0; x <= 7; ++x)
         EXPECT_EQ(target.ColorAt(x, 11), (x + 11) % 2 == 0 ? kWhite : 0u) << x;

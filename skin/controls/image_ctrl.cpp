@@ -19,6 +19,15 @@ bool Meets(const CSkinRect& a, const CSkinRect& b)
     return !IntersectSkinRect(a, b).IsEmpty();
 }
 
+bool Covers(const CSkinRect& outer, const CSkinRect& inner)
+{
+    return IntersectSkinRect(outer, inner) == inner;
+}
+
+// A stretched piece at most this large (in pixels) is kept at its size once a paint
+// draws a part of it: a list's background, not a whole window's.
+constexpr int64_t kMostStretchedPixels = 128 * 1024;
+
 } // namespace
 
 CSkinImageCtrl* FindSharedImage(std::u16string_view name)
@@ -87,6 +96,7 @@ int CSkinImageCtrl::LoadImageProperties(CSkinImageElement& element)
     m_topBorder = static_cast<int32_t>(image->m_topBorder);
     m_bottomBorder = static_cast<int32_t>(image->m_bottomBorder);
     m_centerColor = image->m_centerColor;
+    m_stretched.clear();
     // A shared image that is not there leaves the control blank but built; a missing
     // file means the package does not fit the templates.
     return LoadSkinPicture(image->m_sharedImage, image->m_imageFile, m_picture) == SkinPictureResult::kFileMissing ? 0
@@ -104,10 +114,12 @@ void CSkinImageCtrl::OnAttach(CSkinElement* element)
 void CSkinImageCtrl::OnDestroy()
 {
     m_picture.reset();
+    m_stretched.clear();
 }
 
 void CSkinImageCtrl::SetGrey(SkinTint tint)
 {
+    m_stretched.clear();
     if (tint == SkinTint::Grey)
         m_attributes.SetColorMatrix(os::ColorMatrix::Grey());
     else
@@ -125,8 +137,15 @@ void CSkinImageCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinR
     const int32_t L = m_leftBorder, R = m_rightBorder, T = m_topBorder, B = m_bottomBorder;
 
     auto piece = [&](const CSkinRect& dest, const CSkinRect& source) {
-        if (Meets(dest, clip))
-            graphics.DrawImage(picture, ToRectF(dest), ToRectF(source), &m_attributes);
+        if (!Meets(dest, clip))
+            return;
+        if ((dest.width != source.width || dest.height != source.height) && !Covers(clip, dest)
+            && int64_t { dest.width } * dest.height <= kMostStretchedPixels) {
+            graphics.DrawImage(
+                Stretched(picture, dest, source), ToRectF(dest), { 0, 0, float(dest.width), float(dest.height) });
+            return;
+        }
+        graphics.DrawImage(picture, ToRectF(dest), ToRectF(source), &m_attributes);
     };
     // One row of three pieces: left, stretched middle, right.
     auto row = [&](int32_t destY, int32_t destH, int32_t sourceY, int32_t sourceH, bool solidCentre) {
@@ -150,6 +169,20 @@ void CSkinImageCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinR
         row(y + T, h - T - B, T, H - B - T, m_centerColor != 0);
     if (B > 0)
         row(y + h - B, B, H - B, B, false);
+}
+
+const os::Bitmap& CSkinImageCtrl::Stretched(const os::Bitmap& picture, const CSkinRect& dest, const CSkinRect& source)
+{
+    for (const StretchedPiece& kept : m_stretched)
+        if (kept.source == source && kept.width == dest.width && kept.height == dest.height)
+            return kept.pixels;
+    // A piece of another size is not drawn again at the old one.
+    std::erase_if(m_stretched, [&](const StretchedPiece& kept) { return kept.source == source; });
+    StretchedPiece& made = m_stretched.emplace_back(
+        StretchedPiece { source, dest.width, dest.height, os::Bitmap(dest.width, dest.height) });
+    os::Graphics graphics(made.pixels);
+    graphics.DrawImage(picture, { 0, 0, float(dest.width), float(dest.height) }, ToRectF(source), &m_attributes);
+    return made.pixels;
 }
 
 // ---------------------------------------------------------------------------------

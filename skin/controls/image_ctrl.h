@@ -64,9 +64,22 @@ protected:
     int32_t m_bottomBorder { 0 };
 
 private:
+    // A stretched piece as it shows at its size, for the paints that draw only a part of
+    // it (a row of a list over a stretched background): copied pixel for pixel from here,
+    // the piece is not scaled again for each of them.
+    struct StretchedPiece {
+        CSkinRect source;
+        int32_t width { 0 };
+        int32_t height { 0 };
+        os::Bitmap pixels;
+    };
+    const os::Bitmap& Stretched(const os::Bitmap& picture, const CSkinRect& dest, const CSkinRect& source);
+
     std::unique_ptr<os::Image> m_picture;
     os::ImageAttributes m_attributes;
     uint32_t m_centerColor { 0xFF000000 };
+    // Made by the first paint of a part of each piece; forgotten with the picture or its tint.
+    std::vector<StretchedPiece> m_stretched;
 };
 
 class CSkinAniImageElement;

@@ -521,12 +521,18 @@ void CSkinGroupCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinR
     }
     if (m_state != kCollapsing && m_state != kExpanded)
         return;
+    // A row repainted below (a member's status) draws none of it.
     const int32_t line = T + m_headerHeight - 2;
-    SkinDrawLine(graphics, m_lineColor1, L, line, R, line);
-    SkinDrawLine(graphics, m_lineColor2, L, line + 1, R, line + 1);
-    if (!HasEntries())
-        graphics.DrawString(kEmptyText, m_emptyFont,
-            os::RectF(L + m_textX, T + m_headerHeight + 6, 150, LineBox(m_emptyFont, 12)), m_format, m_emptyBrush);
+    if (Meets({ std::min(L, R), line, std::abs(R - L) + 1, 2 }, clip)) {
+        SkinDrawLine(graphics, m_lineColor1, L, line, R, line);
+        SkinDrawLine(graphics, m_lineColor2, L, line + 1, R, line + 1);
+    }
+    if (!HasEntries()) {
+        const float height = LineBox(m_emptyFont, 12);
+        if (Meets({ L + m_textX, T + m_headerHeight + 6, 150, static_cast<int32_t>(std::ceil(height)) }, clip))
+            graphics.DrawString(kEmptyText, m_emptyFont, os::RectF(L + m_textX, T + m_headerHeight + 6, 150, height),
+                m_format, m_emptyBrush);
+    }
 }
 
 // ---------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,14 @@ os::Argb NinePixel(int x, int y)
     return os::MakeArgb(255, static_cast<uint8_t>(100 * column), static_cast<uint8_t>(100 * row), 50);
 }
 
+// 20 x 20: a different colour at every pixel, so that each stretched pixel shows where
+// it was sampled.
+os::Argb RampPixel(int x, int y)
+{
+    return os::MakeArgb(
+        255, static_cast<uint8_t>(12 * x), static_cast<uint8_t>(12 * y), static_cast<uint8_t>(6 * (x + y)));
+}
+
 bool Near(uint8_t a, uint8_t b)
 {
     return std::abs(int(a) - int(b)) <= 2;
@@ -37,8 +47,9 @@ class ImageCtrlTest : public skintest::SkinPictureFixture {
 protected:
     void SetUp() override
     {
-        LoadPackage({ { u"nine.png", 20, 20, NinePixel }, { u"strip.png", 80, 10, StripPixel },
-                        { u"a.GIF", 80, 10, StripPixel }, { u"x.gif", 80, 10, StripPixel },
+        LoadPackage({ { u"nine.png", 20, 20, NinePixel }, { u"ramp.png", 20, 20, RampPixel },
+                        { u"strip.png", 80, 10, StripPixel }, { u"a.GIF", 80, 10, StripPixel },
+                        { u"x.gif", 80, 10, StripPixel },
                         // left half transparent, right half opaque
                         { u"hole.png", 20, 10, [](int x, int) { return x < 10 ? 0u : 0xFF00FF00u; } } },
             { { u"img_nine", u"nine.png" }, { u"img_empty", u"" } });
@@ -208,6 +219,40 @@ TEST_F(ImageCtrlTest, NinePieceFrameKeepsCornersAndStretchesTheRest)
     ctrl.SetGrey(SkinTint::Natural);
     ctrl.Draw(graphics, all, all, all);
     EXPECT_EQ(at(0, 0), NinePixel(0, 0));
+    ctrl.Destroy();
+}
+
+// A list repaints a row at a time over its stretched background: each row shows what a
+// whole paint shows there, also once the stretched pieces are kept, and after the tint or
+// the size changed.
+TEST_F(ImageCtrlTest, APaintOfAPartShowsWhatAWholePaintShowsThere)
+{
+    auto element = ImageElement(u"ramp.png");
+    element->m_leftBorder = element->m_rightBorder = element->m_topBorder = element->m_bottomBorder = 5;
+    CSkinImageCtrl ctrl;
+    ASSERT_EQ(ctrl.CreateFromElement(element.get()), 1);
+    const auto paint = [&](int width, int height, int band) {
+        os::Bitmap target(width, height);
+        os::Graphics graphics(target);
+        const CSkinRect all { 0, 0, width, height };
+        for (int y = 0; y < height; y += band) {
+            graphics.SetClip(os::Region(0, y, width, band));
+            ctrl.Draw(graphics, all, all, { 0, y, width, band });
+        }
+        return std::vector<uint32_t>(target.Pixels(), target.Pixels() + size_t(width) * size_t(height));
+    };
+    SkinTint shown = SkinTint::Natural;
+    for (const auto& [width, height, tint] :
+        { std::tuple { 100, 60, SkinTint::Natural }, std::tuple { 100, 60, SkinTint::Grey },
+            std::tuple { 70, 90, SkinTint::Grey }, std::tuple { 70, 90, SkinTint::Natural } }) {
+        if (tint != shown)
+            ctrl.SetGrey(tint);
+        shown = tint;
+        ctrl.Move(0, 0, width, height, SkinRepaint::Later);
+        const std::vector<uint32_t> whole = paint(width, height, height);
+        EXPECT_EQ(paint(width, height, 7), whole) << width << "x" << height;
+        EXPECT_EQ(paint(width, height, 7), whole) << width << "x" << height << ", again";
+    }
     ctrl.Destroy();
 }
 

@@ -718,7 +718,8 @@ void CRZFriendGroupHeaderCtrl::Draw(
     os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip)
 {
     CutTitleOnce();
-    if (m_countText.empty()) {
+    const CSkinRect own = GetRect();
+    if (m_countText.empty() || IntersectSkinRect({ own.x, own.y, own.width, GetHeaderHeight() }, clip).IsEmpty()) {
         CSkinGroupCtrl::Draw(graphics, window, parent, clip);
         return;
     }
