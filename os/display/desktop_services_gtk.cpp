@@ -9,6 +9,7 @@
 #include "os/text/encoding.h"
 #include "os/ui/message_queue.h"
 #include "os/ui/system.h"
+#include "os/ui/window.h"
 #include "os/ui/window_registry.h"
 
 #include <gdk/gdkx.h>
@@ -109,9 +110,16 @@ gboolean OnTrayButton(GtkStatusIcon*, GdkEventButton* event, TrayKey* key)
     }
     // The pointer is on the icon, outside our windows, where os/ does not follow it: a
     // menu the click opens at the pointer opens at the icon, not where the pointer last
-    // was in a window of ours.
-    SetCursorPos({ static_cast<int>(event->x_root), static_cast<int>(event->y_root) });
-    Post(key->window, it->second.callbackMessage, key->id, static_cast<LParam>(kMessages[button][kind]));
+    // was in a window of ours. Told on the owner's thread after the clicks in our windows
+    // that came before (their places go there too), not before them.
+    const Point at { static_cast<int>(event->x_root), static_cast<int>(event->y_root) };
+    const WindowId window = key->window;
+    const uint32_t message = it->second.callbackMessage, id = key->id;
+    const auto what = static_cast<LParam>(kMessages[button][kind]);
+    PostToOwnerThread(window, [at, window, message, id, what] {
+        SetCursorPos(at);
+        Post(window, message, id, what);
+    });
     return TRUE;
 }
 
