@@ -80,11 +80,13 @@ TEST_F(ChatKeysJourney, TheHistoryTakesTheReadersKeys)
     ASSERT_TRUE(chat);
     const Box history = History(chat, kPairHistoryTop);
 
-    // More than the history shows: the first line scrolls out of view.
+    // More than the history shows: the first line scrolls out of view. The lines differ in
+    // more than one letter, so that an answer is never taken for the one before it (text is
+    // found where most, not all, of its pixels agree).
     Click(chat, chat.rect.width / 3, chat.rect.height - kInputBottomGap);
     ASSERT_TRUE(Say(chat, "first line", history));
-    for (int i = 1; i <= 5; ++i)
-        ASSERT_TRUE(Say(chat, "more " + std::to_string(i), history));
+    for (const char* line : { "second", "a third one", "fourth", "and a fifth", "last of all" })
+        ASSERT_TRUE(Say(chat, line, history));
     const auto shows
         = [&](const Picture& p, std::u16string_view text) { return p.Find(text, kHistoryFont, history).has_value(); };
     ASSERT_FALSE(shows(Settled(chat), u"first line")) << "the history is taller than its view";
@@ -100,7 +102,7 @@ TEST_F(ChatKeysJourney, TheHistoryTakesTheReadersKeys)
     Shot(chat, "history-home");
     Key("End");
     EXPECT_TRUE(WaitFor(chat, "the history's last line, at End",
-        [&](const Picture& p) { return shows(p, u"\"more 5\" 잘 받았어요!") && !shows(p, u"first line"); }));
+        [&](const Picture& p) { return shows(p, u"\"last of all\" 잘 받았어요!") && !shows(p, u"first line"); }));
     Key("Next");
     Key("Up");
     EXPECT_TRUE(WaitForChange(chat, atEnd, history, "the history a line up"));
@@ -114,7 +116,7 @@ TEST_F(ChatKeysJourney, TheHistoryTakesTheReadersKeys)
         [&] {
             copied = Clipboard();
             return copied && copied->find("first line") != std::string::npos
-                && copied->find("\"more 5\"") != std::string::npos;
+                && copied->find("\"last of all\"") != std::string::npos;
         }))
         << "the clipboard holds: " << copied.value_or("nothing");
     ASSERT_TRUE(copied);
