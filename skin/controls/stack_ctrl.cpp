@@ -506,7 +506,7 @@ void CSkinGroupCtrl::Draw(os::Graphics& graphics, const CSkinRect&, const CSkinR
 {
     const CSkinRect r = GetRect();
     const int32_t L = r.x, T = r.y, R = m_right.GetValue();
-    if (Meets({ L, T, r.width, m_headerHeight }, clip)) {
+    if (Meets(HeaderRect(), clip)) {
         if (m_check) {
             static constexpr int32_t kCellOfVisual[] = { 0, 2, 3, 5 };
             DrawCheckCell(graphics, *m_check, kCellOfVisual[std::clamp(m_visual, 1, 4) - 1],

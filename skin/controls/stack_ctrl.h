@@ -170,6 +170,12 @@ public:
     int32_t GetItemsHeight() const { return m_itemsHeight; }
     // The band of the title and the arrow above the entries.
     int32_t GetHeaderHeight() const { return m_headerHeight; }
+    // That band where the group stands, in the coordinates of its rectangle.
+    CSkinRect HeaderRect() const
+    {
+        const CSkinRect r = GetRect();
+        return { r.x, r.y, r.width, m_headerHeight };
+    }
     void SetCheck(SkinCheck check);
     int GetCheck() const { return m_checked; }
     void SetCheckVisual(int32_t visual);

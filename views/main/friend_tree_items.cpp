@@ -718,8 +718,7 @@ void CRZFriendGroupHeaderCtrl::Draw(
     os::Graphics& graphics, const CSkinRect& window, const CSkinRect& parent, const CSkinRect& clip)
 {
     CutTitleOnce();
-    const CSkinRect own = GetRect();
-    if (m_countText.empty() || IntersectSkinRect({ own.x, own.y, own.width, GetHeaderHeight() }, clip).IsEmpty()) {
+    if (m_countText.empty() || IntersectSkinRect(HeaderRect(), clip).IsEmpty()) {
         CSkinGroupCtrl::Draw(graphics, window, parent, clip);
         return;
     }
