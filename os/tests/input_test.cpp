@@ -25,7 +25,10 @@ TEST(LastInput, BeforeAnyInputIsTheProgramsStart)
     EXPECT_EXIT(
         {
             constexpr uint32_t kStartedWithin = 60'000;
-            std::exit(os::TickCount() - os::LastInputTick() < kStartedWithin ? 0 : 1);
+            // Read before the time now, as an idle check reads them: the other way round a
+            // millisecond passing between the two reads would count as a whole wrap.
+            const uint32_t lastInput = os::LastInputTick();
+            std::exit(os::TickCount() - lastInput < kStartedWithin ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
