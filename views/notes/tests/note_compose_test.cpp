@@ -248,6 +248,8 @@ TEST_F(NoteComposeTest, TypingGoesOnIntoTheTextAfterAClickAndABox)
     EXPECT_EQ(AnswerBox(), "[받는 사람]을 선택하세요.");
     const os::WindowId window = os::GetParent(view->GetHandle());
     EXPECT_TRUE(Eventually([&] { return os::GetForegroundWindow() == window; })) << "the window in front again";
+    // The window hands its keys on to its view once it has them back, on its own thread.
+    EXPECT_TRUE(Eventually([&] { return os::GetFocus() == view->GetHandle(); })) << "the keys back in the view";
     m_display.Type(u"요");
     Settle();
     EXPECT_EQ(LookOf(view).text, u"내일 모여요") << "after the box";

@@ -78,10 +78,15 @@ protected:
     CRZInviteView* WaitForInvite()
     {
         for (int i = 0; i < 50; ++i) {
-            for (CRZFrame* frame : Manager().FramesOf(kInviteFrames))
-                if (auto* view = dynamic_cast<CRZInviteView*>(static_cast<CRZInviteNoteFrame*>(frame)->GetView()))
-                    if (view->GetHandle())
-                        return view;
+            // Read under the list's lock, while a listed frame cannot go.
+            CRZInviteView* found = nullptr;
+            CRZFrameRegistry::GetInstance().FindWindow<CRZInviteNoteFrame>(kInviteFrames, [&](IRZInviteView& listed) {
+                auto* view = dynamic_cast<CRZInviteView*>(&listed);
+                found = view && view->GetHandle() ? view : nullptr;
+                return found != nullptr;
+            });
+            if (found)
+                return found;
             m_display.AdvanceTime(20);
             Settle();
         }

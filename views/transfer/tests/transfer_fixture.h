@@ -114,11 +114,15 @@ protected:
     {
         for (int i = 0; i < 50; ++i) {
             zqcore::WaitIdle();
-            for (CRZFrame* frame : Manager().FramesOf(kFileFrames)) {
-                auto* view = dynamic_cast<CRZFileTransferView*>(static_cast<CRZFileFrame*>(frame)->GetView());
-                if (view && view->GetKind() == kind && view->GetHandle())
-                    return view;
-            }
+            // Read under the list's lock, while a listed frame cannot go.
+            CRZFileTransferView* found = nullptr;
+            CRZFrameRegistry::GetInstance().FindWindow<CRZFileFrame>(kFileFrames, [&](IRZFileTransferView& listed) {
+                auto* view = dynamic_cast<CRZFileTransferView*>(&listed);
+                found = view && view->GetKind() == kind && view->GetHandle() ? view : nullptr;
+                return found != nullptr;
+            });
+            if (found)
+                return found;
             m_display.AdvanceTime(20);
             Settle();
         }
