@@ -142,14 +142,19 @@ gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, Mirror* mirror)
     ZQ_INPUT_TRACE("x focus in %u (asked %u, shown active %u)", mirror->window, screen.focusAsked, screen.activeShown);
     if (screen.focusAsked && screen.focusAsked != mirror->window)
         return FALSE; // an older focus arriving while ours travels
-    // The focus the window manager gave with a click on one of our windows arrives while
-    // the program, taking that click, already activated another (a window it opened): the
-    // program's choice, which the desktop is told next, wins.
+    // The focus the window manager gave with a click on one of our windows (or gave back to
+    // one when a menu of ours closed) arrives while the program, taking that click, already
+    // activated another (a window it opened): the program's choice, which the desktop is
+    // told next, wins. That window may be on the screen already, or only shown to the
+    // program so far, its showing still on its way here.
     const uint64_t activations = detail::ActivationCount();
     const WindowId wanted = GetActiveWindow();
     if (wanted && wanted != mirror->window && wanted != screen.activeShown) {
         Mirror* next = screen.MirrorOf(wanted, false);
-        if (next && next->shown && gtk_widget_get_mapped(next->widget)) {
+        const bool onScreen = next && next->shown && gtk_widget_get_mapped(next->widget);
+        const bool coming = !(next && next->shown) && IsWindowVisible(wanted) && !IsMinimized(wanted)
+            && !GetWindowRect(wanted).IsEmpty();
+        if (onScreen || coming) {
             ZQ_INPUT_TRACE("x focus in %u passed over: %u is asked for next", mirror->window, wanted);
             return FALSE;
         }

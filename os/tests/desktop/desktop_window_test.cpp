@@ -392,6 +392,59 @@ TEST(DesktopWindows, TheFocusTheDesktopTookIsNotTakenBackBeforeTheProgramHears)
     XSync(display, False);
 }
 
+// The window manager gives the focus back to one of our windows (a menu of ours closed
+// over it) just after the program activated a window of its own that it has shown but the
+// desktop has not yet: the program's choice is told next and wins, and that window takes
+// the focus.
+TEST(DesktopWindows, TheDesktopsFocusGivesWayToAWindowTheProgramShowedAMomentAgo)
+{
+    SKIP_WITHOUT_DESKTOP();
+    TestWindow window({ 100, 100, 300, 300 });
+    XClient x;
+    ASSERT_TRUE(ClickedActive(window, x));
+    ::Display* display = x.X();
+    const Window other = FocusAnotherProgram(display);
+    ASSERT_TRUE(window.watcher.WaitFor(
+        os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kInactive; }));
+    Desktop()->Flush();
+
+    // The GTK thread hears the focus coming back to the window before the new window's
+    // showing, which waits behind it.
+    Watcher boxWatcher;
+    desktoptest::UiThread boxThread;
+    os::WindowId box = 0;
+    std::promise<void> shown;
+    ASSERT_TRUE(os::gtk::RunOnGtkThread([&, id = window.id] {
+        shown.get_future().wait();
+        GtkWidget* widget = os::gtk::TopLevelWidget(id);
+        GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+        focus->focus_change.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+        focus->focus_change.in = TRUE;
+        focus->focus_change.send_event = TRUE;
+        gtk_widget_send_focus_change(widget, focus);
+        gdk_event_free(focus);
+    }));
+    boxThread.Run([&] {
+        box = os::CreateWindow(boxWatcher, { .rect = { 400, 100, 600, 250 }, .caption = u"box" });
+        os::ShowWindow(box, os::ShowCommand::Show);
+    });
+    ASSERT_EQ(os::GetActiveWindow(), box);
+    shown.set_value();
+
+    EXPECT_TRUE(
+        boxWatcher.WaitFor(os::kMsgActivate, [](const Watcher::Seen& seen) { return seen.wParam == os::kActive; }));
+    EXPECT_TRUE(Eventually([&] {
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        return focused == XWindowOf(box);
+    })) << "the box has the keys";
+    EXPECT_EQ(os::GetActiveWindow(), box);
+    boxThread.Run([&] { os::DestroyWindow(box); });
+    XDestroyWindow(display, other);
+    XSync(display, False);
+}
+
 // A key let go while the thread of its window is busy, the keys moving on meanwhile (to
 // another window of ours, or back to the same after another program had them): the release
 // is told once, whichever thread hears the keyboard's state first.
