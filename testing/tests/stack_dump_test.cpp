@@ -132,21 +132,22 @@ TEST(StackDump, TheStacksOfATestAndOfTheProgramsItStartedComeIntoTheOutput)
     EndGroup(hung);
 }
 
-// A test program told it has 20 s writes, halfway, that its time is nearly up and its own
-// stacks, into its output.
+// A test program told it has 80 s writes, halfway, that its time is nearly up and its own
+// stacks, into its output. Forty seconds leave gdb room on a busy machine: attaching to a
+// sanitizer build takes it some 3 s of processor time.
 TEST(StackDump, TheWatchdogWritesTheStacksOfATestStillRunningNearItsEnd)
 {
     zqtest::TempHome home;
     const std::filesystem::path output = home.Path() / "watched.txt";
     std::vector<std::string> environment = EnvironmentWithout(zqtest::kTestTimeoutSetting);
-    environment.push_back(std::string(zqtest::kTestTimeoutSetting) + "=20");
+    environment.push_back(std::string(zqtest::kTestTimeoutSetting) + "=80");
     const pid_t watched = RunHelper(kHangFilter, output, environment);
     ASSERT_NE(watched, 0);
     const bool done = WaitForText(output, "==== the end of the stacks of process");
     EndGroup(watched);
     const std::string text = Read(output);
     ASSERT_TRUE(done) << text;
-    EXPECT_NE(text.find("watchdog: the test program still runs after 10 s of the 20 s it has"), std::string::npos)
+    EXPECT_NE(text.find("watchdog: the test program still runs after 40 s of the 80 s it has"), std::string::npos)
         << text;
     EXPECT_TRUE(HasStacksOf(text, watched, "the test program")) << text;
 }
