@@ -208,6 +208,23 @@ protected:
             WaitForText(box, u"내일 오후에 접속할게", kUnreadRowFont, "the unread note in the received box") };
     }
 
+    // Opens the tray icon's menu with a right click on the icon, at a place on the screen,
+    // then moves the pointer on, as a person heading for the menu does: a pointer left
+    // resting on the icon brings up its tooltip, which may cover the menu.
+    void OpenTrayMenu(int iconX, int iconY)
+    {
+        ClickOnScreen(iconX, iconY, 3);
+        const zqtest::Picture whole = LookAtScreen();
+        MovePointer(Screen(), whole.Width() / 2, whole.Height() / 2);
+    }
+
+    // The same, for the icon in the tray's window.
+    void OpenTrayMenu(const zqtest::ShownWindow& tray)
+    {
+        const zqtest::Box at = WhereIs(tray).value_or(tray.rect);
+        OpenTrayMenu(at.x + at.width / 2, at.y + at.height / 2);
+    }
+
     // Clicks the item of the popup menu that shows.
     bool ChooseFromMenu(std::u16string_view item)
     {

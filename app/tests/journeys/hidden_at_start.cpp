@@ -87,11 +87,8 @@ TEST_F(HiddenAtStartJourney, TheNewsWaitInTheTrayWithTheMainWindow)
     ASSERT_TRUE(tray);
     EXPECT_TRUE(
         WaitFor(tray, "the program's icon in the tray", [](const Picture& p) { return p.Coloured(p.Whole()) > 20; }));
-    // The person looks at the tray icon's menu (the pointer goes on, so that the icon's
-    // tooltip does not cover it): logged in, and the window still in the tray.
-    Click(tray, tray.rect.width / 2, tray.rect.height / 2, 3);
-    const Picture whole = LookAtScreen();
-    MovePointer(Screen(), whole.Width() / 2, whole.Height() / 2);
+    // The person looks at the tray icon's menu: logged in, and the window still in the tray.
+    OpenTrayMenu(tray);
     EXPECT_TRUE(WaitForText(Screen(), u"로그아웃", kMenuFont, "the tray menu of a login"));
     SaveScreen("started-in-the-tray");
     EXPECT_FALSE(Shows("ZelvoQuil")) << "the main window stays in the tray";

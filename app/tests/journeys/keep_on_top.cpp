@@ -118,7 +118,7 @@ TEST_F(KeepOnTopWithTrayJourney, TheMainWindowStaysOnTopAfterTheTray)
         SCOPED_TRACE(byEscape ? "hidden by Escape" : "hidden by the close button");
         ASSERT_TRUE(CloseMainWindow(main, byEscape));
         if (byEscape) {
-            Click(tray, tray.rect.width / 2, tray.rect.height / 2, 3);
+            OpenTrayMenu(tray);
             ASSERT_TRUE(ChooseFromMenu(u"열기"));
         } else {
             DoubleClick(tray, tray.rect.width / 2, tray.rect.height / 2);

@@ -82,7 +82,7 @@ TEST_F(PlacementJourney, MenusOpenInTheirPlacesAndAResizedChatFillsItsNewSize)
     Click(main, kMainBlankX, kMainBlankY);
     const Box trayAt = WhereIs(tray).value_or(tray.rect);
     const int iconX = trayAt.x + trayAt.width / 2, iconY = trayAt.y + trayAt.height / 2;
-    ClickOnScreen(iconX, iconY, 3);
+    OpenTrayMenu(iconX, iconY);
     const std::optional<Box> open = WaitForText(Screen(), u"열기", kMenuFont, "the tray menu");
     ASSERT_TRUE(open);
     SaveScreen("tray-menu");

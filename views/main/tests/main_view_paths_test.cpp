@@ -409,13 +409,24 @@ TEST_F(MainViewPaths, ASilentLoginHostHoldsNeitherTheWindowNorItsExit)
     LogIn();
     constexpr size_t kCloses = 7;
     const auto start = std::chrono::steady_clock::now();
+    // When each request was asked for, at the latest: it cannot give up on its own before
+    // its time-out from then.
+    std::vector<std::chrono::steady_clock::time_point> asked;
     for (size_t i = 1; i <= kCloses; ++i) {
+        asked.push_back(std::chrono::steady_clock::now());
         Deliver(CRZMsgConnectionClosedEvent(0));
         ASSERT_TRUE(login.WaitForRequests(i));
     }
     EXPECT_EQ(Exit(), 2);
     m_running = false;
-    EXPECT_EQ(FinishLeftLogoutPages(), kCloses) << "given up at the end of their grace";
+    const size_t givenUp = FinishLeftLogoutPages();
+    // A loaded machine may be slow enough for the first requests to reach their own
+    // time-out in the meantime; those asked for less than a time-out before now cannot.
+    const auto finished = std::chrono::steady_clock::now();
+    const auto stillWaiting = std::ranges::count_if(
+        asked, [&](auto at) { return at + std::chrono::milliseconds(CRZLogoutPage::kTimeoutMs) > finished; });
+    EXPECT_GE(givenUp, static_cast<size_t>(stillWaiting)) << "given up at the end of their grace";
+    EXPECT_LE(givenUp, kCloses);
     EXPECT_LT(
         std::chrono::steady_clock::now() - start, (kCloses - 1) * std::chrono::milliseconds(CRZLogoutPage::kTimeoutMs));
 }
