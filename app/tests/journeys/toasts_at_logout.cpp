@@ -45,11 +45,16 @@ TEST_F(ToastsAtLogoutJourney, AGameToastGoesWithTheLogout)
     Click(main, kMainBlankX, kMainBlankY, 3);
     ASSERT_TRUE(ChooseFromMenu(u"로그아웃"));
     ASSERT_TRUE(WaitForChange(main, loggedIn, kPlayOrLoginButton, "the login button in the play button's place"));
-    // Gone with the logout, not at the end of its own time.
+    // Gone with the logout, not at the end of its own time. The window's new look may reach
+    // the screen a moment before the toast's closing does; the main window's menu, opened
+    // after the logout, reaches it after.
+    Click(main, kMainBlankX, kMainBlankY, 3);
+    ASSERT_TRUE(WaitForText(Screen(), u"ZelvoQuil 종료", kMenuFont, "the main window's menu"));
     EXPECT_FALSE(LookAtScreen().Find(u"시작하였습니다.", kToastLineFont, corner)) << "the toast outlived the logout";
     SaveScreen("logged-out");
 
-    EXPECT_EQ(ExitFromMainMenu(main), 0);
+    ASSERT_TRUE(ChooseFromMenu(u"ZelvoQuil 종료"));
+    EXPECT_EQ(WaitForProgramExit(), 0);
 }
 
 } // namespace
